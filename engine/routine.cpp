@@ -1,0 +1,83 @@
+#include "engine/routine.h"
+
+#include "engine/routine_scheduler.h"
+
+namespace engine {
+
+Routine& Routine::operator=(Routine&& other) noexcept {
+  if (this != &other) {
+    if (handle_) handle_.destroy();
+    handle_ = other.handle_;
+    other.handle_ = {};
+  }
+  return *this;
+}
+
+Routine::~Routine() {
+  if (handle_) handle_.destroy();
+}
+
+std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+  auto& promise = h.promise();
+  if (promise.parent) {
+    if (promise.task) promise.task->current = promise.parent;
+    return promise.parent;
+  }
+  if (promise.task) promise.task->finished = true;
+  return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Routine::await_suspend(Handle caller) noexcept {
+  auto& child = handle_.promise();
+  child.task = caller.promise().task;
+  child.parent = caller;
+  if (child.task) child.task->current = handle_;
+  return handle_;
+}
+
+void Routine::await_resume() {
+  if (handle_ && handle_.promise().error) std::rethrow_exception(handle_.promise().error);
+}
+
+namespace detail {
+void Park(Routine::Handle h, RoutineWait wait) {
+  RoutineTask* task = h.promise().task;
+  task->current = h;
+  task->wait = std::move(wait);
+}
+RoutineScheduler& SchedulerOf(Routine::Handle h) { return *h.promise().task->scheduler; }
+}  // namespace detail
+
+void NextFrame::await_suspend(Routine::Handle h) {
+  RoutineWait wait;
+  wait.kind = RoutineWait::Kind::NextFrame;
+  wait.frame = detail::SchedulerOf(h).Clock().frameCount;
+  detail::Park(h, std::move(wait));
+}
+
+void WaitSeconds::await_suspend(Routine::Handle h) {
+  RoutineWait wait;
+  wait.kind = RoutineWait::Kind::GameTime;
+  wait.frame = detail::SchedulerOf(h).Clock().frameCount;
+  wait.until = detail::SchedulerOf(h).Clock().time + seconds;
+  detail::Park(h, std::move(wait));
+}
+
+void WaitRealSeconds::await_suspend(Routine::Handle h) {
+  RoutineWait wait;
+  wait.kind = RoutineWait::Kind::RealTime;
+  wait.frame = detail::SchedulerOf(h).Clock().frameCount;
+  wait.until = detail::SchedulerOf(h).Clock().realtimeSinceStartup + seconds;
+  detail::Park(h, std::move(wait));
+}
+
+void WaitUntil::await_suspend(Routine::Handle h) {
+  RoutineWait wait;
+  wait.kind = RoutineWait::Kind::Condition;
+  wait.condition = condition;
+  detail::Park(h, std::move(wait));
+}
+
+bool RoutineHandle::Running() const { return scheduler_ && scheduler_->IsRunning(id_); }
+
+}  // namespace engine
