@@ -1,0 +1,116 @@
+// What the server sells and pays for: tracks with their trophy times, difficulty
+// levels with their prices, the reward rows per difficulty and trophy, and the
+// customization items. Read once at start from the same authored content the
+// game ships, so a price the client shows is the price the server charges.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Redirar::Server::Domain {
+
+enum class TrophyType { Bronze = 0, Silver = 1, Gold = 2, Platinum = 3, Empty = 4 };
+const char* TrophyName(TrophyType t);
+
+// Customizable parts of the car; 0 is "None" in the game's enumeration.
+enum class Part { None = 0, CarBody = 1, Wheels = 2, Helmet = 3 };
+enum class DyeType { Main = 0, Additional = 1 };
+
+struct TrophyTimes {
+  float bronze = 0, silver = 0, gold = 0, platinum = 0;  // seconds
+  float Of(TrophyType t) const;
+};
+
+struct Track {
+  std::int64_t id = 0;
+  std::uint32_t difficultyId = 0;
+  std::string scene;
+  float requiredTimeForUpload = 0;
+  TrophyTimes trophyTimes;
+  bool unlocked = false;
+};
+
+struct Difficulty {
+  std::uint32_t id = 0;
+  std::uint32_t trophyRequirement = 0;
+  std::uint32_t difficultyPrice = 0;
+  std::uint32_t trackPrice = 0;
+};
+
+struct Reward {
+  std::uint32_t currency = 0;
+  std::uint32_t trophies = 0;
+};
+
+struct Decal {
+  std::uint32_t id = 0;
+  std::uint32_t price = 0;
+  std::uint32_t colorsCount = 1;
+  Part part = Part::None;
+};
+
+struct Addon {
+  std::uint32_t id = 0;
+  std::uint32_t price = 0;
+  Part part = Part::None;
+};
+
+struct Dye {
+  std::uint32_t id = 0;
+  std::uint32_t price = 0;
+  Part part = Part::None;
+  DyeType type = DyeType::Main;
+  bool unlocked = false;
+};
+
+class CatalogueError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Catalogue {
+ public:
+  // Reads DIR/catalogue/{tracks,difficulties,rewards,customizations}.json.
+  // Throws CatalogueError naming the file and the fault.
+  static Catalogue Load(const std::filesystem::path& content_dir);
+
+  const Track* FindTrack(std::int64_t id) const;  // enabled tracks only
+  const Difficulty* FindDifficulty(std::int64_t id) const;
+  const Decal* FindDecal(std::int64_t id) const;
+  const Addon* FindAddon(std::int64_t id) const;
+  const Dye* FindDye(std::int64_t id) const;
+  // The reward a trophy of this kind pays on a track of this difficulty; throws
+  // CatalogueError when the row is missing (an authoring fault).
+  Reward RewardFor(std::uint32_t difficulty, TrophyType t) const;
+
+  const std::vector<Track>& tracks() const { return tracks_; }
+  std::vector<std::int64_t> StartingTracks() const;
+  // Items that cost nothing: every player owns them from the start.
+  std::vector<std::int64_t> FreeDecals() const;
+  std::vector<std::int64_t> FreeAddons() const;
+  std::vector<std::int64_t> FreeDyes() const;
+
+  // Test and tool use: build one in memory.
+  std::vector<Track>& mutable_tracks() { return tracks_; }
+  std::vector<Difficulty>& mutable_difficulties() { return difficulties_; }
+  std::map<std::pair<std::uint32_t, int>, Reward>& mutable_rewards() { return rewards_; }
+  std::vector<Decal>& mutable_decals() { return decals_; }
+  std::vector<Addon>& mutable_addons() { return addons_; }
+  std::vector<Dye>& mutable_dyes() { return dyes_; }
+
+ private:
+  std::vector<Track> tracks_;
+  std::vector<Difficulty> difficulties_;
+  std::map<std::pair<std::uint32_t, int>, Reward> rewards_;
+  std::vector<Decal> decals_;
+  std::vector<Addon> addons_;
+  std::vector<Dye> dyes_;
+};
+
+}  // namespace Redirar::Server::Domain

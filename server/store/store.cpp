@@ -1,0 +1,392 @@
+#include "store/store.h"
+
+#include <cctype>
+
+#include "store/migrations.h"
+
+namespace Redirar::Server::Store {
+namespace {
+
+constexpr std::string_view kUserColumns =
+    "id, gid, device_id, nickname, country, profile, coins, points, max_points, races, wins, wins_in_row, "
+    "max_wins_in_row, trophy_total, trophy_at, points_at, show_adverts, skins, registered";
+
+User UserOf(const Row& r) {
+  User u;
+  u.id = r.Int(0);
+  u.gid = r.Text(1);
+  u.device_id = r.Text(2);
+  u.nickname = r.Text(3);
+  u.country = r.Int(4);
+  u.profile = r.Text(5);
+  u.coins = r.Int(6);
+  u.points = r.Int(7);
+  u.max_points = r.Int(8);
+  u.races = r.Int(9);
+  u.wins = r.Int(10);
+  u.wins_in_row = r.Int(11);
+  u.max_wins_in_row = r.Int(12);
+  u.trophy_total = r.Int(13);
+  u.trophy_at = r.Int(14);
+  u.points_at = r.Int(15);
+  u.show_adverts = r.Int(16) != 0;
+  u.skins = r.Text(17);
+  u.registered = r.Int(18);
+  return u;
+}
+
+// Nicknames are unique without regard to ASCII letter case.
+std::string NicknameKey(const std::string& nickname) {
+  std::string key = nickname;
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+Value TextOrNull(const std::string& s) { return s.empty() ? Value{} : Value{s}; }
+
+constexpr std::string_view kTimeColumns = "seq, user_id, track, country, time_ms, splits, set_at";
+
+BestTime TimeOf(const Row& r, bool with_ghost) {
+  BestTime t;
+  t.seq = r.Int(0);
+  t.user = r.Int(1);
+  t.track = r.Int(2);
+  t.country = r.Int(3);
+  t.time_ms = r.Int(4);
+  t.splits = r.Text(5);
+  t.set_at = r.Int(6);
+  if (with_ghost) t.ghost = r.Text(7);
+  return t;
+}
+
+std::optional<User> FirstUser(const Rows& rows) {
+  if (rows.empty()) return std::nullopt;
+  return UserOf(rows.front());
+}
+
+Promo PromoOf(const Row& r) {
+  Promo p;
+  p.id = r.Int(0);
+  p.title = r.Text(1);
+  p.body = r.Text(2);
+  p.target = r.Text(3);
+  p.duration_ms = r.Int(4);
+  p.after_ms = r.Int(5);
+  p.image_hex = r.Text(6);
+  p.image_type = r.Text(7);
+  p.starts_at = r.Int(8);
+  p.ends_at = r.Int(9);
+  return p;
+}
+
+}  // namespace
+
+std::int64_t StoreTx::Count(std::string_view sql, const std::vector<Value>& params) {
+  Rows r = Q(sql, params);
+  return r.empty() ? 0 : r.front().Int(0);
+}
+
+std::optional<User> StoreTx::UserById(std::int64_t id, bool lock) {
+  // SQLite needs no row lock: its write transactions already hold the whole file.
+  if (lock && dialect_ == Dialect::PostgreSQL) {
+    static const std::string sql = "SELECT " + std::string(kUserColumns) + " FROM users WHERE id = $1 FOR UPDATE";
+    return FirstUser(Q(sql, {id}));
+  }
+  static const std::string sql = "SELECT " + std::string(kUserColumns) + " FROM users WHERE id = $1";
+  return FirstUser(Q(sql, {id}));
+}
+
+std::optional<User> StoreTx::UserByGid(const std::string& gid) {
+  static const std::string sql = "SELECT " + std::string(kUserColumns) + " FROM users WHERE gid = $1";
+  return FirstUser(Q(sql, {gid}));
+}
+
+std::optional<User> StoreTx::UserByDevice(const std::string& device_id) {
+  static const std::string sql = "SELECT " + std::string(kUserColumns) + " FROM users WHERE device_id = $1";
+  return FirstUser(Q(sql, {device_id}));
+}
+
+std::int64_t StoreTx::InsertUser(const NewUser& u) {
+  Rows r = Q("INSERT INTO users (gid, device_id, nickname, nickname_key, country, profile, coins, registered) "
+             "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
+             {TextOrNull(u.gid), TextOrNull(u.device_id), u.nickname, NicknameKey(u.nickname), u.country, u.profile,
+              u.coins, u.registered});
+  return r.at(0).Int(0);
+}
+
+void StoreTx::SetGid(std::int64_t user, const std::string& gid) {
+  Q("UPDATE users SET gid = $2 WHERE id = $1", {user, gid});
+}
+
+void StoreTx::SetProfile(std::int64_t user, const std::string& profile) {
+  Q("UPDATE users SET profile = $2 WHERE id = $1", {user, profile});
+}
+
+void StoreTx::SetSkins(std::int64_t user, const std::string& skins) {
+  Q("UPDATE users SET skins = $2 WHERE id = $1", {user, skins});
+}
+
+bool StoreTx::SpendCoins(std::int64_t user, std::int64_t amount) {
+  return !Q("UPDATE users SET coins = coins - $2 WHERE id = $1 AND coins >= $2 RETURNING coins", {user, amount})
+              .empty();
+}
+
+void StoreTx::AddCoins(std::int64_t user, std::int64_t amount) {
+  Q("UPDATE users SET coins = coins + $2 WHERE id = $1", {user, amount});
+}
+
+void StoreTx::AddLedger(std::int64_t user, std::int64_t value, const std::string& type, const std::string& data,
+                        std::int64_t now) {
+  Q("INSERT INTO ledger (user_id, value, type, data, created_at) VALUES ($1, $2, $3, $4, $5)",
+    {user, value, type, data, now});
+}
+
+bool StoreTx::Owns(std::int64_t user, const std::string& kind, std::int64_t item) {
+  return !Q("SELECT 1 FROM owned WHERE user_id = $1 AND kind = $2 AND item = $3", {user, kind, item}).empty();
+}
+
+bool StoreTx::AddOwned(std::int64_t user, const std::string& kind, std::int64_t item) {
+  return !Q("INSERT INTO owned (user_id, kind, item) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING RETURNING item",
+            {user, kind, item})
+              .empty();
+}
+
+std::vector<std::int64_t> StoreTx::Owned(std::int64_t user, const std::string& kind) {
+  std::vector<std::int64_t> ids;
+  for (const Row& r : Q("SELECT item FROM owned WHERE user_id = $1 AND kind = $2 ORDER BY item", {user, kind}))
+    ids.push_back(r.Int(0));
+  return ids;
+}
+
+std::optional<BestTime> StoreTx::Best(std::int64_t user, std::int64_t track, bool with_ghost) {
+  static const std::string plain = "SELECT " + std::string(kTimeColumns) + " FROM times WHERE user_id = $1 AND track = $2";
+  static const std::string ghost =
+      "SELECT " + std::string(kTimeColumns) + ", ghost FROM times WHERE user_id = $1 AND track = $2";
+  Rows r = Q(with_ghost ? ghost : plain, {user, track});
+  if (r.empty()) return std::nullopt;
+  return TimeOf(r.front(), with_ghost);
+}
+
+std::int64_t StoreTx::ReplaceBest(const BestTime& t) {
+  // A new row, not an update: its fresh seq records when this time was set,
+  // which orders it behind everyone who already holds the same time.
+  Q("DELETE FROM times WHERE user_id = $1 AND track = $2", {t.user, t.track});
+  Rows r = Q("INSERT INTO times (user_id, track, country, time_ms, splits, ghost, set_at) "
+             "VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING seq",
+             {t.user, t.track, t.country, t.time_ms, t.splits, t.ghost, t.set_at});
+  return r.at(0).Int(0);
+}
+
+std::vector<BestTime> StoreTx::BestsOfUser(std::int64_t user) {
+  static const std::string sql =
+      "SELECT " + std::string(kTimeColumns) + " FROM times WHERE user_id = $1 ORDER BY track";
+  std::vector<BestTime> out;
+  for (const Row& r : Q(sql, {user})) out.push_back(TimeOf(r, false));
+  return out;
+}
+
+std::int64_t StoreTx::WorldRank(const BestTime& t) {
+  return 1 + Count("SELECT COUNT(*) FROM times WHERE track = $1 AND (time_ms, seq) < ($2, $3)",
+                   {t.track, t.time_ms, t.seq});
+}
+
+std::int64_t StoreTx::NationalRank(const BestTime& t) {
+  return 1 + Count("SELECT COUNT(*) FROM times WHERE track = $1 AND country = $2 AND (time_ms, seq) < ($3, $4)",
+                   {t.track, t.country, t.time_ms, t.seq});
+}
+
+std::optional<std::int64_t> StoreTx::WorldRecord(std::int64_t track) {
+  Rows r = Q("SELECT MIN(time_ms) FROM times WHERE track = $1", {track});
+  if (r.empty() || r.front().IsNull(0)) return std::nullopt;
+  return r.front().Int(0);
+}
+
+std::optional<std::int64_t> StoreTx::NationalRecord(std::int64_t track, std::int64_t country) {
+  Rows r = Q("SELECT MIN(time_ms) FROM times WHERE track = $1 AND country = $2", {track, country});
+  if (r.empty() || r.front().IsNull(0)) return std::nullopt;
+  return r.front().Int(0);
+}
+
+std::optional<BestTime> StoreTx::WorldBest(std::int64_t track) {
+  static const std::string sql = "SELECT " + std::string(kTimeColumns) +
+                                 ", ghost FROM times WHERE track = $1 ORDER BY time_ms, seq LIMIT 1";
+  Rows r = Q(sql, {track});
+  if (r.empty()) return std::nullopt;
+  return TimeOf(r.front(), true);
+}
+
+std::optional<BestTime> StoreTx::NationalBest(std::int64_t track, std::int64_t country) {
+  static const std::string sql = "SELECT " + std::string(kTimeColumns) +
+                                 ", ghost FROM times WHERE track = $1 AND country = $2 ORDER BY time_ms, seq LIMIT 1";
+  Rows r = Q(sql, {track, country});
+  if (r.empty()) return std::nullopt;
+  return TimeOf(r.front(), true);
+}
+
+std::vector<TimeRow> StoreTx::Leaderboard(std::int64_t track, std::optional<std::int64_t> country,
+                                          std::int64_t offset, std::int64_t limit) {
+  Rows rows = country
+                  ? Q("SELECT u.nickname, t.country, t.time_ms FROM times t JOIN users u ON u.id = t.user_id "
+                      "WHERE t.track = $1 AND t.country = $2 ORDER BY t.time_ms, t.seq LIMIT $3 OFFSET $4",
+                      {track, *country, limit, offset})
+                  : Q("SELECT u.nickname, t.country, t.time_ms FROM times t JOIN users u ON u.id = t.user_id "
+                      "WHERE t.track = $1 ORDER BY t.time_ms, t.seq LIMIT $2 OFFSET $3",
+                      {track, limit, offset});
+  std::vector<TimeRow> out;
+  out.reserve(rows.size());
+  for (const Row& r : rows) out.push_back({r.Text(0), r.Int(1), r.Int(2)});
+  return out;
+}
+
+TrophyCounts StoreTx::Trophies(std::int64_t user) {
+  TrophyCounts counts{};
+  for (const Row& r : Q("SELECT type, earned, pending FROM trophies WHERE user_id = $1", {user})) {
+    auto type = r.Int(0);
+    if (type >= 0 && type < 4) counts[static_cast<std::size_t>(type)] = {r.Int(1), r.Int(2)};
+  }
+  return counts;
+}
+
+void StoreTx::AddTrophies(std::int64_t user, int type, std::int64_t count) {
+  Q("INSERT INTO trophies (user_id, type, earned, pending) VALUES ($1, $2, $3, $3) "
+    "ON CONFLICT (user_id, type) DO UPDATE SET earned = trophies.earned + excluded.earned, "
+    "pending = trophies.pending + excluded.pending",
+    {user, static_cast<std::int64_t>(type), count});
+}
+
+void StoreTx::SeenTrophies(std::int64_t user) { Q("UPDATE trophies SET pending = 0 WHERE user_id = $1", {user}); }
+
+void StoreTx::SetTrophyTotal(std::int64_t user, std::int64_t total, std::int64_t at) {
+  Q("UPDATE users SET trophy_total = $2, trophy_at = $3 WHERE id = $1", {user, total, at});
+}
+
+std::int64_t StoreTx::TrophyRank(const User& u, std::optional<std::int64_t> country) {
+  if (u.trophy_total <= 0) return 0;
+  if (country)
+    return 1 + Count("SELECT COUNT(*) FROM users WHERE country = $1 AND (trophy_total > $2 OR "
+                     "(trophy_total = $2 AND (trophy_at, id) < ($3, $4)))",
+                     {*country, u.trophy_total, u.trophy_at, u.id});
+  return 1 + Count("SELECT COUNT(*) FROM users WHERE trophy_total > $1 OR "
+                   "(trophy_total = $1 AND (trophy_at, id) < ($2, $3))",
+                   {u.trophy_total, u.trophy_at, u.id});
+}
+
+std::int64_t StoreTx::TrophyPlayers(std::optional<std::int64_t> country) {
+  if (country) return Count("SELECT COUNT(*) FROM users WHERE country = $1 AND trophy_total > 0", {*country});
+  return Count("SELECT COUNT(*) FROM users WHERE trophy_total > 0", {});
+}
+
+std::int64_t StoreTx::MostTrophies(std::optional<std::int64_t> country) {
+  if (country) return Count("SELECT COALESCE(MAX(trophy_total), 0) FROM users WHERE country = $1", {*country});
+  return Count("SELECT COALESCE(MAX(trophy_total), 0) FROM users", {});
+}
+
+std::int64_t StoreTx::PointsRank(const User& u, std::optional<std::int64_t> country) {
+  if (country)
+    return 1 + Count("SELECT COUNT(*) FROM users WHERE country = $1 AND (points > $2 OR "
+                     "(points = $2 AND (points_at, id) < ($3, $4)))",
+                     {*country, u.points, u.points_at, u.id});
+  return 1 + Count("SELECT COUNT(*) FROM users WHERE points > $1 OR (points = $1 AND (points_at, id) < ($2, $3))",
+                   {u.points, u.points_at, u.id});
+}
+
+std::vector<PointsRow> StoreTx::PointsLeaderboard(std::optional<std::int64_t> country, std::int64_t offset,
+                                                  std::int64_t limit) {
+  Rows rows = country ? Q("SELECT id, nickname, country, points FROM users WHERE country = $1 "
+                          "ORDER BY points DESC, points_at, id LIMIT $2 OFFSET $3",
+                          {*country, limit, offset})
+                      : Q("SELECT id, nickname, country, points FROM users "
+                          "ORDER BY points DESC, points_at, id LIMIT $1 OFFSET $2",
+                          {limit, offset});
+  std::vector<PointsRow> out;
+  for (const Row& r : rows) out.push_back({r.Int(0), r.Text(1), r.Int(2), r.Int(3)});
+  return out;
+}
+
+std::int64_t StoreTx::UserCount(std::optional<std::int64_t> country) {
+  if (country) return Count("SELECT COUNT(*) FROM users WHERE country = $1", {*country});
+  return Count("SELECT COUNT(*) FROM users", {});
+}
+
+std::int64_t StoreTx::AddSubscription(std::int64_t user, const std::string& osid) {
+  Rows r = Q("INSERT INTO onesignal (user_id, osid) VALUES ($1, $2) ON CONFLICT DO NOTHING RETURNING id",
+             {user, osid});
+  if (!r.empty()) return r.front().Int(0);
+  return Count("SELECT id FROM onesignal WHERE user_id = $1 AND osid = $2", {user, osid});
+}
+
+std::vector<Subscription> StoreTx::Subscriptions(std::int64_t user) {
+  std::vector<Subscription> out;
+  for (const Row& r : Q("SELECT id, osid FROM onesignal WHERE user_id = $1 ORDER BY id", {user}))
+    out.push_back({r.Int(0), r.Text(1)});
+  return out;
+}
+
+bool StoreTx::DeleteSubscription(std::int64_t id) {
+  return !Q("DELETE FROM onesignal WHERE id = $1 RETURNING id", {id}).empty();
+}
+
+std::int64_t StoreTx::InsertPromo(const Promo& p) {
+  Rows r = Q("INSERT INTO promos (title, body, target, duration_ms, after_ms, image_hex, image_type, starts_at, "
+             "ends_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
+             {p.title, p.body, p.target, p.duration_ms, p.after_ms, p.image_hex, p.image_type, p.starts_at,
+              p.ends_at});
+  return r.at(0).Int(0);
+}
+
+std::optional<Promo> StoreTx::NextPromo(std::int64_t user, std::int64_t now) {
+  // The running promotion this player has seen least, oldest first.
+  Rows r = Q("SELECT p.id, p.title, p.body, p.target, p.duration_ms, p.after_ms, '', p.image_type, p.starts_at, "
+             "p.ends_at FROM promos p LEFT JOIN promo_views v ON v.promo_id = p.id AND v.user_id = $1 "
+             "WHERE p.starts_at <= $2 AND p.ends_at > $2 ORDER BY COALESCE(v.views, 0), p.id LIMIT 1",
+             {user, now});
+  if (r.empty()) return std::nullopt;
+  return PromoOf(r.front());
+}
+
+std::optional<Promo> StoreTx::PromoById(std::int64_t id) {
+  Rows r = Q("SELECT id, title, body, target, duration_ms, after_ms, image_hex, image_type, starts_at, ends_at "
+             "FROM promos WHERE id = $1",
+             {id});
+  if (r.empty()) return std::nullopt;
+  return PromoOf(r.front());
+}
+
+void StoreTx::RecordPromoView(std::int64_t promo, std::int64_t user, std::int64_t views, std::int64_t clicks) {
+  Q("INSERT INTO promo_views (promo_id, user_id, views, clicks) VALUES ($1, $2, $3, $4) "
+    "ON CONFLICT (promo_id, user_id) DO UPDATE SET views = promo_views.views + excluded.views, "
+    "clicks = promo_views.clicks + excluded.clicks",
+    {promo, user, views, clicks});
+}
+
+std::unique_ptr<Store> Store::Open(const std::string& url, int connections) {
+  return std::make_unique<Store>(OpenDatabase(url, connections));
+}
+
+void Store::Read(const std::function<void(StoreTx&)>& fn) {
+  db_->Transact(false, [&](SqlTransaction& tx) {
+    StoreTx s(tx, db_->dialect());
+    fn(s);
+  });
+}
+
+void Store::Write(const std::function<void(StoreTx&)>& fn) {
+  db_->Transact(true, [&](SqlTransaction& tx) {
+    StoreTx s(tx, db_->dialect());
+    fn(s);
+  });
+}
+
+int Store::Migrate() { return Redirar::Server::Store::Migrate(*db_); }
+
+bool Store::Healthy() {
+  try {
+    bool ok = false;
+    db_->Transact(false, [&](SqlTransaction& tx) { ok = tx.Query("SELECT 1").size() == 1; });
+    return ok;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace Redirar::Server::Store

@@ -1,0 +1,191 @@
+// One suite, run once per database: both stores must answer alike.
+#include "store/store.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "store/migrations.h"
+#include "store/test_database.h"
+
+namespace Redirar::Server::Store {
+namespace {
+
+class StoreTest : public ::testing::TestWithParam<TestDatabase::Kind> {
+ protected:
+  void SetUp() override {
+    db_ = TestDatabase::Create(GetParam());
+    if (!db_) GTEST_SKIP() << "REDIRAR_TEST_PG_URL is not set: PostgreSQL store tests skipped";
+    store_ = Store::Open(db_->url(), 4);
+    ASSERT_EQ(store_->Migrate(), LatestSchemaVersion());
+  }
+
+  std::int64_t AddUser(const std::string& nickname, std::int64_t country, std::int64_t coins = 0) {
+    std::int64_t id = 0;
+    store_->Write([&](StoreTx& tx) {
+      NewUser u;
+      u.device_id = "dev-" + nickname;
+      u.nickname = nickname;
+      u.country = country;
+      u.coins = coins;
+      u.registered = 1000;
+      id = tx.InsertUser(u);
+    });
+    return id;
+  }
+
+  std::int64_t SetTime(std::int64_t user, std::int64_t country, std::int64_t track, std::int64_t ms) {
+    std::int64_t seq = 0;
+    store_->Write([&](StoreTx& tx) {
+      seq = tx.ReplaceBest({0, user, track, country, ms, "[]", "ghost-" + std::to_string(ms), 0});
+    });
+    return seq;
+  }
+
+  std::unique_ptr<TestDatabase> db_;
+  std::unique_ptr<Store> store_;
+};
+
+TEST_P(StoreTest, MigrationsRunOnceAndAgainChangeNothing) {
+  EXPECT_EQ(store_->Migrate(), LatestSchemaVersion());
+  EXPECT_TRUE(store_->Healthy());
+}
+
+TEST_P(StoreTest, AccountsAreFoundByEveryKeyAndNicknamesAreUniqueIgnoringCase) {
+  auto id = AddUser("Ana", 5);
+  store_->Write([&](StoreTx& tx) { tx.SetGid(id, "g-1"); });
+  store_->Read([&](StoreTx& tx) {
+    ASSERT_TRUE(tx.UserByGid("g-1"));
+    EXPECT_EQ(tx.UserByGid("g-1")->id, id);
+    EXPECT_EQ(tx.UserByDevice("dev-Ana")->nickname, "Ana");
+    EXPECT_FALSE(tx.UserById(id + 100));
+  });
+  try {
+    AddUser("aNA", 3);
+    FAIL() << "a second Ana was stored";
+  } catch (const StoreError& e) {
+    EXPECT_EQ(e.kind(), StoreError::Kind::Unique);
+  }
+}
+
+TEST_P(StoreTest, SpendingMoreThanTheBalanceChangesNothing) {
+  auto id = AddUser("Bo", 1, 100);
+  store_->Write([&](StoreTx& tx) {
+    EXPECT_FALSE(tx.SpendCoins(id, 101));
+    EXPECT_TRUE(tx.SpendCoins(id, 100));
+    EXPECT_FALSE(tx.SpendCoins(id, 1));
+  });
+  store_->Read([&](StoreTx& tx) { EXPECT_EQ(tx.UserById(id)->coins, 0); });
+}
+
+TEST_P(StoreTest, ConcurrentSpendsUnderTheRowLockNeverOverdraw) {
+  auto id = AddUser("Cy", 1, 50);
+  std::atomic<int> paid{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 5; ++i) {
+        store_->Write([&](StoreTx& tx) {
+          auto u = tx.UserById(id, true);
+          if (u->coins >= 10 && tx.SpendCoins(id, 10)) ++paid;
+        });
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(paid.load(), 5);
+  store_->Read([&](StoreTx& tx) { EXPECT_EQ(tx.UserById(id)->coins, 0); });
+}
+
+TEST_P(StoreTest, RanksAreDistinctAndEqualTimesRankWhoeverSetThemFirst) {
+  auto a = AddUser("A", 1), b = AddUser("B", 2), c = AddUser("C", 1), d = AddUser("D", 1);
+  SetTime(a, 1, 7, 50000);
+  SetTime(b, 2, 7, 40000);
+  SetTime(c, 1, 7, 50000);  // ties A, later
+  SetTime(d, 1, 8, 10000);  // another track
+  store_->Read([&](StoreTx& tx) {
+    auto ta = *tx.Best(a, 7), tb = *tx.Best(b, 7), tc = *tx.Best(c, 7);
+    EXPECT_EQ(tx.WorldRank(tb), 1);
+    EXPECT_EQ(tx.WorldRank(ta), 2);
+    EXPECT_EQ(tx.WorldRank(tc), 3);
+    EXPECT_EQ(tx.NationalRank(ta), 1);
+    EXPECT_EQ(tx.NationalRank(tc), 2);
+    EXPECT_EQ(tx.NationalRank(tb), 1);
+    EXPECT_EQ(*tx.WorldRecord(7), 40000);
+    EXPECT_EQ(*tx.NationalRecord(7, 1), 50000);
+    EXPECT_FALSE(tx.NationalRecord(7, 9));
+    auto page = tx.Leaderboard(7, std::nullopt, 1, 2);
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0].nickname, "A");
+    EXPECT_EQ(page[1].nickname, "C");
+    auto national = tx.Leaderboard(7, 1, 0, 10);
+    ASSERT_EQ(national.size(), 2u);
+    EXPECT_EQ(national[0].nickname, "A");
+    EXPECT_EQ(tx.WorldBest(7)->ghost, "ghost-40000");
+    EXPECT_EQ(tx.NationalBest(7, 1)->user, a);
+  });
+  // A improves to C's time again: now A set it later than C.
+  SetTime(a, 1, 7, 50000);
+  store_->Read([&](StoreTx& tx) {
+    EXPECT_EQ(tx.WorldRank(*tx.Best(c, 7)), 2);
+    EXPECT_EQ(tx.WorldRank(*tx.Best(a, 7)), 3);
+    EXPECT_EQ(tx.BestsOfUser(a).size(), 1u);
+  });
+}
+
+TEST_P(StoreTest, OwnershipTrophiesSubscriptionsAndPromotions) {
+  auto id = AddUser("E", 3);
+  store_->Write([&](StoreTx& tx) {
+    EXPECT_TRUE(tx.AddOwned(id, "decal", 4));
+    EXPECT_FALSE(tx.AddOwned(id, "decal", 4));
+    tx.AddTrophies(id, 2, 1);
+    tx.AddTrophies(id, 2, 2);
+    auto s1 = tx.AddSubscription(id, "os-1");
+    EXPECT_EQ(tx.AddSubscription(id, "os-1"), s1);
+    EXPECT_TRUE(tx.DeleteSubscription(s1));
+    EXPECT_FALSE(tx.DeleteSubscription(s1));
+  });
+  store_->Write([&](StoreTx& tx) {
+    EXPECT_EQ(tx.Owned(id, "decal"), std::vector<std::int64_t>{4});
+    EXPECT_TRUE(tx.Owned(id, "addon").empty());
+    EXPECT_EQ(tx.Trophies(id)[2].earned, 3);
+    EXPECT_EQ(tx.Trophies(id)[2].pending, 3);
+    tx.SeenTrophies(id);
+    EXPECT_EQ(tx.Trophies(id)[2].pending, 0);
+    auto p1 = tx.InsertPromo({0, "one", "", "https://a", 3000, 0, "89", "image/png", 0, 5000});
+    auto p2 = tx.InsertPromo({0, "two", "", "https://b", 3000, 0, "89", "image/png", 0, 5000});
+    EXPECT_EQ(tx.NextPromo(id, 100)->id, p1);
+    tx.RecordPromoView(p1, id, 1, 0);
+    EXPECT_EQ(tx.NextPromo(id, 100)->id, p2);
+    EXPECT_FALSE(tx.NextPromo(id, 6000));
+    EXPECT_EQ(tx.PromoById(p2)->image_hex, "89");
+  });
+}
+
+TEST_P(StoreTest, TrophyAndPointsRankings) {
+  auto a = AddUser("TA", 1), b = AddUser("TB", 2), c = AddUser("TC", 1);
+  store_->Write([&](StoreTx& tx) {
+    tx.SetTrophyTotal(a, 3, 10);
+    tx.SetTrophyTotal(b, 3, 5);
+    tx.SetTrophyTotal(c, 1, 1);
+  });
+  store_->Read([&](StoreTx& tx) {
+    EXPECT_EQ(tx.TrophyRank(*tx.UserById(b), std::nullopt), 1);
+    EXPECT_EQ(tx.TrophyRank(*tx.UserById(a), std::nullopt), 2);
+    EXPECT_EQ(tx.TrophyRank(*tx.UserById(a), 1), 1);
+    EXPECT_EQ(tx.TrophyRank(*tx.UserById(c), 1), 2);
+    EXPECT_EQ(tx.TrophyPlayers(std::nullopt), 3);
+    EXPECT_EQ(tx.MostTrophies(1), 3);
+    EXPECT_EQ(tx.PointsRank(*tx.UserById(c), std::nullopt), 3);
+    EXPECT_EQ(tx.PointsLeaderboard(1, 0, 10).size(), 2u);
+    EXPECT_EQ(tx.UserCount(std::nullopt), 3);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,
+                         ::testing::Values(TestDatabase::Kind::SQLite, TestDatabase::Kind::PostgreSQL),
+                         [](const auto& info) { return std::string(KindName(info.param)); });
+
+}  // namespace
+}  // namespace Redirar::Server::Store
