@@ -1,0 +1,64 @@
+#include "saves/checksum_and_compression.h"
+
+#include <fmt/format.h>
+#include <lz4.h>
+#include <openssl/evp.h>
+
+#include <stdexcept>
+
+namespace Kestrix::Saves {
+
+Bytes MDFive::Compute(ByteView data, std::size_t offset, std::size_t length) const {
+  RequireBytes(data, offset, length);
+  Bytes digest(16);
+  unsigned int size = 0;
+  if (EVP_Digest(data.data() + offset, length, digest.data(), &size, EVP_md5(), nullptr) != 1 || size != 16) {
+    throw std::runtime_error("MD5 digest failed");
+  }
+  return digest;
+}
+
+Bytes LZFour::Compress(ByteView data) const {
+  if (data.size() > kMaxGhostPayloadSize) throw CompressionFailedException();
+  const auto u = static_cast<std::uint32_t>(data.size());
+  Bytes out(8 + data.size());
+  UIntSerializer::write(u, out.data());
+  // One byte short of U: a block of exactly U bytes would read back as stored bytes.
+  const int s = u == 0 ? 0
+                       : LZ4_compress_default(reinterpret_cast<const char*>(data.data()),
+                                              reinterpret_cast<char*>(out.data() + 8), static_cast<int>(u),
+                                              static_cast<int>(u) - 1);
+  if (s <= 0) {
+    UIntSerializer::write(u, out.data() + 4);
+    std::copy(data.begin(), data.end(), out.begin() + 8);
+    return out;
+  }
+  UIntSerializer::write(static_cast<std::uint32_t>(s), out.data() + 4);
+  out.resize(8 + static_cast<std::size_t>(s));
+  return out;
+}
+
+Bytes LZFour::Decompress(ByteView data) const {
+  RequireBytes(data, 0, 8);
+  const std::uint32_t u = UIntSerializer::read(data.data());
+  const std::uint32_t s = UIntSerializer::read(data.data() + 4);
+  if (s > data.size() - 8) {
+    throw ReadError(fmt::format("LZ4 wrapper stores {} bytes, {} present", s, data.size() - 8));
+  }
+  if (s > u) throw ReadError(fmt::format("LZ4 wrapper stores {} bytes for {} uncompressed", s, u));
+  if (u > kMaxGhostPayloadSize) {
+    throw ReadError(fmt::format("LZ4 wrapper states {} uncompressed bytes, more than {}", u, kMaxGhostPayloadSize));
+  }
+  const ByteView stored = data.subspan(8, s);
+  if (s == u) return {stored.begin(), stored.end()};
+  if (u > kLz4MaxRatio * s) throw ReadError(fmt::format("LZ4 block of {} bytes cannot hold {} bytes", s, u));
+
+  Bytes out(u);
+  const int produced = LZ4_decompress_safe(reinterpret_cast<const char*>(stored.data()),
+                                           reinterpret_cast<char*>(out.data()), static_cast<int>(s),
+                                           static_cast<int>(u));
+  if (produced < 0 || static_cast<std::uint32_t>(produced) != u) throw ReadError("Corrupt LZ4 block");
+  return out;
+}
+
+}  // namespace Kestrix::Saves

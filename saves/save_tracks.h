@@ -1,0 +1,21 @@
+#pragma once
+// The tracks the save file can name: id and scene of every enabled track with a
+// leaderboard. Read from content/tracks/catalogue_ids.json until the track catalogue
+// hands them over itself.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Kestrix::Saves {
+
+struct SaveTrack {
+  std::int32_t id = 0;
+  std::string scene;
+};
+
+// `[{"id": 1, "scene": "track-01"}, ...]`; throws std::runtime_error naming the file.
+std::vector<SaveTrack> LoadSaveTracks(const std::string& path);
+// The shipped list, under $REDIRAR_CONTENT_DIR (or the source tree's content/).
+std::vector<SaveTrack> ShippedSaveTracks();
+
+}  // namespace Kestrix::Saves
