@@ -1,0 +1,207 @@
+#pragma once
+// Api: the game's one client of its own server, a process-wide singleton.
+//
+// Every endpoint operation formats its path, builds its request record (a request with
+// a record is a POST, one without a GET; the two deletes are DELETE) and hands it to the
+// transport with the caller's callback. It returns at once; the callback runs exactly
+// once, on the main thread, from the frame update that pumps the transport, with the
+// reply's status code and text. Api never reads a status or a body: each caller does.
+//
+// Codes: the reply's status as its status line gives it. 599 is the client's own code
+// for "no status could be read" (no network, no server, a TLS failure, a reply cut off
+// mid-way); its body is then the transport's error text. A DELETE reports curl's
+// numeric status and 0 when no reply came.
+//
+// A routine waits for a reply like this:
+//   PendingResponse reply;
+//   api.FindRoom(reply.Callback());
+//   const Response& room = co_await reply;
+//
+// Requests live on the Api object, so a reply still arrives after the scene that asked
+// for it is gone; callers guard their own state.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/api_settings.h"
+#include "api/http_transport.h"
+#include "api/json_record.h"
+#include "api/records.h"
+#include "api/texture.h"
+#include "engine/routine.h"
+#include "engine/singleton.h"
+
+namespace Redirar {
+
+struct Response {
+  std::int32_t code = 0;
+  std::string body;
+};
+
+struct TextureResponse : Response {
+  Texture tex;
+};
+
+// A reply a routine can co_await. Copies share the one reply.
+class PendingResponse {
+ public:
+  PendingResponse() : slot_(std::make_shared<std::optional<Response>>()) {}
+
+  // The callback to hand to an Api operation.
+  std::function<void(const Response&)> Callback() const {
+    return [slot = slot_, flag = flag_](const Response& response) {
+      *slot = response;
+      flag.Set();
+    };
+  }
+  bool Ready() const { return flag_.IsSet(); }
+  // Valid once Ready().
+  const Response& Get() const { return **slot_; }
+
+  bool await_ready() const noexcept { return Ready(); }
+  void await_suspend(engine::Routine::Handle routine) const { engine::WaitFor(flag_).await_suspend(routine); }
+  const Response& await_resume() const { return Get(); }
+
+ private:
+  std::shared_ptr<std::optional<Response>> slot_;
+  engine::Flag flag_;
+};
+
+class Api : public engine::Singleton<Api> {
+ public:
+  using Callback = std::function<void(const Response&)>;
+  using TextureCallback = std::function<void(const TextureResponse&)>;
+
+  // Until configured, every request completes with 599 and a text naming what is missing.
+  Api();
+  explicit Api(ApiSettings settings);
+  ~Api() override;
+
+  // Replaces the server, credentials and trusted CAs. Requests in flight are dropped.
+  void Configure(ApiSettings settings);
+  const ServerDefinition& server() const { return settings_.server; }
+
+  // Advances every request without blocking and runs the callbacks of finished ones.
+  // The engine calls it once per frame; headless tools may call it themselves.
+  void Pump();
+  // Blocks until a request has work or the timeout passes (tools and tests only).
+  void Wait(std::chrono::milliseconds timeout);
+  std::size_t InFlight() const;
+
+  // --- transport ---
+  std::string GetUrl(std::string_view endpoint) const;
+  std::string AuthorizationHeader() const;
+  HttpHeaders GetHeaders() const;
+  template <Json::Record R>
+  static std::string GetData(const R& record) {
+    return Json::ToText(record);
+  }
+
+  // GET `endpoint`.
+  void MakeRequest(std::string_view endpoint, Callback callback);
+  // POST `record` to `endpoint`.
+  template <Json::Record R>
+  void MakeRequest(std::string_view endpoint, Callback callback, const R& record) {
+    Send(HttpRequest::Method::Post, endpoint, GetData(record), std::move(callback));
+  }
+  // GET a picture.
+  void MakeTexRequest(std::string_view endpoint, TextureCallback callback);
+  void DeleteRequest(std::string_view endpoint, Callback callback);
+
+  // --- the running game's facts ---
+  std::int32_t UserId() const { return userId_; }
+  bool authenticated() const { return authenticated_; }
+  const std::string& GetExternalId() const { return externalId_; }
+  void SetExternalId(std::string id) { externalId_ = std::move(id); }
+  const std::string& GetExternalNickname() const { return externalNickname_; }
+  void SetExternalNickname(std::string nickname) { externalNickname_ = std::move(nickname); }
+
+  // --- accounts ---
+  void GetGooglePlayPlayer(std::string_view id, Callback callback);
+  void GetDevicePlayer(std::string_view id, Callback callback);
+  void CreateUser(std::string id, std::string nickname, std::uint32_t country,
+                  std::vector<std::uint32_t> unlockedTracks, Callback callback);
+  void CreateDeviceUser(std::string id, std::string nickname, std::uint32_t country,
+                        std::vector<std::uint32_t> unlockedTracks, Callback callback);
+  void LinkAccounts(std::int32_t id, std::string gid, Callback callback);
+  // Issuing the intro makes `id` the player of every later request and marks the
+  // client authenticated, before the reply arrives. `date` is LocalDateTimeNow().
+  void UserIntro(std::int32_t id, std::string_view date, Callback callback);
+  void UpdateUserProfile(std::string profile, Callback callback);
+
+  // --- times, ranks, leaderboards, ghosts ---
+  void FinishedRace(std::int32_t track, std::int64_t totalMilliseconds, std::vector<std::int64_t> splits,
+                    const std::vector<EarnedTrophy>& rewards, std::string ghost, Callback callback);
+  void TrackPosition(std::uint32_t track, Callback callback);
+  void TrophiesPosition(Callback callback);
+  void TrophiesSeen(Callback callback);
+  // `offset` counts rows from 0; no country asks for the world board.
+  void Leaderboards(std::uint32_t track, std::uint32_t offset, std::uint32_t limit,
+                    std::optional<std::uint32_t> country, Callback callback);
+  void MultiplayerLeaderboards(std::uint32_t offset, std::uint32_t limit, std::optional<std::uint32_t> country,
+                               Callback callback);
+  void Ghosts(std::uint32_t trackId, bool personal, bool world, bool national, Callback callback);
+
+  // --- coins --- (prices as shown to the player; the server receives their negation)
+  void UnlockTrack(std::uint32_t track, std::uint32_t price, Callback callback);
+  void UnlockDifficulty(std::uint32_t difficulty, std::uint32_t price, Callback callback);
+  void UnlockDecal(std::uint32_t decal, std::uint32_t price, Callback callback);
+  void UnlockColor(std::uint32_t color, std::uint32_t price, Callback callback);
+  void UnlockAddon(std::uint32_t addon, std::uint32_t price, Callback callback);
+  void PurchaseCoins(std::string productId, std::int32_t coins, std::string transactionId, std::string payload,
+                     Callback callback);
+  void RewardFreeCoins(std::string datetime, Callback callback);
+
+  // --- fuel ---
+  void Fuel(std::int32_t amount, std::uint32_t source, Callback callback);
+  void InitFuel(Callback callback);
+
+  // --- multiplayer rooms ---
+  void FindRoom(Callback callback);
+  void RoomTick(std::uint32_t roomId, Callback callback);
+  void RoomRaceTimes(std::uint32_t roomId, Callback callback);
+  void RoomRaceTime(std::uint32_t roomId, std::int64_t raceTime, std::vector<std::int64_t> splits,
+                    std::string ghost, Callback callback);
+  void LeaveRoom(std::uint32_t roomId, Callback callback);
+  void FinishRoom(std::uint32_t roomId, Callback callback);
+
+  // --- customizations ---
+  void Skins(Callback callback);
+  void Skins(Skin carBody, Skin wheels, Skin helmet, Callback callback);
+  void UnlockedCustomizations(Callback callback);
+
+  // --- push and promotions ---
+  void SubscribeOneSignalUser(std::string externalId, Callback callback);
+  void UnsubscribeOneSignalUser(std::uint32_t internalId, Callback callback);
+  void NextPromo(Callback callback);
+  void PromoBackground(std::uint32_t promoId, TextureCallback callback);
+  void PromoView(std::int32_t promoId, bool clicked, Callback callback);
+
+ protected:
+  void OnSingletonCreate() override;
+  void OnFrame() override { Pump(); }
+
+ private:
+  void Send(HttpRequest::Method method, std::string_view endpoint, std::optional<std::string> body,
+            std::function<void(HttpResult)> completion);
+  void Send(HttpRequest::Method method, std::string_view endpoint, std::optional<std::string> body,
+            Callback callback);
+  // A request that cannot be sent still answers, from the next Pump.
+  void Refuse(std::function<void(HttpResult)> completion, std::string why);
+
+  ApiSettings settings_;
+  bool configured_ = false;
+  std::unique_ptr<HttpTransport> transport_;
+  std::vector<std::pair<std::function<void(HttpResult)>, HttpResult>> refused_;
+
+  std::int32_t userId_ = 0;
+  bool authenticated_ = false;
+  std::string externalId_;
+  std::string externalNickname_;
+};
+
+}  // namespace Redirar
