@@ -106,6 +106,13 @@ Catalogue Catalogue::Load(const std::filesystem::path& content_dir) {
   for (const Track& t : c.tracks_)
     if (!c.FindDifficulty(t.difficultyId))
       throw CatalogueError(fmt::format("catalogue: track {} names unknown difficulty {}", t.id, t.difficultyId));
+  // Every trophy a race can win must pay something known, or a finished race
+  // would fail half-way; refuse the catalogue at start instead.
+  for (const Track& t : c.tracks_)
+    for (int type = 0; type < 4; ++type)
+      if (!c.rewards_.count({t.difficultyId, type}))
+        throw CatalogueError(fmt::format("catalogue: difficulty {} has no {} reward", t.difficultyId,
+                                         TrophyName(static_cast<TrophyType>(type))));
   return c;
 }
 

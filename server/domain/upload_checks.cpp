@@ -1,0 +1,60 @@
+#include "domain/upload_checks.h"
+
+#include <cmath>
+
+#include "saves/base64.h"
+#include "saves/format_errors.h"
+#include "saves/ghost_file.h"
+#include "saves/save_file.h"
+
+namespace Redirar::Server::Domain {
+namespace {
+
+// The game rounds seconds * 1000 in single precision, ties to even.
+std::int64_t MillisecondsOf(float seconds) {
+  return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(seconds * 1000.0f)));
+}
+
+}  // namespace
+
+UploadChecks::UploadChecks(const Catalogue& catalogue) {
+  for (const Track& t : catalogue.tracks()) tracks_.emplace_back(static_cast<std::int32_t>(t.id), t.scene);
+}
+
+std::optional<std::string> UploadChecks::CheckGhost(const std::string& base64, std::int64_t time_ms) const {
+  if (base64.size() > kMaxGhostText) return "ghost file too large";
+  try {
+    Kestrix::Saves::Bytes bytes = Kestrix::Saves::DecodeBase64(base64);
+    auto file = Kestrix::Saves::GhostFileSerializer::Default().deserialize(bytes);
+    const auto& samples = file.ghost.list;
+    if (samples.empty()) return "ghost has no samples";
+    if (samples.size() > static_cast<std::size_t>(kMaxGhostSamples)) return "ghost has too many samples";
+    if (file.ghost.startPosition.raceTime != 0.0f) return "ghost does not start at race time 0";
+    float previous = 0;
+    for (const auto& s : samples) {
+      if (!std::isfinite(s.raceTime) || s.raceTime < previous) return "ghost race times do not run forward";
+      previous = s.raceTime;
+    }
+    // The delta encoding stores race times to the millisecond; allow that rounding.
+    if (std::llabs(MillisecondsOf(samples.back().raceTime) - time_ms) > 1)
+      return "ghost ends at " + std::to_string(MillisecondsOf(samples.back().raceTime)) + " ms, not at the uploaded time";
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  }
+}
+
+std::optional<std::string> UploadChecks::CheckSave(const std::string& base64) const {
+  if (base64.empty()) return std::nullopt;
+  if (base64.size() > kMaxSaveText) return "save file too large";
+  try {
+    std::vector<Kestrix::Saves::SaveTrack> tracks;
+    for (const auto& [id, scene] : tracks_) tracks.push_back({id, scene});
+    Kestrix::Saves::SaveFileSerializer::Default(std::move(tracks)).deserialize(Kestrix::Saves::DecodeBase64(base64));
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  }
+}
+
+}  // namespace Redirar::Server::Domain

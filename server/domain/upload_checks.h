@@ -1,0 +1,34 @@
+// Uploaded ghosts and save files come from players' devices and are replayed on
+// other players' devices, so each one is decoded in full, with the format code
+// the game itself uses, before anything is stored.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/catalogue.h"
+
+namespace Redirar::Server::Domain {
+
+// Base64 text above these sizes is refused before it is decoded.
+inline constexpr std::size_t kMaxGhostText = 1024 * 1024;
+inline constexpr std::size_t kMaxSaveText = 64 * 1024;
+// A ghost samples the car every physics step; an hour of racing is far beyond any lap.
+inline constexpr int kMaxGhostSamples = 200000;
+
+class UploadChecks {
+ public:
+  explicit UploadChecks(const Catalogue& catalogue);
+  // nullopt when the Base64 ghost file is sound and its last sample's race time is
+  // `time_ms` (in whole milliseconds as the game rounds them); else the reason.
+  std::optional<std::string> CheckGhost(const std::string& base64, std::int64_t time_ms) const;
+  // nullopt when the Base64 save file reads; else the reason. Empty text is no save.
+  std::optional<std::string> CheckSave(const std::string& base64) const;
+
+ private:
+  std::vector<std::pair<std::int32_t, std::string>> tracks_;
+};
+
+}  // namespace Redirar::Server::Domain

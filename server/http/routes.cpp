@@ -1,0 +1,264 @@
+#include "http/routes.h"
+
+#include <spdlog/spdlog.h>
+
+#include <regex>
+
+#include "http/request_fields.h"
+
+namespace Redirar::Server::Http {
+namespace {
+
+using Domain::Game;
+using Domain::Refusal;
+using Domain::Reply;
+using httplib::Request;
+using httplib::Response;
+
+constexpr std::size_t kMaxNickname = 64;
+constexpr std::int64_t kMaxRaceMs = 60LL * 60 * 1000;
+constexpr std::int64_t kMaxCountry = 100000;
+constexpr std::int64_t kMaxPageSize = 100;
+constexpr std::int64_t kMaxOffset = 100000000;
+
+void Send(Response& res, const Reply& r) {
+  res.status = r.status;
+  res.set_content(r.body.dump(), "application/json");
+}
+
+// Runs one handler and turns every way it can fail into a reply. `on_error`
+// lets an endpoint whose reply the game reads without its code shape the body.
+template <typename Fn>
+void Serve(Response& res, Fn fn, const std::function<std::string(const std::string&)>& on_error = nullptr) {
+  auto fail = [&](int status, const std::string& reason) {
+    res.status = status;
+    res.set_content(on_error ? on_error(reason) : ErrorBody(reason), "application/json");
+  };
+  try {
+    fn();
+  } catch (const Refusal& r) {
+    fail(r.status(), r.what());
+  } catch (const Store::StoreError& e) {
+    spdlog::error("store: {}", e.what());
+    fail(503, "store unavailable, try again");
+  } catch (const std::exception& e) {
+    spdlog::error("request failed: {}", e.what());
+    fail(500, "internal error");
+  }
+}
+
+std::int64_t PathInt(const Request& req, std::size_t i, const char* name) {
+  return IntValue(req.matches[static_cast<int>(i)], name, 0, kMaxInt32);
+}
+
+std::string Query(const Request& req, const char* name) {
+  if (!req.has_param(name)) throw Refusal(400, std::string("missing query value ") + name);
+  return req.get_param_value(name);
+}
+
+std::optional<std::int64_t> OptionalCountry(const Request& req) {
+  std::string c = req.has_param("country") ? req.get_param_value("country") : "";
+  if (c.empty()) return std::nullopt;
+  return IntValue(c, "country", 0, kMaxCountry);
+}
+
+bool Flag(const Request& req, const char* name) { return IntValue(Query(req, name), name, 0, 1) == 1; }
+
+Domain::CreateUser ReadCreateUser(const std::string& body, bool device) {
+  Json j = ParseObject(body);
+  Domain::CreateUser u;
+  u.gid = TextField(j, "gid", 128);
+  u.device_id = TextField(j, "device_id", 128);
+  if (device ? u.device_id.empty() : u.gid.empty())
+    throw Refusal(400, device ? "device_id must be set" : "gid must be set");
+  if (device ? !u.gid.empty() : !u.device_id.empty())
+    throw Refusal(400, device ? "gid must be empty for a device account" : "device_id must be empty");
+  IdValue(device ? u.device_id : u.gid, device ? "device_id" : "gid");
+  u.nickname = TextField(j, "nickname", kMaxNickname, false);
+  if (u.nickname.find_first_not_of(' ') == std::string::npos) throw Refusal(400, "nickname must not be blank");
+  u.country = IntValue(TextField(j, "country", 8), "country", 0, kMaxCountry);
+  u.profile = TextField(j, "profile", 64 * 1024);
+  // The starting tracks come from the server's catalogue; the list is only checked for shape.
+  IntListField(j, "unlocked_tracks", 1000, 0, 4294967295LL);
+  return u;
+}
+
+Domain::SkinValue ReadSkin(const Json& j, const char* key) {
+  const Json& s = ObjectField(j, key);
+  return {IntField(s, "decal", 0, 4294967295LL), IntListField(s, "colors", 4, 0, 4294967295LL),
+          IntField(s, "addon", 0, 4294967295LL)};
+}
+
+Domain::FinishedRace ReadFinishedRace(const std::string& body) {
+  Json j = ParseObject(body);
+  Domain::FinishedRace r;
+  r.user = IntField(j, "user", 1, kMaxInt32);
+  r.track = IntField(j, "track", 0, kMaxInt32);
+  r.time = IntField(j, "time", 1, kMaxRaceMs);
+  r.split_times = IntListField(j, "split_times", 64, 1, kMaxRaceMs);
+  std::int64_t previous = 0;
+  for (auto s : r.split_times) {
+    if (s < previous || s > r.time) throw Refusal(400, "split_times must rise and stay within the race time");
+    previous = s;
+  }
+  // What the game claims it earned is checked for shape only: the server pays from its own rules.
+  for (const Json& t : ArrayField(j, "trophies", 4))
+    if (!t.is_string()) throw Refusal(400, "trophies entry must be a string");
+  for (const Json& c : ArrayField(j, "coins", 4))
+    if (!c.is_object()) throw Refusal(400, "coins entry must be an object");
+  r.ghost = TextField(j, "ghost", 2 * 1024 * 1024);
+  return r;
+}
+
+}  // namespace
+
+std::string ErrorBody(const std::string& reason) { return Json{{"error", reason}}.dump(); }
+
+void AddRoutes(httplib::Server& s, Game& game) {
+  s.Get(R"(/users/([^/]+)/googleplay)", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.GooglePlayUser(IdValue(req.matches[1], "games-service id"))); });
+  });
+  s.Get(R"(/users/([^/]+)/device)", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.DeviceUser(IdValue(req.matches[1], "device id"))); });
+  });
+  s.Post("/users", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.Create(ReadCreateUser(req.body, false))); });
+  });
+  s.Post("/users/devices", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.Create(ReadCreateUser(req.body, true))); });
+  });
+  s.Post(R"(/users/([^/]+)/links)", [&](const Request& req, Response& res) {
+    Serve(res, [&] {
+      auto user = PathInt(req, 1, "player id");
+      Json j = ParseObject(req.body);
+      std::string gid = IdValue(TextField(j, "gid", 128, false), "gid");
+      Send(res, game.Link(user, gid));
+    });
+  });
+  s.Post(R"(/users/([^/]+))", [&](const Request& req, Response& res) {
+    Serve(res, [&] {
+      auto user = PathInt(req, 1, "player id");
+      Json j = ParseObject(req.body);
+      Send(res, game.UpdateProfile(user, TextField(j, "profile", 2 * 1024 * 1024)));
+    });
+  });
+  s.Get(R"(/intros/([^/]+))", [&](const Request& req, Response& res) {
+    Serve(res, [&] {
+      auto user = PathInt(req, 1, "player id");
+      // The device's local time is only checked for form; the server keeps its own clock.
+      static const std::regex date(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}([+\- ]\d{2}:?\d{2}|Z))");
+      if (!std::regex_match(Query(req, "date"), date)) throw Refusal(400, "date must be yyyy-MM-ddTHH:mm:ss+hh:mm");
+      Send(res, game.Intro(user));
+    });
+  });
+  s.Post("/finishedraces", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.Finish(ReadFinishedRace(req.body))); });
+  });
+  s.Get(R"(/positions/([^/]+)/tracks/([^/]+))", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.TrackPosition(PathInt(req, 1, "player id"), PathInt(req, 2, "track id"))); });
+  });
+  s.Get(R"(/positions/([^/]+)/trophies)", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.TrophiesPosition(PathInt(req, 1, "player id"))); });
+  });
+  s.Get(R"(/trophies/([^/]+)/seen)", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.TrophiesSeen(PathInt(req, 1, "player id"))); });
+  });
+  s.Get(R"(/leaderboards/([^/]+))", [&](const Request& req, Response& res) {
+    // The game reads this reply as a list whatever its code, so a refusal still
+    // sends an empty list; the reason travels in a header.
+    Serve(
+        res,
+        [&] {
+          auto track = PathInt(req, 1, "track id");
+          auto offset = IntValue(Query(req, "offset"), "offset", 0, kMaxOffset);
+          auto limit = IntValue(Query(req, "limit"), "limit", 1, kMaxPageSize);
+          Send(res, game.Leaderboard(track, offset, limit, OptionalCountry(req)));
+        },
+        [&](const std::string& reason) {
+          res.set_header("X-Redirar-Error", reason);
+          return std::string("[]");
+        });
+  });
+  s.Get("/leaderboard/multiplayer", [&](const Request& req, Response& res) {
+    Serve(
+        res,
+        [&] {
+          auto user = IntValue(Query(req, "user_id"), "user_id", 0, kMaxInt32);
+          auto offset = IntValue(Query(req, "offset"), "offset", 0, kMaxOffset);
+          auto limit = IntValue(Query(req, "limit"), "limit", 1, kMaxPageSize);
+          Send(res, game.MultiplayerLeaderboard(user, offset, limit, OptionalCountry(req)));
+        },
+        [](const std::string& reason) {
+          return Json{{"error", reason}, {"leaderboard", Json::array()}, {"user", Json::object()},
+                      {"total_user_count", 0}, {"country_user_count", 0}}
+              .dump();
+        });
+  });
+  s.Get(R"(/ghosts/([^/]+)/tracks/([^/]+))", [&](const Request& req, Response& res) {
+    Serve(res, [&] {
+      Send(res, game.Ghosts(PathInt(req, 1, "player id"), PathInt(req, 2, "track id"), Flag(req, "pb"),
+                            Flag(req, "wr"), Flag(req, "nr")));
+    });
+  });
+  s.Post("/transactions", [&](const Request& req, Response& res) {
+    Serve(res, [&] {
+      Json j = ParseObject(req.body);
+      Domain::Purchase p;
+      p.user = IntField(j, "user", 1, kMaxInt32);
+      p.value = IntField(j, "value", -kMaxInt32, kMaxInt32);
+      p.type = TextField(j, "type", 32);
+      const Json& data = ObjectField(j, "data");
+      if (p.type == "track" || p.type == "difficulty" || p.type == "decal" || p.type == "color" || p.type == "addon")
+        p.item = IntField(data, p.type.c_str(), 0, 4294967295LL);
+      Send(res, game.Transaction(p));
+    });
+  });
+  s.Get(R"(/customizations/([^/]+)/unlocked)", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.Unlocked(PathInt(req, 1, "player id"))); });
+  });
+  s.Get(R"(/customizations/([^/]+))", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.GetSkins(PathInt(req, 1, "player id"))); });
+  });
+  s.Post(R"(/customizations/([^/]+))", [&](const Request& req, Response& res) {
+    Serve(res, [&] {
+      auto user = PathInt(req, 1, "player id");
+      Json j = ParseObject(req.body);
+      Send(res, game.SetSkins(user, {ReadSkin(j, "car_body"), ReadSkin(j, "wheels"), ReadSkin(j, "helmet")}));
+    });
+  });
+  s.Post("/onesignalusers", [&](const Request& req, Response& res) {
+    Serve(res, [&] {
+      Json j = ParseObject(req.body);
+      auto user = IntField(j, "user", 1, kMaxInt32);
+      Send(res, game.Subscribe(user, IdValue(TextField(j, "osid", 128, false), "osid")));
+    });
+  });
+  s.Delete(R"(/onesignalusers/([^/]+))", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.Unsubscribe(PathInt(req, 1, "subscription id"))); });
+  });
+  s.Get(R"(/promos/([^/]+)/next)", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.NextPromo(PathInt(req, 1, "player id"))); });
+  });
+  s.Get(R"(/promos/([^/]+)/background)", [&](const Request& req, Response& res) {
+    Serve(res, [&] {
+      auto [hex, type] = game.PromoBackground(PathInt(req, 1, "promotion id"));
+      std::string bytes;
+      bytes.reserve(hex.size() / 2);
+      for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+      res.status = 200;
+      res.set_content(bytes, type.c_str());
+    });
+  });
+  s.Post("/promos", [&](const Request& req, Response& res) {
+    Serve(res, [&] {
+      Json j = ParseObject(req.body);
+      auto promo = IntField(j, "promo", 1, kMaxInt32);
+      auto user = IntField(j, "user", 1, kMaxInt32);
+      auto views = IntField(j, "views", 1, 1);
+      auto clicks = IntField(j, "clicks", 0, 1);
+      Send(res, game.PromoView(promo, user, views, clicks));
+    });
+  });
+}
+
+}  // namespace Redirar::Server::Http
