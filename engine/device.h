@@ -1,0 +1,31 @@
+#pragma once
+// What the game asks of the device: where its files live, who the device is, which
+// version runs, and leaving the game for a web page or for good.
+#include <filesystem>
+#include <string>
+
+namespace engine {
+
+// Where the game keeps its files: the directory set by SetDataDirectory (the command
+// line), else $REDIRAR_DATA_DIR, else $XDG_DATA_HOME/redirar, else
+// ~/.local/share/redirar. Created (private to the user) when missing. Throws
+// std::runtime_error when no directory can be found or made.
+std::filesystem::path DataDirectory();
+// Empty restores the environment's choice.
+void SetDataDirectory(const std::filesystem::path& directory);
+
+// 32 lower-case hex digits, made from 128 random bits on first use and stored in the
+// data directory, so the same device keeps the same id across launches. A damaged
+// id file is kept aside as "device-id.corrupt" and a new id made.
+std::string DeviceId();
+
+std::string ApplicationVersion();
+
+// Opens an http or https page in the desktop's browser (xdg-open, given the address as
+// one argument, no shell). Returns false, and opens nothing, for any other address.
+bool OpenUrl(const std::string& url);
+
+// Ends the game after the current frame.
+void Quit();
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#include "engine/input.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+namespace {
+Input* current = nullptr;
+
+template <class Set, class Item>
+bool Went(const Set& now, const Set& before, const Item& item) {
+  return now.contains(item) && !before.contains(item);
+}
+}  // namespace
+
+void ScriptedInput::TapKey(Key key) {
+  PressKey(key);
+  tappedKeys_.insert(key);
+}
+
+void ScriptedInput::TapButton(const std::string& name) {
+  PressButton(name);
+  tappedButtons_.insert(name);
+}
+
+void ScriptedInput::TouchAt(int fingerId, Vector2 position) {
+  for (auto& finger : state_.touches) {
+    if (finger.fingerId == fingerId) {
+      finger.position = position;
+      return;
+    }
+  }
+  state_.touches.push_back({fingerId, position});
+}
+
+void ScriptedInput::Lift(int fingerId) {
+  std::erase_if(state_.touches, [fingerId](const InputState::Finger& f) { return f.fingerId == fingerId; });
+}
+
+void ScriptedInput::ReleaseAll() {
+  state_.touches.clear();
+  state_.buttons.clear();
+  state_.keys.clear();
+  state_.axes.clear();
+}
+
+void ScriptedInput::Poll(InputState& state) {
+  if (beforePoll) beforePoll(*this);
+  state = state_;
+  // A tap was held for exactly this report.
+  for (Key key : tappedKeys_) state_.keys.erase(key);
+  for (const auto& name : tappedButtons_) state_.buttons.erase(name);
+  tappedKeys_.clear();
+  tappedButtons_.clear();
+}
+
+Input::Input(Engine& engine, std::unique_ptr<InputSource> source)
+    : engine_(engine), source_(std::move(source)), before_(current) {
+  frameToken_ = engine_.beginFrame.Subscribe([this] { Update(); });
+  current = this;
+}
+
+Input::~Input() {
+  engine_.beginFrame.Unsubscribe(frameToken_);
+  if (current == this) current = before_;
+}
+
+Input* Input::Current() { return current; }
+
+void Input::SetSource(std::unique_ptr<InputSource> source) { source_ = std::move(source); }
+
+void Input::Update() {
+  previous_ = std::move(current_);
+  current_ = InputState{};
+  source_->Poll(current_);
+
+  const std::vector<Touch> before = std::move(touches_);
+  touches_.clear();
+  for (const auto& finger : current_.touches) {
+    auto was = std::find_if(before.begin(), before.end(), [&](const Touch& t) { return t.fingerId == finger.fingerId; });
+    Touch touch{finger.fingerId, finger.position, {}, TouchPhase::Began};
+    if (was != before.end() && was->phase != TouchPhase::Ended) {
+      touch.deltaPosition = finger.position - was->position;
+      touch.phase = touch.deltaPosition == Vector2{} ? TouchPhase::Stationary : TouchPhase::Moved;
+    }
+    touches_.push_back(touch);
+  }
+  // A finger lifted since the last report shows once more, as ended, where it was.
+  for (const auto& was : before) {
+    if (was.phase == TouchPhase::Ended) continue;
+    const bool held = std::any_of(current_.touches.begin(), current_.touches.end(),
+                                  [&](const InputState::Finger& f) { return f.fingerId == was.fingerId; });
+    if (!held) touches_.push_back({was.fingerId, was.position, {}, TouchPhase::Ended});
+  }
+}
+
+float Input::GetAxis(const std::string& name) const {
+  auto it = current_.axes.find(name);
+  return it == current_.axes.end() ? 0.0f : it->second;
+}
+
+bool Input::GetButtonDown(const std::string& name) const { return Went(current_.buttons, previous_.buttons, name); }
+bool Input::GetButtonUp(const std::string& name) const { return Went(previous_.buttons, current_.buttons, name); }
+bool Input::GetKeyDown(Key key) const { return Went(current_.keys, previous_.keys, key); }
+bool Input::GetKeyUp(Key key) const { return Went(previous_.keys, current_.keys, key); }
+
+bool Input::AnyKey() const {
+  return !current_.keys.empty() || !current_.buttons.empty() || !current_.touches.empty();
+}
+
+}  // namespace engine
