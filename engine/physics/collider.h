@@ -1,0 +1,90 @@
+#pragma once
+// A collision shape on a game object. On an object with no rigid body above it, the
+// collider is a static piece of the world (road, kerb, barrier) or, as a trigger, a
+// volume that only reports what enters and leaves it. Under a RigidBody it becomes
+// part of that body's shape. Static colliders are placed where their object stands
+// when they are enabled; they are not expected to move afterwards. Scale is ignored.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+class btCollisionObject;
+class btCollisionShape;
+class btTriangleIndexVertexArray;
+
+namespace engine {
+
+class PhysicsWorld;
+class RigidBody;
+
+struct OrientedBox {
+  Vector3 center;
+  Vector3 halfExtents{0.5f, 0.5f, 0.5f};
+  Quaternion rotation;
+};
+
+// Geometry in the collider object's local space.
+struct ColliderShape {
+  std::vector<OrientedBox> boxes;  // one or more boxes, or
+  std::vector<Vector3> vertices;   // a triangle mesh (static colliders only)
+  std::vector<std::uint32_t> indices;
+
+  static ColliderShape Box(Vector3 halfExtents, Vector3 center = {}, Quaternion rotation = {});
+  static ColliderShape Boxes(std::vector<OrientedBox> boxes);
+  static ColliderShape Mesh(std::vector<Vector3> vertices, std::vector<std::uint32_t> indices);
+  bool IsMesh() const { return !indices.empty(); }
+};
+
+struct ColliderSettings {
+  // The surface material. Contacts report it as "<material> (Instance)"; empty: no material.
+  std::string material;
+  bool isTrigger = false;
+  float friction = 0.8f;
+  // Wheels rolling on this surface: grip multiplier and rolling drag in newtons per kilogram
+  // of car, which is how run-off gravel and grass slow a car without a penalty.
+  float grip = 1.0f;
+  float rollingDrag = 0.0f;
+};
+
+class Collider : public Component {
+ public:
+  Collider(ColliderShape shape, ColliderSettings settings = {});
+  ~Collider() override;
+
+  const ColliderShape& Shape() const { return shape_; }
+  const ColliderSettings& Settings() const { return settings_; }
+  const std::string& Material() const { return settings_.material; }
+  bool IsTrigger() const { return settings_.isTrigger; }
+  // The material as contacts report it: "Track (Instance)", or empty without a material.
+  std::string ReportedMaterialName() const;
+  // The rigid body this collider belongs to, if any.
+  RigidBody* AttachedBody() const { return body_; }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class PhysicsWorld;
+  friend class RigidBody;
+  // The Bullet shape in local space, built once.
+  btCollisionShape& BulletShape();
+  void Unregister();
+
+  ColliderShape shape_;
+  ColliderSettings settings_;
+  RigidBody* body_ = nullptr;
+  PhysicsWorld* world_ = nullptr;  // set while this collider stands in a world on its own
+  std::vector<float> meshVertices_;
+  std::vector<int> meshIndices_;
+  std::unique_ptr<btTriangleIndexVertexArray> meshData_;
+  std::vector<std::unique_ptr<btCollisionShape>> childShapes_;
+  std::unique_ptr<btCollisionShape> shapeRoot_;
+  std::unique_ptr<btCollisionObject> object_;
+};
+
+}  // namespace engine
