@@ -1,0 +1,437 @@
+// The real redirar-server binary on a loopback port over TLS, against a
+// temporary SQLite file and (with REDIRAR_TEST_PG_URL) a PostgreSQL schema,
+// driven the way the game drives it.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "saves/base64.h"
+#include "saves/ghost_file.h"
+#include "store/store.h"
+#include "store/test_database.h"
+
+extern char** environ;
+
+namespace Redirar::Server {
+namespace {
+
+using nlohmann::json;
+using Store::TestDatabase;
+namespace fs = std::filesystem;
+
+int FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// A certificate for 127.0.0.1 and a password file, made once per test binary.
+struct Secrets {
+  fs::path dir = fs::temp_directory_path() / ("redirar-server-it-" + std::to_string(getpid()));
+  fs::path cert = dir / "cert.pem", key = dir / "key.pem", password = dir / "password";
+  Secrets() {
+    fs::create_directories(dir);
+    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                      "-addext subjectAltName=IP:127.0.0.1 -keyout " + key.string() + " -out " + cert.string() +
+                      " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("openssl failed");
+    std::ofstream(password) << "it-password\n";
+  }
+  ~Secrets() { fs::remove_all(dir); }
+};
+
+Secrets& TheSecrets() {
+  static Secrets s;
+  return s;
+}
+
+class ServerProcess {
+ public:
+  explicit ServerProcess(const std::string& store_url) : port_(FreePort()) {
+    auto& s = TheSecrets();
+    std::vector<std::string> args = {REDIRAR_SERVER_BINARY, "serve", "--listen", "127.0.0.1:" + std::to_string(port_),
+                                     "--store", store_url, "--tls-cert", s.cert.string(), "--tls-key", s.key.string(),
+                                     "--api-user", "game", "--api-password-file", s.password.string(),
+                                     "--content", std::string(REDIRAR_TEST_SOURCE_DIR) + "/testdata",
+                                     "--game-version", "1.2.3", "--threads", "16", "--store-connections", "8"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn");
+    posix_spawn_file_actions_destroy(&fa);
+    for (int i = 0; i < 300; ++i) {
+      auto r = Client()->Get("/healthz");
+      if (r && r->status == 200) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    throw std::runtime_error("server did not come up");
+  }
+  ~ServerProcess() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+
+  std::unique_ptr<httplib::SSLClient> Client(const std::string& password = "it-password") const {
+    auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", port_);
+    c->set_ca_cert_path(TheSecrets().cert.c_str());
+    c->enable_server_certificate_verification(true);
+    c->set_basic_auth("game", password.c_str());
+    c->set_read_timeout(30, 0);
+    return c;
+  }
+
+ private:
+  int port_;
+  pid_t pid_ = 0;
+};
+
+// A ghost file of a lap that ends at `ms`.
+std::string Ghost(std::int64_t ms) {
+  CarDataCollection c;
+  CarData start;
+  start.rotation = {0, 0, 0, 1};
+  c.StartPosition(start);
+  int n = 50;
+  for (int i = 1; i <= n; ++i) {
+    CarData d = start;
+    d.raceTime = static_cast<float>(ms) / 1000.0f * static_cast<float>(i) / static_cast<float>(n);
+    d.position = {static_cast<float>(i), 0, static_cast<float>(i) * 0.5f};
+    c.AddData(d);
+  }
+  Kestrix::Saves::GhostFile file(c, Kestrix::Saves::GhostFileCompression::LZ4);
+  return Kestrix::Saves::EncodeBase64(Kestrix::Saves::GhostFileSerializer::Default().serialize(file));
+}
+
+class ServerTest : public ::testing::TestWithParam<TestDatabase::Kind> {
+ protected:
+  void SetUp() override {
+    db_ = TestDatabase::Create(GetParam());
+    if (!db_) GTEST_SKIP() << "REDIRAR_TEST_PG_URL is not set: PostgreSQL server tests skipped";
+    server_ = std::make_unique<ServerProcess>(db_->url());
+  }
+
+  httplib::Result Get(const std::string& path) { return server_->Client()->Get(path.c_str()); }
+  httplib::Result Post(const std::string& path, const json& body) {
+    return server_->Client()->Post(path.c_str(), body.dump(), "application/json");
+  }
+
+  // A device account; returns its id.
+  std::int64_t NewPlayer(const std::string& nickname, int country) {
+    auto r = Post("/users/devices", {{"gid", ""}, {"device_id", "dev-" + nickname}, {"nickname", nickname},
+                                     {"country", std::to_string(country)}, {"profile", ""}, {"unlocked_tracks", {1}}});
+    EXPECT_EQ(r->status, 201) << r->body;
+    return json::parse(r->body).at("id").get<std::int64_t>();
+  }
+
+  httplib::Result Race(std::int64_t user, int track, std::int64_t ms, const std::string& ghost = "") {
+    return Post("/finishedraces", {{"user", user}, {"track", track}, {"time", ms}, {"split_times", {ms / 2}},
+                                   {"trophies", json::array()}, {"coins", json::array()}, {"ghost", ghost}});
+  }
+
+  void GiveCoins(std::int64_t user, std::int64_t coins) {
+    auto store = Store::Store::Open(db_->url(), 1);
+    store->Write([&](Store::StoreTx& tx) { tx.AddCoins(user, coins); });
+  }
+
+  std::int64_t Coins(std::int64_t user) {
+    auto r = Get("/intros/" + std::to_string(user) + "?date=2024-05-04T18%3A30%3A00%2B02%3A00");
+    EXPECT_EQ(r->status, 200) << r->body;
+    return json::parse(r->body).at("coins").get<std::int64_t>();
+  }
+
+  std::unique_ptr<TestDatabase> db_;
+  std::unique_ptr<ServerProcess> server_;
+};
+
+TEST_P(ServerTest, CredentialsAreCheckedOnEveryEndpointButHealth) {
+  EXPECT_EQ(server_->Client("wrong")->Get("/users/x/device")->status, 401);
+  auto r = server_->Client("wrong")->Get("/healthz");
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(json::parse(server_->Client("wrong")->Get("/intros/1?date=x")->body).count("error"), 1u);
+}
+
+TEST_P(ServerTest, AccountsCreateSignInConflictAndLink) {
+  auto id = NewPlayer("Ana", 5);
+  EXPECT_EQ(Get("/users/dev-Ana/device")->status, 200);
+  EXPECT_EQ(Get("/users/dev-nobody/device")->status, 400);
+  EXPECT_EQ(Get("/users/g-77/googleplay")->status, 400);
+  // The same device again signs in to the same account.
+  auto again = Post("/users/devices", {{"gid", ""}, {"device_id", "dev-Ana"}, {"nickname", "Ana"}, {"country", "5"},
+                                       {"profile", ""}, {"unlocked_tracks", json::array()}});
+  EXPECT_EQ(again->status, 200);
+  EXPECT_EQ(json::parse(again->body)["id"], id);
+  auto taken = Post("/users", {{"gid", "g-1"}, {"device_id", ""}, {"nickname", "ANA"}, {"country", "3"},
+                               {"profile", ""}, {"unlocked_tracks", json::array()}});
+  EXPECT_EQ(taken->status, 409) << taken->body;
+  auto linked = Post("/users/" + std::to_string(id) + "/links", {{"gid", "g-77"}});
+  EXPECT_EQ(linked->status, 201) << linked->body;
+  auto gp = Get("/users/g-77/googleplay");
+  ASSERT_EQ(gp->status, 200);
+  auto user = json::parse(gp->body);
+  EXPECT_EQ(user["id"], id);
+  EXPECT_EQ(user["nickname"], "Ana");
+  EXPECT_EQ(user["country"], 5);
+  EXPECT_EQ(Post("/users/999/links", {{"gid", "g-78"}})->status, 400);
+  EXPECT_EQ(Post("/users/" + std::to_string(id), {{"profile", "not base64!"}})->status, 422);
+
+  auto intro = json::parse(Get("/intros/" + std::to_string(id) + "?date=2024-05-04T18%3A30%3A00%2B02%3A00")->body);
+  EXPECT_EQ(intro["game_version"], "1.2.3");
+  EXPECT_EQ(intro["user_id"], id);
+  EXPECT_EQ(intro["tracks"].size(), 3u);  // the disabled track is left out
+  EXPECT_EQ(intro["customizations"]["decals"], json({1, 25, 27}));
+  EXPECT_EQ(intro["skins"]["car_body"], json({{"decal", 1}, {"colors", {1, 2}}, {"addon", 1}}));
+  EXPECT_EQ(Get("/intros/" + std::to_string(id) + "?date=yesterday")->status, 400);
+}
+
+TEST_P(ServerTest, RacesSetRecordsPayTrophiesOnceAndRankPlayers) {
+  auto ana = NewPlayer("Ana", 5), bo = NewPlayer("Bo", 5), cy = NewPlayer("Cy", 7);
+  auto first = Race(ana, 1, 44000, Ghost(44000));
+  ASSERT_EQ(first->status, 201) << first->body;
+  auto up = json::parse(first->body);
+  EXPECT_EQ(up["world_record"], 44000);
+  EXPECT_EQ(up["national_record"], 44000);
+  EXPECT_EQ(up["player"]["world_position"], 1);
+  EXPECT_EQ(up["player"]["national_position"], 1);
+  EXPECT_EQ(Coins(ana), 700);  // bronze, silver and gold
+  EXPECT_EQ(Race(ana, 1, 44000)->status, 201);  // the same time again pays nothing
+  EXPECT_EQ(Coins(ana), 700);
+  auto slower = json::parse(Race(ana, 1, 48000)->body);
+  EXPECT_EQ(slower["player"]["time"], 44000);
+  EXPECT_EQ(Coins(ana), 700);
+
+  ASSERT_EQ(Race(cy, 1, 42000, Ghost(42000))->status, 201);
+  ASSERT_EQ(Race(bo, 1, 44000)->status, 201);  // ties Ana, later
+  auto pos = json::parse(Get("/positions/" + std::to_string(bo) + "/tracks/1")->body);
+  EXPECT_EQ(pos["world_position"], 3);
+  EXPECT_EQ(pos["national_position"], 2);
+  EXPECT_EQ(pos["world_record"], 42000);
+  EXPECT_EQ(pos["user_name"], "Bo");
+  EXPECT_EQ(Get("/positions/" + std::to_string(bo) + "/tracks/2")->status, 404);  // no time: never a 200 with 0
+
+  auto national = json::parse(Get("/leaderboards/1?offset=0&limit=20&country=5")->body);
+  ASSERT_EQ(national.size(), 2u);
+  EXPECT_EQ(national[0]["player"], "Ana");
+  EXPECT_EQ(national[1]["rank"], 2);
+  auto ghosts = json::parse(Get("/ghosts/" + std::to_string(bo) + "/tracks/1?pb=1&wr=1&nr=1")->body);
+  EXPECT_EQ(ghosts["world"], Ghost(42000));
+  EXPECT_EQ(ghosts["national"], Ghost(44000));
+  EXPECT_EQ(ghosts["personal"], "");  // Bo's best came without a ghost
+
+  auto trophies = json::parse(Get("/positions/" + std::to_string(cy) + "/trophies")->body);
+  EXPECT_EQ(trophies["trophies"], 3);
+  EXPECT_EQ(trophies["world_players"], 3);
+  auto intro = json::parse(Get("/intros/" + std::to_string(cy) + "?date=2024-05-04T18%3A30%3A00%2B02%3A00")->body);
+  EXPECT_EQ(intro["trophies"]["gold"], json({{"earned", 1}, {"pending", 1}}));
+  EXPECT_EQ(Get("/trophies/" + std::to_string(cy) + "/seen")->status, 201);
+  intro = json::parse(Get("/intros/" + std::to_string(cy) + "?date=2024-05-04T18%3A30%3A00%2B02%3A00")->body);
+  EXPECT_EQ(intro["trophies"]["gold"]["pending"], 0);
+  EXPECT_EQ(intro["tracks"][0]["player"]["split_times"], json({21000}));
+}
+
+TEST_P(ServerTest, ALeaderboardPageRanks21To40) {
+  std::vector<std::int64_t> players;
+  for (int i = 0; i < 45; ++i) {
+    auto id = NewPlayer("P" + std::to_string(i), 1 + i % 2);
+    ASSERT_EQ(Race(id, 2, 60000 + i * 10)->status, 201);
+  }
+  auto page = json::parse(Get("/leaderboards/2?offset=20&limit=20&country=")->body);
+  ASSERT_EQ(page.size(), 20u);
+  EXPECT_EQ(page[0]["rank"], 21);
+  EXPECT_EQ(page[0]["player"], "P20");
+  EXPECT_EQ(page[19]["rank"], 40);
+  EXPECT_EQ(page[19]["time"], 60390);
+  auto multi = json::parse(Get("/leaderboard/multiplayer?user_id=1&offset=0&limit=10&country=")->body);
+  EXPECT_EQ(multi["leaderboard"].size(), 10u);
+  EXPECT_EQ(multi["user"]["user_position"], 1);
+}
+
+TEST_P(ServerTest, ADamagedGhostIsRefusedAndNothingIsStored) {
+  auto id = NewPlayer("Dee", 2);
+  std::string ghost = Ghost(44000);
+  std::string damaged = ghost;
+  damaged[30] = damaged[30] == 'A' ? 'B' : 'A';
+  for (const std::string& bad : {damaged, std::string("@@@"), Ghost(43000)}) {
+    auto r = Race(id, 1, 44000, bad);
+    EXPECT_EQ(r->status, 422) << r->body;
+    EXPECT_TRUE(json::parse(r->body).contains("error"));
+  }
+  EXPECT_EQ(Get("/positions/" + std::to_string(id) + "/tracks/1")->status, 404);
+  EXPECT_EQ(Coins(id), 0);
+}
+
+TEST_P(ServerTest, UnlocksChargeTheCataloguePriceOnceAndRefuseShortBalances) {
+  auto id = NewPlayer("Eve", 3);
+  auto buy = [&](const std::string& type, int item, int price) {
+    return Post("/transactions", {{"user", id}, {"value", -price}, {"type", type}, {"data", {{type, item}}}});
+  };
+  EXPECT_EQ(buy("track", 2, 500)->status, 402);
+  GiveCoins(id, 700);
+  EXPECT_EQ(buy("track", 2, 400)->status, 422);  // not the catalogue price
+  EXPECT_EQ(buy("track", 2, 500)->status, 201);
+  EXPECT_EQ(buy("track", 2, 500)->status, 201);  // owned: costs nothing again
+  EXPECT_EQ(Coins(id), 200);
+  EXPECT_EQ(buy("decal", 8, 100)->status, 201);
+  EXPECT_EQ(buy("color", 6, 60)->status, 201);
+  EXPECT_EQ(buy("addon", 2, 250)->status, 402);
+  EXPECT_EQ(buy("decal", 99, 1)->status, 422);
+  EXPECT_EQ(buy("difficulty", 2, 3000)->status, 402);
+  EXPECT_EQ(Coins(id), 40);
+  auto unlocked = json::parse(Get("/customizations/" + std::to_string(id) + "/unlocked")->body);
+  EXPECT_EQ(unlocked["decals"], json({1, 8, 25, 27}));
+  json skins = {{"car_body", {{"decal", 8}, {"colors", {1, 6, 2}}, {"addon", 1}}},
+                {"wheels", {{"decal", 27}, {"colors", {4}}, {"addon", 11}}},
+                {"helmet", {{"decal", 25}, {"colors", {3}}, {"addon", 0}}}};
+  EXPECT_EQ(Post("/customizations/" + std::to_string(id), skins)->status, 200);
+  EXPECT_EQ(json::parse(Get("/customizations/" + std::to_string(id))->body), skins);
+  skins["car_body"]["addon"] = 2;  // not owned
+  EXPECT_EQ(Post("/customizations/" + std::to_string(id), skins)->status, 422);
+  auto intro = json::parse(Get("/intros/" + std::to_string(id) + "?date=2024-05-04T18%3A30%3A00%2B02%3A00")->body);
+  EXPECT_EQ(intro["tracks"][1]["unlocked"], true);
+}
+
+TEST_P(ServerTest, PushSubscriptionsAndPromotions) {
+  auto id = NewPlayer("Fay", 4);
+  auto sub = Post("/onesignalusers", {{"user", id}, {"osid", "os-1"}});
+  ASSERT_EQ(sub->status, 201);
+  auto sid = json::parse(sub->body)["id"].get<std::int64_t>();
+  auto intro = json::parse(Get("/intros/" + std::to_string(id) + "?date=2024-05-04T18%3A30%3A00%2B02%3A00")->body);
+  EXPECT_EQ(intro["onesignal"], json({{{"id", sid}, {"osid", "os-1"}}}));
+  EXPECT_EQ(server_->Client()->Delete(("/onesignalusers/" + std::to_string(sid)).c_str())->status, 200);
+  EXPECT_EQ(server_->Client()->Delete(("/onesignalusers/" + std::to_string(sid)).c_str())->status, 404);
+
+  EXPECT_EQ(json::parse(Get("/promos/" + std::to_string(id) + "/next")->body)["promo"], json::array());
+  {
+    auto store = Store::Store::Open(db_->url(), 1);
+    store->Write([](Store::StoreTx& tx) {
+      tx.InsertPromo({0, "Race", "now", "https://example.org", 3000, 30000, "89504e47", "image/png", 0, 4102444800});
+    });
+  }
+  auto next = json::parse(Get("/promos/" + std::to_string(id) + "/next")->body);
+  ASSERT_EQ(next["promo"].size(), 1u);
+  auto pid = next["promo"][0]["id"].get<std::int64_t>();
+  EXPECT_EQ(next["promo"][0]["after"], 30000);
+  auto bg = Get("/promos/" + std::to_string(pid) + "/background");
+  EXPECT_EQ(bg->status, 200);
+  EXPECT_EQ(bg->body, std::string("\x89PNG"));
+  EXPECT_EQ(Get("/promos/999/background")->status, 404);
+  EXPECT_EQ(Post("/promos", {{"promo", pid}, {"user", id}, {"views", 1}, {"clicks", 1}})->status, 200);
+  EXPECT_EQ(Post("/promos", {{"promo", pid}, {"user", id}, {"views", 5}, {"clicks", 1}})->status, 400);
+  EXPECT_EQ(Post("/promos", {{"promo", 999}, {"user", id}, {"views", 1}, {"clicks", 0}})->status, 422);
+}
+
+TEST_P(ServerTest, BadInputGetsAReasonNeverAServerError) {
+  auto id = NewPlayer("Gus", 1);
+  struct Case { std::string path, body; int want; };
+  const std::string user = std::to_string(id);
+  const Case cases[] = {
+      {"/finishedraces", "{not json", 400},
+      {"/finishedraces", "[1,2]", 400},
+      {"/finishedraces", R"({"user":"1","track":1,"time":1,"split_times":[],"trophies":[],"coins":[],"ghost":""})", 400},
+      {"/finishedraces", R"({"user":)" + user + R"(,"track":1,"time":-5,"split_times":[],"trophies":[],"coins":[],"ghost":""})", 400},
+      {"/finishedraces", R"({"user":)" + user + R"(,"track":1,"time":99999999999999999999,"split_times":[],"trophies":[],"coins":[],"ghost":""})", 400},
+      {"/finishedraces", R"({"user":)" + user + R"(,"track":77,"time":5000,"split_times":[],"trophies":[],"coins":[],"ghost":""})", 422},
+      {"/finishedraces", R"({"user":)" + user + R"(,"track":1,"time":5000,"split_times":[6000],"trophies":[],"coins":[],"ghost":""})", 400},
+      {"/finishedraces", R"({"user":424242,"track":1,"time":5000,"split_times":[],"trophies":[],"coins":[],"ghost":""})", 400},
+      {"/transactions", R"({"user":)" + user + R"(,"value":-1,"type":"in-app-purchase","data":{}})", 400},
+      {"/transactions", R"({"user":)" + user + R"(,"value":-500,"type":"track","data":{"track":-2}})", 400},
+      {"/users/devices", R"({"gid":"","device_id":"d","nickname":"","country":"1","profile":"","unlocked_tracks":[]})", 400},
+      {"/users/devices", R"({"gid":"","device_id":"d","nickname":"x","country":"one","profile":"","unlocked_tracks":[]})", 400},
+      {"/users/abc", R"({"profile":""})", 400},
+      {"/onesignalusers", R"({"user":)" + user + R"(,"osid":""})", 400},
+  };
+  for (const Case& c : cases) {
+    auto r = server_->Client()->Post(c.path.c_str(), c.body, "application/json");
+    EXPECT_EQ(r->status, c.want) << c.path << " " << c.body << " -> " << r->body;
+    EXPECT_TRUE(json::parse(r->body, nullptr, false).contains("error")) << r->body;
+  }
+  EXPECT_EQ(Get("/positions/x/tracks/1")->status, 400);
+  EXPECT_EQ(Get("/ghosts/1/tracks/1?pb=2&wr=0&nr=0")->status, 400);
+  auto board = Get("/leaderboards/1?offset=-1&limit=20&country=");
+  EXPECT_EQ(board->status, 400);
+  EXPECT_EQ(board->body, "[]");  // the game reads this body as a list whatever the code
+  EXPECT_FALSE(board->get_header_value("X-Redirar-Error").empty());
+  auto huge = server_->Client()->Post("/finishedraces", std::string(3 * 1024 * 1024, ' '), "application/json");
+  EXPECT_EQ(huge->status, 413);
+  EXPECT_TRUE(json::parse(huge->body).contains("error"));
+}
+
+TEST_P(ServerTest, ConcurrentPurchasesFromTwoProcessesNeverOverdraw) {
+  ServerProcess second(db_->url());
+  auto id = NewPlayer("Hal", 1);
+  GiveCoins(id, 1000);
+  // 50 purchases of two items from both processes at once: each is paid once.
+  std::atomic<int> ok{0}, short_of{0}, other{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 50; ++i) {
+    threads.emplace_back([&, i] {
+      const ServerProcess& target = i % 2 ? second : *server_;
+      bool decal = i % 4 < 2;
+      json body = {{"user", id}, {"value", decal ? -100 : -60}, {"type", decal ? "decal" : "color"},
+                   {"data", {{decal ? "decal" : "color", decal ? 8 : 6}}}};
+      auto r = target.Client()->Post("/transactions", body.dump(), "application/json");
+      if (r && r->status == 201) ++ok;
+      else if (r && r->status == 402) ++short_of;
+      else ++other;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(other.load(), 0);
+  EXPECT_EQ(ok.load(), 50);
+  EXPECT_EQ(Coins(id), 1000 - 100 - 60);
+
+  // A balance that covers only some of five items, each asked for ten times at once:
+  // whatever was bought was paid exactly once and the balance never went below 0.
+  auto poor = NewPlayer("Ivy", 1);
+  GiveCoins(poor, 400);
+  struct Item { const char* type; int id; int price; };
+  const Item items[] = {{"decal", 8, 100}, {"addon", 2, 250}, {"color", 5, 50}, {"color", 6, 60}, {"track", 2, 500}};
+  threads.clear();
+  for (int i = 0; i < 50; ++i) {
+    threads.emplace_back([&, i] {
+      const Item& it = items[i % 5];
+      json body = {{"user", poor}, {"value", -it.price}, {"type", it.type}, {"data", {{it.type, it.id}}}};
+      (i % 2 ? second : *server_).Client()->Post("/transactions", body.dump(), "application/json");
+    });
+  }
+  for (auto& t : threads) t.join();
+  auto unlocked = json::parse(Get("/customizations/" + std::to_string(poor) + "/unlocked")->body);
+  auto intro = json::parse(Get("/intros/" + std::to_string(poor) + "?date=2024-05-04T18%3A30%3A00%2B02%3A00")->body);
+  auto owns = [&](const Item& it) {
+    if (std::string(it.type) == "track") return intro["tracks"][1]["unlocked"].get<bool>();
+    auto& list = unlocked[std::string(it.type) + "s"];
+    return std::find(list.begin(), list.end(), it.id) != list.end();
+  };
+  std::int64_t spent = 0;
+  for (const Item& it : items)
+    if (owns(it)) spent += it.price;
+  EXPECT_GT(spent, 0);
+  EXPECT_EQ(intro["coins"].get<std::int64_t>(), 400 - spent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ServerTest,
+                         ::testing::Values(TestDatabase::Kind::SQLite, TestDatabase::Kind::PostgreSQL),
+                         [](const auto& info) { return std::string(Store::KindName(info.param)); });
+
+}  // namespace
+}  // namespace Redirar::Server
