@@ -140,6 +140,7 @@ HttpTransport::HttpTransport(TransportSettings settings) : impl_(std::make_uniqu
   impl_->settings = std::move(settings);
   impl_->multi = curl_multi_init();
   if (!impl_->multi) throw std::runtime_error("curl could not create a transfer set");
+  curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, impl_->settings.maxConnectionsPerHost);
 }
 
 HttpTransport::~HttpTransport() {

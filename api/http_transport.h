@@ -45,6 +45,10 @@ struct TransportSettings {
   // A transfer that moves no byte for this long fails, so that every completion runs
   // even when a connection silently dies. It is not a time limit on slow replies.
   std::chrono::seconds stallTimeout{60};
+  // Connections kept open to the server at once; further requests queue inside curl.
+  // The server serves each open connection with a thread of its own, so one client
+  // holding dozens would starve the other players.
+  long maxConnectionsPerHost = 6;
   // Replies past this size fail instead of filling memory.
   std::size_t maxReplyBytes = 32u << 20;
 };

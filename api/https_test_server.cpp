@@ -71,6 +71,9 @@ HttpsTestServer::HttpsTestServer() {
   X509_free(cert);
   EVP_PKEY_free(key);
   Check(server_->is_valid(), "server");
+  // Small replies would otherwise wait out the client's delayed acknowledgement.
+  server_->set_tcp_nodelay(true);
+  server_->set_keep_alive_max_count(1000);
   port_ = server_->bind_to_any_port("127.0.0.1");
   Check(port_ > 0, "port");
 }
