@@ -44,7 +44,8 @@ void Preferences::Load() {
     } else {
       for (const auto& [key, entry] : doc["values"].items()) {
         if (!entry.is_object() || entry.size() != 1) throw std::runtime_error("bad entry \"" + key + "\"");
-        const auto& [type, value] = *entry.items().begin();
+        const std::string& type = entry.begin().key();
+        const auto& value = entry.begin().value();
         if (type == "int" && value.is_number_integer())
           loaded[key] = value.get<int>();
         else if (type == "float" && value.is_number() && std::abs(value.get<double>()) <= std::numeric_limits<float>::max())
