@@ -82,6 +82,29 @@ class Event {
   int dispatching_ = 0;
 };
 
+// The subscriptions a component makes when it is enabled and drops when it is
+// disabled: Add() subscribes, Clear() unsubscribes everything it added.
+class Subscriptions {
+ public:
+  Subscriptions() = default;
+  Subscriptions(const Subscriptions&) = delete;
+  Subscriptions& operator=(const Subscriptions&) = delete;
+  ~Subscriptions() { Clear(); }
+
+  template <class... Args, class Handler>
+  void Add(Event<Args...>& event, Handler&& handler) {
+    EventToken token = event.Subscribe(std::forward<Handler>(handler));
+    undo_.push_back([&event, token] { event.Unsubscribe(token); });
+  }
+  void Clear() {
+    for (auto& undo : undo_) undo();
+    undo_.clear();
+  }
+
+ private:
+  std::vector<std::function<void()>> undo_;
+};
+
 // A callback list wired to a component in scene data or by code (buttons, timed events).
 template <class... Args>
 using EventList = Event<Args...>;

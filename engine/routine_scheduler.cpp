@@ -4,6 +4,12 @@
 
 namespace engine {
 
+namespace {
+// Frame deltas are floats (0.02f is not 0.02), so a wait of whole seconds lands a hair
+// short of its target; a microsecond is far below any frame and absorbs that.
+constexpr double kClockTolerance = 1e-6;
+}  // namespace
+
 RoutineScheduler::~RoutineScheduler() {
   for (auto& task : tasks_)
     if (task->root) task->root.destroy();
@@ -59,9 +65,9 @@ bool RoutineScheduler::Due(const RoutineTask& task) const {
     case RoutineWait::Kind::NextFrame:
       return clock_.frameCount > w.frame;
     case RoutineWait::Kind::GameTime:
-      return clock_.frameCount > w.frame && clock_.time + 1e-9 >= w.until;
+      return clock_.frameCount > w.frame && clock_.time + kClockTolerance >= w.until;
     case RoutineWait::Kind::RealTime:
-      return clock_.frameCount > w.frame && clock_.realtimeSinceStartup + 1e-9 >= w.until;
+      return clock_.frameCount > w.frame && clock_.realtimeSinceStartup + kClockTolerance >= w.until;
     case RoutineWait::Kind::Condition:
       return w.condition();
   }
