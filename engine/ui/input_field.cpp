@@ -1,0 +1,82 @@
+#include "engine/ui/input_field.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+namespace {
+// The byte length of the UTF-8 sequence that starts with `lead`; stray bytes count as one.
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xf0 && lead < 0xf8) return 4;
+  if (lead >= 0xe0) return lead < 0xf0 ? 3 : 1;
+  if (lead >= 0xc0) return 2;
+  return 1;
+}
+}  // namespace
+
+void InputField::OnCreate() {
+  Selectable::OnCreate();
+  Show();
+}
+
+void InputField::OnDisable() {
+  Selectable::OnDisable();
+  focused_ = false;
+}
+
+std::string InputField::Filter(const std::string& text) const {
+  std::string out;
+  int characters = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+    const std::string character = text.substr(i, length);
+    i += length;
+    const unsigned char c = static_cast<unsigned char>(character[0]);
+    bool keep = c >= 0x20 && c != 0x7f;  // no line breaks or control codes in a one-line field
+    if (contentType == InputContentType::IntegerNumber)
+      keep = (c >= '0' && c <= '9') || (c == '-' && out.empty());
+    else if (contentType == InputContentType::Alphanumeric)
+      keep = length == 1 && std::isalnum(c);
+    if (!keep) continue;
+    if (characterLimit > 0 && characters == characterLimit) break;
+    out += character;
+    ++characters;
+  }
+  return out;
+}
+
+void InputField::SetText(const std::string& text) {
+  std::string filtered = Filter(text);
+  if (filtered == text_) return;
+  text_ = std::move(filtered);
+  Show();
+  onValueChanged.Invoke(text_);
+}
+
+void InputField::Type(const std::string& utf8) {
+  if (!focused_ || !IsInteractable()) return;
+  SetText(text_ + utf8);
+}
+
+void InputField::Backspace() {
+  if (!focused_ || !IsInteractable() || text_.empty()) return;
+  std::size_t end = text_.size() - 1;
+  while (end > 0 && (static_cast<unsigned char>(text_[end]) & 0xc0) == 0x80) --end;
+  SetText(text_.substr(0, end));
+}
+
+void InputField::EndEdit() {
+  if (!focused_) return;
+  focused_ = false;
+  onEndEdit.Invoke(text_);
+}
+
+void InputField::Show() {
+  if (textComponent) textComponent->text = text_;
+  if (placeholder) placeholder->SetEnabled(text_.empty());
+}
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#include "engine/ui/selectable.h"
+
+#include "engine/game_object.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+void Selectable::OnCreate() {
+  if (!targetGraphic) targetGraphic = gameObject().GetComponent<Graphic>();
+  ApplyColors();
+}
+
+void Selectable::OnDisable() {
+  hovered_ = pressed_ = false;
+  ApplyColors();
+}
+
+void Selectable::SetInteractable(bool interactable) {
+  interactable_ = interactable;
+  if (!interactable) pressed_ = false;
+  ApplyColors();
+}
+
+void Selectable::SetColors(const ColorBlock& colors) {
+  colors_ = colors;
+  ApplyColors();
+}
+
+bool Selectable::IsInteractable() const {
+  return interactable_ && IsActiveAndEnabled() && GroupsAllowInteraction(gameObject()) &&
+         GroupsAllowRaycasts(gameObject());
+}
+
+SelectionState Selectable::State() const {
+  if (!IsInteractable()) return SelectionState::Disabled;
+  if (pressed_) return SelectionState::Pressed;
+  if (hovered_) return SelectionState::Highlighted;
+  return SelectionState::Normal;
+}
+
+void Selectable::ApplyColors() {
+  if (!targetGraphic) return;
+  switch (State()) {
+    case SelectionState::Normal: targetGraphic->SetTint(colors_.normal); break;
+    case SelectionState::Highlighted: targetGraphic->SetTint(colors_.highlighted); break;
+    case SelectionState::Pressed: targetGraphic->SetTint(colors_.pressed); break;
+    case SelectionState::Disabled: targetGraphic->SetTint(colors_.disabled); break;
+  }
+}
+
+void Selectable::PointerEnter() {
+  hovered_ = true;
+  ApplyColors();
+}
+
+void Selectable::PointerExit() {
+  hovered_ = false;
+  ApplyColors();
+}
+
+bool Selectable::PointerDown() {
+  if (!IsInteractable()) return false;
+  pressed_ = true;
+  ApplyColors();
+  onPointerDown.Invoke();
+  return true;
+}
+
+void Selectable::PointerUp(bool inside) {
+  if (!pressed_) return;
+  pressed_ = false;
+  ApplyColors();
+  onPointerUp.Invoke();
+  // The control may have been switched off by a pointer-up handler.
+  if (inside && IsInteractable()) OnClick();
+}
+
+bool Selectable::Press() {
+  if (!PointerDown()) return false;
+  PointerUp(true);
+  return true;
+}
+
+}  // namespace engine
