@@ -57,19 +57,27 @@ std::pair<EVP_PKEY*, X509*> MakeCertificate() {
 
 }  // namespace
 
-HttpsTestServer::HttpsTestServer() {
+TestCertificate WriteTestCertificate(const std::filesystem::path& folder) {
   auto [key, cert] = MakeCertificate();
+  TestCertificate files{(folder / "cert.pem").string(), (folder / "key.pem").string()};
+  FILE* out = std::fopen(files.certFile.c_str(), "w");
+  Check(out && PEM_write_X509(out, cert), "certificate file");
+  std::fclose(out);
+  out = std::fopen(files.keyFile.c_str(), "w");
+  Check(out && PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr), "key file");
+  std::fclose(out);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  return files;
+}
+
+HttpsTestServer::HttpsTestServer() {
   folder_ = std::filesystem::temp_directory_path() /
             ("redirar-api-test-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(folder_);
-  caFile_ = (folder_ / "ca.pem").string();
-  FILE* out = std::fopen(caFile_.c_str(), "w");
-  Check(out && PEM_write_X509(out, cert), "file");
-  std::fclose(out);
-
-  server_ = std::make_unique<httplib::SSLServer>(cert, key);
-  X509_free(cert);
-  EVP_PKEY_free(key);
+  const TestCertificate files = WriteTestCertificate(folder_);
+  caFile_ = files.certFile;
+  server_ = std::make_unique<httplib::SSLServer>(files.certFile.c_str(), files.keyFile.c_str());
   Check(server_->is_valid(), "server");
   // Small replies would otherwise wait out the client's delayed acknowledgement.
   server_->set_tcp_nodelay(true);

@@ -48,4 +48,12 @@ class HttpsTestServer {
 // A loopback port that nothing listens on (bound and closed again).
 int UnusedPort();
 
+// Writes a fresh key and a self-signed certificate for 127.0.0.1 and localhost into
+// `folder` as key.pem and cert.pem; the certificate is also the CA file to trust.
+struct TestCertificate {
+  std::string certFile;
+  std::string keyFile;
+};
+TestCertificate WriteTestCertificate(const std::filesystem::path& folder);
+
 }  // namespace Redirar::Testing
