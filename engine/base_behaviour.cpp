@@ -17,8 +17,9 @@ bool BaseBehaviour::CheckDependencies() const {
 }
 
 void BaseBehaviour::RunStart() {
-  CheckDependencies();
+  // After OnStart: many references are looked up there.
   OnStart();
+  CheckDependencies();
 }
 
 }  // namespace engine

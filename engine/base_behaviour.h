@@ -1,6 +1,6 @@
 #pragma once
 // The base of the game's scene components. A component names the references it cannot
-// work without; before its first frame each one left unset is logged, so a scene wired
+// work without; once it has started, each one left unset is logged, so a scene wired
 // wrongly says so instead of failing later.
 #include <string>
 #include <vector>

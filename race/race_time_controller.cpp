@@ -1,0 +1,65 @@
+#include "race/race_time_controller.h"
+
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "race/checkpoint_controller.h"
+#include "race/draw_time.h"
+#include "race/penalties.h"
+#include "race/race_records.h"
+#include "race/race_start_controller.h"
+
+void RaceTimeController::ResetTime() {
+  actualTime = 0;
+  penalties = 0;
+}
+
+void RaceTimeController::OnCreate() { ResetTime(); }
+
+void RaceTimeController::OnEnable() {
+  // The clock must see the finish before the end of the race reads its time, so it
+  // subscribes first: the race manager is built before anything else that listens.
+  subscriptions_.Add(RaceStartController::onRaceStart, [this] { StartTime(); });
+  subscriptions_.Add(FinishLineController::onFinished, [this] { StopTime(); });
+  subscriptions_.Add(FinishLineController::onFinished, [this] { SetActualTime(); });
+  subscriptions_.Add(PenaltyZoneController::onPenaltyZoneTriggered, [this] { SetFalseTime(); });
+}
+
+void RaceTimeController::OnDisable() { subscriptions_.Clear(); }
+
+void RaceTimeController::OnStart() {
+  drawRaceTime = gameObject().GetComponent<DrawRaceTime>();
+  drawBestTime = gameObject().GetComponent<DrawBestTime>();
+  if (drawBestTime) drawBestTime->DrawTime(BestTime());
+}
+
+void RaceTimeController::OnFrame() {
+  if (runTime) actualTime += engine().time().deltaTime;
+  if (drawRaceTime) drawRaceTime->DrawTime(actualTime, falseTime, penaltyTime);
+}
+
+void RaceTimeController::SetActualTime() { records_.ActualStats().RoundTime = actualTime; }
+
+void RaceTimeController::SaveActualTime() {
+  SetActualTime();
+  const Statistic& actual = records_.ActualStats();
+  const float best = records_.Stats().RoundTime;
+  if (best <= 0 || actual.RoundTime < best) {
+    records_.SaveStats(actual);
+    if (drawBestTime) drawBestTime->DrawTime(actual.RoundTime);
+  }
+}
+
+void RaceTimeController::OnPenalty() {
+  actualTime += 1.0f;
+  penalties += 1.0f;
+  penaltyTime = true;
+  StopRoutine(indication_);
+  indication_ = StartRoutine(PenaltyIndication());
+}
+
+engine::Routine RaceTimeController::PenaltyIndication() {
+  co_await engine::WaitSeconds(1);
+  penaltyTime = false;
+}
+
+float RaceTimeController::BestTime() const { return records_.Stats().RoundTime; }
