@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "race/false_start.h"
 #include "race/race_fixture.h"
 
 namespace {
@@ -243,6 +244,33 @@ TEST(GhostRecording, OneSamplePerPhysicsStepFromLightsOutToTheFinish) {
   f.collector->SaveCollection();
   ASSERT_EQ(f.saved.size(), 1u);
   EXPECT_EQ(f.saved[0].GetObjectId(), "track-fixture-playerBest");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FalseStart, WarningOnceAndRestartAfterTheDelay) {
+  RaceFixture f;
+  int reloads = 0;
+  int warnings = 0;
+  engine::GameObject& hud = f.engine.ActiveScene().CreateObject("RaceInterface");
+  auto& warning = hud.AddComponent<FalseStartWarning>(&hud, [&](engine::Scene& s, engine::GameObject& parent) -> engine::GameObject& {
+    ++warnings;
+    return s.CreateObject("FalseStartWarning", &parent);
+  });
+  auto& restart = hud.AddComponent<FalseStartRestart>([&] { ++reloads; });
+  f.Frames(5);
+  f.car->transform().SetPosition({0.5f, 0, 0});
+  f.Frames(10);  // reported in every frame, acted on once
+  EXPECT_EQ(warnings, 1);
+  ASSERT_NE(warning.Warning(), nullptr);
+  EXPECT_EQ(warning.Warning()->Parent(), &hud);
+  EXPECT_TRUE(restart.IsRestartCalled());
+  f.Frames(135);  // 2.9 s after the false start
+  EXPECT_EQ(reloads, 0);
+  f.Frames(10);
+  EXPECT_EQ(reloads, 1);
 }
 
 }  // namespace
