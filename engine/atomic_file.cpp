@@ -47,7 +47,10 @@ void SetAtomicWriteHookForTests(AtomicWriteHook hook) { writeHook = hook; }
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
   const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
   Temporary temp;
-  temp.path = (directory / ("." + path.filename().string() + ".tmp.XXXXXX")).string();
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + string at -O3.
+  std::string name = ".";
+  name.append(path.filename().string()).append(".tmp.XXXXXX");
+  temp.path = (directory / name).string();
   temp.fd = ::mkostemp(temp.path.data(), O_CLOEXEC);
   if (temp.fd < 0) {
     const int error = errno;
