@@ -21,7 +21,7 @@ struct RigidBodySettings {
   float linearDamping = 0.0f;
   float angularDamping = 0.05f;
   // Zero: from the colliders' boxes.
-  Vector3 inertiaOverride;
+  Vector3 inertiaOverride{};
 };
 
 class RigidBody : public Component {
