@@ -13,10 +13,10 @@ TEST(HeadlessRunner, DemoCountsDownAndQuits) {
   HeadlessOptions options;
   options.frameDelta = 0.02f;
   std::uint64_t frames = RunHeadless(engine, options);
-  // Three seconds of countdown at 50 frames a second, then one frame to quit.
+  // Three seconds of countdown, then half a second in the timed state, at 50 frames a second.
   EXPECT_TRUE(engine.QuitRequested());
-  EXPECT_GE(frames, 150u);
-  EXPECT_LE(frames, 153u);
+  EXPECT_GE(frames, 175u);
+  EXPECT_LE(frames, 178u);
 }
 
 TEST(HeadlessRunner, StopsAfterTheFramesAsked) {

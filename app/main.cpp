@@ -6,6 +6,8 @@
 
 #include "app/demo_scene.h"
 #include "app/headless_runner.h"
+#include "engine/device.h"
+#include "engine/log.h"
 
 int main(int argc, char** argv) {
   CLI::App cli{"Redirar: a time-trial racing game"};
@@ -14,15 +16,18 @@ int main(int argc, char** argv) {
   float frameDelta = 1.0f / 60.0f;
   std::string scene = app::kDemoScene;
   std::string logLevel = "info";
+  std::string dataDir;
   cli.add_flag("--headless", headless, "Run without a window");
   cli.add_option("--frames", frames, "Stop after this many frames (0: when the scene quits)");
   cli.add_option("--dt", frameDelta, "Seconds per frame in a headless run")->check(CLI::Range(0.001f, 1.0f));
   cli.add_option("--scene", scene, "Scene to start in");
   cli.add_option("--log-level", logLevel, "debug, info, warning or error")
       ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
+  cli.add_option("--data-dir", dataDir, "Where the game keeps its files (default: the XDG data directory)");
   CLI11_PARSE(cli, argc, argv);
 
-  spdlog::set_level(spdlog::level::from_str(logLevel == "warning" ? "warn" : logLevel));
+  engine::SetLogLevel(logLevel);
+  if (!dataDir.empty()) engine::SetDataDirectory(dataDir);
   engine::Engine engine;
   app::RegisterDemoScene(engine);
   if (!engine.HasScene(scene)) {
