@@ -24,3 +24,12 @@ std::vector<std::int64_t> Statistic::GetGapTimes() const {
   for (const auto& [position, seconds] : gapTimes) milliseconds.push_back(TrackTime(seconds).ToMilliseconds());
   return milliseconds;
 }
+
+TrackTime Statistic::GetRecordTime(ShadowType type) const {
+  switch (type) {
+    case ShadowType::WorldBest: return TrackTime(WorldRecord);
+    case ShadowType::NationalBest: return TrackTime(NationalRecord);
+    case ShadowType::PlayerBest: return TrackTime(RoundTime);
+    default: return TrackTime::createEmpty();
+  }
+}
