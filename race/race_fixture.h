@@ -7,6 +7,10 @@
 #include "engine/engine.h"
 #include "ghosts/car_data_collector.h"
 #include "race/checkpoint_controller.h"
+#include "race/colors.h"
+#include "race/draw_time.h"
+#include "engine/ui/canvas.h"
+#include "race/race_hud.h"
 #include "race/penalties.h"
 #include "race/race_records.h"
 #include "race/race_start_controller.h"
@@ -27,11 +31,20 @@ class PhysicsStepInjector : public engine::Component {
 };
 
 struct RaceFixture {
-  explicit RaceFixture(float lightOnPeriod = 1.0f, float hold = 0.8f, int lamps = 5) {
+  explicit RaceFixture(float lightOnPeriod = 1.0f, float hold = 0.8f, int lamps = 5, float storedBest = 0) {
     engine::Scene& scene = engine.ActiveScene();
+    records.Stats().RoundTime = storedBest;
+    palette = &scene.CreateObject("Palette").AddComponent<Redirar::Colors>();
     engine::GameObject& manager = scene.CreateObject("RaceTimeManager");
     manager.SetTag("TimeManager");
     clock = &manager.AddComponent<RaceTimeController>(records);
+    drawRace = &manager.AddComponent<DrawRaceTime>(nullptr);
+    drawBest = &manager.AddComponent<DrawBestTime>(nullptr);
+    drawGap = &manager.AddComponent<DrawGapTime>(nullptr, records);
+    auto& hud = CreateHudCanvas(scene, "RaceInterface");
+    times = &hud.gameObject().AddComponent<RaceTimesBehaviour>(RaceTimesData{
+        TimePanelTemplate, drawBest, drawRace, drawGap, [this](RaceTimeBehaviour& p) { finishPanel = &p; },
+        CollisionWarningTemplate});
     car = &scene.CreateObject("Redirar");
     collider = &scene.CreateObject("Body", car);
     collider->SetTag(kCarColliderTag);
@@ -91,5 +104,11 @@ struct RaceFixture {
   std::vector<StartLight*> lamps;
   RaceStartController* start;
   PhysicsStepInjector* injector;
+  Redirar::Colors* palette;
+  DrawRaceTime* drawRace;
+  DrawBestTime* drawBest;
+  DrawGapTime* drawGap;
+  RaceTimesBehaviour* times;
+  RaceTimeBehaviour* finishPanel = nullptr;
   std::vector<CarDataCollection> saved;
 };

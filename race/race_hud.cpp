@@ -1,5 +1,6 @@
 #include "race/race_hud.h"
 
+#include "engine/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -27,49 +28,81 @@ engine::Text& Label(engine::Scene& scene, engine::GameObject& parent, const std:
   return text;
 }
 
-RaceTimeBehaviour& Panel(engine::Scene& scene, engine::GameObject& parent, const std::string& name,
-                         const std::string& titleText, engine::Vector2 anchor, engine::Vector2 position,
-                         bool withWarning) {
+engine::GameObject& Sign(engine::Scene& scene, engine::GameObject& parent, const std::string& name,
+                         engine::Vector2 size, engine::Color color, const std::string& caption) {
   engine::GameObject& o = scene.CreateObject(name, &parent);
-  Place(o, anchor, position, {260, 64});
-  auto& background = o.AddComponent<engine::Image>();
-  background.SetColor(Redirar::Palette().background);
-  auto& title = Label(scene, o, "Title", {0.5f, 1}, {0, -4}, {250, 18}, 14);
-  auto& time = Label(scene, o, "Time", {0.5f, 0}, {0, 4}, {250, 40}, 30);
-  engine::GameObject* warning = nullptr;
-  if (withWarning) {
-    warning = &scene.CreateObject("Warning", &o);
-    Place(*warning, {1, 0.5f}, {28, 0}, {40, 40});
-    warning->AddComponent<engine::Image>().sprite = "Hud/warning";
-    warning->SetActive(false);
-  }
-  auto& panel = o.AddComponent<RaceTimeBehaviour>(&background, &title, &time, warning);
-  panel.SetTitle(titleText);
-  panel.SetTime(TrackTime::createEmpty());
-  return panel;
+  Place(o, {0.5f, 0.5f}, {0, 0}, size);
+  o.AddComponent<engine::Image>().SetColor(color);
+  Label(scene, o, "Text", {0.5f, 0.5f}, {0, 0}, {size.x - 8, size.y - 4}, 18).text = caption;
+  return o;
 }
 
 }  // namespace
 
-RaceTimePanels BuildRaceTimePanels(engine::Scene& scene) {
-  RaceTimePanels hud;
-  engine::GameObject& root = scene.CreateObject("RaceInterface");
-  hud.canvas = &root.AddComponent<engine::Canvas>();
-  hud.canvas->scaler.enabled = true;
-  hud.canvas->scaler.referenceResolution = {1280, 720};
-  hud.canvas->scaler.match = 0.5f;
+RaceTimeBehaviour& TimePanelTemplate(engine::Scene& scene, engine::GameObject& parent) {
+  engine::GameObject& o = scene.CreateObject("TimePanel", &parent);
+  Place(o, {0, 1}, {0, 0}, {200, 34});
+  auto& background = o.AddComponent<engine::Image>();
+  background.SetColor(Redirar::Palette().background);
+  auto& title = Label(scene, o, "Title", {0, 0.5f}, {4, 0}, {60, 30}, 14);
+  title.alignment = engine::TextAnchor::MiddleLeft;
+  auto& time = Label(scene, o, "Time", {1, 0.5f}, {-4, 0}, {136, 30}, 22);
+  time.alignment = engine::TextAnchor::MiddleRight;
+  return o.AddComponent<RaceTimeBehaviour>(&background, &title, &time, nullptr);
+}
+
+engine::GameObject& CollisionWarningTemplate(engine::Scene& scene, engine::GameObject& parent) {
+  return Sign(scene, parent, "CollisionWarning", {34, 34}, Redirar::Palette().penalty, "!");
+}
+
+engine::GameObject& PenaltyZoneWarningTemplate(engine::Scene& scene, engine::GameObject& parent) {
+  return Sign(scene, parent, "PenaltyZoneWarning", {560, 44}, Redirar::Palette().error,
+              "Penalty zone: this time will not count");
+}
+
+engine::GameObject& FalseStartWarningTemplate(engine::Scene& scene, engine::GameObject& parent) {
+  return Sign(scene, parent, "FalseStartWarning", {360, 44}, Redirar::Palette().error, "False start!");
+}
+
+engine::Canvas& CreateHudCanvas(engine::Scene& scene, const std::string& name) {
+  engine::GameObject& root = scene.CreateObject(name);
+  auto& canvas = root.AddComponent<engine::Canvas>();
+  canvas.scaler.enabled = true;
+  canvas.scaler.referenceResolution = {1280, 720};
+  canvas.scaler.match = 0.5f;
   root.AddComponent<engine::RectTransform>().Stretch();
+  return canvas;
+}
 
-  hud.raceTime = &Panel(scene, root, "RaceTime", "Time", {0, 1}, {150, -50}, true);
-  hud.bestTime = &Panel(scene, root, "BestTime", "Best", {0, 1}, {150, -122}, false);
-  hud.gapTime = &Panel(scene, root, "GapTime", "Split", {0.5f, 1}, {0, -50}, false);
-  hud.countDown = &Label(scene, root, "CountDown", {0.5f, 0.5f}, {0, 80}, {200, 120}, 96);
-
-  hud.zoneWarning = &scene.CreateObject("PenaltyZoneWarning", &root);
-  Place(*hud.zoneWarning, {0.5f, 0.5f}, {0, -40}, {640, 48});
-  hud.zoneWarning->AddComponent<engine::Image>().SetColor(Redirar::Palette().error.WithAlpha(0.85f));
-  Label(scene, *hud.zoneWarning, "Text", {0.5f, 0.5f}, {0, 0}, {620, 40}, 22).text =
-      "Penalty zone: this time will not count";
-  hud.zoneWarning->SetActive(false);
-  return hud;
+void RaceTimesBehaviour::OnCreate() {
+  const RaceTimesData& d = data_;
+  if (!d.raceTime) return;
+  struct Layout {
+    const char* title;
+    float y;
+    bool active;
+  };
+  const Layout layout[4] = {{"Best", 0, true}, {"Time", -36, true}, {"Split", -72, true}, {"Split", -72, false}};
+  for (int i = 0; i < 4; ++i) {
+    RaceTimeBehaviour& panel = d.raceTime(scene(), gameObject());
+    panel.gameObject().SetName(std::string("Panel") + layout[i].title + (i == 3 ? "Finish" : ""));
+    if (auto* rect = panel.gameObject().GetComponent<engine::RectTransform>()) rect->anchoredPosition = {0, layout[i].y};
+    panel.SetTitle(layout[i].title);
+    panel.SetTime(TrackTime::createEmpty());
+    panel.gameObject().SetActive(layout[i].active);
+    panels_[i] = &panel;
+  }
+  if (d.bestTimeDrawer) d.bestTimeDrawer->raceTime = panels_[0];
+  if (d.raceTimeDrawer) d.raceTimeDrawer->raceTime = panels_[1];
+  if (d.splitTimeDrawer) d.splitTimeDrawer->raceTime = panels_[2];
+  if (d.diffTimeDrawer) d.diffTimeDrawer(*panels_[3]);
+  if (d.collisionWarning) {
+    engine::GameObject& warning = d.collisionWarning(scene(), gameObject());
+    if (auto* rect = warning.GetComponent<engine::RectTransform>()) {
+      rect->anchorMin = rect->anchorMax = rect->pivot = {0, 1};
+      rect->anchoredPosition = {202, -36};
+    }
+    warning.SetActive(false);
+    panels_[1]->warning = &warning;
+  }
 }

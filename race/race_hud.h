@@ -1,22 +1,51 @@
 #pragma once
-// The race's time panels on the HUD canvas: running time (top left), best time below it,
-// the split comparison (top centre, hidden until a split), the countdown digit and the
-// penalty-zone warning (centre). Positions are canvas units at 1280 x 720.
-#include "engine/scene.h"
+// The race's time panels. RaceTimesBehaviour copies one panel template four times when
+// the scene is created (BEST, TIME, SPLIT and a hidden second SPLIT for the gap at the
+// finish), hands each to its display and hangs the collision warning on the TIME panel.
+#include <functional>
+
+#include "engine/base_behaviour.h"
 
 namespace engine {
 class Canvas;
-class Text;
+class Scene;
 }  // namespace engine
 class RaceTimeBehaviour;
+class DrawBestTime;
+class DrawRaceTime;
+class DrawGapTime;
 
-struct RaceTimePanels {
-  engine::Canvas* canvas = nullptr;  // "RaceInterface", the HUD's parent element
-  RaceTimeBehaviour* raceTime = nullptr;
-  RaceTimeBehaviour* bestTime = nullptr;
-  RaceTimeBehaviour* gapTime = nullptr;
-  engine::Text* countDown = nullptr;
-  engine::GameObject* zoneWarning = nullptr;
+// Templates build an object under `parent`.
+using PanelTemplate = std::function<RaceTimeBehaviour&(engine::Scene&, engine::GameObject& parent)>;
+using ObjectTemplate = std::function<engine::GameObject&(engine::Scene&, engine::GameObject& parent)>;
+
+struct RaceTimesData {
+  PanelTemplate raceTime;
+  DrawBestTime* bestTimeDrawer = nullptr;
+  DrawRaceTime* raceTimeDrawer = nullptr;
+  DrawGapTime* splitTimeDrawer = nullptr;
+  std::function<void(RaceTimeBehaviour&)> diffTimeDrawer;  // the end of the race takes the fourth panel
+  ObjectTemplate collisionWarning;
 };
 
-RaceTimePanels BuildRaceTimePanels(engine::Scene& scene);
+class RaceTimesBehaviour : public engine::BaseBehaviour {
+ public:
+  explicit RaceTimesBehaviour(RaceTimesData data) : data_(std::move(data)) {}
+  RaceTimeBehaviour* Panel(int index) const { return panels_[index]; }
+
+ protected:
+  void OnCreate() override;
+
+ private:
+  RaceTimesData data_;
+  RaceTimeBehaviour* panels_[4] = {};
+};
+
+// The game's own templates: a dark time panel and the amber collision sign.
+RaceTimeBehaviour& TimePanelTemplate(engine::Scene& scene, engine::GameObject& parent);
+engine::GameObject& CollisionWarningTemplate(engine::Scene& scene, engine::GameObject& parent);
+engine::GameObject& PenaltyZoneWarningTemplate(engine::Scene& scene, engine::GameObject& parent);
+engine::GameObject& FalseStartWarningTemplate(engine::Scene& scene, engine::GameObject& parent);
+
+// The HUD canvas of a track scene: 1280 x 720 reference, scaled to the screen.
+engine::Canvas& CreateHudCanvas(engine::Scene& scene, const std::string& name);
