@@ -1,0 +1,25 @@
+#pragma once
+// Builds a track scene: a physics world; the "Track" object with its surfaces (one
+// static mesh collider per material), the checkpoints, the five start lamps and the
+// penalty zones; and the player's car "Redirar" on the grid, whose body collider is
+// tagged "CarCollider".
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/engine.h"
+#include "scenes/track.h"
+
+namespace Redirar {
+
+void BuildTrackScene(engine::Scene& scene, std::shared_ptr<const Track> track);
+
+// Loads every track file in `folder` and registers its scene under the track's scene
+// name. A bad file is logged with its fault and left out; the others still load.
+std::vector<std::shared_ptr<const Track>> RegisterTrackScenes(engine::Engine& engine,
+                                                              const std::filesystem::path& folder);
+
+// content/tracks of the running build (REDIRAR_CONTENT_DIR in the environment wins).
+std::filesystem::path DefaultTracksFolder();
+
+}  // namespace Redirar

@@ -1,0 +1,56 @@
+#include "scenes/track_scene.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/physics/collider.h"
+#include "engine/vehicle/car_dynamics.h"
+#include "scenes/track_markers.h"
+
+namespace Redirar {
+namespace {
+
+std::shared_ptr<const Track> Track01() { return LoadTrack(DefaultTracksFolder() / "track-01.json"); }
+
+TEST(TrackScene, PlacesTaggedObjectsWithTheirDataAndTheCarOnTheGrid) {
+  engine::Engine engine;
+  const auto tracks = RegisterTrackScenes(engine, DefaultTracksFolder());
+  ASSERT_FALSE(tracks.empty());
+  ASSERT_TRUE(engine.HasScene("track-01"));
+  engine.LoadScene("track-01");
+  engine::Scene& scene = engine.ActiveScene();
+  const auto track = Track01();
+
+  const auto checkpoints = scene.FindAllWithTag("Checkpoint");
+  ASSERT_EQ(checkpoints.size(), track->definition.checkpoints.size());
+  int finishes = 0;
+  for (auto* c : checkpoints) {
+    auto* marker = c->GetComponent<CheckpointMarker>();
+    ASSERT_NE(marker, nullptr);
+    finishes += marker->finish ? 1 : 0;
+    EXPECT_TRUE(c->GetComponent<engine::Collider>()->IsTrigger());
+  }
+  EXPECT_EQ(finishes, 1);
+  const auto lamps = scene.FindAllWithTag("StartLight");
+  ASSERT_EQ(lamps.size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(lamps[static_cast<std::size_t>(i)]->GetComponent<StartLightMarker>()->position, i + 1);
+  EXPECT_EQ(scene.FindAllWithTag("PenaltyZone").size(), track->definition.penaltyZones.size());
+
+  engine::GameObject* car = scene.Find("Redirar");
+  ASSERT_NE(car, nullptr);
+  ASSERT_NE(car->GetComponent<Kestrix::Car::CarDynamics>(), nullptr);
+  EXPECT_NE(scene.FindWithTag("CarCollider"), nullptr);
+  EXPECT_EQ(scene.FindWithTag("CarCollider")->Parent(), car);
+  // The car settles on its wheels at the grid.
+  for (int i = 0; i < 50; ++i) engine.Frame(0.02f);
+  EXPECT_EQ(car->GetComponent<Kestrix::Car::CarDynamics>()->WheelsOnGround(), 4);
+  EXPECT_LT(engine::Vector3::Distance(car->transform().Position(), track->RoadPoint(track->definition.gridDistance, 0)), 0.6f);
+
+  // The render mesh is kept for the windowed game, one submesh per material.
+  auto* layout = scene.Find("Track")->GetComponent<TrackLayout>();
+  ASSERT_NE(layout, nullptr);
+  EXPECT_FALSE(layout->track->mesh.indices.empty());
+  EXPECT_EQ(layout->track->mesh.vertices.size(), layout->track->mesh.normals.size());
+}
+
+}  // namespace
+}  // namespace Redirar
