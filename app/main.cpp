@@ -3,8 +3,10 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
+#include <iostream>
 
 #include "app/demo_scene.h"
+#include "app/headless_race.h"
 #include "app/headless_runner.h"
 #include "engine/device.h"
 #include "engine/log.h"
@@ -24,10 +26,34 @@ int main(int argc, char** argv) {
   cli.add_option("--log-level", logLevel, "debug, info, warning or error")
       ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
   cli.add_option("--data-dir", dataDir, "Where the game keeps its files (default: the XDG data directory)");
+
+  app::HeadlessRaceOptions race;
+  bool autopilot = false;
+  std::uint32_t seed = 0;
+  CLI::App* raceCommand = cli.add_subcommand("race", "Race one track headless and print the result");
+  raceCommand->add_option("--track", race.track, "Track name, e.g. harbour")->required();
+  raceCommand->add_flag("--autopilot", autopilot, "Let the autopilot drive (the only driver without a window)")
+      ->required();
+  raceCommand->add_option("--skill", race.skill, "Autopilot skill, 0 careful to 1 on the limit")
+      ->check(CLI::Range(0.0f, 1.0f));
+  auto* seedOption = raceCommand->add_option("--seed", seed, "Fixes the start-light hold");
+  raceCommand->add_flag("--false-start", race.falseStart, "Move before the lights go out");
+  raceCommand->add_flag("--cut", race.cut, "Drive through a penalty zone");
+  raceCommand->add_flag("--scrape", race.scrape, "Drag along a barrier for a while");
   CLI11_PARSE(cli, argc, argv);
 
   engine::SetLogLevel(logLevel);
   if (!dataDir.empty()) engine::SetDataDirectory(dataDir);
+  if (*raceCommand) {
+    if (*seedOption) race.seed = seed;
+    try {
+      app::PrintRaceResult(app::RunHeadlessRace(race), std::cout);
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << "\n";
+      return 1;
+    }
+    return 0;
+  }
   engine::Engine engine;
   app::RegisterDemoScene(engine);
   if (!engine.HasScene(scene)) {

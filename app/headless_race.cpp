@@ -1,0 +1,165 @@
+#include "app/headless_race.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+#include "car/autopilot.h"
+#include "engine/engine.h"
+#include "race/checkpoint_controller.h"
+#include "race/race_records.h"
+#include "race/race_scene.h"
+#include "race/race_start_controller.h"
+#include "race/race_time_controller.h"
+#include "race/track_time.h"
+#include "scenes/track_markers.h"
+#include "scenes/track_scene.h"
+
+namespace app {
+namespace {
+
+// Lets the autopilot go when the lights go out.
+class AutopilotStarter : public engine::Component {
+ public:
+  explicit AutopilotStarter(Race::Autopilot& autopilot) : autopilot_(autopilot) {}
+
+ protected:
+  void OnEnable() override { subscriptions_.Add(RaceStartController::onRaceStart, [this] { autopilot_.Go(); }); }
+  void OnDisable() override { subscriptions_.Clear(); }
+
+ private:
+  Race::Autopilot& autopilot_;
+  engine::Subscriptions subscriptions_;
+};
+
+std::shared_ptr<const Redirar::Track> FindTrack(const std::vector<std::shared_ptr<const Redirar::Track>>& tracks,
+                                                const std::string& name) {
+  for (const auto& t : tracks)
+    if (t->Name() == name || t->SceneName() == name) return t;
+  std::string known;
+  for (const auto& t : tracks) known += (known.empty() ? "" : ", ") + t->Name();
+  throw std::runtime_error("Unknown track \"" + name + "\" (shipped tracks: " + known + ")");
+}
+
+// A stretch of road where the right-hand barrier stands close: lean on it for ~60 m.
+Race::Detour ScrapeDetour(const Redirar::Track& track) {
+  const auto& samples = track.samples;
+  const float step = track.line.Length() / static_cast<float>(std::max<std::size_t>(samples.size(), 1));
+  const float from = track.definition.gridDistance + 150;
+  float best = 1e9f;
+  float at = from;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const float d = static_cast<float>(i) * step;
+    if (d < from || d > from + 600 || samples[i].barrier[1].empty()) continue;
+    if (samples[i].runOff[1] < best) {
+      best = samples[i].runOff[1];
+      at = d;
+    }
+  }
+  const float width = track.definition.width;
+  return Race::Detour{at, at + 60, width / 2 + std::min(best, 30.0f) + 0.5f, 14};
+}
+
+Race::Detour CutDetour(const Redirar::Track& track) {
+  if (track.definition.penaltyZones.empty())
+    throw std::runtime_error("Track \"" + track.Name() + "\" has no penalty zone to cut through");
+  const auto& zone = track.definition.penaltyZones.front();
+  const float side = zone.side == Redirar::TrackSide::Right ? 1.0f : -1.0f;
+  const float lateral = side * (track.definition.width / 2 + zone.offset + zone.width / 2);
+  return Race::Detour{zone.from - 30, zone.to + 30, lateral, 22};
+}
+
+}  // namespace
+
+HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options, RaceRecords* sharedRecords) {
+  engine::Engine engine;
+  const auto tracks = Redirar::RegisterTrackScenes(engine, Redirar::DefaultTracksFolder());
+  const auto track = FindTrack(tracks, options.track);
+
+  HeadlessRaceResult result;
+  result.track = track->SceneName();
+  std::unique_ptr<InMemoryRaceRecords> ownRecords;
+  if (!sharedRecords) ownRecords = std::make_unique<InMemoryRaceRecords>(track->SceneName());
+  RaceRecords& records = sharedRecords ? *sharedRecords : *ownRecords;
+
+  std::uint32_t seed = options.seed.value_or(static_cast<std::uint32_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count()));
+  bool jumpStart = options.falseStart;
+  bool restart = false;
+  RaceScene race;
+  engine.RegisterScene(track->SceneName(), std::vector<engine::SceneBuildStep>{
+      [&](engine::Scene& scene) { Redirar::BuildTrackScene(scene, track); },
+      [&](engine::Scene& scene) {
+        RaceSceneOptions raceOptions;
+        raceOptions.seed = seed++;
+        raceOptions.reload = [&] { restart = true; };
+        race = AddRaceToTrackScene(scene, records, raceOptions);
+        Race::AutopilotOptions driving;
+        driving.skill = options.skill;
+        driving.holdUntilGo = true;
+        if (jumpStart) driving.falseStartAfter = 0.3f;
+        if (options.cut) driving.cut = CutDetour(*track);
+        if (options.scrape) driving.scrape = ScrapeDetour(*track);
+        auto& autopilot = race.car->AddComponent<Race::Autopilot>(track->line, driving);
+        race.car->AddComponent<AutopilotStarter>(autopilot);
+      }});
+
+  bool finished = false;
+  engine::EventToken finishToken = FinishLineController::onFinished.Subscribe([&] { finished = true; });
+  engine::EventToken startToken =
+      RaceStartController::onRaceStart.Subscribe([&] { result.lightsOutAt = static_cast<float>(engine.time().time); });
+  const float dt = engine.time().fixedDeltaTime;
+  auto runRace = [&] {
+    engine.LoadScene(track->SceneName());
+    const double until = engine.time().time + options.timeLimit;
+    while (!finished && !restart && engine.time().time < until) engine.Frame(dt);
+  };
+  runRace();
+  if (restart && !finished) {
+    // A false start restarts the race, as it does for a player who has seen the rule.
+    result.falseStart = true;
+    restart = false;
+    jumpStart = false;
+    runRace();
+  }
+  FinishLineController::onFinished.Unsubscribe(finishToken);
+  RaceStartController::onRaceStart.Unsubscribe(startToken);
+
+  const Statistic& actual = records.ActualStats();
+  result.finished = finished;
+  result.raceTime = finished ? actual.RoundTime : RaceTimeController::actualTime;
+  for (const auto& [position, seconds] : actual.GapTimes()) {
+    result.splits.emplace_back(position, seconds);
+    result.bestSplits.push_back(records.Stats().GetGapTime(position));
+  }
+  result.reaction = actual.StartReaction;
+  result.penalties = RaceTimeController::penalties;
+  result.valid = finished && !race.clock->FalseTime();
+  result.ghostSamples = race.collector->Collection().GetLength();
+  // Until the end-of-race procedure exists, a valid new best is stored here.
+  if (result.valid) race.clock->SaveActualTime();
+  return result;
+}
+
+void PrintRaceResult(const HeadlessRaceResult& r, std::ostream& out) {
+  out << "Track: " << r.track << "\n";
+  if (r.falseStart) out << "False start: the race was restarted\n";
+  if (!r.finished) out << "Did not finish\n";
+  out << "Race time: " << TrackTime(r.raceTime).ToString() << "\n";
+  for (std::size_t i = 0; i < r.splits.size(); ++i) {
+    const auto& [position, seconds] = r.splits[i];
+    out << "Split " << position << ": " << TrackTime(seconds).ToString();
+    const float best = r.bestSplits[i];
+    if (best > 0) out << "  " << FormatTimeDifference(seconds - best >= 0 ? "+" : "-", seconds - best);
+    out << "\n";
+  }
+  out << "Reaction: " << FormatReactionTime(r.reaction) << "\n";
+  out << "Penalty: " << Penalty::PenaltyTime(r.penalties).ToString() << "\n";
+  out << (r.valid ? "valid" : "invalid") << "\n";
+  out << "Ghost samples: " << r.ghostSamples << "\n";
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+#pragma once
+// One race on a shipped track with the autopilot at the wheel, run headless as fast as
+// the CPU allows, and its result in the race's own texts.
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class RaceRecords;
+
+namespace app {
+
+struct HeadlessRaceOptions {
+  std::string track;                 // name ("monza") or scene ("track-monza")
+  float skill = 0.5f;
+  std::optional<std::uint32_t> seed;  // none: the start-light hold is random
+  bool falseStart = false;           // move before the lights go out
+  bool cut = false;                  // drive through a penalty zone
+  bool scrape = false;               // lean on a barrier for a while
+  float timeLimit = 900;             // game seconds before giving up
+};
+
+struct HeadlessRaceResult {
+  std::string track;  // scene name
+  bool finished = false;
+  bool falseStart = false;  // the first attempt jumped the lights and was restarted
+  float raceTime = 0;
+  std::vector<std::pair<int, float>> splits;     // position, seconds
+  std::vector<float> bestSplits;                 // stored best at each split, -1 for none
+  float reaction = 0;
+  float penalties = 0;
+  bool valid = true;
+  int ghostSamples = 0;
+  float lightsOutAt = 0;  // game time of lights out
+};
+
+// Throws std::runtime_error with a message for the player (unknown track, bad track file).
+HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options, RaceRecords* records = nullptr);
+
+// The result as the player reads it: race time, splits with their difference to the
+// stored best, reaction, penalty, valid or invalid, ghost samples.
+void PrintRaceResult(const HeadlessRaceResult& result, std::ostream& out);
+
+}  // namespace app
