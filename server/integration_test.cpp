@@ -3,12 +3,6 @@
 // driven the way the game drives it.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -20,8 +14,7 @@
 #include "saves/ghost_file.h"
 #include "store/store.h"
 #include "store/test_database.h"
-
-extern char** environ;
+#include "testing/server_process.h"
 
 namespace Redirar::Server {
 namespace {
@@ -30,80 +23,20 @@ using nlohmann::json;
 using Store::TestDatabase;
 namespace fs = std::filesystem;
 
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
+const std::string kContent = std::string(REDIRAR_TEST_SOURCE_DIR) + "/testdata";
 
-// A certificate for 127.0.0.1 and a password file, made once per test binary.
-struct Secrets {
-  fs::path dir = fs::temp_directory_path() / ("redirar-server-it-" + std::to_string(getpid()));
-  fs::path cert = dir / "cert.pem", key = dir / "key.pem", password = dir / "password";
-  Secrets() {
-    fs::create_directories(dir);
-    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                      "-addext subjectAltName=IP:127.0.0.1 -keyout " + key.string() + " -out " + cert.string() +
-                      " >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("openssl failed");
-    std::ofstream(password) << "it-password\n";
-  }
-  ~Secrets() { fs::remove_all(dir); }
-};
-
-Secrets& TheSecrets() {
-  static Secrets s;
-  return s;
-}
-
-class ServerProcess {
+class ServerProcess : public Testing::ServerProcess {
  public:
-  explicit ServerProcess(const std::string& store_url) : port_(FreePort()) {
-    auto& s = TheSecrets();
-    std::vector<std::string> args = {REDIRAR_SERVER_BINARY, "serve", "--listen", "127.0.0.1:" + std::to_string(port_),
-                                     "--store", store_url, "--tls-cert", s.cert.string(), "--tls-key", s.key.string(),
-                                     "--api-user", "game", "--api-password-file", s.password.string(),
-                                     "--content", std::string(REDIRAR_TEST_SOURCE_DIR) + "/testdata",
-                                     "--game-version", "1.2.3", "--threads", "16", "--store-connections", "8"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn");
-    posix_spawn_file_actions_destroy(&fa);
-    for (int i = 0; i < 300; ++i) {
-      auto r = Client()->Get("/healthz");
-      if (r && r->status == 200) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    throw std::runtime_error("server did not come up");
-  }
-  ~ServerProcess() {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-
-  std::unique_ptr<httplib::SSLClient> Client(const std::string& password = "it-password") const {
-    auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", port_);
-    c->set_ca_cert_path(TheSecrets().cert.c_str());
-    c->enable_server_certificate_verification(true);
-    c->set_basic_auth("game", password.c_str());
-    c->set_read_timeout(30, 0);
-    return c;
-  }
+  // No daily bonus, so a balance read through the intro is the balance the test made.
+  explicit ServerProcess(const std::string& store_url, std::vector<std::string> extra = {})
+      : Testing::ServerProcess(REDIRAR_SERVER_BINARY, store_url, kContent, WithDefaults(std::move(extra))) {}
 
  private:
-  int port_;
-  pid_t pid_ = 0;
+  static std::vector<std::string> WithDefaults(std::vector<std::string> extra) {
+    std::vector<std::string> args{"--daily-bonus", "0", "0", "0", "0", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
 };
 
 // A ghost file of a lap that ends at `ms`.

@@ -1,11 +1,17 @@
 // redirar-server: `serve` (the default) applies the schema migrations and then
-// answers the game; `migrate` only applies them.
+// answers the game; `migrate` only applies them; `maintenance on|off` and
+// `admin ...` are the operator's commands on the store.
 #include <spdlog/spdlog.h>
 
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <thread>
 
+#include "admin.h"
 #include "domain/catalogue.h"
 #include "domain/game.h"
+#include "domain/purchase_verifier.h"
 #include "http/app_server.h"
 #include "http/settings.h"
 #include "store/migrations.h"
@@ -17,6 +23,39 @@ Redirar::Server::Http::AppServer* running = nullptr;
 extern "C" void OnSignal(int) {
   if (running) running->Stop();
 }
+
+// Finishes rooms whose window has closed even when no player asks, once a second.
+class RoomSweeper {
+ public:
+  explicit RoomSweeper(Redirar::Server::Domain::Game& game) : thread_([this, &game] { Run(game); }) {}
+  ~RoomSweeper() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  void Run(Redirar::Server::Domain::Game& game) {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_; })) {
+      lock.unlock();
+      try {
+        if (int n = game.FinishDueRooms()) spdlog::info(R"({{"event":"rooms finished","count":{}}})", n);
+      } catch (const std::exception& e) {
+        spdlog::warn("finishing rooms failed, trying again: {}", e.what());
+      }
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -42,9 +81,14 @@ int main(int argc, char** argv) {
     spdlog::info("store schema at version {}", version);
     if (version > Store::LatestSchemaVersion()) spdlog::warn("the store is newer than this server");
     if (settings.command == "migrate") return 0;
+    if (settings.command == "maintenance") return RunMaintenance(settings.maintenance_switch, *store);
     auto catalogue = Domain::Catalogue::Load(settings.content);
-    Domain::Game game(*store, catalogue, settings.intro, settings.game_version);
+    Domain::TestStoreVerifier verifier(settings.test_store_package, settings.test_store_key);
+    Domain::Game game(*store, catalogue, settings.rules, settings.game_version, verifier);
+    if (settings.command == "admin") return RunAdmin(settings.admin, game, *store);
+    if (settings.test_store_key.empty()) spdlog::warn("no --test-store-key-file: every coin-pack purchase is refused");
     Http::AppServer server(settings, game, *store);
+    RoomSweeper sweeper(game);
     running = &server;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -103,6 +104,43 @@ Catalogue Catalogue::Load(const std::filesystem::path& content_dir) {
         c.dyes_.push_back({p.at("id").get<std::uint32_t>(), p.at("price").get<std::uint32_t>(), PartOf(p.at("part")),
                            EnumOf<DyeType>(p.at("type"), {"Main", "Additional"}), p.value("unlocked", false)});
   });
+  if (std::filesystem::exists(dir / "fuel.json")) {
+    field(dir / "fuel.json", [&](const json& j) {
+      FuelRules& f = c.fuel_;
+      f.capacity = j.value("capacity", f.capacity);
+      f.initial = j.value("initialAmount", f.capacity);
+      f.entryFee = j.value("entryFee", f.entryFee);
+      f.consumptionRatePerMinute = j.value("consumptionRatePerMinute", f.consumptionRatePerMinute);
+      f.freeAmount = j.value("freeAmount", f.freeAmount);
+      f.freeAfter = j.value("freeAfter", f.freeAfter);
+      f.rewardedAmount = j.value("rewardedAmount", f.rewardedAmount);
+      if (j.contains("sources")) {
+        const json& s = j.at("sources");
+        FuelSources& ids = f.sources;
+        for (auto [name, id] : {std::pair{"newPlayer", &ids.newPlayer}, {"rewardedVideo", &ids.rewardedVideo},
+                                {"timer", &ids.timer}, {"multiplayerStartup", &ids.multiplayerStartup},
+                                {"multiplayerWin", &ids.multiplayerWin}, {"raceStartup", &ids.raceStartup},
+                                {"raceDuration", &ids.raceDuration}})
+          *id = s.value(name, *id);
+      }
+    });
+  }
+  {
+    // The game keeps amounts in 8 bits and the canister timer in 16.
+    const FuelRules& f = c.fuel_;
+    auto bad = [](const char* what) { throw CatalogueError(std::string("catalogue: fuel.json: ") + what); };
+    if (f.capacity < 1 || f.capacity > 127) bad("capacity must be 1 to 127");
+    if (f.initial < 0 || f.initial > f.capacity) bad("initialAmount must be 0 to capacity");
+    for (int amount : {f.entryFee, f.freeAmount, f.rewardedAmount})
+      if (amount < 1 || amount > f.capacity) bad("entryFee, freeAmount and rewardedAmount must be 1 to capacity");
+    if (f.freeAfter < 0 || f.freeAfter > 65535) bad("freeAfter must be 0 to 65535 seconds");
+    if (!(f.consumptionRatePerMinute > 0)) bad("consumptionRatePerMinute must be above 0");
+    const FuelSources& s = f.sources;
+    std::vector<std::int64_t> ids{s.newPlayer, s.rewardedVideo, s.timer, s.multiplayerStartup, s.multiplayerWin,
+                                  s.raceStartup, s.raceDuration};
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) bad("fuel source ids must differ");
+  }
   for (const Track& t : c.tracks_)
     if (!c.FindDifficulty(t.difficultyId))
       throw CatalogueError(fmt::format("catalogue: track {} names unknown difficulty {}", t.id, t.difficultyId));

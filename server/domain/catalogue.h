@@ -69,6 +69,29 @@ struct Dye {
   bool unlocked = false;
 };
 
+// The server's ids of the fuel sources; the game's scene data names the same ids.
+struct FuelSources {
+  std::int64_t newPlayer = 1;
+  std::int64_t rewardedVideo = 2;
+  std::int64_t timer = 3;
+  std::int64_t multiplayerStartup = 4;
+  std::int64_t multiplayerWin = 5;
+  std::int64_t raceStartup = 6;
+  std::int64_t raceDuration = 7;
+};
+
+// The tank and what fills and drains it, shared with the game through the intro.
+struct FuelRules {
+  int capacity = 10;
+  int initial = 10;  // what a new tank holds and what "fuels/inits" tops it up to
+  int entryFee = 1;
+  double consumptionRatePerMinute = 1.0;
+  int freeAmount = 3;     // the free canister
+  int freeAfter = 3600;   // seconds until the canister refills
+  int rewardedAmount = 2; // a watched advert
+  FuelSources sources;
+};
+
 class CatalogueError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -76,7 +99,8 @@ class CatalogueError : public std::runtime_error {
 
 class Catalogue {
  public:
-  // Reads DIR/catalogue/{tracks,difficulties,rewards,customizations}.json.
+  // Reads DIR/catalogue/{tracks,difficulties,rewards,customizations}.json and,
+  // when present, fuel.json (else the FuelRules defaults).
   // Throws CatalogueError naming the file and the fault.
   static Catalogue Load(const std::filesystem::path& content_dir);
 
@@ -90,6 +114,7 @@ class Catalogue {
   Reward RewardFor(std::uint32_t difficulty, TrophyType t) const;
 
   const std::vector<Track>& tracks() const { return tracks_; }
+  const FuelRules& fuel() const { return fuel_; }
   std::vector<std::int64_t> StartingTracks() const;
   // Items that cost nothing: every player owns them from the start.
   std::vector<std::int64_t> FreeDecals() const;
@@ -103,6 +128,7 @@ class Catalogue {
   std::vector<Decal>& mutable_decals() { return decals_; }
   std::vector<Addon>& mutable_addons() { return addons_; }
   std::vector<Dye>& mutable_dyes() { return dyes_; }
+  FuelRules& mutable_fuel() { return fuel_; }
 
  private:
   std::vector<Track> tracks_;
@@ -111,6 +137,7 @@ class Catalogue {
   std::vector<Decal> decals_;
   std::vector<Addon> addons_;
   std::vector<Dye> dyes_;
+  FuelRules fuel_;
 };
 
 }  // namespace Redirar::Server::Domain

@@ -40,11 +40,13 @@ std::vector<std::int64_t> Union(std::vector<std::int64_t> a, const std::vector<s
 
 }  // namespace
 
-Game::Game(Store::Store& store, const Catalogue& catalogue, IntroSettings intro, std::string game_version, Clock clock)
+Game::Game(Store::Store& store, const Catalogue& catalogue, Rules rules, std::string game_version,
+           const PurchaseVerifier& verifier, Clock clock)
     : store_(store),
       catalogue_(catalogue),
       checks_(catalogue),
-      intro_(intro),
+      rules_(std::move(rules)),
+      verifier_(verifier),
       game_version_(std::move(game_version)),
       clock_(clock ? std::move(clock) : Clock(WallClockMs)) {}
 
@@ -61,8 +63,13 @@ const Track& Game::RequireTrack(std::int64_t id) {
 }
 
 Json Game::UserJson(const User& u) {
-  std::vector<std::int64_t> difficulties;
-  store_.Read([&](StoreTx& tx) { difficulties = tx.Owned(u.id, "difficulty"); });
+  Json j;
+  store_.Read([&](StoreTx& tx) { j = UserJson(tx, u); });
+  return j;
+}
+
+Json Game::UserJson(StoreTx& tx, const User& u) {
+  std::vector<std::int64_t> difficulties = tx.Owned(u.id, "difficulty");
   return Json{{"id", u.id},
               {"gid", u.gid},
               {"device_id", u.device_id},
@@ -76,7 +83,7 @@ Json Game::UserJson(const User& u) {
               {"wins", u.wins},
               {"wins_in_row", u.wins_in_row},
               {"max_wins_in_row", u.max_wins_in_row},
-              {"fuel", intro_.fuel_amount}};
+              {"fuel", u.fuel}};
 }
 
 Reply Game::GooglePlayUser(const std::string& gid) {
@@ -103,8 +110,18 @@ Reply Game::Create(const CreateUser& req) {
       created = false;
       found = existing(tx);
       if (found) return;  // a repeated request after a lost reply signs in to the same account
-      Store::NewUser n{req.gid, req.device_id, req.nickname, req.country, req.profile, 0, NowMs() / 1000};
-      found = tx.UserById(tx.InsertUser(n));
+      Store::NewUser n;
+      n.gid = req.gid;
+      n.device_id = req.device_id;
+      n.nickname = req.nickname;
+      n.country = req.country;
+      n.profile = req.profile;
+      n.fuel = catalogue_.fuel().initial;
+      n.registered = Now();
+      auto id = tx.InsertUser(n);
+      // The fuel ledger starts with the first tank, so replaying it gives the tank.
+      tx.AddFuelLedger(id, n.fuel, catalogue_.fuel().sources.newPlayer, R"({"reason":"new account"})", n.registered);
+      found = tx.UserById(id);
       created = true;
     });
   } catch (const Store::StoreError& e) {
@@ -196,6 +213,7 @@ Json Game::UnlockedJson(StoreTx& tx, std::int64_t user) {
 }
 
 Reply Game::Intro(std::int64_t user) {
+  bool bonus_paid = PayDailyBonus(user);
   Json body;
   store_.Read([&](StoreTx& tx) {
     User u = RequireUser(tx, user);
@@ -219,33 +237,36 @@ Reply Game::Intro(std::int64_t user) {
     }
     Json onesignal = Json::array();
     for (const auto& s : tx.Subscriptions(user)) onesignal.push_back(Json{{"id", s.id}, {"osid", s.osid}});
-    const auto& d = intro_.daily_bonus;
+    const auto& d = rules_.daily_bonus;
+    const FuelRules& fuel = catalogue_.fuel();
+    // Only the intro that paid the bonus reports it, so the popup shows once a day.
+    bool bonus_new = bonus_paid && u.bonus_streak >= 1 && u.bonus_streak <= 5;
     body = Json{{"game_version", game_version_},
                 {"user_id", u.id},
                 {"coins", u.coins},
                 {"trophies", Json{{"bronze", tally(0)}, {"silver", tally(1)}, {"gold", tally(2)}, {"platinum", tally(3)}}},
                 {"tracks", tracks},
                 {"show_adverts", u.show_adverts},
-                {"fuel_init", intro_.fuel_init},
-                {"fuel_amount", intro_.fuel_amount},
-                {"fuel_capacity", intro_.fuel_capacity},
-                {"free_fuel_after", intro_.free_fuel_after},
-                {"fuel_entry_fee", intro_.fuel_entry_fee},
-                {"fuel_consumption_rate", intro_.fuel_consumption_rate},
-                {"fuel_free_amount", intro_.fuel_free_amount},
-                {"fuel_rewarded_amount", intro_.fuel_rewarded_amount},
+                {"fuel_init", u.fuel_init},
+                {"fuel_amount", u.fuel},
+                {"fuel_capacity", fuel.capacity},
+                {"free_fuel_after", FreeFuelAfter(u)},
+                {"fuel_entry_fee", fuel.entryFee},
+                {"fuel_consumption_rate", fuel.consumptionRatePerMinute},
+                {"fuel_free_amount", fuel.freeAmount},
+                {"fuel_rewarded_amount", fuel.rewardedAmount},
                 {"registered", u.registered},
                 {"now", NowMs() / 1000},
-                {"free_coins_amount", intro_.free_coins_amount},
-                {"free_coins_after", intro_.free_coins_after},
-                {"daily_bonus_count", 0},
-                {"daily_bonus_value", 0},
+                {"free_coins_amount", rules_.free_coins_amount},
+                {"free_coins_after", std::max<std::int64_t>(0, u.free_coins_at - Now())},
+                {"daily_bonus_count", bonus_new ? u.bonus_streak : 0},
+                {"daily_bonus_value", bonus_new ? d[static_cast<std::size_t>(u.bonus_streak - 1)] : 0},
                 {"daily_bonus_config", Json{{"day_1", d[0]}, {"day_2", d[1]}, {"day_3", d[2]}, {"day_4", d[3]}, {"day_5", d[4]}}},
-                {"sales_duration", intro_.sales_duration},
-                {"sales_after", intro_.sales_after},
-                {"sales_custom_cooldown", intro_.sales_custom_cooldown},
-                {"sales_random_cooldown", intro_.sales_random_cooldown},
-                {"sales_next_tier_chance", intro_.sales_next_tier_chance},
+                {"sales_duration", rules_.sales_duration},
+                {"sales_after", rules_.sales_after},
+                {"sales_custom_cooldown", rules_.sales_custom_cooldown},
+                {"sales_random_cooldown", rules_.sales_random_cooldown},
+                {"sales_next_tier_chance", rules_.sales_next_tier_chance},
                 {"onesignal", onesignal},
                 {"skins", SkinsJson(u)},
                 {"customizations", UnlockedJson(tx, user)}};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "domain/catalogue.h"
+#include "domain/purchase_verifier.h"
 #include "domain/upload_checks.h"
 #include "store/store.h"
 
@@ -34,27 +35,34 @@ class Refusal : public std::runtime_error {
   int status_;
 };
 
-// Values of the intro reply that belong to fuel, free coins, the daily bonus and
-// sales; configuration until those rules are served.
-struct IntroSettings {
-  // true until "fuels/inits" is served: the game retries that call without end otherwise.
-  bool fuel_init = true;
-  int fuel_capacity = 10;
-  int fuel_amount = 10;
-  int free_fuel_after = 0;
-  int fuel_entry_fee = 1;
-  double fuel_consumption_rate = 0.5;
-  int fuel_free_amount = 5;
-  int fuel_rewarded_amount = 3;
+// One row of the room reward table: what a place (or a did-not-finish) pays.
+struct RoomPlace {
+  std::int64_t points = 0;
+  std::int64_t coins = 0;
+  std::int64_t fuel = 0;
+};
+
+// The server's own economy and room settings (fuel lives in the catalogue,
+// which the game shares).
+struct Rules {
   int free_coins_amount = 100;
-  int free_coins_after = 0;
+  int free_coins_after = 14400;  // seconds between two free-coins claims
   std::array<int, 5> daily_bonus{100, 200, 300, 400, 500};
   int sales_duration = 3600;
   int sales_after = 300;
   int sales_custom_cooldown = 86400;
   int sales_random_cooldown = 172800;
   double sales_next_tier_chance = 0.3;
+  int room_size = 4;
+  int room_length = 300;   // seconds of the race window
+  int room_countdown = 30; // seconds from a full room to the window; the lobby shows at most 0:59
+  int room_fuel_cost = 2;
+  std::vector<RoomPlace> room_places{{25, 300, 3}, {15, 200, 2}, {5, 100, 1}, {-5, 50, 0}};
+  RoomPlace room_dnf{-10, 0, 0};
 };
+
+// The coins of each store product; the game's own table has the same rows.
+std::optional<std::int64_t> CoinsOfProduct(const std::string& product);
 
 struct CreateUser {
   std::string gid;
@@ -79,6 +87,28 @@ struct Purchase {
   std::int64_t item = 0;
 };
 
+struct FuelChange {
+  std::int64_t user = 0;
+  std::int64_t source = 0;
+  std::int64_t amount = 0;
+};
+
+struct CoinPurchase {
+  std::int64_t user = 0;
+  std::int64_t value = 0;
+  std::string product;
+  std::string transaction;
+  std::string payload;
+};
+
+struct RoomTime {
+  std::int64_t room = 0;
+  std::int64_t user = 0;
+  std::int64_t time = 0;
+  std::vector<std::int64_t> split_times;
+  std::string ghost;
+};
+
 struct SkinValue {
   std::int64_t decal = 0;
   std::vector<std::int64_t> colors;
@@ -92,8 +122,8 @@ struct Skins {
 class Game {
  public:
   using Clock = std::function<std::int64_t()>;  // milliseconds since 1970
-  Game(Store::Store& store, const Catalogue& catalogue, IntroSettings intro, std::string game_version,
-       Clock clock = nullptr);
+  Game(Store::Store& store, const Catalogue& catalogue, Rules rules, std::string game_version,
+       const PurchaseVerifier& verifier, Clock clock = nullptr);
 
   Reply GooglePlayUser(const std::string& gid);
   Reply DeviceUser(const std::string& device_id);
@@ -120,11 +150,41 @@ class Game {
   std::pair<std::string, std::string> PromoBackground(std::int64_t promo);
   Reply PromoView(std::int64_t promo, std::int64_t user, std::int64_t views, std::int64_t clicks);
 
+  // Fuel.
+  Reply Fuel(const FuelChange& change);
+  Reply InitFuel(std::int64_t user);
+  // Free coins and coin packs.
+  Reply FreeCoins(std::int64_t user);
+  Reply PurchaseCoins(const CoinPurchase& p);
+  // Multiplayer rooms.
+  Reply FindRoom(std::int64_t user);
+  Reply GetRoom(std::int64_t room);
+  Reply RoomTimes(std::int64_t room);
+  Reply PostRoomTime(const RoomTime& t);
+  Reply LeaveRoom(std::int64_t room, std::int64_t user);
+  Reply FinishRoom(std::int64_t room, std::int64_t user);
+  // Finishes every room whose window has closed; returns how many it finished.
+  int FinishDueRooms();
+
+  // Operator grants, written to the ledgers with the reason.
+  Reply GrantCoins(std::int64_t user, std::int64_t amount, const std::string& reason);
+  Reply GrantFuel(std::int64_t user, std::int64_t amount, const std::string& reason);
+  Reply ShowPlayer(std::int64_t user);
+
   const Catalogue& catalogue() const { return catalogue_; }
 
  private:
   std::int64_t NowMs() const { return clock_(); }
+  std::int64_t Now() const { return clock_() / 1000; }
   Json UserJson(const Store::User& u);
+  Json UserJson(Store::StoreTx& tx, const Store::User& u);
+  Json RoomJson(Store::StoreTx& tx, const Store::Room& r);
+  Json FuelReply(Store::StoreTx& tx, std::int64_t user, std::int64_t ledger_id, std::int64_t source,
+                 std::int64_t amount);
+  std::int64_t FreeFuelAfter(const Store::User& u) const;
+  // Hands out a closed room's results once; false when it was finished before.
+  bool CloseRoom(Store::StoreTx& tx, const Store::Room& room);
+  bool PayDailyBonus(std::int64_t user);  // true when this call paid today's bonus
   Json PlayerOnTrack(Store::StoreTx& tx, const Store::BestTime& t);
   Store::User RequireUser(Store::StoreTx& tx, std::int64_t id, bool lock = false);
   const Track& RequireTrack(std::int64_t id);
@@ -134,7 +194,8 @@ class Game {
   Store::Store& store_;
   const Catalogue& catalogue_;
   UploadChecks checks_;
-  IntroSettings intro_;
+  Rules rules_;
+  const PurchaseVerifier& verifier_;
   std::string game_version_;
   Clock clock_;
 };

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "http/request_context.h"
 #include "http/routes.h"
 
 namespace Redirar::Server::Http {
@@ -19,7 +20,11 @@ std::unique_ptr<httplib::Server> MakeServer(const Settings& s) {
 }  // namespace
 
 AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store& store)
-    : settings_(settings), auth_(settings.api_user, settings.api_password), server_(MakeServer(settings)) {
+    : settings_(settings),
+      store_(store),
+      auth_(settings.api_user, settings.api_password),
+      limiter_(settings.rate_limit, settings.rate_burst),
+      server_(MakeServer(settings)) {
   auto& s = *server_;
   int threads = settings.threads;
   s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
@@ -27,11 +32,30 @@ AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store&
   s.set_read_timeout(10, 0);
   s.set_write_timeout(10, 0);
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (req.path == "/healthz") return httplib::Server::HandlerResponse::Unhandled;
+    CurrentRequest() = RequestContext{};
+    CurrentRequest().start = std::chrono::steady_clock::now();
+    if (req.path == "/healthz") {
+      CurrentRequest().route = "GET /healthz";
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    if (!limiter_.Allow(req.remote_addr)) {
+      CurrentRequest().route = "limited";
+      res.status = 429;
+      res.set_header("Retry-After", "1");
+      res.set_content(ErrorBody("too many requests from this address"), "application/json");
+      return httplib::Server::HandlerResponse::Handled;
+    }
     if (!auth_.Check(req.get_header_value("Authorization"))) {
+      CurrentRequest().route = "unauthorized";
       res.status = 401;
       res.set_header("WWW-Authenticate", "Basic realm=\"redirar\"");
       res.set_content(ErrorBody("wrong or missing credentials"), "application/json");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.path != "/metrics" && InMaintenance()) {
+      CurrentRequest().route = "maintenance";
+      res.status = 503;
+      res.set_content(ErrorBody("the server is in maintenance"), "application/json");
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
@@ -49,16 +73,48 @@ AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store&
     res.status = 500;
     res.set_content(ErrorBody("internal error"), "application/json");
   });
-  s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    // Path only: bodies and headers carry saves, ghosts and the credentials.
-    spdlog::info("{} {} {}", req.method, req.path, res.status);
+  s.set_logger([this](const httplib::Request&, const httplib::Response& res) {
+    // The route, never the path or the query (they carry device and games-service
+    // ids); no header (the credentials) and no body (saves, ghosts, receipts).
+    RequestContext& c = CurrentRequest();
+    double seconds = c.start == std::chrono::steady_clock::time_point{}
+                         ? 0.0
+                         : std::chrono::duration<double>(std::chrono::steady_clock::now() - c.start).count();
+    metrics_.Observe(c.route, res.status, seconds);
+    if (c.store_error) metrics_.StoreError();
+    spdlog::info(R"({{"route":"{}","code":{},"ms":{:.2f},"player":{}}})", c.route, res.status, seconds * 1000,
+                 c.player);
+    c = RequestContext{};
+  });
+  s.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
+    CurrentRequest().route = "GET /metrics";
+    res.set_content(metrics_.Text(), "text/plain; version=0.0.4");
   });
   s.Get("/healthz", [&store](const httplib::Request&, httplib::Response& res) {
     bool ok = store.Healthy();
+    if (!ok) CurrentRequest().store_error = true;
     res.status = ok ? 200 : 503;
     res.set_content(ok ? R"({"status":"ok"})" : ErrorBody("store does not answer"), "application/json");
   });
   AddRoutes(s, game);
+}
+
+bool AppServer::InMaintenance() {
+  if (settings_.maintenance) return true;
+  std::lock_guard lock(maintenance_mutex_);
+  auto now = std::chrono::steady_clock::now();
+  if (now - maintenance_read_ >= std::chrono::seconds(1)) {
+    maintenance_read_ = now;
+    try {
+      std::optional<std::string> value;
+      store_.Read([&](Store::StoreTx& tx) { value = tx.Setting("maintenance"); });
+      maintenance_ = value == "on";
+    } catch (const Store::StoreError& e) {
+      // Keep the last known state; the request itself will meet the store's trouble.
+      spdlog::warn("cannot read the maintenance switch: {}", e.what());
+    }
+  }
+  return maintenance_;
 }
 
 bool AppServer::Run() {

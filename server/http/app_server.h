@@ -1,14 +1,19 @@
-// The listening server: TLS (or loopback-only plain HTTP), the Basic check in
-// front of every route but /healthz, the body size cap, JSON bodies on every
-// error, one log line per request without credentials or payloads.
+// The listening server: TLS (or loopback-only plain HTTP); in front of every
+// route but /healthz the per-address rate limit, the Basic check and the
+// maintenance switch; the body size cap, JSON bodies on every error, one
+// structured log line per request without credentials or payloads, /metrics.
 #pragma once
 
 #include <httplib.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "domain/game.h"
 #include "http/basic_auth.h"
+#include "http/metrics.h"
+#include "http/rate_limit.h"
 #include "http/settings.h"
 
 namespace Redirar::Server::Http {
@@ -21,8 +26,17 @@ class AppServer {
   void Stop();
 
  private:
+  // The store's switch, read at most once a second: every process on the store follows it.
+  bool InMaintenance();
+
   const Settings& settings_;
+  Store::Store& store_;
   BasicAuth auth_;
+  Metrics metrics_;
+  RateLimiter limiter_;
+  std::mutex maintenance_mutex_;
+  std::chrono::steady_clock::time_point maintenance_read_{};
+  std::atomic<bool> maintenance_{false};
   std::unique_ptr<httplib::Server> server_;
 };
 

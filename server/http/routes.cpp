@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "http/request_context.h"
 #include "http/request_fields.h"
 
 namespace Redirar::Server::Http {
@@ -39,6 +40,7 @@ void Serve(Response& res, Fn fn, const std::function<std::string(const std::stri
   } catch (const Refusal& r) {
     fail(r.status(), r.what());
   } catch (const Store::StoreError& e) {
+    CurrentRequest().store_error = true;
     spdlog::error("store: {}", e.what());
     fail(503, "store unavailable, try again");
   } catch (const std::exception& e) {
@@ -49,6 +51,19 @@ void Serve(Response& res, Fn fn, const std::function<std::string(const std::stri
 
 std::int64_t PathInt(const Request& req, std::size_t i, const char* name) {
   return IntValue(req.matches[static_cast<int>(i)], name, 0, kMaxInt32);
+}
+
+std::int64_t PathPlayer(const Request& req, std::size_t i) { return NotePlayer(PathInt(req, i, "player id")); }
+
+std::int64_t BodyPlayer(const Json& j) { return NotePlayer(IntField(j, "user", 1, kMaxInt32)); }
+
+// Marks the request with its route for the log line and the metrics.
+template <typename Fn>
+httplib::Server::Handler Named(const char* route, Fn fn) {
+  return [route, fn](const Request& req, Response& res) {
+    CurrentRequest().route = route;
+    fn(req, res);
+  };
 }
 
 std::string Query(const Request& req, const char* name) {
@@ -89,18 +104,30 @@ Domain::SkinValue ReadSkin(const Json& j, const char* key) {
           IntField(s, "addon", 0, 4294967295LL)};
 }
 
+std::vector<std::int64_t> ReadSplits(const Json& j, std::int64_t time) {
+  auto splits = IntListField(j, "split_times", 64, 1, kMaxRaceMs);
+  std::int64_t previous = 0;
+  for (auto s : splits) {
+    if (s < previous || s > time) throw Refusal(400, "split_times must rise and stay within the race time");
+    previous = s;
+  }
+  return splits;
+}
+
+// The device's local date and time, checked for form only.
+std::string DeviceDate(const std::string& text) {
+  static const std::regex date(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}([+\- ]\d{2}:?\d{2}|Z))");
+  if (!std::regex_match(text, date)) throw Refusal(400, "date must be yyyy-MM-ddTHH:mm:ss+hh:mm");
+  return text;
+}
+
 Domain::FinishedRace ReadFinishedRace(const std::string& body) {
   Json j = ParseObject(body);
   Domain::FinishedRace r;
-  r.user = IntField(j, "user", 1, kMaxInt32);
+  r.user = BodyPlayer(j);
   r.track = IntField(j, "track", 0, kMaxInt32);
   r.time = IntField(j, "time", 1, kMaxRaceMs);
-  r.split_times = IntListField(j, "split_times", 64, 1, kMaxRaceMs);
-  std::int64_t previous = 0;
-  for (auto s : r.split_times) {
-    if (s < previous || s > r.time) throw Refusal(400, "split_times must rise and stay within the race time");
-    previous = s;
-  }
+  r.split_times = ReadSplits(j, r.time);
   // What the game claims it earned is checked for shape only: the server pays from its own rules.
   for (const Json& t : ArrayField(j, "trophies", 4))
     if (!t.is_string()) throw Refusal(400, "trophies entry must be a string");
@@ -115,55 +142,54 @@ Domain::FinishedRace ReadFinishedRace(const std::string& body) {
 std::string ErrorBody(const std::string& reason) { return Json{{"error", reason}}.dump(); }
 
 void AddRoutes(httplib::Server& s, Game& game) {
-  s.Get(R"(/users/([^/]+)/googleplay)", [&](const Request& req, Response& res) {
+  s.Get(R"(/users/([^/]+)/googleplay)", Named("GET /users/{}/googleplay", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.GooglePlayUser(IdValue(req.matches[1], "games-service id"))); });
-  });
-  s.Get(R"(/users/([^/]+)/device)", [&](const Request& req, Response& res) {
+  }));
+  s.Get(R"(/users/([^/]+)/device)", Named("GET /users/{}/device", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.DeviceUser(IdValue(req.matches[1], "device id"))); });
-  });
-  s.Post("/users", [&](const Request& req, Response& res) {
+  }));
+  s.Post("/users", Named("POST /users", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.Create(ReadCreateUser(req.body, false))); });
-  });
-  s.Post("/users/devices", [&](const Request& req, Response& res) {
+  }));
+  s.Post("/users/devices", Named("POST /users/devices", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.Create(ReadCreateUser(req.body, true))); });
-  });
-  s.Post(R"(/users/([^/]+)/links)", [&](const Request& req, Response& res) {
+  }));
+  s.Post(R"(/users/([^/]+)/links)", Named("POST /users/{}/links", [&](const Request& req, Response& res) {
     Serve(res, [&] {
-      auto user = PathInt(req, 1, "player id");
+      auto user = PathPlayer(req, 1);
       Json j = ParseObject(req.body);
       std::string gid = IdValue(TextField(j, "gid", 128, false), "gid");
       Send(res, game.Link(user, gid));
     });
-  });
-  s.Post(R"(/users/([^/]+))", [&](const Request& req, Response& res) {
+  }));
+  s.Post(R"(/users/([^/]+))", Named("POST /users/{}", [&](const Request& req, Response& res) {
     Serve(res, [&] {
-      auto user = PathInt(req, 1, "player id");
+      auto user = PathPlayer(req, 1);
       Json j = ParseObject(req.body);
       Send(res, game.UpdateProfile(user, TextField(j, "profile", 2 * 1024 * 1024)));
     });
-  });
-  s.Get(R"(/intros/([^/]+))", [&](const Request& req, Response& res) {
+  }));
+  s.Get(R"(/intros/([^/]+))", Named("GET /intros/{}", [&](const Request& req, Response& res) {
     Serve(res, [&] {
-      auto user = PathInt(req, 1, "player id");
+      auto user = PathPlayer(req, 1);
       // The device's local time is only checked for form; the server keeps its own clock.
-      static const std::regex date(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}([+\- ]\d{2}:?\d{2}|Z))");
-      if (!std::regex_match(Query(req, "date"), date)) throw Refusal(400, "date must be yyyy-MM-ddTHH:mm:ss+hh:mm");
+      DeviceDate(Query(req, "date"));
       Send(res, game.Intro(user));
     });
-  });
-  s.Post("/finishedraces", [&](const Request& req, Response& res) {
+  }));
+  s.Post("/finishedraces", Named("POST /finishedraces", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.Finish(ReadFinishedRace(req.body))); });
-  });
-  s.Get(R"(/positions/([^/]+)/tracks/([^/]+))", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.TrackPosition(PathInt(req, 1, "player id"), PathInt(req, 2, "track id"))); });
-  });
-  s.Get(R"(/positions/([^/]+)/trophies)", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.TrophiesPosition(PathInt(req, 1, "player id"))); });
-  });
-  s.Get(R"(/trophies/([^/]+)/seen)", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.TrophiesSeen(PathInt(req, 1, "player id"))); });
-  });
-  s.Get(R"(/leaderboards/([^/]+))", [&](const Request& req, Response& res) {
+  }));
+  s.Get(R"(/positions/([^/]+)/tracks/([^/]+))", Named("GET /positions/{}/tracks/{}", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.TrackPosition(PathPlayer(req, 1), PathInt(req, 2, "track id"))); });
+  }));
+  s.Get(R"(/positions/([^/]+)/trophies)", Named("GET /positions/{}/trophies", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.TrophiesPosition(PathPlayer(req, 1))); });
+  }));
+  s.Get(R"(/trophies/([^/]+)/seen)", Named("GET /trophies/{}/seen", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.TrophiesSeen(PathPlayer(req, 1))); });
+  }));
+  s.Get(R"(/leaderboards/([^/]+))", Named("GET /leaderboards/{}", [&](const Request& req, Response& res) {
     // The game reads this reply as a list whatever its code, so a refusal still
     // sends an empty list; the reason travels in a header.
     Serve(
@@ -178,12 +204,12 @@ void AddRoutes(httplib::Server& s, Game& game) {
           res.set_header("X-Redirar-Error", reason);
           return std::string("[]");
         });
-  });
-  s.Get("/leaderboard/multiplayer", [&](const Request& req, Response& res) {
+  }));
+  s.Get("/leaderboard/multiplayer", Named("GET /leaderboard/multiplayer", [&](const Request& req, Response& res) {
     Serve(
         res,
         [&] {
-          auto user = IntValue(Query(req, "user_id"), "user_id", 0, kMaxInt32);
+          auto user = NotePlayer(IntValue(Query(req, "user_id"), "user_id", 0, kMaxInt32));
           auto offset = IntValue(Query(req, "offset"), "offset", 0, kMaxOffset);
           auto limit = IntValue(Query(req, "limit"), "limit", 1, kMaxPageSize);
           Send(res, game.MultiplayerLeaderboard(user, offset, limit, OptionalCountry(req)));
@@ -193,18 +219,18 @@ void AddRoutes(httplib::Server& s, Game& game) {
                       {"total_user_count", 0}, {"country_user_count", 0}}
               .dump();
         });
-  });
-  s.Get(R"(/ghosts/([^/]+)/tracks/([^/]+))", [&](const Request& req, Response& res) {
+  }));
+  s.Get(R"(/ghosts/([^/]+)/tracks/([^/]+))", Named("GET /ghosts/{}/tracks/{}", [&](const Request& req, Response& res) {
     Serve(res, [&] {
-      Send(res, game.Ghosts(PathInt(req, 1, "player id"), PathInt(req, 2, "track id"), Flag(req, "pb"),
+      Send(res, game.Ghosts(PathPlayer(req, 1), PathInt(req, 2, "track id"), Flag(req, "pb"),
                             Flag(req, "wr"), Flag(req, "nr")));
     });
-  });
-  s.Post("/transactions", [&](const Request& req, Response& res) {
+  }));
+  s.Post("/transactions", Named("POST /transactions", [&](const Request& req, Response& res) {
     Serve(res, [&] {
       Json j = ParseObject(req.body);
       Domain::Purchase p;
-      p.user = IntField(j, "user", 1, kMaxInt32);
+      p.user = BodyPlayer(j);
       p.value = IntField(j, "value", -kMaxInt32, kMaxInt32);
       p.type = TextField(j, "type", 32);
       const Json& data = ObjectField(j, "data");
@@ -212,34 +238,107 @@ void AddRoutes(httplib::Server& s, Game& game) {
         p.item = IntField(data, p.type.c_str(), 0, 4294967295LL);
       Send(res, game.Transaction(p));
     });
-  });
-  s.Get(R"(/customizations/([^/]+)/unlocked)", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.Unlocked(PathInt(req, 1, "player id"))); });
-  });
-  s.Get(R"(/customizations/([^/]+))", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.GetSkins(PathInt(req, 1, "player id"))); });
-  });
-  s.Post(R"(/customizations/([^/]+))", [&](const Request& req, Response& res) {
+  }));
+  s.Post("/transactions/purchases", Named("POST /transactions/purchases", [&](const Request& req, Response& res) {
     Serve(res, [&] {
-      auto user = PathInt(req, 1, "player id");
+      Json j = ParseObject(req.body);
+      Domain::CoinPurchase p;
+      p.user = BodyPlayer(j);
+      p.value = IntField(j, "value", 0, kMaxInt32);
+      if (TextField(j, "type", 32) != "in-app-purchase") throw Refusal(400, "type must be in-app-purchase");
+      const Json& data = ObjectField(j, "data");
+      p.product = IdValue(TextField(data, "product", 64, false), "product");
+      p.transaction = IdValue(TextField(data, "transaction", 256, false), "transaction", 256);
+      p.payload = TextField(data, "payload", 16 * 1024);
+      Send(res, game.PurchaseCoins(p));
+    });
+  }));
+  s.Post("/transactions/freecoins", Named("POST /transactions/freecoins", [&](const Request& req, Response& res) {
+    Serve(res, [&] {
+      Json j = ParseObject(req.body);
+      auto user = BodyPlayer(j);
+      std::string datetime = DeviceDate(TextField(j, "datetime", 40));
+      // Kept for support questions only; the server's clock decides.
+      spdlog::info(R"({{"event":"free coins claim","player":{},"device_time":"{}"}})", user, datetime);
+      Send(res, game.FreeCoins(user));
+    });
+  }));
+  s.Post("/fuels/inits", Named("POST /fuels/inits", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.InitFuel(BodyPlayer(ParseObject(req.body)))); });
+  }));
+  s.Post("/fuels", Named("POST /fuels", [&](const Request& req, Response& res) {
+    Serve(res, [&] {
+      Json j = ParseObject(req.body);
+      Domain::FuelChange c;
+      c.user = BodyPlayer(j);
+      c.source = IntField(j, "source", 0, 4294967295LL);
+      c.amount = IntField(j, "amount", -kMaxInt32 - 1, kMaxInt32);
+      Send(res, game.Fuel(c));
+    });
+  }));
+  s.Get("/rooms/find", Named("GET /rooms/find", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.FindRoom(NotePlayer(IntValue(Query(req, "user_id"), "user_id", 0, kMaxInt32)))); });
+  }));
+  s.Get(R"(/rooms/([^/]+)/racetimes)", Named("GET /rooms/{}/racetimes", [&](const Request& req, Response& res) {
+    // Read as a list whatever the code, like the leaderboards.
+    Serve(
+        res, [&] { Send(res, game.RoomTimes(PathInt(req, 1, "room id"))); },
+        [&](const std::string& reason) {
+          res.set_header("X-Redirar-Error", reason);
+          return std::string("[]");
+        });
+  }));
+  s.Post(R"(/rooms/([^/]+)/racetimes)", Named("POST /rooms/{}/racetimes", [&](const Request& req, Response& res) {
+    Serve(res, [&] {
+      Domain::RoomTime t;
+      t.room = PathInt(req, 1, "room id");
+      Json j = ParseObject(req.body);
+      t.user = BodyPlayer(j);
+      t.time = IntField(j, "time", 1, kMaxRaceMs);
+      t.split_times = ReadSplits(j, t.time);
+      t.ghost = TextField(j, "ghost", 2 * 1024 * 1024);
+      Send(res, game.PostRoomTime(t));
+    });
+  }));
+  s.Delete(R"(/rooms/([^/]+)/users/([^/]+))", Named("DELETE /rooms/{}/users/{}", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.LeaveRoom(PathInt(req, 1, "room id"), PathPlayer(req, 2))); });
+  }));
+  s.Get(R"(/rooms/([^/]+)/finish)", Named("GET /rooms/{}/finish", [&](const Request& req, Response& res) {
+    Serve(res, [&] {
+      auto room = PathInt(req, 1, "room id");
+      Send(res, game.FinishRoom(room, NotePlayer(IntValue(Query(req, "user_id"), "user_id", 0, kMaxInt32))));
+    });
+  }));
+  s.Get(R"(/rooms/([^/]+))", Named("GET /rooms/{}", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.GetRoom(PathInt(req, 1, "room id"))); });
+  }));
+  s.Get(R"(/customizations/([^/]+)/unlocked)", Named("GET /customizations/{}/unlocked", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.Unlocked(PathPlayer(req, 1))); });
+  }));
+  s.Get(R"(/customizations/([^/]+))", Named("GET /customizations/{}", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.GetSkins(PathPlayer(req, 1))); });
+  }));
+  s.Post(R"(/customizations/([^/]+))", Named("POST /customizations/{}", [&](const Request& req, Response& res) {
+    Serve(res, [&] {
+      auto user = PathPlayer(req, 1);
       Json j = ParseObject(req.body);
       Send(res, game.SetSkins(user, {ReadSkin(j, "car_body"), ReadSkin(j, "wheels"), ReadSkin(j, "helmet")}));
     });
-  });
-  s.Post("/onesignalusers", [&](const Request& req, Response& res) {
+  }));
+  s.Post("/onesignalusers", Named("POST /onesignalusers", [&](const Request& req, Response& res) {
     Serve(res, [&] {
       Json j = ParseObject(req.body);
-      auto user = IntField(j, "user", 1, kMaxInt32);
+      auto user = BodyPlayer(j);
       Send(res, game.Subscribe(user, IdValue(TextField(j, "osid", 128, false), "osid")));
     });
-  });
-  s.Delete(R"(/onesignalusers/([^/]+))", [&](const Request& req, Response& res) {
+  }));
+  s.Delete(R"(/onesignalusers/([^/]+))", Named("DELETE /onesignalusers/{}", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.Unsubscribe(PathInt(req, 1, "subscription id"))); });
-  });
-  s.Get(R"(/promos/([^/]+)/next)", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.NextPromo(PathInt(req, 1, "player id"))); });
-  });
-  s.Get(R"(/promos/([^/]+)/background)", [&](const Request& req, Response& res) {
+  }));
+  s.Get(R"(/promos/([^/]+)/next)", Named("GET /promos/{}/next", [&](const Request& req, Response& res) {
+    Serve(res, [&] { Send(res, game.NextPromo(PathPlayer(req, 1))); });
+  }));
+  s.Get(R"(/promos/([^/]+)/background)", Named("GET /promos/{}/background", [&](const Request& req, Response& res) {
     Serve(res, [&] {
       auto [hex, type] = game.PromoBackground(PathInt(req, 1, "promotion id"));
       std::string bytes;
@@ -248,17 +347,17 @@ void AddRoutes(httplib::Server& s, Game& game) {
       res.status = 200;
       res.set_content(bytes, type.c_str());
     });
-  });
-  s.Post("/promos", [&](const Request& req, Response& res) {
+  }));
+  s.Post("/promos", Named("POST /promos", [&](const Request& req, Response& res) {
     Serve(res, [&] {
       Json j = ParseObject(req.body);
       auto promo = IntField(j, "promo", 1, kMaxInt32);
-      auto user = IntField(j, "user", 1, kMaxInt32);
+      auto user = BodyPlayer(j);
       auto views = IntField(j, "views", 1, 1);
       auto clicks = IntField(j, "clicks", 0, 1);
       Send(res, game.PromoView(promo, user, views, clicks));
     });
-  });
+  }));
 }
 
 }  // namespace Redirar::Server::Http

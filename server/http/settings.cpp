@@ -53,36 +53,129 @@ void AddOptions(CLI::App& app, Settings& s) {
   opt("--threads", s.threads, "Request threads", "REDIRAR_SERVER_THREADS")->check(CLI::Range(1, 256));
   opt("--store-connections", s.store_connections, "Database connections", "REDIRAR_SERVER_STORE_CONNECTIONS")
       ->check(CLI::Range(1, 256));
-  auto& i = s.intro;
-  opt("--fuel-init", i.fuel_init, "Intro: fuel_init", "REDIRAR_SERVER_FUEL_INIT")->group("Intro values");
-  opt("--fuel-capacity", i.fuel_capacity, "Intro: fuel_capacity", "REDIRAR_SERVER_FUEL_CAPACITY")->group("Intro values");
-  opt("--fuel-amount", i.fuel_amount, "Intro: fuel_amount", "REDIRAR_SERVER_FUEL_AMOUNT")->group("Intro values");
-  opt("--fuel-entry-fee", i.fuel_entry_fee, "Intro: fuel_entry_fee", "REDIRAR_SERVER_FUEL_ENTRY_FEE")->group("Intro values");
-  opt("--fuel-consumption-rate", i.fuel_consumption_rate, "Intro: fuel_consumption_rate",
-      "REDIRAR_SERVER_FUEL_CONSUMPTION_RATE")->group("Intro values");
-  opt("--fuel-free-amount", i.fuel_free_amount, "Intro: fuel_free_amount", "REDIRAR_SERVER_FUEL_FREE_AMOUNT")->group("Intro values");
-  opt("--fuel-rewarded-amount", i.fuel_rewarded_amount, "Intro: fuel_rewarded_amount",
-      "REDIRAR_SERVER_FUEL_REWARDED_AMOUNT")->group("Intro values");
-  opt("--free-coins-amount", i.free_coins_amount, "Intro: free_coins_amount", "REDIRAR_SERVER_FREE_COINS_AMOUNT")->group("Intro values");
-  opt("--sales-duration", i.sales_duration, "Intro: sales_duration", "REDIRAR_SERVER_SALES_DURATION")->group("Intro values");
-  opt("--sales-after", i.sales_after, "Intro: sales_after", "REDIRAR_SERVER_SALES_AFTER")->group("Intro values");
-  opt("--sales-custom-cooldown", i.sales_custom_cooldown, "Intro: sales_custom_cooldown",
-      "REDIRAR_SERVER_SALES_CUSTOM_COOLDOWN")->group("Intro values");
-  opt("--sales-random-cooldown", i.sales_random_cooldown, "Intro: sales_random_cooldown",
-      "REDIRAR_SERVER_SALES_RANDOM_COOLDOWN")->group("Intro values");
-  opt("--sales-next-tier-chance", i.sales_next_tier_chance, "Intro: sales_next_tier_chance",
-      "REDIRAR_SERVER_SALES_NEXT_TIER_CHANCE")->group("Intro values");
+  opt("--maintenance", s.maintenance, "Answer every game request with 503", "REDIRAR_SERVER_MAINTENANCE");
+  opt("--rate-limit", s.rate_limit, "Requests per second per client address (0: no limit)", "REDIRAR_SERVER_RATE_LIMIT")
+      ->check(CLI::Range(0.0, 1e6));
+  opt("--rate-burst", s.rate_burst, "Requests a client address may send at once", "REDIRAR_SERVER_RATE_BURST")
+      ->check(CLI::Range(1, 1000000));
+  opt("--test-store-package", s.test_store_package, "Package name the desktop test store signs for",
+      "REDIRAR_SERVER_TEST_STORE_PACKAGE");
+  opt("--test-store-key-file", s.test_store_key_file, "File holding the desktop test store's signing key",
+      "REDIRAR_SERVER_TEST_STORE_KEY_FILE");
+  auto& r = s.rules;
+  auto rule = [&](const char* name, auto& value, const char* help, const char* env) {
+    return opt(name, value, help, env)->group("Economy and rooms");
+  };
+  rule("--free-coins-amount", r.free_coins_amount, "Coins of a free-coins claim", "REDIRAR_SERVER_FREE_COINS_AMOUNT")
+      ->check(CLI::Range(0, 65535));
+  rule("--free-coins-after", r.free_coins_after, "Seconds between free-coins claims", "REDIRAR_SERVER_FREE_COINS_AFTER")
+      ->check(CLI::Range(0, 2147483647));
+  rule("--daily-bonus", s.daily_bonus, "Coins of the five daily-bonus days", "REDIRAR_SERVER_DAILY_BONUS")
+      ->check(CLI::Range(0, 1000000));
+  rule("--sales-duration", r.sales_duration, "Seconds a sale lasts", "REDIRAR_SERVER_SALES_DURATION")
+      ->check(CLI::Range(0, 2147483647));
+  rule("--sales-after", r.sales_after, "Seconds from a shortfall to its sale", "REDIRAR_SERVER_SALES_AFTER")
+      ->check(CLI::Range(0, 2147483647));
+  rule("--sales-custom-cooldown", r.sales_custom_cooldown, "Seconds after a sale without shortfall sales",
+       "REDIRAR_SERVER_SALES_CUSTOM_COOLDOWN")->check(CLI::Range(0, 2147483647));
+  rule("--sales-random-cooldown", r.sales_random_cooldown, "Seconds after a sale before a random sale",
+       "REDIRAR_SERVER_SALES_RANDOM_COOLDOWN")->check(CLI::Range(0, 2147483647));
+  rule("--sales-next-tier-chance", r.sales_next_tier_chance, "Chance of offering the next larger pack",
+       "REDIRAR_SERVER_SALES_NEXT_TIER_CHANCE")->check(CLI::Range(0.0, 1.0));
+  rule("--room-size", r.room_size, "Players in a room", "REDIRAR_SERVER_ROOM_SIZE")->check(CLI::Range(2, 8));
+  rule("--room-length", r.room_length, "Seconds of a room's race window", "REDIRAR_SERVER_ROOM_LENGTH")
+      ->check(CLI::Range(10, 86400));
+  rule("--room-countdown", r.room_countdown, "Seconds from a full room to its window", "REDIRAR_SERVER_ROOM_COUNTDOWN")
+      ->check(CLI::Range(0, 59));
+  rule("--room-fuel-cost", r.room_fuel_cost, "Fuel a room costs", "REDIRAR_SERVER_ROOM_FUEL_COST")
+      ->check(CLI::Range(0, 127));
+  rule("--room-places", s.room_places, "points/coins/fuel of each place, best first, comma-separated",
+       "REDIRAR_SERVER_ROOM_PLACES");
+  rule("--room-dnf", s.room_dnf, "points/coins/fuel of a player without a time", "REDIRAR_SERVER_ROOM_DNF");
+
   app.add_subcommand("serve", "Apply migrations, then serve (the default)")->fallthrough()->callback([&s] {
     s.command = "serve";
   });
   app.add_subcommand("migrate", "Apply the schema migrations and exit")->fallthrough()->callback([&s] {
     s.command = "migrate";
   });
+  auto* maintenance = app.add_subcommand("maintenance", "Switch maintenance on or off for every server on the store");
+  maintenance->fallthrough()->callback([&s] { s.command = "maintenance"; });
+  maintenance->add_option("state", s.maintenance_switch, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
+
+  auto* admin = app.add_subcommand("admin", "Operator commands on the store");
+  admin->fallthrough()->require_subcommand(1);
+  auto& a = s.admin;
+  auto command = [&](const char* name, const char* help) {
+    return admin->add_subcommand(name, help)->fallthrough()->callback([&s, name] {
+      s.command = "admin";
+      s.admin.name = name;
+    });
+  };
+  auto* promo = command("promo-add", "Add a house promotion with its picture");
+  promo->add_option("--title", a.title, "Title")->required();
+  promo->add_option("--body", a.body, "Text")->required();
+  promo->add_option("--target", a.target, "What a click opens")->required();
+  promo->add_option("--image", a.image, "Picture file (PNG or JPEG)")->required()->check(CLI::ExistingFile);
+  promo->add_option("--duration-ms", a.duration_ms, "How long it shows")->check(CLI::Range(0, 2147483647));
+  promo->add_option("--after-ms", a.after_ms, "Delay before it shows")->check(CLI::Range(0, 2147483647));
+  promo->add_option("--starts", a.starts, "Start, seconds since 1970 (default: now)");
+  promo->add_option("--ends", a.ends, "End, seconds since 1970 (default: in 30 days)");
+  command("promo-end", "End a promotion now")->add_option("id", a.id, "Promotion id")->required();
+  command("player", "Show a player")->add_option("id", a.id, "Player id")->required();
+  for (const char* name : {"grant-coins", "grant-fuel"}) {
+    auto* grant = command(name, "Grant (or, negative, take) coins or fuel; written to the ledger");
+    grant->add_option("id", a.id, "Player id")->required();
+    grant->add_option("amount", a.amount, "Amount")->required()->check(CLI::Range(-1000000000, 1000000000));
+    grant->add_option("--reason", a.reason, "Why, for the ledger")->required();
+  }
   app.require_subcommand(0, 1);
 }
 
+namespace {
+
+std::optional<std::string> ReadSecret(const std::string& file, std::string& out, const char* what) {
+  std::ifstream in(file);
+  if (!in) return std::string("cannot read the ") + what + " file";
+  std::stringstream text;
+  text << in.rdbuf();
+  out = text.str();
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  if (out.empty()) return std::string("the ") + what + " file is empty";
+  return std::nullopt;
+}
+
+// "points/coins/fuel" rows, comma-separated.
+std::optional<std::vector<Domain::RoomPlace>> ParsePlaces(const std::string& text) {
+  std::vector<Domain::RoomPlace> rows;
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    Domain::RoomPlace p;
+    char a = 0, b = 0;
+    std::stringstream row(item);
+    if (!(row >> p.points >> a >> p.coins >> b >> p.fuel) || a != '/' || b != '/' || !(row >> std::ws).eof())
+      return std::nullopt;
+    if (p.coins < 0 || p.coins > 65535 || p.fuel < 0 || p.fuel > 127 || p.points < -100000 || p.points > 100000)
+      return std::nullopt;
+    rows.push_back(p);
+  }
+  if (rows.empty()) return std::nullopt;
+  return rows;
+}
+
+}  // namespace
+
 std::optional<std::string> Finish(Settings& s) {
-  if (s.command == "migrate") return std::nullopt;
+  auto places = ParsePlaces(s.room_places);
+  auto dnf = ParsePlaces(s.room_dnf);
+  if (!places) return "--room-places must be points/coins/fuel rows, comma-separated";
+  if (!dnf || dnf->size() != 1) return "--room-dnf must be one points/coins/fuel row";
+  if (s.daily_bonus.size() != 5) return "--daily-bonus takes the coins of five days";
+  std::copy(s.daily_bonus.begin(), s.daily_bonus.end(), s.rules.daily_bonus.begin());
+  s.rules.room_places = *places;
+  s.rules.room_dnf = dnf->front();
+  if (s.command != "serve") return std::nullopt;
   if (s.port() < 0) return "--listen must be HOST:PORT";
   if (s.insecure_http) {
     if (!IsLoopback(s.host())) return "--insecure-http is allowed only on a loopback address";
@@ -90,14 +183,9 @@ std::optional<std::string> Finish(Settings& s) {
     return "--tls-cert and --tls-key are required (or --insecure-http on loopback)";
   }
   if (s.api_user.empty() || s.api_password_file.empty()) return "--api-user and --api-password-file are required";
-  std::ifstream in(s.api_password_file);
-  if (!in) return "cannot read the API password file";
-  std::stringstream text;
-  text << in.rdbuf();
-  s.api_password = text.str();
-  while (!s.api_password.empty() && (s.api_password.back() == '\n' || s.api_password.back() == '\r'))
-    s.api_password.pop_back();
-  if (s.api_password.empty()) return "the API password file is empty";
+  if (auto why = ReadSecret(s.api_password_file, s.api_password, "API password")) return why;
+  if (!s.test_store_key_file.empty())
+    if (auto why = ReadSecret(s.test_store_key_file, s.test_store_key, "test store key")) return why;
   if (s.content.empty()) return "--content is required";
   return std::nullopt;
 }

@@ -14,8 +14,20 @@
 
 namespace Redirar::Server::Http {
 
+// What `redirar-server admin ...` was asked to do.
+struct AdminCommand {
+  std::string name;  // promo-add | promo-end | player | grant-coins | grant-fuel
+  std::int64_t id = 0;
+  std::int64_t amount = 0;
+  std::string reason;
+  std::string title, body, target, image;
+  std::int64_t duration_ms = 5000, after_ms = 30000, starts = 0, ends = 0;
+};
+
 struct Settings {
-  std::string command = "serve";  // serve | migrate
+  std::string command = "serve";  // serve | migrate | maintenance | admin
+  std::string maintenance_switch;  // on | off, for `maintenance`
+  AdminCommand admin;
   std::string listen = "127.0.0.1:8443";
   std::string store = "sqlite:redirar-server.db";
   std::string tls_cert;
@@ -29,7 +41,16 @@ struct Settings {
   std::size_t max_body_bytes = 2 * 1024 * 1024;
   int threads = 8;
   int store_connections = 8;
-  Domain::IntroSettings intro;
+  bool maintenance = false;  // answer 503 whatever the store's switch says
+  double rate_limit = 50;     // requests per second per client address; 0 for none
+  int rate_burst = 200;
+  std::string test_store_package = "org.redirar.game";
+  std::string test_store_key_file;
+  std::string test_store_key;  // read from test_store_key_file; never logged
+  std::string room_places = "25/300/3,15/200/2,5/100/1,-5/50/0";
+  std::string room_dnf = "-10/0/0";
+  std::vector<int> daily_bonus{100, 200, 300, 400, 500};
+  Domain::Rules rules;
 
   std::string host() const;
   int port() const;

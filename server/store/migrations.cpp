@@ -105,6 +105,72 @@ CREATE TABLE promo_views (
   PRIMARY KEY (promo_id, user_id)
 );
 )sql",
+    // Fuel, free coins, the daily bonus, coin packs, multiplayer rooms and the
+    // settings every server process shares.
+    R"sql(
+ALTER TABLE users ADD COLUMN fuel BIGINT NOT NULL DEFAULT 0 CHECK (fuel >= 0);
+ALTER TABLE users ADD COLUMN fuel_init BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE users ADD COLUMN free_fuel_at BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE users ADD COLUMN free_coins_at BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE users ADD COLUMN bonus_day BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE users ADD COLUMN bonus_streak BIGINT NOT NULL DEFAULT 0;
+
+CREATE TABLE fuel_ledger (
+  id ID_PK,
+  user_id BIGINT NOT NULL REFERENCES users (id),
+  value BIGINT NOT NULL,
+  source BIGINT NOT NULL,
+  data TEXT NOT NULL,
+  created_at BIGINT NOT NULL
+);
+CREATE INDEX fuel_ledger_user ON fuel_ledger (user_id, id);
+
+CREATE TABLE purchases (
+  store_transaction TEXT PRIMARY KEY,
+  user_id BIGINT NOT NULL REFERENCES users (id),
+  product TEXT NOT NULL,
+  coins BIGINT NOT NULL,
+  ledger_id BIGINT NOT NULL,
+  created_at BIGINT NOT NULL
+);
+
+CREATE TABLE rooms (
+  id ID_PK,
+  track BIGINT NOT NULL,
+  max_players BIGINT NOT NULL,
+  length BIGINT NOT NULL,
+  countdown BIGINT NOT NULL,
+  fuel_cost BIGINT NOT NULL,
+  players BIGINT NOT NULL DEFAULT 0,
+  created_at BIGINT NOT NULL,
+  race_start BIGINT NOT NULL DEFAULT 0,
+  race_end BIGINT NOT NULL DEFAULT 0,
+  finished BIGINT NOT NULL DEFAULT 0,
+  CHECK (players >= 0 AND players <= max_players)
+);
+CREATE INDEX rooms_filling ON rooms (race_start, id);
+CREATE INDEX rooms_due ON rooms (finished, race_end);
+
+CREATE TABLE room_members (
+  room_id BIGINT NOT NULL REFERENCES rooms (id),
+  user_id BIGINT NOT NULL REFERENCES users (id),
+  seat BIGINT NOT NULL,
+  open BIGINT NOT NULL DEFAULT 1,
+  best_ms BIGINT NOT NULL DEFAULT 0,
+  best_at BIGINT NOT NULL DEFAULT 0,
+  splits TEXT NOT NULL DEFAULT '[]',
+  ghost TEXT NOT NULL DEFAULT '',
+  result TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY (room_id, user_id)
+);
+-- A player is in at most one open room; the database holds that even if a rule slips.
+CREATE UNIQUE INDEX room_members_one_open ON room_members (user_id) WHERE open = 1;
+
+CREATE TABLE server_settings (
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+)sql",
 };
 
 std::string ForDialect(std::string_view script, Dialect d) {

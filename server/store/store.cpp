@@ -9,7 +9,8 @@ namespace {
 
 constexpr std::string_view kUserColumns =
     "id, gid, device_id, nickname, country, profile, coins, points, max_points, races, wins, wins_in_row, "
-    "max_wins_in_row, trophy_total, trophy_at, points_at, show_adverts, skins, registered";
+    "max_wins_in_row, trophy_total, trophy_at, points_at, show_adverts, skins, registered, fuel, fuel_init, "
+    "free_fuel_at, free_coins_at, bonus_day, bonus_streak";
 
 User UserOf(const Row& r) {
   User u;
@@ -32,6 +33,12 @@ User UserOf(const Row& r) {
   u.show_adverts = r.Int(16) != 0;
   u.skins = r.Text(17);
   u.registered = r.Int(18);
+  u.fuel = r.Int(19);
+  u.fuel_init = r.Int(20) != 0;
+  u.free_fuel_at = r.Int(21);
+  u.free_coins_at = r.Int(22);
+  u.bonus_day = r.Int(23);
+  u.bonus_streak = r.Int(24);
   return u;
 }
 
@@ -107,10 +114,10 @@ std::optional<User> StoreTx::UserByDevice(const std::string& device_id) {
 }
 
 std::int64_t StoreTx::InsertUser(const NewUser& u) {
-  Rows r = Q("INSERT INTO users (gid, device_id, nickname, nickname_key, country, profile, coins, registered) "
-             "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
+  Rows r = Q("INSERT INTO users (gid, device_id, nickname, nickname_key, country, profile, coins, fuel, registered) "
+             "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
              {TextOrNull(u.gid), TextOrNull(u.device_id), u.nickname, NicknameKey(u.nickname), u.country, u.profile,
-              u.coins, u.registered});
+              u.coins, u.fuel, u.registered});
   return r.at(0).Int(0);
 }
 
@@ -135,10 +142,100 @@ void StoreTx::AddCoins(std::int64_t user, std::int64_t amount) {
   Q("UPDATE users SET coins = coins + $2 WHERE id = $1", {user, amount});
 }
 
-void StoreTx::AddLedger(std::int64_t user, std::int64_t value, const std::string& type, const std::string& data,
-                        std::int64_t now) {
-  Q("INSERT INTO ledger (user_id, value, type, data, created_at) VALUES ($1, $2, $3, $4, $5)",
-    {user, value, type, data, now});
+std::int64_t StoreTx::AddLedger(std::int64_t user, std::int64_t value, const std::string& type,
+                                const std::string& data, std::int64_t now) {
+  return Q("INSERT INTO ledger (user_id, value, type, data, created_at) VALUES ($1, $2, $3, $4, $5) RETURNING id",
+           {user, value, type, data, now})
+      .at(0)
+      .Int(0);
+}
+
+std::vector<LedgerRow> StoreTx::Ledger(std::int64_t user) {
+  std::vector<LedgerRow> out;
+  for (const Row& r : Q("SELECT id, value, type, data, created_at FROM ledger WHERE user_id = $1 ORDER BY id", {user}))
+    out.push_back({r.Int(0), r.Int(1), r.Text(2), r.Text(3), r.Int(4)});
+  return out;
+}
+
+void StoreTx::SetFreeCoinsAt(std::int64_t user, std::int64_t at) {
+  Q("UPDATE users SET free_coins_at = $2 WHERE id = $1", {user, at});
+}
+
+void StoreTx::SetShowAdverts(std::int64_t user, bool show) {
+  Q("UPDATE users SET show_adverts = $2 WHERE id = $1", {user, std::int64_t{show ? 1 : 0}});
+}
+
+std::optional<std::int64_t> StoreTx::TakeDailyBonus(std::int64_t user, std::int64_t today) {
+  // One conditional statement: of two intros that race, the second finds the
+  // day already taken (PostgreSQL re-checks the condition on the updated row).
+  Rows r = Q("UPDATE users SET bonus_streak = CASE WHEN bonus_day = $2 - 1 THEN bonus_streak % 5 + 1 ELSE 1 END, "
+             "bonus_day = $2 WHERE id = $1 AND bonus_day < $2 RETURNING bonus_streak",
+             {user, today});
+  if (r.empty()) return std::nullopt;
+  return r.front().Int(0);
+}
+
+bool StoreTx::InsertPurchase(const BookedPurchase& p) {
+  return !Q("INSERT INTO purchases (store_transaction, user_id, product, coins, ledger_id, created_at) "
+            "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING RETURNING user_id",
+            {p.transaction, p.user, p.product, p.coins, p.ledger_id, p.created_at})
+              .empty();
+}
+
+std::optional<BookedPurchase> StoreTx::PurchaseByTransaction(const std::string& transaction) {
+  Rows r = Q("SELECT store_transaction, user_id, product, coins, ledger_id, created_at FROM purchases "
+             "WHERE store_transaction = $1",
+             {transaction});
+  if (r.empty()) return std::nullopt;
+  const Row& row = r.front();
+  return BookedPurchase{row.Text(0), row.Int(1), row.Text(2), row.Int(3), row.Int(4), row.Int(5)};
+}
+
+bool StoreTx::SpendFuel(std::int64_t user, std::int64_t amount) {
+  return !Q("UPDATE users SET fuel = fuel - $2 WHERE id = $1 AND fuel >= $2 RETURNING fuel", {user, amount}).empty();
+}
+
+void StoreTx::SetFuel(std::int64_t user, std::int64_t fuel) { Q("UPDATE users SET fuel = $2 WHERE id = $1", {user, fuel}); }
+
+void StoreTx::SetFuelInit(std::int64_t user) { Q("UPDATE users SET fuel_init = 1 WHERE id = $1", {user}); }
+
+void StoreTx::SetFreeFuelAt(std::int64_t user, std::int64_t at) {
+  Q("UPDATE users SET free_fuel_at = $2 WHERE id = $1", {user, at});
+}
+
+std::int64_t StoreTx::AddFuelLedger(std::int64_t user, std::int64_t value, std::int64_t source,
+                                    const std::string& data, std::int64_t now) {
+  return Q("INSERT INTO fuel_ledger (user_id, value, source, data, created_at) VALUES ($1, $2, $3, $4, $5) "
+           "RETURNING id",
+           {user, value, source, data, now})
+      .at(0)
+      .Int(0);
+}
+
+std::vector<LedgerRow> StoreTx::FuelLedger(std::int64_t user) {
+  std::vector<LedgerRow> out;
+  for (const Row& r :
+       Q("SELECT id, value, source, data, created_at FROM fuel_ledger WHERE user_id = $1 ORDER BY id", {user}))
+    out.push_back({r.Int(0), r.Int(1), r.Text(2), r.Text(3), r.Int(4)});
+  return out;
+}
+
+void StoreTx::SetMultiplayerRecord(const User& u) {
+  Q("UPDATE users SET points = $2, max_points = $3, points_at = $4, races = $5, wins = $6, wins_in_row = $7, "
+    "max_wins_in_row = $8 WHERE id = $1",
+    {u.id, u.points, u.max_points, u.points_at, u.races, u.wins, u.wins_in_row, u.max_wins_in_row});
+}
+
+std::optional<std::string> StoreTx::Setting(const std::string& name) {
+  Rows r = Q("SELECT value FROM server_settings WHERE name = $1", {name});
+  if (r.empty()) return std::nullopt;
+  return r.front().Text(0);
+}
+
+void StoreTx::SetSetting(const std::string& name, const std::string& value) {
+  Q("INSERT INTO server_settings (name, value) VALUES ($1, $2) "
+    "ON CONFLICT (name) DO UPDATE SET value = excluded.value",
+    {name, value});
 }
 
 bool StoreTx::Owns(std::int64_t user, const std::string& kind, std::int64_t item) {
@@ -350,6 +447,10 @@ std::optional<Promo> StoreTx::PromoById(std::int64_t id) {
              {id});
   if (r.empty()) return std::nullopt;
   return PromoOf(r.front());
+}
+
+bool StoreTx::EndPromo(std::int64_t id, std::int64_t now) {
+  return !Q("UPDATE promos SET ends_at = $2 WHERE id = $1 AND ends_at > $2 RETURNING id", {id, now}).empty();
 }
 
 void StoreTx::RecordPromoView(std::int64_t promo, std::int64_t user, std::int64_t views, std::int64_t clicks) {

@@ -35,6 +35,12 @@ struct User {
   bool show_adverts = true;
   std::string skins;  // JSON of the applied skins, empty for the defaults
   std::int64_t registered = 0;
+  std::int64_t fuel = 0;
+  bool fuel_init = false;
+  std::int64_t free_fuel_at = 0;   // seconds; the canister is ready from then on
+  std::int64_t free_coins_at = 0;  // seconds; free coins may be claimed from then on
+  std::int64_t bonus_day = 0;      // the last day (days since 1970, UTC) a daily bonus was paid
+  std::int64_t bonus_streak = 0;   // that day's place in the bonus cycle, 1-based
 };
 
 struct NewUser {
@@ -44,6 +50,7 @@ struct NewUser {
   std::int64_t country = 0;
   std::string profile;
   std::int64_t coins = 0;
+  std::int64_t fuel = 0;
   std::int64_t registered = 0;
 };
 
@@ -96,6 +103,52 @@ struct Subscription {
   std::string osid;
 };
 
+struct LedgerRow {
+  std::int64_t id = 0;
+  std::int64_t value = 0;
+  std::string type;  // coins: the kind of booking; fuel: the source id in decimal
+  std::string data;  // JSON
+  std::int64_t created_at = 0;
+};
+
+// A store purchase of coins, booked once under the store's transaction id.
+struct BookedPurchase {
+  std::string transaction;
+  std::int64_t user = 0;
+  std::string product;
+  std::int64_t coins = 0;
+  std::int64_t ledger_id = 0;
+  std::int64_t created_at = 0;
+};
+
+struct Room {
+  std::int64_t id = 0;
+  std::int64_t track = 0;
+  std::int64_t max_players = 0;
+  std::int64_t length = 0;     // seconds of the race window
+  std::int64_t countdown = 0;  // seconds from filling up to the window's start
+  std::int64_t fuel_cost = 0;
+  std::int64_t players = 0;
+  std::int64_t created_at = 0;
+  std::int64_t race_start = 0;  // seconds; 0 while the room fills
+  std::int64_t race_end = 0;
+  bool finished = false;
+};
+
+struct RoomMember {
+  std::int64_t room = 0;
+  std::int64_t user = 0;
+  std::int64_t seat = 0;  // join order
+  bool open = true;
+  std::int64_t best_ms = 0;  // 0: no time yet
+  std::int64_t best_at = 0;  // milliseconds; orders equal times
+  std::string splits;        // JSON array
+  std::string ghost;
+  std::string result;  // JSON of the member's result once the room is finished
+};
+
+enum class RowLock { None, Share, Update };
+
 class StoreTx {
  public:
   StoreTx(SqlTransaction& tx, Dialect d) : tx_(tx), dialect_(d) {}
@@ -113,8 +166,53 @@ class StoreTx {
   // Coins. SpendCoins changes nothing and returns false when the balance is short.
   bool SpendCoins(std::int64_t user, std::int64_t amount);
   void AddCoins(std::int64_t user, std::int64_t amount);
-  void AddLedger(std::int64_t user, std::int64_t value, const std::string& type, const std::string& data,
-                 std::int64_t now);
+  std::int64_t AddLedger(std::int64_t user, std::int64_t value, const std::string& type, const std::string& data,
+                         std::int64_t now);  // returns the row's id
+  std::vector<LedgerRow> Ledger(std::int64_t user);
+  void SetFreeCoinsAt(std::int64_t user, std::int64_t at);
+  void SetShowAdverts(std::int64_t user, bool show);
+  // Pays today's daily bonus at most once: returns the day of the cycle (1..5)
+  // when `today` had not been paid yet, nothing when it had.
+  std::optional<std::int64_t> TakeDailyBonus(std::int64_t user, std::int64_t today);
+
+  // Coin packs. InsertPurchase returns false when the transaction is booked already.
+  bool InsertPurchase(const BookedPurchase& p);
+  std::optional<BookedPurchase> PurchaseByTransaction(const std::string& transaction);
+
+  // Fuel. Every change writes a fuel ledger row beside it, as coins do.
+  bool SpendFuel(std::int64_t user, std::int64_t amount);  // false, changing nothing, when short
+  void SetFuel(std::int64_t user, std::int64_t fuel);
+  void SetFuelInit(std::int64_t user);
+  void SetFreeFuelAt(std::int64_t user, std::int64_t at);
+  std::int64_t AddFuelLedger(std::int64_t user, std::int64_t value, std::int64_t source, const std::string& data,
+                             std::int64_t now);
+  std::vector<LedgerRow> FuelLedger(std::int64_t user);
+
+  // The multiplayer record after a room: points, races, wins and the runs of wins.
+  void SetMultiplayerRecord(const User& u);
+
+  // Rooms. LockRooms serialises every change of who sits in which room across
+  // all server processes until the transaction ends.
+  void LockRooms();
+  std::optional<Room> RoomById(std::int64_t id, RowLock lock = RowLock::None);
+  std::optional<std::int64_t> OpenRoomOf(std::int64_t user);
+  std::optional<Room> OldestFillingRoom();
+  std::int64_t InsertRoom(const Room& r);
+  // Seats the player; false, changing nothing, when the room is full.
+  bool AddMember(std::int64_t room, std::int64_t user);
+  bool RemoveMember(std::int64_t room, std::int64_t user);
+  void ScheduleRoom(std::int64_t room, std::int64_t start, std::int64_t end);
+  std::vector<RoomMember> Members(std::int64_t room, bool with_ghosts);
+  // Keeps the time only when the member's room is open and it beats the member's best.
+  bool SetRoomTime(std::int64_t room, std::int64_t user, std::int64_t ms, std::int64_t at, const std::string& splits,
+                   const std::string& ghost);
+  bool MarkRoomFinished(std::int64_t room);  // true for the one call that finished it
+  void CloseMember(std::int64_t room, std::int64_t user, const std::string& result);
+  std::vector<std::int64_t> DueRooms(std::int64_t now, std::int64_t limit);
+
+  // Settings that every server process on the store shares (maintenance).
+  std::optional<std::string> Setting(const std::string& name);
+  void SetSetting(const std::string& name, const std::string& value);
 
   // Owned items: kind is "track", "difficulty", "decal", "color" or "addon".
   bool Owns(std::int64_t user, const std::string& kind, std::int64_t item);
@@ -158,6 +256,7 @@ class StoreTx {
   std::int64_t InsertPromo(const Promo& p);
   std::optional<Promo> NextPromo(std::int64_t user, std::int64_t now);
   std::optional<Promo> PromoById(std::int64_t id);
+  bool EndPromo(std::int64_t id, std::int64_t now);
   void RecordPromoView(std::int64_t promo, std::int64_t user, std::int64_t views, std::int64_t clicks);
 
  private:
