@@ -52,7 +52,6 @@ TEST_P(EveryTrack, AutopilotFinishesAtEverySkillFasterWithSkillAndCleanAtHalf) {
       EXPECT_EQ(lap.costlyContactSteps, 0) << GetParam() << " touched a barrier at skill 0.5";
     }
     slower = lap.time;
-    std::printf("%s skill %.1f: %.2f s, barrier steps %d, top %.0f km/h\n", GetParam().c_str(), skill, lap.time, lap.costlyContactSteps, lap.topSpeed * 3.6f);
   }
 }
 

@@ -1,5 +1,10 @@
 #include "scenes/track_drive.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+
 #include "engine/engine.h"
 #include "engine/physics/physics_world.h"
 #include "engine/vehicle/car_dynamics.h"
@@ -49,6 +54,27 @@ class LapWatcher : public engine::Component {
 };
 
 }  // namespace
+
+Race::Detour CutThrough(const Track& track, int zoneId) {
+  for (const auto& z : track.definition.penaltyZones) {
+    if (z.id != zoneId) continue;
+    const float halfWidth = track.line.At((z.from + z.to) * 0.5f).halfWidth;
+    const float dir = z.side == TrackSide::Left ? -1.0f : 1.0f;
+    return {z.from, z.to, dir * (halfWidth + z.offset + z.width * 0.5f), 25.0f};
+  }
+  throw std::out_of_range(fmt::format("{} has no penalty zone {}", track.SceneName(), zoneId));
+}
+
+Race::Detour ScrapeAlong(const Track& track, float from, float to, TrackSide side) {
+  const std::size_t i = static_cast<std::size_t>(
+      std::upper_bound(track.line.Points().begin(), track.line.Points().end(), (from + to) * 0.5f,
+                       [](float d, const Race::LinePoint& p) { return d < p.distance; }) -
+      track.line.Points().begin() - 1);
+  const int k = side == TrackSide::Left ? 0 : 1;
+  // Aim a little past the barrier's face so the body keeps pressing on it.
+  const float lateral = track.line.Points()[i].halfWidth + track.samples[i].runOff[k] - 0.6f;
+  return {from, to, side == TrackSide::Left ? -lateral : lateral, 12.0f};
+}
 
 LapResult DriveLap(std::shared_ptr<const Track> track, Race::AutopilotOptions options, float timeLimit) {
   LapResult result;

@@ -21,6 +21,11 @@ struct LapResult {
   long physicsSteps = 0;
 };
 
+// The autopilot's detour through penalty zone `zoneId` (throws std::out_of_range for an unknown id).
+Race::Detour CutThrough(const Track& track, int zoneId);
+// A detour leaning on the barrier of `side` between two distances, slowly.
+Race::Detour ScrapeAlong(const Track& track, float from, float to, TrackSide side);
+
 LapResult DriveLap(std::shared_ptr<const Track> track, Race::AutopilotOptions options, float timeLimit = 400);
 
 }  // namespace Redirar

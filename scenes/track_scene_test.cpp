@@ -4,6 +4,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/vehicle/car_dynamics.h"
+#include "scenes/track_drive.h"
 #include "scenes/track_markers.h"
 
 namespace Redirar {
@@ -50,6 +51,30 @@ TEST(TrackScene, PlacesTaggedObjectsWithTheirDataAndTheCarOnTheGrid) {
   ASSERT_NE(layout, nullptr);
   EXPECT_FALSE(layout->track->mesh.indices.empty());
   EXPECT_EQ(layout->track->mesh.vertices.size(), layout->track->mesh.normals.size());
+}
+
+}  // namespace
+}  // namespace Redirar
+
+namespace Redirar {
+namespace {
+
+// The misbehaviours the race logic is tested with, on real tracks.
+TEST(TrackDrive, CuttingAZoneAndScrapingABarrierAreReportedAndTheLapStillEnds) {
+  const auto oldTown = LoadTrack(DefaultTracksFolder() / "track-04.json");
+  const LapResult cut = DriveLap(oldTown, {.skill = 0.5f, .cut = CutThrough(*oldTown, 1)});
+  EXPECT_TRUE(cut.finished);
+  EXPECT_EQ(cut.penaltyZoneEntries, 1);
+  EXPECT_EQ(cut.costlyContactSteps, 0);
+
+  const auto oval = Track01();
+  // Along the barrier of the back straight, 200 m.
+  const LapResult scrape =
+      DriveLap(oval, {.skill = 0.5f, .scrape = ScrapeAlong(*oval, 1400, 1600, TrackSide::Left)});
+  EXPECT_TRUE(scrape.finished) << scrape.time << " s, " << scrape.costlyContactSteps << " steps touching";
+  EXPECT_GT(scrape.costlyContactSteps, 200) << "contact reported on every step while touching";
+  EXPECT_EQ(scrape.penaltyZoneEntries, 0);
+  EXPECT_THROW(CutThrough(*oval, 42), std::out_of_range);
 }
 
 }  // namespace
