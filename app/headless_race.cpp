@@ -15,6 +15,7 @@
 #include "race/race_start_controller.h"
 #include "race/race_time_controller.h"
 #include "race/track_time.h"
+#include "scenes/track_drive.h"
 #include "scenes/track_markers.h"
 #include "scenes/track_scene.h"
 
@@ -44,32 +45,30 @@ std::shared_ptr<const Redirar::Track> FindTrack(const std::vector<std::shared_pt
   throw std::runtime_error("Unknown track \"" + name + "\" (shipped tracks: " + known + ")");
 }
 
-// A stretch of road where the right-hand barrier stands close: lean on it for ~60 m.
+// The first 200 m stretch, past the opening straight, with a barrier beside the road
+// all along on one side: the autopilot leans on it there.
 Race::Detour ScrapeDetour(const Redirar::Track& track) {
-  const auto& samples = track.samples;
-  const float step = track.line.Length() / static_cast<float>(std::max<std::size_t>(samples.size(), 1));
-  const float from = track.definition.gridDistance + 150;
-  float best = 1e9f;
-  float at = from;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const float d = static_cast<float>(i) * step;
-    if (d < from || d > from + 600 || samples[i].barrier[1].empty()) continue;
-    if (samples[i].runOff[1] < best) {
-      best = samples[i].runOff[1];
-      at = d;
+  const auto& points = track.line.Points();
+  constexpr float kLength = 200;
+  for (int k : {1, 0}) {
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (points[i].distance < track.definition.gridDistance + 150 || track.samples[i].barrier[k].empty()) {
+        begin = i + 1;
+        continue;
+      }
+      if (points[i].distance - points[begin].distance >= kLength)
+        return Redirar::ScrapeAlong(track, points[begin].distance, points[i].distance,
+                                    k == 0 ? Redirar::TrackSide::Left : Redirar::TrackSide::Right);
     }
   }
-  const float width = track.definition.width;
-  return Race::Detour{at, at + 60, width / 2 + std::min(best, 30.0f) + 0.5f, 14};
+  throw std::runtime_error("Track \"" + track.Name() + "\" has no barrier to scrape along");
 }
 
 Race::Detour CutDetour(const Redirar::Track& track) {
   if (track.definition.penaltyZones.empty())
     throw std::runtime_error("Track \"" + track.Name() + "\" has no penalty zone to cut through");
-  const auto& zone = track.definition.penaltyZones.front();
-  const float side = zone.side == Redirar::TrackSide::Right ? 1.0f : -1.0f;
-  const float lateral = side * (track.definition.width / 2 + zone.offset + zone.width / 2);
-  return Race::Detour{zone.from - 30, zone.to + 30, lateral, 22};
+  return Redirar::CutThrough(track, track.definition.penaltyZones.front().id);
 }
 
 }  // namespace
