@@ -138,6 +138,7 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options, RaceRecor
   result.penalties = RaceTimeController::penalties;
   result.valid = finished && !race.clock->FalseTime();
   result.ghostSamples = race.collector->Collection().GetLength();
+  result.ghost = race.collector->Collection();
   // Until the end-of-race procedure exists, a valid new best is stored here.
   if (result.valid) race.clock->SaveActualTime();
   return result;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ghosts/car_data.h"
+
 class RaceRecords;
 
 namespace app {
@@ -32,6 +34,7 @@ struct HeadlessRaceResult {
   float penalties = 0;
   bool valid = true;
   int ghostSamples = 0;
+  CarDataCollection ghost;  // the recorded lap
   float lightsOutAt = 0;  // game time of lights out
 };
 

@@ -5,6 +5,9 @@
 
 #include "app/headless_race.h"
 #include "race/race_records.h"
+#include "saves/ghost_file.h"
+
+#include <cmath>
 
 namespace app {
 namespace {
@@ -74,6 +77,36 @@ TEST(HeadlessRace, SecondRaceComparesSplitsWithTheStoredBest) {
   PrintRaceResult(second, text);
   EXPECT_NE(text.str().find("  + "), std::string::npos) << text.str();
   EXPECT_FLOAT_EQ(records.Stats().RoundTime, first.raceTime);  // slower: the best stays
+}
+
+// A recorded lap through the ghost file: every decoded value is a running sum of deltas
+// rounded to 1e-6, so it may drift from the recorded float by at most half a unit and
+// half a float step per sample so far.
+TEST(HeadlessRace, RecordedLapRoundTripsThroughTheGhostFile) {
+  HeadlessRaceResult r = RunHeadlessRace(Options());
+  ASSERT_GT(r.ghost.GetLength(), 1000);
+  using namespace Kestrix::Saves;
+  GhostFile file(r.ghost, GhostFileCompression::LZ4);
+  const Bytes bytes = GhostFileSerializer::Default().serialize(file);
+  EXPECT_LT(bytes.size(), r.ghost.list.size() * 32 / 2);  // delta planes compress
+  const CarDataCollection read = GhostFileSerializer::Default().deserialize(bytes).ghost;
+  ASSERT_EQ(read.list.size(), r.ghost.list.size());
+  auto fields = [](const CarData& d) {
+    return std::array<float, 8>{d.raceTime,   d.position.x, d.position.y, d.position.z,
+                                d.rotation.x, d.rotation.y, d.rotation.z, d.rotation.w};
+  };
+  double worst = 0;
+  for (std::size_t i = 0; i < read.list.size(); ++i) {
+    const auto got = fields(read.list[i]);
+    const auto want = fields(r.ghost.list[i]);
+    for (std::size_t k = 0; k < 8; ++k) {
+      const double halfStep = std::nextafter(std::fabs(want[k]) + 1.0f, 1e9f) - (std::fabs(want[k]) + 1.0f);
+      const double bound = static_cast<double>(i + 1) * (0.5e-6 + halfStep);
+      ASSERT_LE(std::fabs(got[k] - want[k]), bound) << "sample " << i << " field " << k;
+      worst = std::max(worst, static_cast<double>(std::fabs(got[k] - want[k])));
+    }
+  }
+  EXPECT_LT(worst, 0.05);  // a few centimetres at most over a whole lap
 }
 
 TEST(HeadlessRace, UnknownTrackNamesTheShippedOnes) {
