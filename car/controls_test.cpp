@@ -1,0 +1,303 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "car/axis_car_controller.h"
+#include "car/car_controls_setup.h"
+#include "car/mobile_car_controller.h"
+#include "car/ui_car_controller.h"
+#include "car/ui_item_controller.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/raycast.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/vehicle/car_dynamics.h"
+#include "engine/vehicle/drivetrain.h"
+
+namespace Race {
+namespace {
+
+using engine::Key;
+
+struct Inputs {
+  float throttle = -1, brake = -1, steer = -1, handbrake = -1, clutch = -1;
+  bool startEngine = true;
+  int gear = -1;
+};
+
+Inputs Poll(Kestrix::Car::CarController& controller) {
+  Inputs in;
+  controller.GetInput(in.throttle, in.brake, in.steer, in.handbrake, in.clutch, in.startEngine, in.gear);
+  return in;
+}
+
+// A race scene's car on flat ground, and the race interface with the control set-up.
+struct ControlsFixture : ::testing::Test {
+  ControlsFixture() {
+    auto owned = std::make_unique<engine::ScriptedInput>();
+    script = owned.get();
+    input = std::make_unique<engine::Input>(engine, std::move(owned));
+    scene.SetPhysics(std::make_unique<engine::PhysicsWorld>());
+    scene.CreateObject("Ground").AddComponent<engine::Collider>(
+        engine::ColliderShape::Mesh({{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}}, {0, 2, 1, 0, 3, 2}));
+    car = &scene.CreateObject("Redirar");
+    car->transform().SetPosition({0, 0.36f, 0});
+    dynamics = &Kestrix::Car::AssembleCar(*car);
+  }
+
+  CarControlsSetup& CreateInterface(DesktopControlsSettings keys = {}) {
+    interface = &scene.CreateObject("RaceInterface");
+    interface->AddComponent<engine::Canvas>();
+    interface->AddComponent<engine::RectTransform>();
+    return interface->AddComponent<CarControlsSetup>(
+        car, [this]() -> const GameOptions& { return options; }, TiltControlsTemplate(keys),
+        TouchControlsTemplate(keys), [this](engine::Button* kers, Kestrix::Car::Drivetrain* drivetrain) {
+          boundKers.push_back(kers);
+          boundDrivetrain = drivetrain;
+        });
+  }
+
+  std::vector<Kestrix::Car::CarController*> EnabledControllers() const {
+    std::vector<Kestrix::Car::CarController*> out;
+    for (auto* c : car->GetComponents<Kestrix::Car::CarController>())
+      if (c->Enabled()) out.push_back(c);
+    return out;
+  }
+
+  // Made first and gone last, as the settings singleton's record outlives the scene.
+  GameOptions options = GameOptions::Defaults();
+  engine::Engine engine;
+  engine::Scene& scene = engine.ActiveScene();
+  engine::ScriptedInput* script;
+  std::unique_ptr<engine::Input> input;
+  engine::GameObject* car;
+  Kestrix::Car::CarDynamics* dynamics;
+  engine::GameObject* interface = nullptr;
+  std::vector<engine::Button*> boundKers;
+  Kestrix::Car::Drivetrain* boundDrivetrain = nullptr;
+};
+
+TEST_F(ControlsFixture, TiltSteersBySidewaysAccelerationTimesTheSensitivity) {
+  CarControlsSetup& setup = CreateInterface();
+  auto* tilt = car->GetComponent<UICarController>();
+  ASSERT_NE(tilt, nullptr);
+  EXPECT_EQ(setup.CurrentScheme(), ControlsScheme::Tilt);
+  struct Case {
+    float option, g, steer;
+  };
+  for (Case c : {Case{0.5f, 0.25f, 0.5f}, Case{0.5f, 0.8f, 1.0f}, Case{0.5f, -0.8f, -1.0f}, Case{0.0f, 0.25f, 0.25f},
+                 Case{1.0f, 0.25f, 0.75f}, Case{1.0f, -0.4f, -1.0f}}) {
+    options.sensitivity = c.option;
+    ASSERT_TRUE(ApplySteeringSensitivity(scene, options));
+    script->SetAcceleration({c.g, 0, -0.9f});
+    engine.Frame(0.02f);
+    const Inputs in = Poll(*tilt);
+    EXPECT_FLOAT_EQ(in.steer, c.steer) << "option " << c.option << ", " << c.g << " g";
+    EXPECT_EQ(in.clutch, 0);
+    EXPECT_FALSE(in.startEngine);
+    EXPECT_EQ(in.gear, dynamics->Gear());
+  }
+  // A damaged option value falls back to the middle multiplier instead of a dead wheel.
+  options.sensitivity = std::numeric_limits<float>::quiet_NaN();
+  ApplySteeringSensitivity(scene, options);
+  EXPECT_FLOAT_EQ(tilt->SteerSensitivity, SteeringSensitivity::half);
+}
+
+TEST_F(ControlsFixture, TiltPedalsFollowTheirButtonsAndKersAloneDoesNotDrive) {
+  CarControls* controls = CreateInterface().Controls();
+  ASSERT_NE(controls, nullptr);
+  auto& tilt = *car->GetComponent<UICarController>();
+  EXPECT_EQ(Poll(tilt).throttle, 0);
+
+  controls->getKersButton()->PointerDown();
+  EXPECT_EQ(Poll(tilt).throttle, 0);
+  controls->getThrottleButton()->PointerDown();
+  controls->getBrakeButton()->PointerDown();  // two fingers at once
+  Inputs in = Poll(tilt);
+  EXPECT_EQ(in.throttle, 1);
+  EXPECT_EQ(in.brake, 1);
+  controls->getBrakeButton()->PointerUp(true);
+  EXPECT_EQ(Poll(tilt).brake, 0);
+  EXPECT_EQ(Poll(tilt).throttle, 1);
+
+  // Hidden while held: it reads as released, and stays so when shown again, since the
+  // finger's pointer-up went nowhere.
+  engine::GameObject& throttle = controls->getThrottleButton()->gameObject();
+  throttle.SetActive(false);
+  EXPECT_EQ(Poll(tilt).throttle, 0);
+  throttle.SetActive(true);
+  EXPECT_EQ(Poll(tilt).throttle, 0);
+}
+
+TEST_F(ControlsFixture, TouchSteersAtFullLockWithLeftWinningAndKersOpensTheThrottle) {
+  options.controlsScheme = ControlsScheme::Touch;
+  auto* controls = dynamic_cast<TouchCarControls*>(CreateInterface().Controls());
+  ASSERT_NE(controls, nullptr);
+  auto& touch = *car->GetComponent<FullUICarController>();
+  EXPECT_EQ(Poll(touch).steer, 0);
+  controls->getSteerRightButton()->PointerDown();
+  EXPECT_EQ(Poll(touch).steer, 1);
+  controls->getSteerLeftButton()->PointerDown();
+  EXPECT_EQ(Poll(touch).steer, -1);
+  controls->getSteerRightButton()->PointerUp(true);
+  EXPECT_EQ(Poll(touch).steer, -1);
+
+  EXPECT_EQ(Poll(touch).throttle, 0);
+  controls->getKersButton()->PointerDown();
+  Inputs in = Poll(touch);
+  EXPECT_EQ(in.throttle, 1);
+  EXPECT_EQ(in.brake, 0);
+  EXPECT_EQ(in.handbrake, 0);
+}
+
+TEST_F(ControlsFixture, SwitchingTheSchemeInThePauseMenuReplacesTheSetAndTheController) {
+  CarControlsSetup& setup = CreateInterface();
+  ASSERT_EQ(dynamics->ControllerMode(), "ui");
+  EXPECT_THAT(EnabledControllers(), ::testing::ElementsAre(car->GetComponent<UICarController>()));
+  ASSERT_EQ(boundKers.size(), 1u);
+  EXPECT_EQ(boundKers[0], setup.Controls()->getKersButton());
+  EXPECT_EQ(boundDrivetrain, &dynamics->drivetrain());
+
+  // Applied without a change: the same set stays and nothing is rebound.
+  CarControls* tiltSet = setup.Controls();
+  options.OnOptionsApply().Invoke();
+  EXPECT_EQ(setup.Controls(), tiltSet);
+  EXPECT_EQ(boundKers.size(), 1u);
+
+  options.controlsScheme = ControlsScheme::Touch;
+  options.OnOptionsApply().Invoke();
+  engine.Frame(0.02f);
+  EXPECT_EQ(interface->FindChild("TiltControls"), nullptr);
+  engine::GameObject* touchSet = interface->FindChild("TouchControls");
+  ASSERT_NE(touchSet, nullptr);
+  EXPECT_TRUE(touchSet->ActiveInHierarchy());
+  EXPECT_EQ(interface->ChildCount(), 1u);
+  EXPECT_EQ(setup.CurrentScheme(), ControlsScheme::Touch);
+  EXPECT_EQ(dynamics->ControllerMode(), "fullUi");
+  EXPECT_THAT(EnabledControllers(), ::testing::ElementsAre(car->GetComponent<FullUICarController>()));
+  ASSERT_EQ(boundKers.size(), 2u);
+  EXPECT_EQ(boundKers[1], touchSet->GetComponent<TouchCarControls>()->getKersButton());
+
+  // The car now answers to the new set's buttons.
+  touchSet->GetComponent<TouchCarControls>()->getThrottleButton()->PointerDown();
+  engine.Frame(0.02f);
+  EXPECT_EQ(dynamics->RawThrottle(), 1);
+}
+
+TEST_F(ControlsFixture, AnUnknownSchemeThrowsAndAStoredOneFallsBackToTilt) {
+  options.controlsScheme = static_cast<ControlsScheme>(7);
+  CarControlsSetup& setup = CreateInterface();
+  EXPECT_NE(dynamic_cast<TiltCarControls*>(setup.Controls()), nullptr);
+  EXPECT_EQ(dynamics->ControllerMode(), "ui");
+
+  try {
+    setup.SetupCarControls(static_cast<ControlsScheme>(2));
+    ADD_FAILURE() << "no exception";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "Unrecognized controls scheme");
+  }
+  EXPECT_EQ(setup.Controls(), nullptr);
+  EXPECT_THAT(EnabledControllers(), ::testing::IsEmpty());
+}
+
+TEST_F(ControlsFixture, BoundKeysAndTheMouseHoldTheOnScreenButtons) {
+  CarControlsSetup& setup = CreateInterface(DesktopControlsSettings::Load());
+  engine.Frame(0.02f);
+  EXPECT_EQ(dynamics->RawThrottle(), 0);
+  script->PressKey(Key::UpArrow);
+  engine.Frame(0.02f);  // the car sees the key in the frame it goes down
+  EXPECT_EQ(dynamics->RawThrottle(), 1);
+  EXPECT_EQ(setup.Controls()->getThrottleButton()->State(), engine::SelectionState::Pressed);
+  script->PressKey(Key::W);
+  script->ReleaseKey(Key::UpArrow);
+  engine.Frame(0.02f);
+  EXPECT_EQ(dynamics->RawThrottle(), 1);  // still one key of the two held
+  script->ReleaseKey(Key::W);
+  engine.Frame(0.02f);
+  EXPECT_EQ(dynamics->RawThrottle(), 0);
+
+  // The mouse presses whatever the pointer hits, the way the window routes it.
+  engine::Button* brake = setup.Controls()->getBrakeButton();
+  const engine::Vector2 onBrake = brake->gameObject().GetComponent<engine::RectTransform>()->ScreenRect().Center();
+  engine::Selectable* hit = engine::UiRaycast(engine, onBrake).selectable;
+  ASSERT_EQ(hit, brake);
+  hit->PointerDown();
+  engine.Frame(0.02f);
+  EXPECT_EQ(dynamics->RawBrake(), 1);
+  hit->PointerUp(true);
+  engine.Frame(0.02f);
+  EXPECT_EQ(dynamics->RawBrake(), 0);
+}
+
+TEST_F(ControlsFixture, AxisControllerReadsNamedAxesAndShiftsOnButtonEdges) {
+  auto& axis = car->AddComponent<AxisCarController>();
+  script->SetAxis("Throttle", 0.7f);
+  script->SetAxis("Horizontal", -0.3f);
+  script->PressButton("StartEngine");
+  script->TapButton("ShiftUp");
+  engine.Frame(0.02f);
+  const int gear = dynamics->Gear();
+  Inputs in = Poll(axis);
+  EXPECT_FLOAT_EQ(in.throttle, 0.7f);
+  EXPECT_FLOAT_EQ(in.steer, -0.3f);
+  EXPECT_EQ(in.brake, 0);
+  EXPECT_TRUE(in.startEngine);
+  EXPECT_EQ(in.gear, gear + 1);
+  engine.Frame(0.02f);  // the button is still down only on its first frame
+  EXPECT_EQ(Poll(axis).gear, dynamics->Gear());
+  script->TapButton("ShiftUp");
+  script->TapButton("ShiftDown");
+  engine.Frame(0.02f);
+  EXPECT_EQ(Poll(axis).gear, dynamics->Gear());
+
+  dynamics->drivetrain().hPatternShifter = true;
+  EXPECT_EQ(Poll(axis).gear, Kestrix::Car::Drivetrain::kNeutral);
+  script->PressButton("third");
+  script->PressButton("fifth");
+  engine.Frame(0.02f);
+  EXPECT_EQ(Poll(axis).gear, 4);
+}
+
+TEST_F(ControlsFixture, LegacyTouchControllerHitsTexturesAndShiftsOncePerTap) {
+  engine::GameObject& hud = scene.CreateObject("Hud");
+  hud.AddComponent<engine::Canvas>();
+  hud.AddComponent<engine::RectTransform>();
+  auto texture = [&](const std::string& name, engine::Vector2 at) {
+    engine::GameObject& o = scene.CreateObject(name, &hud);
+    auto& rect = o.AddComponent<engine::RectTransform>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
+    rect.anchoredPosition = at;
+    rect.sizeDelta = {100, 100};
+    return &o.AddComponent<engine::Image>();
+  };
+  auto& mobile = car->AddComponent<MobileCarController>();
+  mobile.throttleButton.texture = texture("Throttle", {1000, 0});
+  mobile.gearUpButton.texture = texture("GearUp", {1000, 500});
+  // brake, handbrake and gear down have no texture and are skipped
+
+  script->TouchAt(0, {1050, 50});
+  script->TouchAt(1, {1050, 550});
+  engine.Frame(0.02f);
+  const int gear = dynamics->Gear();
+  Inputs in = Poll(mobile);
+  EXPECT_EQ(in.throttle, 1);
+  EXPECT_EQ(in.brake, 0);
+  EXPECT_EQ(in.gear, gear + 1);
+  EXPECT_FLOAT_EQ(mobile.throttleButton.texture->GetColor().a, 0.2f);
+  engine.Frame(0.02f);  // both fingers stay: throttle held, no second shift
+  in = Poll(mobile);
+  EXPECT_EQ(in.throttle, 1);
+  EXPECT_EQ(in.gear, dynamics->Gear());
+  EXPECT_FLOAT_EQ(mobile.gearUpButton.texture->GetColor().a, 0.3f);
+  script->Lift(0);
+  engine.Frame(0.02f);  // the lifted finger shows once as ended and counts for nothing
+  EXPECT_EQ(Poll(mobile).throttle, 0);
+  EXPECT_FLOAT_EQ(mobile.throttleButton.texture->GetColor().a, 0.3f);
+}
+
+}  // namespace
+}  // namespace Race
