@@ -23,10 +23,26 @@ std::vector<SaveTrack> LoadSaveTracks(const std::string& path) {
   }
 }
 
+std::vector<SaveTrack> LoadCatalogueSaveTracks(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("Cannot read track catalogue " + path);
+  try {
+    const nlohmann::json rows = nlohmann::json::parse(in).at("tracks");
+    std::vector<SaveTrack> tracks;
+    for (const auto& row : rows) {
+      if (!row.at("enabled").get<bool>() || row.at("leaderboardId").get<std::string>().empty()) continue;
+      tracks.push_back({row.at("id").get<std::int32_t>(), row.at("scene").get<std::string>()});
+    }
+    return tracks;
+  } catch (const std::exception& e) {
+    throw std::runtime_error("Invalid track catalogue " + path + ": " + e.what());
+  }
+}
+
 std::vector<SaveTrack> ShippedSaveTracks() {
   const char* content = std::getenv("REDIRAR_CONTENT_DIR");
   const std::string dir = content != nullptr && *content != '\0' ? content : REDIRAR_DEFAULT_CONTENT_DIR;
-  return LoadSaveTracks(dir + "/tracks/catalogue_ids.json");
+  return LoadCatalogueSaveTracks(dir + "/catalogue/tracks.json");
 }
 
 }  // namespace Kestrix::Saves

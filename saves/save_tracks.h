@@ -1,7 +1,6 @@
 #pragma once
 // The tracks the save file can name: id and scene of every enabled track with a
-// leaderboard. Read from content/tracks/catalogue_ids.json until the track catalogue
-// hands them over itself.
+// leaderboard, as the track catalogue (content/catalogue/tracks.json) lists them.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +14,10 @@ struct SaveTrack {
 
 // `[{"id": 1, "scene": "track-01"}, ...]`; throws std::runtime_error naming the file.
 std::vector<SaveTrack> LoadSaveTracks(const std::string& path);
-// The shipped list, under $REDIRAR_CONTENT_DIR (or the source tree's content/).
+// The enabled leaderboard tracks of a catalogue file ({"tracks": [...]}); throws
+// std::runtime_error naming the file.
+std::vector<SaveTrack> LoadCatalogueSaveTracks(const std::string& path);
+// The shipped catalogue's, under $REDIRAR_CONTENT_DIR (or the source tree's content/).
 std::vector<SaveTrack> ShippedSaveTracks();
 
 }  // namespace Kestrix::Saves
