@@ -43,6 +43,9 @@ void Check(const std::vector<std::string>& files) {
 
 void Drive(const std::string& name, float skill) {
   const std::string scene = name.starts_with("track-") ? name : "track-" + name;
+  // A name, not a path: it only ever picks a file in the tracks folder.
+  if (scene.size() <= 6 || scene.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") != std::string::npos)
+    throw tools::CommandError(fmt::format("\"{}\" is not a track name (letters, digits, '-' and '_')", name));
   const auto file = Redirar::DefaultTracksFolder() / (scene + ".json");
   std::shared_ptr<const Redirar::Track> track;
   try {
