@@ -5,6 +5,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <map>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -22,6 +24,9 @@ namespace {
 using nlohmann::json;
 using Store::TestDatabase;
 namespace fs = std::filesystem;
+
+using Testing::Secrets;
+Testing::TestSecrets& TheSecrets() { return Secrets(); }
 
 const std::string kContent = std::string(REDIRAR_TEST_SOURCE_DIR) + "/testdata";
 
@@ -360,6 +365,123 @@ TEST_P(ServerTest, ConcurrentPurchasesFromTwoProcessesNeverOverdraw) {
     if (owns(it)) spent += it.price;
   EXPECT_GT(spent, 0);
   EXPECT_EQ(intro["coins"].get<std::int64_t>(), 400 - spent);
+}
+
+TEST_P(ServerTest, ConcurrentJoinsThroughTwoProcessesFillRoomsOldestFirstNeverBeyondTheirSize) {
+  ServerProcess second(db_->url());
+  std::vector<std::int64_t> players;
+  for (int i = 0; i < 24; ++i) players.push_back(NewPlayer("R" + std::to_string(i), 1));
+  std::vector<json> replies(players.size());
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < players.size(); ++i)
+    threads.emplace_back([&, i] {
+      auto r = (i % 2 ? second : *server_).Client()->Get(("/rooms/find?user_id=" + std::to_string(players[i])).c_str());
+      if (r && r->status == 201) replies[i] = json::parse(r->body);
+    });
+  for (auto& t : threads) t.join();
+  std::map<std::int64_t, std::set<std::int64_t>> seated;
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    ASSERT_TRUE(replies[i].is_object()) << "player " << i << " found no room";
+    seated[replies[i]["id"].get<std::int64_t>()].insert(players[i]);
+  }
+  EXPECT_EQ(seated.size(), 6u);  // 24 players, rooms of 4, none half empty
+  for (const auto& [room, members] : seated) {
+    auto r = json::parse(Get("/rooms/" + std::to_string(room))->body);
+    EXPECT_EQ(r["users"].size(), 4u);
+    EXPECT_EQ(members.size(), 4u);
+    EXPECT_GT(r["race_start_time"].get<std::int64_t>(), 0);
+    EXPECT_LE(r["race_start_time"].get<std::int64_t>() - r["now"].get<std::int64_t>(), 59);
+    for (const auto& u : r["users"]) EXPECT_EQ(u["fuel"], 6);  // 8 less the room's 2
+  }
+  EXPECT_EQ(Get("/rooms/999999")->status, 404);
+  EXPECT_EQ(Get("/rooms/" + std::to_string(seated.begin()->first) + "/racetimes")->body, "[]");
+}
+
+TEST_P(ServerTest, MaintenanceFromTheCommandLineAnswers503OnEveryProcess) {
+  ServerProcess second(db_->url());
+  auto id = NewPlayer("Moe", 1);
+  std::string out;
+  ASSERT_EQ(Testing::RunCommand(REDIRAR_SERVER_BINARY, {"maintenance", "on", "--store", db_->url()}, &out), 0) << out;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  for (const ServerProcess* s : {server_.get(), &second}) {
+    auto r = s->Client()->Get(("/intros/" + std::to_string(id) + "?date=2024-05-04T18%3A30%3A00%2B02%3A00").c_str());
+    EXPECT_EQ(r->status, 503);
+    EXPECT_TRUE(json::parse(r->body).contains("error"));
+    EXPECT_EQ(s->Client()->Post("/fuels/inits", json{{"user", id}}.dump(), "application/json")->status, 503);
+  }
+  ASSERT_EQ(Testing::RunCommand(REDIRAR_SERVER_BINARY, {"maintenance", "off", "--store", db_->url()}), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  EXPECT_EQ(Post("/fuels/inits", {{"user", id}})->status, 201);
+  EXPECT_NE(Testing::RunCommand(REDIRAR_SERVER_BINARY, {"maintenance", "maybe", "--store", db_->url()}), 0);
+}
+
+TEST_P(ServerTest, MetricsCountRoutesAndCodesAndLogsCarryNoSecrets) {
+  auto id = NewPlayer("Ned", 1);
+  Post("/fuels", {{"user", id}, {"source", 1}, {"amount", 5}});
+  Get("/users/dev-secret-device/device");
+  auto m = Get("/metrics");
+  ASSERT_EQ(m->status, 200);
+  EXPECT_NE(m->body.find(R"(redirar_requests_total{route="POST /fuels",code="422"} 1)"), std::string::npos) << m->body;
+  EXPECT_NE(m->body.find(R"(redirar_request_duration_seconds_count{route="POST /users/devices"} 1)"), std::string::npos);
+  EXPECT_NE(m->body.find("redirar_store_errors_total 0"), std::string::npos);
+  EXPECT_EQ(server_->Client("wrong")->Get("/metrics")->status, 401);
+  std::string log = server_->Log();
+  EXPECT_NE(log.find(R"("route":"POST /fuels","code":422)"), std::string::npos) << log;
+  EXPECT_NE(log.find(R"("player":)" + std::to_string(id)), std::string::npos);
+  for (const char* secret : {"it-password", "it-test-store-key", "dev-secret-device", "Authorization"})
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+TEST_P(ServerTest, AnAddressOverItsRateGets429) {
+  ServerProcess limited(db_->url(), {"--rate-limit", "1", "--rate-burst", "5"});
+  auto c = limited.Client();
+  int ok = 0, limited_count = 0;
+  for (int i = 0; i < 12; ++i) {
+    auto r = c->Get("/users/x/device");
+    if (r->status == 429) {
+      ++limited_count;
+      EXPECT_TRUE(json::parse(r->body).contains("error"));
+    } else {
+      ++ok;
+    }
+  }
+  EXPECT_LE(ok, 7);
+  EXPECT_GE(limited_count, 5);
+}
+
+TEST_P(ServerTest, AdminCommandsShowAPlayerGrantWithAReasonAndRunPromotions) {
+  auto id = NewPlayer("Oli", 1);
+  auto admin = [&](std::vector<std::string> args, std::string* out = nullptr) {
+    args.insert(args.begin(), "admin");
+    args.insert(args.end(), {"--store", db_->url(), "--content", kContent});
+    return Testing::RunCommand(REDIRAR_SERVER_BINARY, args, out);
+  };
+  std::string out;
+  ASSERT_EQ(admin({"grant-coins", std::to_string(id), "250", "--reason", "support ticket 17"}, &out), 0) << out;
+  EXPECT_EQ(json::parse(out)["coins"], 250);
+  ASSERT_EQ(admin({"grant-fuel", std::to_string(id), "-3", "--reason", "test"}, &out), 0);
+  EXPECT_EQ(json::parse(out)["fuel"], 5);
+  ASSERT_EQ(admin({"player", std::to_string(id)}, &out), 0);
+  auto shown = json::parse(out);
+  EXPECT_EQ(shown["nickname"], "Oli");
+  EXPECT_EQ(shown["recent_coins"].back()["data"]["reason"], "support ticket 17");
+  EXPECT_NE(admin({"grant-coins", std::to_string(id), "-1000", "--reason", "too much"}), 0);
+  EXPECT_NE(admin({"grant-coins", std::to_string(id), "5"}), 0);  // a reason is required
+  EXPECT_NE(admin({"player", "99999"}), 0);
+
+  auto png = TheSecrets().dir / "promo.png";
+  std::ofstream(png, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << "pixels";
+  ASSERT_EQ(admin({"promo-add", "--title", "Cup", "--body", "Race now", "--target", "https://example.org", "--image",
+                   png.string()}, &out), 0) << out;
+  auto promo = json::parse(out)["promo"].get<std::int64_t>();
+  auto next = json::parse(Get("/promos/" + std::to_string(id) + "/next")->body);
+  ASSERT_EQ(next["promo"].size(), 1u);
+  EXPECT_EQ(Get("/promos/" + std::to_string(promo) + "/background")->get_header_value("Content-Type"), "image/png");
+  ASSERT_EQ(admin({"promo-end", std::to_string(promo)}), 0);
+  EXPECT_EQ(json::parse(Get("/promos/" + std::to_string(id) + "/next")->body)["promo"], json::array());
+  auto text = TheSecrets().dir / "promo.txt";
+  std::ofstream(text) << "not a picture";
+  EXPECT_NE(admin({"promo-add", "--title", "x", "--body", "x", "--target", "x", "--image", text.string()}), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ServerTest,

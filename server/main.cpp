@@ -1,6 +1,7 @@
 // redirar-server: `serve` (the default) applies the schema migrations and then
 // answers the game; `migrate` only applies them; `maintenance on|off` and
 // `admin ...` are the operator's commands on the store.
+#include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <condition_variable>
@@ -61,6 +62,8 @@ class RoomSweeper {
 
 int main(int argc, char** argv) {
   using namespace Redirar::Server;
+  // The log goes to stderr; stdout carries the operator commands' JSON.
+  spdlog::set_default_logger(spdlog::stderr_logger_mt("redirar-server"));
   Http::Settings settings;
   settings.content = REDIRAR_DEFAULT_CONTENT_DIR;
   settings.game_version = REDIRAR_DEFAULT_GAME_VERSION;
@@ -92,6 +95,8 @@ int main(int argc, char** argv) {
     running = &server;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    // A client that hangs up mid-reply must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     bool ok = server.Run();
     running = nullptr;
     return ok ? 0 : 1;

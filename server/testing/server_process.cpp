@@ -32,6 +32,8 @@ int FreePort() {
 }
 
 TestSecrets::TestSecrets() {
+  // A server may close a connection while the client still writes a body over TLS.
+  signal(SIGPIPE, SIG_IGN);
   dir = fs::temp_directory_path() / ("redirar-server-it-" + std::to_string(getpid()));
   cert = dir / "cert.pem";
   key = dir / "key.pem";
@@ -62,7 +64,7 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const fs:
   argv.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | (out == err ? O_APPEND : O_TRUNC), 0600);
   posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   pid_t pid = 0;
   int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
@@ -88,7 +90,7 @@ ServerProcess::ServerProcess(const std::string& binary, const std::string& store
 }
 
 void ServerProcess::Start() {
-  pid_ = Spawn(args_, "/dev/null", log_);
+  pid_ = Spawn(args_, log_, log_);
   for (int i = 0; i < 400; ++i) {
     auto r = Client()->Get("/healthz");
     if (r && r->status == 200) return;
