@@ -62,8 +62,10 @@ CarControls& CarControlsSetup::SetupCarControls(ControlsScheme scheme) {
   if (car)
     for (auto* controller : car->GetComponents<Kestrix::Car::CarController>()) controller->SetEnabled(false);
   switch (scheme) {
-    case ControlsScheme::Touch: return CreateTouchControls();
-    case ControlsScheme::Tilt: return CreateTiltControls();
+    case ControlsScheme::Touch:
+      return CreateTouchControls();
+    case ControlsScheme::Tilt:
+      return CreateTiltControls();
   }
   throw std::invalid_argument("Unrecognized controls scheme");
 }
@@ -129,7 +131,8 @@ bool ApplySteeringSensitivity(engine::Scene& scene, const GameOptions& options) 
   auto* controller = car ? car->GetComponent<UICarController>() : nullptr;
   if (!controller) return false;
   // A damaged options file must not leave the steering dead or wild.
-  const float factor = std::isfinite(options.sensitivity) ? std::clamp(options.sensitivity, 0.0f, 1.0f) : Sensitivity::Half;
+  const float factor =
+      std::isfinite(options.sensitivity) ? std::clamp(options.sensitivity, 0.0f, 1.0f) : Sensitivity::Half;
   controller->SteerSensitivity = SteeringSensitivity::compute(factor);
   return true;
 }
