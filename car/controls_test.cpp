@@ -3,10 +3,12 @@
 
 #include "car/axis_car_controller.h"
 #include "car/car_controls_setup.h"
+#include "car/debug_controls.h"
 #include "car/mobile_car_controller.h"
 #include "car/ui_car_controller.h"
 #include "car/ui_item_controller.h"
 #include "engine/engine.h"
+#include "engine/test_support.h"
 #include "engine/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -17,6 +19,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/vehicle/car_dynamics.h"
 #include "engine/vehicle/drivetrain.h"
+#include "progress/game_settings.h"
 
 namespace Race {
 namespace {
@@ -297,6 +300,34 @@ TEST_F(ControlsFixture, LegacyTouchControllerHitsTexturesAndShiftsOncePerTap) {
   engine.Frame(0.02f);  // the lifted finger shows once as ended and counts for nothing
   EXPECT_EQ(Poll(mobile).throttle, 0);
   EXPECT_FLOAT_EQ(mobile.throttleButton.texture->GetColor().a, 0.3f);
+}
+
+TEST(DebugControls, ChangeCameraStepsAppliesAndStoresTheGameplayOptions) {
+  engine::test_support::TempDir data;
+  engine::Engine engine;
+  engine.RegisterScene("track-debug", [](engine::Scene&) {});
+  GameSettings& settings = GameSettings::GetInstance();
+  settings.SetDataDirectory(data.path());
+  settings.SetProfileId("player-1");
+  std::vector<std::int32_t> applied;
+  engine::Subscriptions listening;
+  listening.Add(GameplayOptions::CameraApply(), [&](std::int32_t camera) { applied.push_back(camera); });
+
+  auto& panel = engine.ActiveScene().CreateObject("Debug").AddComponent<controls>(&settings);
+  engine.Frame(0.02f);
+  EXPECT_THAT(applied, ::testing::ElementsAre(CameraPosition::firstPerson));  // applied on start
+  EXPECT_TRUE(panel.OnMessage("ChangeCamera"));
+  EXPECT_THAT(applied, ::testing::ElementsAre(CameraPosition::firstPerson, CameraPosition::underVehicle));
+  EXPECT_EQ(settings.Gameplay().camera, CameraPosition::underVehicle);
+  EXPECT_EQ(settings.load<GameplayOptions>("gameplayOptions")->camera, CameraPosition::underVehicle);
+
+  const std::string before = engine.ActiveScene().Name();
+  panel.ChangeToScene("no-such-scene");  // logged, nothing else
+  engine.Frame(0.02f);
+  EXPECT_EQ(engine.ActiveScene().Name(), before);
+  panel.ChangeToScene("track-debug");
+  engine.Frame(0.02f);
+  EXPECT_EQ(engine.ActiveScene().Name(), "track-debug");
 }
 
 }  // namespace
