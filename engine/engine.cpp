@@ -127,6 +127,16 @@ void Engine::TearDownDestroyed() {
   std::erase(active_->components_, nullptr);
 }
 
+GameObject* Engine::Find(const std::string& nameOrPath) const {
+  if (GameObject* found = active_->Find(nameOrPath)) return found;
+  return process_->Find(nameOrPath);
+}
+
+GameObject* Engine::FindWithTag(const std::string& tag) const {
+  if (GameObject* found = active_->FindWithTag(tag)) return found;
+  return process_->FindWithTag(tag);
+}
+
 void Engine::KeepAcrossLoads(GameObject& object) {
   GameObject* root = &object;
   if (root->parent_) root->SetParent(nullptr);

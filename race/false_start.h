@@ -9,6 +9,14 @@
 #include "engine/event.h"
 #include "engine/routine.h"
 
+namespace engine {
+class Canvas;
+class Button;
+}  // namespace engine
+namespace Race {
+class RaceStateMachineBehaviour;
+}
+
 class FalseStartWarning : public engine::BaseBehaviour {
  public:
   using Template = std::function<engine::GameObject&(engine::Scene&, engine::GameObject& parent)>;
@@ -49,5 +57,43 @@ class FalseStartRestart : public engine::BaseBehaviour {
   engine::Routine RestartLater();
   Reload loader;
   bool isRestartCalled = false;
+  engine::Subscriptions subscriptions_;
+};
+
+// The popup that explains the rule: it shows itself and its parent, and its one button
+// closes it (what else the button does is wired in scene data).
+class FalseStartTutorialPopupBehaviour : public engine::BaseBehaviour {
+ public:
+  explicit FalseStartTutorialPopupBehaviour(engine::Button* button) : button(button) {}
+  void Open();
+  void Close();
+  bool IsOpen() const;
+  engine::Button* button;
+};
+
+// The first false start of a player who has not seen the rule: a second later the race
+// freezes under a popup that explains it.
+class FalseStartTutorial : public engine::BaseBehaviour {
+ public:
+  FalseStartTutorial(FalseStartTutorialPopupBehaviour* popup, Race::RaceStateMachineBehaviour* race,
+                     engine::Canvas* scaler)
+      : popup(popup), race(race), scaler(scaler) {}
+
+  void FalseStart();
+  float delay = 1;
+  FalseStartTutorialPopupBehaviour* popup;
+  Race::RaceStateMachineBehaviour* race;
+  engine::Canvas* scaler;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override { subscriptions_.Clear(); }
+  std::vector<Dependency> Dependencies() const override {
+    return {{"popup", popup != nullptr}, {"race", race != nullptr}};
+  }
+
+ private:
+  engine::Routine ShowLater();
+  bool started = false;
   engine::Subscriptions subscriptions_;
 };

@@ -80,6 +80,7 @@ class PenaltyZoneMessage : public engine::BaseBehaviour {
   explicit PenaltyZoneMessage(engine::GameObject* warningMessage) : warningMessage(warningMessage) {}
   void ShowMessage();
   float messageDuration = 5;
+  engine::GameObject* warningMessage;  // set by the HUD when it places its warning
 
  protected:
   void OnEnable() override;
@@ -88,6 +89,5 @@ class PenaltyZoneMessage : public engine::BaseBehaviour {
 
  private:
   engine::Routine DrawMessage();
-  engine::GameObject* warningMessage;
   engine::Subscriptions subscriptions_;
 };

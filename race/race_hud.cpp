@@ -6,34 +6,17 @@
 #include "engine/ui/rect_transform.h"
 #include "race/colors.h"
 #include "race/draw_time.h"
+#include "race/ui_builders.h"
 
 namespace {
 
-engine::RectTransform& Place(engine::GameObject& o, engine::Vector2 anchor, engine::Vector2 position,
-                             engine::Vector2 size) {
-  auto& rect = o.AddComponent<engine::RectTransform>();
-  rect.anchorMin = rect.anchorMax = rect.pivot = anchor;
-  rect.anchoredPosition = position;
-  rect.sizeDelta = size;
-  return rect;
-}
-
-engine::Text& Label(engine::Scene& scene, engine::GameObject& parent, const std::string& name, engine::Vector2 anchor,
-                    engine::Vector2 position, engine::Vector2 size, int fontSize) {
-  engine::GameObject& o = scene.CreateObject(name, &parent);
-  Place(o, anchor, position, size);
-  auto& text = o.AddComponent<engine::Text>();
-  text.fontSize = fontSize;
-  text.alignment = engine::TextAnchor::MiddleCenter;
-  return text;
-}
+using Race::AddLabel;
+using Race::PlaceRect;
 
 engine::GameObject& Sign(engine::Scene& scene, engine::GameObject& parent, const std::string& name,
                          engine::Vector2 size, engine::Color color, const std::string& caption) {
-  engine::GameObject& o = scene.CreateObject(name, &parent);
-  Place(o, {0.5f, 0.5f}, {0, 0}, size);
-  o.AddComponent<engine::Image>().SetColor(color);
-  Label(scene, o, "Text", {0.5f, 0.5f}, {0, 0}, {size.x - 8, size.y - 4}, 18).text = caption;
+  engine::GameObject& o = Race::AddPanel(scene, &parent, name, {0.5f, 0.5f}, {0, 0}, size, color);
+  AddLabel(scene, o, "Text", {0.5f, 0.5f}, {0, 0}, {size.x - 8, size.y - 4}, 18, caption);
   return o;
 }
 
@@ -41,12 +24,12 @@ engine::GameObject& Sign(engine::Scene& scene, engine::GameObject& parent, const
 
 RaceTimeBehaviour& TimePanelTemplate(engine::Scene& scene, engine::GameObject& parent) {
   engine::GameObject& o = scene.CreateObject("TimePanel", &parent);
-  Place(o, {0, 1}, {0, 0}, {200, 34});
+  PlaceRect(o, {0, 1}, {0, 0}, {200, 34});
   auto& background = o.AddComponent<engine::Image>();
   background.SetColor(Redirar::Palette().background);
-  auto& title = Label(scene, o, "Title", {0, 0.5f}, {4, 0}, {60, 30}, 14);
+  auto& title = AddLabel(scene, o, "Title", {0, 0.5f}, {4, 0}, {60, 30}, 14);
   title.alignment = engine::TextAnchor::MiddleLeft;
-  auto& time = Label(scene, o, "Time", {1, 0.5f}, {-4, 0}, {136, 30}, 22);
+  auto& time = AddLabel(scene, o, "Time", {1, 0.5f}, {-4, 0}, {136, 30}, 22);
   time.alignment = engine::TextAnchor::MiddleRight;
   return o.AddComponent<RaceTimeBehaviour>(&background, &title, &time, nullptr);
 }

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "engine/game_object.h"
+#include "engine/state_machine.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -10,12 +12,27 @@
 #include "race/colors.h"
 #include "race/draw_time.h"
 #include "race/false_start.h"
+#include "race/initializer_behaviour.h"
+#include "race/pause_menu_behaviour.h"
 #include "race/penalties.h"
+#include "race/race_buttons.h"
 #include "race/race_hud.h"
+#include "race/race_interface_behaviour.h"
 #include "race/race_records.h"
 #include "race/race_start_controller.h"
+#include "race/race_state_machine_behaviour.h"
 #include "race/race_time_controller.h"
+#include "race/race_tutorial_behaviour.h"
+#include "race/solo_race_end.h"
+#include "race/ui_builders.h"
+#include "scenes/track.h"
 #include "scenes/track_markers.h"
+#include "startup/scene_loader.h"
+#include "startup/tutorial.h"
+
+using Race::AddButton;
+using Race::AddLabel;
+using Race::AddPanel;
 
 namespace {
 
@@ -25,15 +42,29 @@ void ForEachObject(engine::GameObject& o, const std::function<void(engine::GameO
   for (engine::GameObject* child : o.Children()) ForEachObject(*child, visit);
 }
 
-engine::Text& CountdownText(engine::Scene& scene, engine::GameObject& hud) {
-  engine::GameObject& o = scene.CreateObject("CountDown", &hud);
-  auto& rect = o.AddComponent<engine::RectTransform>();
-  rect.anchoredPosition = {0, 120};
-  rect.sizeDelta = {200, 120};
-  auto& text = o.AddComponent<engine::Text>();
-  text.fontSize = 96;
-  text.alignment = engine::TextAnchor::MiddleCenter;
-  return text;
+// A seasoned player: every tutorial step done.
+Redirar::Tutorial& CompletedTutorial() {
+  static Redirar::Tutorial all(0x7f);
+  return all;
+}
+
+const engine::Color kScrim{0.02f, 0.02f, 0.04f, 0.82f};
+
+std::shared_ptr<const engine::StateMachineAsset> RaceMachineAsset() {
+  static const bool registered = [] {
+    Race::RegisterRaceStates(engine::StateObjectRegistry::Default());
+    return true;
+  }();
+  (void)registered;
+  return engine::StateMachineAsset::LoadResource("state_machines/race.json");
+}
+
+std::vector<engine::Vector2> Outline(const engine::Scene& scene) {
+  std::vector<engine::Vector2> outline;
+  for (engine::GameObject* root : scene.Roots())
+    if (auto* layout = root->GetComponent<Redirar::TrackLayout>())
+      for (const auto& p : layout->track->line.Points()) outline.push_back({p.position.x, p.position.z});
+  return outline;
 }
 
 }  // namespace
@@ -42,9 +73,11 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   RaceScene race;
   race.car = scene.Find("Redirar");
   if (!race.car) throw std::runtime_error("Scene \"" + scene.Name() + "\" has no car \"Redirar\"");
+  Redirar::Tutorial* tutorial = options.tutorial ? options.tutorial : &CompletedTutorial();
 
   scene.CreateObject("Palette").AddComponent<Redirar::Colors>();
 
+  // The race manager first: its clock hears the finish before anything else does.
   engine::GameObject& manager = scene.CreateObject("RaceTimeManager");
   manager.SetTag("TimeManager");
   race.clock = &manager.AddComponent<RaceTimeController>(records);
@@ -52,26 +85,110 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   auto& drawBest = manager.AddComponent<DrawBestTime>(nullptr);
   auto& drawGap = manager.AddComponent<DrawGapTime>(nullptr, records);
 
+  // The HUD.
   race.hud = &CreateHudCanvas(scene, "RaceInterface");
-  engine::GameObject& hudRoot = race.hud->gameObject();
-  engine::GameObject& panels = scene.CreateObject("RaceTimes", &hudRoot);
-  auto& panelsRect = panels.AddComponent<engine::RectTransform>();
-  panelsRect.anchorMin = panelsRect.anchorMax = panelsRect.pivot = {0, 1};
-  panelsRect.anchoredPosition = {24, -24};
-  panelsRect.sizeDelta = {240, 110};
+  engine::GameObject& hud = race.hud->gameObject();
+  engine::GameObject& panels = scene.CreateObject("RaceTimes", &hud);
+  Race::PlaceRect(panels, {0, 1}, {24, -24}, {240, 110});
   race.times = &panels.AddComponent<RaceTimesBehaviour>(
       RaceTimesData{TimePanelTemplate, &drawBest, &drawRace, &drawGap, nullptr, CollisionWarningTemplate});
-  engine::GameObject& zoneWarning = PenaltyZoneWarningTemplate(scene, hudRoot);
-  zoneWarning.SetActive(false);
-  race.zoneMessage = &hudRoot.AddComponent<PenaltyZoneMessage>(&zoneWarning);
-  hudRoot.AddComponent<FalseStartWarning>(&hudRoot, FalseStartWarningTemplate);
+  race.zoneMessage = &hud.AddComponent<PenaltyZoneMessage>(nullptr);
+  hud.AddComponent<FalseStartWarning>(&hud, FalseStartWarningTemplate);
+  auto& countdown = AddLabel(scene, hud, "CountDown", {0.5f, 0.5f}, {0, 120}, {200, 120}, 96);
 
-  manager.AddComponent<DrawCountDown>(&CountdownText(scene, hudRoot));
+  manager.AddComponent<DrawCountDown>(&countdown);
   race.start = &manager.AddComponent<RaceStartController>(records, options.seed);
   race.collector = &manager.AddComponent<CarDataCollector>(race.car, scene.Name(), options.saveGhost);
-  race.falseStartRestart = &manager.AddComponent<FalseStartRestart>(options.reload);
+  auto reload = options.reload ? options.reload : [] { Redirar::SceneLoader::GetInstance().ReloadSceneAfterAdvert(); };
+  race.falseStartRestart = &manager.AddComponent<FalseStartRestart>(reload);
   race.checkpoints = &scene.CreateObject("Checkpoints").AddComponent<CheckpointManager>();
 
+  // The pause menu: resume, restart, leaderboards, quit.
+  engine::Canvas& pauseCanvas = CreateHudCanvas(scene, "PauseMenu");
+  pauseCanvas.sortingOrder = 10;
+  engine::GameObject& pauseScreen = AddPanel(scene, &pauseCanvas.gameObject(), "PauseMenuScreen", {0.5f, 0.5f},
+                                             {0, 0}, {1280, 720}, kScrim);
+  auto& pauseFrame = pauseScreen.AddComponent<Race::MenuScreenFrame>();
+  AddLabel(scene, pauseScreen, "Title", {0.5f, 0.5f}, {0, 200}, {600, 60}, 40, "Paused");
+  race.pauseMenu = &pauseCanvas.gameObject().AddComponent<Race::PauseMenuBehaviour>(&pauseCanvas, &pauseScreen);
+  engine::Button& resume = AddButton(scene, pauseScreen, "Resume", "Resume", {0.5f, 0.5f}, {0, 100});
+  engine::Button& restart = AddButton(scene, pauseScreen, "Restart", "Restart", {0.5f, 0.5f}, {0, 30});
+  engine::Button& boards = AddButton(scene, pauseScreen, "Leaderboards", "Leaderboards", {0.5f, 0.5f}, {0, -40});
+  engine::Button& quit = AddButton(scene, pauseScreen, "Quit", "Quit race", {0.5f, 0.5f}, {0, -110});
+  engine::GameObject& badge = AddPanel(scene, &restart.gameObject(), "Cost", {1, 0.5f}, {40, 0}, {56, 40},
+                                       Redirar::Palette().penalty);
+  auto& fee = AddLabel(scene, badge, "Amount", {0.5f, 0.5f}, {0, 0}, {56, 40}, 20);
+  race.restartButton =
+      &restart.gameObject().AddComponent<Race::RestartRaceButton>(&fee, &badge, *tutorial, options.fuel);
+  Race::PauseMenuBehaviour* pause = race.pauseMenu;
+  race.restartButton->OnRestart.Subscribe([pause] { pause->RestartRace(); });
+  restart.onClickAdded.Subscribe([button = race.restartButton] { button->Click(); });
+  boards.onClickAdded.Subscribe([pause] { pause->Leaderboards(); });
+  quit.onClickAdded.Subscribe([pause] { pause->QuitRace(); });
+
+  // The results panel, shown when the race has ended.
+  engine::Canvas& endCanvas = CreateHudCanvas(scene, "EndRaceInterface");
+  endCanvas.sortingOrder = 5;
+  engine::GameObject& endPanel =
+      AddPanel(scene, &endCanvas.gameObject(), "Results", {0.5f, 0.5f}, {0, 0}, {640, 320}, kScrim);
+  AddLabel(scene, endPanel, "Title", {0.5f, 1}, {0, -40}, {600, 50}, 34, "Finish");
+  auto& result = AddLabel(scene, endPanel, "Time", {0.5f, 0.5f}, {0, 20}, {600, 60}, 36);
+  engine::Button& again = AddButton(scene, endPanel, "Restart", "Race again", {0.5f, 0}, {-140, 60});
+  engine::Button& leave = AddButton(scene, endPanel, "Quit", "Quit race", {0.5f, 0}, {140, 60});
+  again.onClickAdded.Subscribe([button = race.restartButton] { button->Click(); });
+  leave.onClickAdded.Subscribe([pause] { pause->QuitRace(); });
+  endCanvas.gameObject().SetActive(false);
+
+  engine::GameObject& statsFrameObject = scene.CreateObject("RaceStatsScreen", &endCanvas.gameObject());
+  auto& statsFrame = statsFrameObject.AddComponent<Race::MenuScreenFrame>();
+
+  // The race state machine and what it drives.
+  engine::GameObject& machineObject = scene.CreateObject("RaceStateMachine");
+  race.machine = &machineObject.AddComponent<engine::StateMachine>(RaceMachineAsset());
+  Race::RaceStateMachineData machineData;
+  machineData.machine = race.machine;
+  machineData.pauseMenu = race.pauseMenu;
+  machineData.raceInterface = &hud;
+  machineData.endRaceInterface = &endCanvas.gameObject();
+  machineData.pauseMenuScreen = &pauseFrame;
+  machineData.raceStatsScreen = &statsFrame;
+  race.raceStateMachine = &machineObject.AddComponent<Race::RaceStateMachineBehaviour>(machineData);
+  Race::RaceStateMachineBehaviour* machine = race.raceStateMachine;
+  resume.onClickAdded.Subscribe([machine] { machine->Machine().SetTrigger("ResumeRace"); });
+
+  Race::RaceInterfaceData hudData;
+  hudData.pauseButton = Race::PauseButtonTemplate;
+  hudData.penaltyZoneWarning = PenaltyZoneWarningTemplate;
+  const auto outline = Outline(scene);
+  engine::GameObject* car = race.car;
+  hudData.miniMap = [outline, car](engine::Scene& s, engine::GameObject& parent) -> engine::GameObject& {
+    engine::GameObject& map = AddPanel(s, &parent, "MiniMap", {1, 0}, {-20, 20}, {200, 200}, {0, 0, 0, 0.35f});
+    map.AddComponent<Race::MiniMap>(outline, car);
+    return map;
+  };
+  hudData.setupCarControls = options.setupCarControls;
+  hudData.raceStateMachine = machine;
+  hudData.penalty = race.zoneMessage;
+  race.raceInterface = &hud.AddComponent<Race::RaceInterfaceBehaviour>(hudData);
+
+  // The false-start explanation.
+  engine::Canvas& popupCanvas = CreateHudCanvas(scene, "FalseStartPopup");
+  popupCanvas.sortingOrder = 20;
+  engine::GameObject& popupObject =
+      AddPanel(scene, &popupCanvas.gameObject(), "Popup", {0.5f, 0.5f}, {0, 0}, {700, 300}, kScrim);
+  AddLabel(scene, popupObject, "Text", {0.5f, 0.5f}, {0, 50}, {660, 120}, 24,
+           "False start! Wait until all the lights go out before you drive off.");
+  engine::Button& understood = AddButton(scene, popupObject, "Ok", "Got it", {0.5f, 0}, {0, 50});
+  auto& popup = popupObject.AddComponent<FalseStartTutorialPopupBehaviour>(&understood);
+  popupCanvas.gameObject().SetActive(false);
+  race.falseStartTutorial = &manager.AddComponent<FalseStartTutorial>(&popup, machine, &popupCanvas);
+  understood.onClickAdded.Subscribe([&popup, machine] {
+    popup.Close();
+    machine->engine().time().timeScale = 1;
+    machine->Machine().SetTrigger("ResumeRace");
+  });
+
+  // The track's marked objects become race objects.
   bool finish = false;
   for (engine::GameObject* root : scene.Roots()) {
     ForEachObject(*root, [&](engine::GameObject& o) {
@@ -90,5 +207,31 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   if (!finish) throw std::runtime_error("Scene \"" + scene.Name() + "\" has no finish line");
   // Contacts arrive at the object that owns the car's body.
   race.car->AddComponent<TrackCollisionPenaltiesBehaviour>(race.clock);
+
+  race.raceEnd = &manager.AddComponent<Race::SoloRaceEnd>(race.clock, machine, &result, tutorial, options.persist);
+
+  Race::InitializerData init;
+  init.tutorial = tutorial;
+  init.persist = options.persist;
+  init.falseStartTutorial = race.falseStartTutorial;
+  init.falseStartRestart = race.falseStartRestart;
+  init.applyOptions = options.applyOptions;
+  init.raceTutorial = [tutorial, persist = options.persist](engine::Scene& s) {
+    engine::Canvas& canvas = CreateHudCanvas(s, "RaceTutorial");
+    canvas.sortingOrder = 30;
+    engine::GameObject& panel =
+        AddPanel(s, &canvas.gameObject(), "Pages", {0.5f, 0.5f}, {0, 0}, {760, 320}, kScrim);
+    auto& body = AddLabel(s, panel, "Body", {0.5f, 0.5f}, {0, 40}, {720, 180}, 24);
+    engine::Button& next = AddButton(s, panel, "Next", "next", {0.5f, 0}, {0, 50});
+    auto& pages = panel.AddComponent<Race::TutorialPages>(
+        std::vector<std::string>{
+            "Tilt or steer to follow the road. Wait for the five lights to go out before you drive off.",
+            "Pass every split checkpoint in order; touching barriers and walls costs a second each.",
+            "Cutting through a marked zone makes the time invalid. Beat the trophy times to win coins."},
+        &body, next.gameObject().GetComponentInChildren<engine::Text>());
+    next.onClickAdded.Subscribe([&pages] { pages.Next(); });
+    canvas.gameObject().AddComponent<Race::RaceTutorialBehaviour>(&pages, &canvas, tutorial, persist);
+  };
+  race.initializer = &scene.CreateObject("Initializer").AddComponent<Race::InitializerBehaviour>(init);
   return race;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Turns a built track scene into a race: the race manager ("RaceTimeManager", tagged
-// "TimeManager") with the clock, start lights, checkpoint chain and ghost recorder; the
-// HUD's time panels and warnings; and the race components on the objects the track
-// builder marked (checkpoints, lamps, penalty zones, the car).
+// Turns a built track scene into a race scene: the race manager ("RaceTimeManager",
+// tagged "TimeManager") with the clock, start lights, checkpoint chain and ghost
+// recorder; the HUD with its time panels, warnings, pause button and mini map; the
+// pause menu, the results panel and the false-start popup; the race state machine and
+// the initializer; and the race components on the objects the track builder marked
+// (checkpoints, lamps, penalty zones, the car).
 //
 // The manager is created before anything else that listens to the finish, so the clock
 // stores the race time before the end of the race reads it.
@@ -12,22 +14,46 @@
 
 #include "engine/scene.h"
 #include "ghosts/car_data_collector.h"
+#include "race/fuel_gauge.h"
 
 class RaceRecords;
 class RaceTimeController;
 class RaceStartController;
 class CheckpointManager;
 class FalseStartRestart;
+class FalseStartTutorial;
 class PenaltyZoneMessage;
 class RaceTimesBehaviour;
 namespace engine {
 class Canvas;
+class StateMachine;
+}  // namespace engine
+namespace Redirar {
+class Tutorial;
 }
+namespace Race {
+class RaceStateMachineBehaviour;
+class PauseMenuBehaviour;
+class RaceInterfaceBehaviour;
+class InitializerBehaviour;
+class SoloRaceEnd;
+class RestartRaceButton;
+}  // namespace Race
 
 struct RaceSceneOptions {
-  std::uint32_t seed = 0;                    // draws the start-light hold
-  std::function<void()> reload;              // restarts the race after a false start
-  CarDataCollector::SaveGhost saveGhost;     // where the recorder's ghost is saved
+  std::uint32_t seed = 0;                 // draws the start-light hold
+  CarDataCollector::SaveGhost saveGhost;  // where the recorder's ghost is saved
+  // The player's tutorial steps and how to save them; without them the player is taken
+  // to have seen every tutorial (headless races and tools).
+  Redirar::Tutorial* tutorial = nullptr;
+  std::function<void()> persist;
+  std::function<Race::FuelGauge()> fuel;
+  // Builds the control set of the chosen scheme on the HUD; applies the options to the car.
+  std::function<void(engine::GameObject& hud)> setupCarControls;
+  std::function<void()> applyOptions;
+  // A false start after the rule was explained restarts the race; the default reloads
+  // the scene through the scene loader after an advert.
+  std::function<void()> reload;
 };
 
 struct RaceScene {
@@ -37,9 +63,17 @@ struct RaceScene {
   CheckpointManager* checkpoints = nullptr;
   CarDataCollector* collector = nullptr;
   FalseStartRestart* falseStartRestart = nullptr;
+  FalseStartTutorial* falseStartTutorial = nullptr;
   PenaltyZoneMessage* zoneMessage = nullptr;
   RaceTimesBehaviour* times = nullptr;
   engine::Canvas* hud = nullptr;
+  Race::RaceInterfaceBehaviour* raceInterface = nullptr;
+  Race::RaceStateMachineBehaviour* raceStateMachine = nullptr;
+  engine::StateMachine* machine = nullptr;
+  Race::PauseMenuBehaviour* pauseMenu = nullptr;
+  Race::RestartRaceButton* restartButton = nullptr;
+  Race::SoloRaceEnd* raceEnd = nullptr;
+  Race::InitializerBehaviour* initializer = nullptr;
 };
 
 // `scene` must hold a built track ("Redirar" and the marked objects). Throws

@@ -1,0 +1,41 @@
+#include "race/initializer_behaviour.h"
+
+#include <spdlog/spdlog.h>
+
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "race/false_start.h"
+#include "saves/session.h"
+#include "services/advert_manager.h"
+#include "startup/tutorial.h"
+
+namespace Race {
+
+void InitializerBehaviour::OnCreate() {
+  const bool explained = data_.tutorial && data_.tutorial->FalseStart();
+  if (data_.falseStartRestart) data_.falseStartRestart->SetEnabled(explained);
+  if (data_.falseStartTutorial) data_.falseStartTutorial->SetEnabled(!explained);
+  if (data_.persist) data_.persist();
+  auto& ads = Kestrix::Adverts::AdvertManager::GetInstance();
+  if (!data_.tutorial || data_.tutorial->FirstLap()) ads.StartWaiting();
+  else if (data_.raceTutorial) data_.raceTutorial(scene());
+}
+
+void InitializerBehaviour::OnStart() {
+  screenName_ = scene().Name();
+  if (data_.multiplayer) {
+    screenName_ += "-mp";
+    Kestrix::Adverts::AdvertManager::GetInstance().SkipWaiting();
+  }
+  spdlog::debug("Screen: {}", screenName_);
+  OnPauseMenuOptionsApply();
+  auto& session = Kestrix::Saves::Session::GetInstance();
+  session.singleplayerWin = false;
+  session.specialOfferGameTime = true;
+}
+
+void InitializerBehaviour::OnPauseMenuOptionsApply() {
+  if (data_.applyOptions) data_.applyOptions();
+}
+
+}  // namespace Race

@@ -1,0 +1,44 @@
+#pragma once
+// Wires a race scene when it is created: which false-start handler reacts (the
+// explanation until the player has seen it, the restart after), the first-lap tutorial
+// for a new player, and the options that apply to the car.
+#include <functional>
+#include <string>
+
+#include "engine/base_behaviour.h"
+
+class FalseStartTutorial;
+class FalseStartRestart;
+namespace Redirar {
+class Tutorial;
+}
+
+namespace Race {
+
+struct InitializerData {
+  Redirar::Tutorial* tutorial = nullptr;  // the player's steps
+  std::function<void()> persist;          // saves the player
+  FalseStartTutorial* falseStartTutorial = nullptr;
+  FalseStartRestart* falseStartRestart = nullptr;
+  std::function<void(engine::Scene&)> raceTutorial;  // builds the first-lap tutorial
+  std::function<void()> applyOptions;               // steering sensitivity and the like
+  bool multiplayer = false;
+};
+
+class InitializerBehaviour : public engine::BaseBehaviour {
+ public:
+  explicit InitializerBehaviour(InitializerData data) : data_(std::move(data)) {}
+  void OnPauseMenuOptionsApply();
+  const std::string& ScreenName() const { return screenName_; }
+
+ protected:
+  void OnCreate() override;
+  void OnStart() override;
+  std::vector<Dependency> Dependencies() const override { return {{"tutorial", data_.tutorial != nullptr}}; }
+
+ private:
+  InitializerData data_;
+  std::string screenName_;
+};
+
+}  // namespace Race

@@ -1,0 +1,218 @@
+// The race scene of a shipped track as a player meets it: pausing, the pause menu, the
+// restart button's fuel rule, the false-start explanation and the first-lap tutorial.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "car/autopilot.h"
+#include "engine/input.h"
+#include "engine/state_machine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "race/false_start.h"
+#include "race/pause_menu_behaviour.h"
+#include "race/race_buttons.h"
+#include "race/race_interface_behaviour.h"
+#include "race/race_records.h"
+#include "race/race_scene.h"
+#include "race/race_start_controller.h"
+#include "race/race_state_machine_behaviour.h"
+#include "race/solo_race_end.h"
+#include "saves/session.h"
+#include "scenes/track.h"
+#include "scenes/track_scene.h"
+#include "services/advert_manager.h"
+#include "startup/tutorial.h"
+
+namespace {
+
+struct RaceSceneFixture {
+  explicit RaceSceneFixture(Redirar::Tutorial steps = Redirar::Tutorial(0x7f), Race::FuelGauge gauge = {})
+      : tutorial(steps), fuel(gauge) {
+    auto* scripted = new engine::ScriptedInput();
+    keys = scripted;
+    input = std::make_unique<engine::Input>(engine, std::unique_ptr<engine::InputSource>(scripted));
+    track = Redirar::LoadTrack(Redirar::DefaultTracksFolder() / "track-01.json");
+    engine.RegisterScene(track->SceneName(), [this](engine::Scene& scene) {
+      Redirar::BuildTrackScene(scene, track);
+      RaceSceneOptions options;
+      options.seed = 5;
+      options.tutorial = &tutorial;
+      options.persist = [this] { ++persists; };
+      options.fuel = [this] { return fuel; };
+      options.reload = [this] { ++reloads; };
+      race = AddRaceToTrackScene(scene, records, options);
+    });
+    engine.LoadScene(track->SceneName());
+    ads = &Kestrix::Adverts::AdvertManager::GetInstance();
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Frame(0.02f);
+  }
+  // The autopilot pulls away `after` seconds before the lights go out.
+  void JumpTheStart(float after = 0.1f) {
+    Race::AutopilotOptions driving;
+    driving.holdUntilGo = true;
+    driving.falseStartAfter = after;
+    race.car->AddComponent<Race::Autopilot>(track->line, driving);
+  }
+  std::string State() const { return race.machine->CurrentStateName(); }
+  engine::Button& ButtonNamed(const std::string& path) {
+    return *engine.ActiveScene().Find(path)->GetComponent<engine::Button>();
+  }
+
+  Redirar::Tutorial tutorial;
+  Race::FuelGauge fuel;
+  InMemoryRaceRecords records{"track-01"};
+  int persists = 0;
+  int reloads = 0;
+  engine::Engine engine;
+  engine::ScriptedInput* keys;
+  std::unique_ptr<engine::Input> input;
+  std::shared_ptr<const Redirar::Track> track;
+  RaceScene race;
+  Kestrix::Adverts::AdvertManager* ads;
+};
+
+TEST(RaceScene, PauseByButtonMayShowAnAdvertByBackKeyNever) {
+  RaceSceneFixture f;
+  f.Frames(2);
+  EXPECT_EQ(f.State(), "Racing");
+  const int before = f.ads->interstitialRequests;
+  f.race.raceInterface->PauseButton()->GetComponent<engine::Button>()->Press();
+  f.Frames(1);
+  EXPECT_EQ(f.State(), "Paused");
+  EXPECT_EQ(f.ads->interstitialRequests, before + 1);
+  EXPECT_EQ(f.engine.time().timeScale, 0.0f);
+  EXPECT_FALSE(f.race.hud->gameObject().ActiveSelf());
+  EXPECT_TRUE(f.race.pauseMenu->menuScreen->ActiveSelf());
+  f.ButtonNamed("PauseMenu/PauseMenuScreen/Resume").Press();
+  f.Frames(1);
+  EXPECT_EQ(f.State(), "Racing");
+  EXPECT_EQ(f.engine.time().timeScale, 1.0f);
+  EXPECT_TRUE(f.race.hud->gameObject().ActiveSelf());
+
+  f.keys->TapKey(engine::Key::Escape);  // back key: pause, no advert
+  f.Frames(2);
+  EXPECT_EQ(f.State(), "Paused");
+  f.keys->TapKey(engine::Key::Escape);  // and back again
+  f.Frames(2);
+  EXPECT_EQ(f.State(), "Racing");
+  EXPECT_EQ(f.ads->interstitialRequests, before + 1);
+  EXPECT_EQ(f.race.machine->GetInteger("TrackID"), 0);
+}
+
+TEST(RaceScene, PauseMenuLeaderboardsAndQuit) {
+  RaceSceneFixture f;
+  f.Frames(2);
+  f.keys->TapKey(engine::Key::Escape);
+  f.Frames(2);
+  f.ButtonNamed("PauseMenu/PauseMenuScreen/Leaderboards").Press();
+  f.Frames(1);
+  EXPECT_EQ(f.State(), "PauseGlobalLeaderboard");
+  EXPECT_TRUE(f.race.machine->GetBool("IsGlobalLeaderboard"));
+  EXPECT_EQ(f.race.raceStateMachine->MenuScreen()->activeTab, "global");
+  EXPECT_FALSE(f.race.raceStateMachine->MenuScreen()->headerShown);
+  f.race.raceStateMachine->Back();
+  f.Frames(1);
+  EXPECT_EQ(f.State(), "Paused");
+  EXPECT_TRUE(f.race.raceStateMachine->MenuScreen()->activeTab.empty());
+  EXPECT_FALSE(f.race.machine->GetBool("IsGlobalLeaderboard"));
+}
+
+TEST(RaceScene, RestartButtonRefuelsWhenThisRaceCostFuelAndTheTankIsEmpty) {
+  struct Case {
+    std::uint8_t steps;
+    bool consumed;
+    float units;
+    bool restarts;
+  };
+  for (const Case& c : {Case{0x02, true, 0, false}, Case{0x02, true, 1, true}, Case{0x02, false, 0, true},
+                        Case{0x00, true, 0, true}}) {
+    RaceSceneFixture f(Redirar::Tutorial(c.steps | 0x40), Race::FuelGauge{2, c.consumed, c.units});
+    int restarts = 0;
+    int refuels = 0;
+    f.race.restartButton->OnRestart.ReplaceAll([&] { ++restarts; });
+    f.race.restartButton->OnRefuel.Subscribe([&] { ++refuels; });
+    f.Frames(1);
+    f.keys->TapKey(engine::Key::Escape);
+    f.Frames(2);
+    f.ButtonNamed("PauseMenu/PauseMenuScreen/Restart").Press();
+    EXPECT_EQ(restarts, c.restarts ? 1 : 0) << int(c.steps) << c.consumed << c.units;
+    EXPECT_EQ(refuels, c.restarts ? 0 : 1);
+    EXPECT_EQ(f.race.restartButton->amount->text, "2");
+    EXPECT_EQ(f.race.restartButton->cost->ActiveSelf(), c.consumed && (c.steps & 0x02));
+  }
+}
+
+TEST(RaceScene, FirstFalseStartIsExplainedLaterOnesRestart) {
+  {
+    RaceSceneFixture f(Redirar::Tutorial(0x02));  // has not seen the rule
+    Kestrix::Saves::Session::GetInstance().falseStartExplained = false;
+    EXPECT_TRUE(f.race.falseStartTutorial->Enabled());
+    EXPECT_FALSE(f.race.falseStartRestart->Enabled());
+    f.JumpTheStart();
+    for (int i = 0; i < 200 && !f.race.start->FalseStart(); ++i) f.Frames(1);
+    ASSERT_TRUE(f.race.start->FalseStart());
+    f.Frames(45);  // under a second: still racing
+    EXPECT_EQ(f.engine.time().timeScale, 1.0f);
+    f.Frames(10);
+    EXPECT_EQ(f.State(), "Tutorial");
+    EXPECT_EQ(f.engine.time().timeScale, 0.0f);
+    EXPECT_TRUE(Kestrix::Saves::Session::GetInstance().falseStartExplained);
+    EXPECT_FALSE(f.race.hud->gameObject().ActiveSelf());
+    f.ButtonNamed("FalseStartPopup/Popup/Ok").Press();
+    f.Frames(1);
+    EXPECT_EQ(f.State(), "Racing");
+    EXPECT_EQ(f.engine.time().timeScale, 1.0f);
+    EXPECT_EQ(f.reloads, 0);
+  }
+  RaceSceneFixture f(Redirar::Tutorial(0x42));
+  EXPECT_TRUE(f.race.falseStartRestart->Enabled());
+  EXPECT_FALSE(f.race.falseStartTutorial->Enabled());
+  f.JumpTheStart();
+  for (int i = 0; i < 200 && !f.race.start->FalseStart(); ++i) f.Frames(1);
+  f.Frames(145);
+  EXPECT_EQ(f.reloads, 0);
+  f.Frames(10);  // three seconds after the false start
+  EXPECT_EQ(f.reloads, 1);
+}
+
+TEST(RaceScene, FirstLapTutorialFreezesTheRaceUntilItsLastPage) {
+  RaceSceneFixture f(Redirar::Tutorial(0x40));
+  EXPECT_FALSE(f.ads->waiting);
+  f.Frames(60);
+  EXPECT_EQ(f.engine.time().timeScale, 0.0f);
+  engine::Button& next = f.ButtonNamed("RaceTutorial/Pages/Next");
+  next.Press();
+  next.Press();
+  EXPECT_EQ(next.gameObject().GetComponentInChildren<engine::Text>()->text, "ok, race!");
+  next.Press();
+  f.Frames(1);
+  EXPECT_EQ(f.engine.time().timeScale, 1.0f);
+  EXPECT_TRUE(f.tutorial.FirstLap());
+  EXPECT_GE(f.persists, 2);
+  EXPECT_TRUE(f.ads->waiting);
+  EXPECT_EQ(f.engine.ActiveScene().Find("RaceTutorial"), nullptr);
+}
+
+TEST(RaceScene, TheFinishEndsTheRaceAndShowsTheResult) {
+  RaceSceneFixture f;
+  Race::AutopilotOptions driving;
+  driving.holdUntilGo = true;
+  auto& autopilot = f.race.car->AddComponent<Race::Autopilot>(f.track->line, driving);
+  engine::EventToken go = RaceStartController::onRaceStart.Subscribe([&] { autopilot.Go(); });
+  for (int i = 0; i < 10000 && !f.race.raceEnd->Ended(); ++i) f.Frames(1);
+  RaceStartController::onRaceStart.Unsubscribe(go);
+  f.Frames(1);
+  ASSERT_TRUE(f.race.raceEnd->Ended());
+  EXPECT_EQ(f.State(), "Ended");
+  EXPECT_FALSE(f.race.hud->gameObject().ActiveSelf());
+  EXPECT_TRUE(f.engine.ActiveScene().Find("EndRaceInterface/Results") != nullptr);
+  EXPECT_GT(f.records.Stats().RoundTime, 30.0f);  // the new best was stored
+  const std::string shown = f.engine.ActiveScene().Find("EndRaceInterface/Results/Time")->GetComponent<engine::Text>()->text;
+  EXPECT_EQ(shown, TrackTime(f.records.Stats().RoundTime).ToString());
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#include "race/solo_race_end.h"
+
+#include "engine/ui/graphic.h"
+#include "race/checkpoint_controller.h"
+#include "race/race_records.h"
+#include "race/race_state_machine_behaviour.h"
+#include "race/race_time_controller.h"
+#include "race/track_time.h"
+#include "saves/session.h"
+#include "startup/tutorial.h"
+
+namespace Race {
+
+void SoloRaceEnd::OnEnable() {
+  subscriptions_.Add(FinishLineController::onFinished, [this] { Finish(); });
+}
+
+void SoloRaceEnd::Finish() {
+  if (ended_ || !clock) return;
+  ended_ = true;
+  const bool valid = !clock->FalseTime();
+  const float best = clock->BestTime();
+  const float time = clock->Records().ActualStats().RoundTime;
+  if (valid) {
+    clock->SaveActualTime();
+    auto& session = Kestrix::Saves::Session::GetInstance();
+    if (session.falseStartExplained && tutorial) {
+      session.falseStartExplained = false;
+      tutorial->FalseStartCompleted();
+      if (persist) persist();
+    }
+  }
+  if (resultText) {
+    std::string text = valid ? TrackTime(time).ToString() : "Invalid time " + TrackTime(time).ToString();
+    if (valid && best > 0) text += "   " + FormatTimeDifference(time - best >= 0 ? "+" : "-", time - best);
+    resultText->text = text;
+  }
+  if (machine) machine->Machine().SetTrigger("EndRace");
+}
+
+}  // namespace Race
