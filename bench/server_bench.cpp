@@ -108,7 +108,8 @@ void BM_FinishedRaceUpload(benchmark::State& state) {
   catalogue.mutable_difficulties().push_back({1, 0, 0, 500});
   for (int t = 0; t < 4; ++t) catalogue.mutable_rewards()[{1, t}] = {100, 1};
   catalogue.mutable_tracks().push_back({1, 1, "track-01", 90, {60, 50, 45, 40}, true});
-  Domain::Game game(*store, catalogue, {}, "bench");
+  Domain::TestStoreVerifier verifier("bench", "");  // no coin packs in this benchmark
+  Domain::Game game(*store, catalogue, {}, "bench", verifier);
   std::int64_t user = 1, time = 39000;
   for (auto _ : state) {
     // Each upload is a new best for its player, so it writes, pays and ranks.

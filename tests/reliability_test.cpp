@@ -28,7 +28,7 @@ int EnvInt(const char* name, int fallback) {
 }
 
 std::vector<std::string> LoadArgs() {
-  return {"--rate-limit", "0", "--room-size", "4", "--room-countdown", "1", "--room-length", "4", "--threads", "16"};
+  return {"--rate-limit", "0", "--room-size", "4", "--room-countdown", "1", "--room-length", "4"};
 }
 
 class Reliability : public ::testing::TestWithParam<TestDatabase::Kind> {
@@ -147,6 +147,7 @@ TEST_P(Reliability, AProcessKilledMidLoadLosesNoAcknowledgedWrite) {
   });
   auto acks = Play(EnvInt("REDIRAR_KILL_PLAYERS", 80), 24, options, stats);
   killer.join();
+  EXPECT_GT(stats.no_reply.load(), 0) << "the kill came after the load";
   EXPECT_EQ(stats.server_errors.load(), 0);
   CheckStore(acks);
 }

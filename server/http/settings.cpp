@@ -84,7 +84,7 @@ void AddOptions(CLI::App& app, Settings& s) {
        "REDIRAR_SERVER_SALES_NEXT_TIER_CHANCE")->check(CLI::Range(0.0, 1.0));
   rule("--room-size", r.room_size, "Players in a room", "REDIRAR_SERVER_ROOM_SIZE")->check(CLI::Range(2, 8));
   rule("--room-length", r.room_length, "Seconds of a room's race window", "REDIRAR_SERVER_ROOM_LENGTH")
-      ->check(CLI::Range(10, 86400));
+      ->check(CLI::Range(1, 86400));
   rule("--room-countdown", r.room_countdown, "Seconds from a full room to its window", "REDIRAR_SERVER_ROOM_COUNTDOWN")
       ->check(CLI::Range(0, 59));
   rule("--room-fuel-cost", r.room_fuel_cost, "Fuel a room costs", "REDIRAR_SERVER_ROOM_FUEL_COST")
