@@ -6,8 +6,11 @@
 #include <iostream>
 
 #include "app/demo_scene.h"
+#include "app/game_window.h"
 #include "app/headless_race.h"
 #include "app/headless_runner.h"
+#include "app/windowed_race.h"
+#include "app/windowed_runner.h"
 #include "engine/device.h"
 #include "engine/log.h"
 
@@ -26,6 +29,14 @@ int main(int argc, char** argv) {
   cli.add_option("--log-level", logLevel, "debug, info, warning or error")
       ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
   cli.add_option("--data-dir", dataDir, "Where the game keeps its files (default: the XDG data directory)");
+  app::WindowedRaceOptions windowed;
+  std::string driver = "player";
+  cli.add_option("--track", windowed.track, "Go straight into a race on this track (headless: the autopilot drives)");
+  cli.add_option("--driver", driver, "Who drives in the window: player, autopilot or script")
+      ->check(CLI::IsMember({"player", "autopilot", "script"}));
+  cli.add_option("--screenshot", windowed.screenshot, "Save the last frame drawn as a PNG");
+  std::uint32_t windowedSeed = 0;
+  auto* windowedSeedOption = cli.add_option("--seed", windowedSeed, "Fixes the start-light hold of --track");
 
   app::HeadlessRaceOptions race;
   bool autopilot = false;
@@ -54,6 +65,35 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+
+  // A window when there is a display and SDL can open one on it; headless otherwise.
+  std::unique_ptr<app::GameWindow> window;
+  if (!headless && app::GameWindow::DisplayNamed()) window = app::GameWindow::Open({});
+  if (!window && !headless) spdlog::info("Running headless: no window could be opened");
+
+  if (!windowed.track.empty()) {
+    try {
+      if (!window) {
+        race.track = windowed.track;
+        if (*windowedSeedOption) race.seed = windowedSeed;
+        app::PrintRaceResult(app::RunHeadlessRace(race), std::cout);
+        return 0;
+      }
+      windowed.driver = driver == "autopilot" ? app::WindowedDriver::Autopilot
+                        : driver == "script"  ? app::WindowedDriver::Script
+                                              : app::WindowedDriver::Player;
+      windowed.frames = frames;
+      if (*windowedSeedOption) windowed.seed = windowedSeed;
+      const app::WindowedRaceResult result = app::RunWindowedRace(*window, windowed);
+      spdlog::info("{} frames; the car moved {:.1f} m from the grid{}", result.frames, result.distance,
+                   result.raceStarted ? "" : " (the lights never went out)");
+      return windowed.screenshot.empty() || result.screenshotSaved ? 0 : 1;
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << "\n";
+      return 1;
+    }
+  }
+
   engine::Engine engine;
   app::RegisterDemoScene(engine);
   if (!engine.HasScene(scene)) {
@@ -61,6 +101,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine.LoadScene(scene);
+  if (window) {
+    app::WindowedOptions options;
+    options.maxFrames = frames;
+    options.screenshot = windowed.screenshot;
+    const app::WindowedResult result = app::RunWindowed(engine, *window, std::move(options));
+    return windowed.screenshot.empty() || result.screenshotSaved ? 0 : 1;
+  }
   app::HeadlessOptions options;
   options.frameDelta = frameDelta;
   options.maxFrames = frames;

@@ -1,0 +1,147 @@
+#include "app/desktop_input.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+using engine::Key;
+
+namespace {
+
+constexpr float kStickDeadZone = 0.12f;
+
+struct KeyName {
+  SDL_Scancode scancode;
+  Key key;
+};
+
+constexpr KeyName kKeys[] = {
+    {SDL_SCANCODE_ESCAPE, Key::Escape},      {SDL_SCANCODE_AC_BACK, Key::Escape},
+    {SDL_SCANCODE_RETURN, Key::Return},      {SDL_SCANCODE_KP_ENTER, Key::Return},
+    {SDL_SCANCODE_SPACE, Key::Space},        {SDL_SCANCODE_BACKSPACE, Key::Backspace},
+    {SDL_SCANCODE_TAB, Key::Tab},            {SDL_SCANCODE_LSHIFT, Key::LeftShift},
+    {SDL_SCANCODE_LCTRL, Key::LeftControl},  {SDL_SCANCODE_UP, Key::UpArrow},
+    {SDL_SCANCODE_DOWN, Key::DownArrow},     {SDL_SCANCODE_LEFT, Key::LeftArrow},
+    {SDL_SCANCODE_RIGHT, Key::RightArrow},
+};
+
+// Sticks and triggers come as -32768..32767; a resting stick never reads exactly 0.
+float Normalise(Sint16 raw, float deadZone) {
+  const float v = std::max(-1.0f, static_cast<float>(raw) / 32767.0f);
+  if (std::abs(v) < deadZone) return 0;
+  return std::copysign((std::abs(v) - deadZone) / (1 - deadZone), v);
+}
+
+float Strongest(float a, float b) { return std::abs(a) >= std::abs(b) ? a : b; }
+
+}  // namespace
+
+std::optional<Key> EngineKey(SDL_Scancode scancode) {
+  for (const KeyName& k : kKeys)
+    if (k.scancode == scancode) return k.key;
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+    return static_cast<Key>(static_cast<int>(Key::A) + (scancode - SDL_SCANCODE_A));
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+    return static_cast<Key>(static_cast<int>(Key::Alpha1) + (scancode - SDL_SCANCODE_1));
+  if (scancode == SDL_SCANCODE_0) return Key::Alpha0;
+  return std::nullopt;
+}
+
+DesktopInput::~DesktopInput() {
+  if (pad_) SDL_GameControllerClose(pad_);
+}
+
+void DesktopInput::SetScreen(float drawableHeight, float pixelsPerPoint) {
+  drawableHeight_ = drawableHeight;
+  pixelsPerPoint_ = pixelsPerPoint;
+}
+
+void DesktopInput::OpenFirstPad() {
+  if (pad_ || !SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_IsGameController(i) && (pad_ = SDL_GameControllerOpen(i))) return;
+}
+
+void DesktopInput::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN: held_.insert(event.key.keysym.scancode); break;
+    case SDL_KEYUP: held_.erase(event.key.keysym.scancode); break;
+    case SDL_MOUSEMOTION:
+      pointer_ = engine::Vector2{static_cast<float>(event.motion.x) * pixelsPerPoint_,
+                                 drawableHeight_ - static_cast<float>(event.motion.y) * pixelsPerPoint_};
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button != SDL_BUTTON_LEFT) break;
+      mouseHeld_ = event.type == SDL_MOUSEBUTTONDOWN;
+      pointer_ = engine::Vector2{static_cast<float>(event.button.x) * pixelsPerPoint_,
+                                 drawableHeight_ - static_cast<float>(event.button.y) * pixelsPerPoint_};
+      break;
+    case SDL_WINDOWEVENT:
+      // A pointer that left the window hovers nothing; a held button stays held until
+      // SDL reports it up, which it does even outside the window while it captures the mouse.
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE && !mouseHeld_) pointer_.reset();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.clear();
+      break;
+    case SDL_CONTROLLERDEVICEADDED: OpenFirstPad(); break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (pad_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == event.cdevice.which) {
+        SDL_GameControllerClose(pad_);
+        pad_ = nullptr;
+        OpenFirstPad();
+      }
+      break;
+    default: break;
+  }
+}
+
+float DesktopInput::KeyAxis(std::initializer_list<SDL_Scancode> keys) const {
+  for (SDL_Scancode k : keys)
+    if (held_.contains(k)) return 1;
+  return 0;
+}
+
+float DesktopInput::PadAxis(SDL_GameControllerAxis axis) const {
+  if (!pad_) return 0;
+  const bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+  return Normalise(SDL_GameControllerGetAxis(pad_, axis), trigger ? 0.02f : kStickDeadZone);
+}
+
+bool DesktopInput::PadButton(SDL_GameControllerButton button) const {
+  return pad_ && SDL_GameControllerGetButton(pad_, button) == 1;
+}
+
+void DesktopInput::Poll(engine::InputState& state) {
+  state = {};
+  for (SDL_Scancode s : held_)
+    if (auto key = EngineKey(s)) state.keys.insert(*key);
+  if (PadButton(SDL_CONTROLLER_BUTTON_START)) state.keys.insert(Key::Escape);
+
+  const float left = KeyAxis({SDL_SCANCODE_LEFT, SDL_SCANCODE_A});
+  const float right = KeyAxis({SDL_SCANCODE_RIGHT, SDL_SCANCODE_D});
+  const float stick = PadAxis(SDL_CONTROLLER_AXIS_LEFTX);
+  state.axes["Horizontal"] = Strongest(right - left, stick);
+  state.axes["Vertical"] = Strongest(KeyAxis({SDL_SCANCODE_UP, SDL_SCANCODE_W}) - KeyAxis({SDL_SCANCODE_DOWN, SDL_SCANCODE_S}),
+                                     -PadAxis(SDL_CONTROLLER_AXIS_LEFTY));
+  state.axes["Throttle"] = std::max(KeyAxis({SDL_SCANCODE_UP, SDL_SCANCODE_W}), PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+  state.axes["Brake"] = std::max(KeyAxis({SDL_SCANCODE_DOWN, SDL_SCANCODE_S}), PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+  state.axes["Handbrake"] = std::max(KeyAxis({SDL_SCANCODE_SPACE}), PadButton(SDL_CONTROLLER_BUTTON_A) ? 1.0f : 0.0f);
+  state.axes["Clutch"] = 0;
+
+  auto button = [&](const char* name, bool held) {
+    if (held) state.buttons.insert(name);
+  };
+  button("ShiftUp", held_.contains(SDL_SCANCODE_E) || PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER));
+  button("ShiftDown", held_.contains(SDL_SCANCODE_Q) || PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
+  button("StartEngine", held_.contains(SDL_SCANCODE_RETURN));
+  button("Kers", held_.contains(SDL_SCANCODE_LCTRL) || PadButton(SDL_CONTROLLER_BUTTON_X));
+
+  // Raw: the tilt applies its own dead zone.
+  state.axes["StickX"] = pad_ ? Normalise(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX), 0) : 0.0f;
+  state.acceleration = {0, 0, -1};
+
+  if (mouseHeld_ && pointer_) state.touches.push_back({0, *pointer_});
+}
+
+}  // namespace app

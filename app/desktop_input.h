@@ -1,0 +1,59 @@
+#pragma once
+// The desktop's keyboard, mouse and gamepad as the game's input source. The window
+// hands it every SDL event; at the start of each frame Poll reports what is held:
+//   - keys as engine keys (Escape is the back key);
+//   - the car's named axes and buttons from the keys below or the first gamepad, and the
+//     gamepad's left stick on its own as "StickX" (the tilt of the tilt scheme reads it);
+//   - the accelerometer lying level: tilting from keys and stick is the controls' own;
+//   - the left mouse button as finger 0 at the pointer, in pixels from the bottom left.
+//
+// Keyboard: Up/W throttle, Down/S brake, Left/A and Right/D steer, Space handbrake,
+// E and Q shift up and down, Return starts the engine, Left Control is KERS.
+// Gamepad: left stick steers, right trigger throttle, left trigger brake, A handbrake,
+// the shoulder buttons shift, X is KERS, Start is the back key.
+#include <SDL.h>
+
+#include <optional>
+#include <set>
+
+#include "engine/input.h"
+
+namespace app {
+
+class DesktopInput : public engine::InputSource {
+ public:
+  DesktopInput() = default;
+  ~DesktopInput() override;
+  DesktopInput(const DesktopInput&) = delete;
+  DesktopInput& operator=(const DesktopInput&) = delete;
+
+  // Keys, mouse and gamepad events; window events are the window's business.
+  void HandleEvent(const SDL_Event& event);
+  // The drawable height in pixels and its ratio to window coordinates (HiDPI), so
+  // mouse positions come out in drawable pixels with y up.
+  void SetScreen(float drawableHeight, float pixelsPerPoint);
+
+  // Where the mouse is, in drawable pixels from the bottom left; nullopt once it left the window.
+  std::optional<engine::Vector2> Pointer() const { return pointer_; }
+  bool PointerHeld() const { return mouseHeld_; }
+
+  void Poll(engine::InputState& state) override;
+
+ private:
+  float KeyAxis(std::initializer_list<SDL_Scancode> keys) const;
+  float PadAxis(SDL_GameControllerAxis axis) const;
+  bool PadButton(SDL_GameControllerButton button) const;
+  void OpenFirstPad();
+
+  std::set<SDL_Scancode> held_;
+  std::optional<engine::Vector2> pointer_;
+  bool mouseHeld_ = false;
+  float drawableHeight_ = 720;
+  float pixelsPerPoint_ = 1;
+  SDL_GameController* pad_ = nullptr;
+};
+
+// The engine key for an SDL scancode, or nullopt for keys the game does not read.
+std::optional<engine::Key> EngineKey(SDL_Scancode scancode);
+
+}  // namespace app

@@ -1,0 +1,40 @@
+#pragma once
+// The race camera of the windowed game: a smooth chase behind the car. After every
+// frame's updates (late update, so it sees where the car ended up) its yaw eases
+// towards the car's and its height towards the car's plus `height`; it then stands
+// `distance` behind the car along that yaw and looks at a point above the car.
+// Damping uses the frame's game time, so a paused race holds the camera still.
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace engine {
+class Transform;
+}
+
+namespace app {
+
+class FollowCamera : public engine::Component {
+ public:
+  engine::GameObject* target = nullptr;
+  float distance = 10;
+  float height = 2.5f;
+  float pitchAngle = -2.5f;   // degrees; looks this much below the line to the target's top
+  float lookHeight = 1.0f;    // the point looked at, above the target
+  float rotationDamping = 3;
+  float heightDamping = 2;
+  float fieldOfView = 60;     // vertical, degrees
+
+ protected:
+  void OnLateFrame() override;
+
+ private:
+  bool placed_ = false;
+  float yaw_ = 0;
+  float height_ = 0;
+};
+
+// The angle from `from` to `to` in degrees along the shorter way, and `from` moved
+// that fraction of the way.
+float LerpAngle(float from, float to, float t);
+
+}  // namespace app

@@ -1,0 +1,75 @@
+#include "app/render_math.h"
+
+#include <cmath>
+
+namespace app {
+
+Matrix4 Matrix4::operator*(const Matrix4& o) const {
+  Matrix4 r;
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += at(row, k) * o.at(k, col);
+      r.at(row, col) = s;
+    }
+  return r;
+}
+
+std::array<float, 4> Matrix4::Apply(engine::Vector3 p) const {
+  std::array<float, 4> r{};
+  for (int row = 0; row < 4; ++row)
+    r[static_cast<std::size_t>(row)] = at(row, 0) * p.x + at(row, 1) * p.y + at(row, 2) * p.z + at(row, 3);
+  return r;
+}
+
+Matrix4 Perspective(float fovY, float aspect, float nearPlane, float farPlane) {
+  const float f = 1.0f / std::tan(fovY * engine::kDeg2Rad / 2);
+  Matrix4 p;
+  p.m.fill(0);
+  p.at(0, 0) = f / aspect;
+  p.at(1, 1) = f;
+  p.at(2, 2) = (farPlane + nearPlane) / (nearPlane - farPlane);
+  p.at(2, 3) = 2 * farPlane * nearPlane / (nearPlane - farPlane);
+  p.at(3, 2) = -1;
+  return p;
+}
+
+Matrix4 ViewMatrix(engine::Vector3 position, engine::Quaternion rotation) {
+  const engine::Vector3 right = rotation * engine::Vector3::Right();
+  const engine::Vector3 up = rotation * engine::Vector3::Up();
+  const engine::Vector3 forward = rotation * engine::Vector3::Forward();
+  Matrix4 v;
+  const engine::Vector3 rows[3] = {right, up, -forward};
+  for (int r = 0; r < 3; ++r) {
+    v.at(r, 0) = rows[r].x;
+    v.at(r, 1) = rows[r].y;
+    v.at(r, 2) = rows[r].z;
+    v.at(r, 3) = -rows[r].Dot(position);
+  }
+  return v;
+}
+
+Matrix4 ModelMatrix(engine::Vector3 position, engine::Quaternion rotation, engine::Vector3 scale) {
+  const engine::Vector3 axes[3] = {rotation * engine::Vector3{scale.x, 0, 0}, rotation * engine::Vector3{0, scale.y, 0},
+                                   rotation * engine::Vector3{0, 0, scale.z}};
+  Matrix4 m;
+  for (int c = 0; c < 3; ++c) {
+    m.at(0, c) = axes[c].x;
+    m.at(1, c) = axes[c].y;
+    m.at(2, c) = axes[c].z;
+  }
+  m.at(0, 3) = position.x;
+  m.at(1, 3) = position.y;
+  m.at(2, 3) = position.z;
+  return m;
+}
+
+std::optional<engine::Vector2> ProjectToScreen(const Matrix4& viewProjection, engine::Vector3 world,
+                                               engine::Vector2 size) {
+  const auto clip = viewProjection.Apply(world);
+  if (clip[3] <= 0.01f) return std::nullopt;
+  const float x = clip[0] / clip[3], y = clip[1] / clip[3];
+  return engine::Vector2{(x * 0.5f + 0.5f) * size.x, (0.5f - y * 0.5f) * size.y};
+}
+
+}  // namespace app

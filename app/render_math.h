@@ -1,0 +1,32 @@
+#pragma once
+// Column-major 4x4 matrices as OpenGL takes them. The game's world is Y up with +Z
+// forward and +X right; the view matrix maps that onto OpenGL's camera space (looking
+// down -Z) without mirroring anything.
+#include <array>
+#include <optional>
+
+#include "engine/math.h"
+
+namespace app {
+
+struct Matrix4 {
+  std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float& at(int row, int column) { return m[static_cast<std::size_t>(column * 4 + row)]; }
+  float at(int row, int column) const { return m[static_cast<std::size_t>(column * 4 + row)]; }
+  Matrix4 operator*(const Matrix4& o) const;
+  // x, y, z and w of the product with (p, 1).
+  std::array<float, 4> Apply(engine::Vector3 p) const;
+  const float* data() const { return m.data(); }
+};
+
+// Vertical field of view in degrees.
+Matrix4 Perspective(float fovY, float aspect, float nearPlane, float farPlane);
+// From a camera standing at `position` turned by `rotation`.
+Matrix4 ViewMatrix(engine::Vector3 position, engine::Quaternion rotation);
+Matrix4 ModelMatrix(engine::Vector3 position, engine::Quaternion rotation, engine::Vector3 scale);
+
+// Where a world point lands on a screen of `size` pixels (origin top left, as ImGui
+// draws); nullopt behind the camera.
+std::optional<engine::Vector2> ProjectToScreen(const Matrix4& viewProjection, engine::Vector3 world, engine::Vector2 size);
+
+}  // namespace app

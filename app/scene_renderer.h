@@ -1,0 +1,64 @@
+#pragma once
+// Draws the active scene with OpenGL 3.3: the track's render mesh, one draw per surface
+// material; the checkpoint gates; the start lamps, lit while their StartLight is on;
+// the penalty zones as faint orange patches; every car; and the shadow cars, translucent,
+// after everything solid, with their labels over them. Lighting is one sun and an
+// ambient term with distance fog; kerbs and the finish banner get a chequer.
+//
+// It reads the scene every frame and owns no game state; the only thing it keeps is
+// the track mesh on the GPU, uploaded again when a different track appears.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/render_math.h"
+#include "engine/math.h"
+
+struct ImDrawList;
+
+namespace engine {
+class Engine;
+}
+namespace Redirar {
+struct Track;
+}
+
+namespace app {
+
+// A shadow car as the renderer needs it: where it is and what it is called.
+struct ShadowView {
+  engine::Vector3 position;
+  engine::Quaternion rotation;
+  std::string label;
+};
+
+// The colour a surface or barrier material is drawn in.
+engine::Color MaterialColor(const std::string& material);
+
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Draws the 3D scene into the current framebuffer of `size` pixels, then the shadow
+  // labels onto `labels`, whose coordinates are pixels times `pointsPerPixel`.
+  void Draw(engine::Engine& engine, engine::Vector2 size, const std::vector<ShadowView>& shadows,
+            ImDrawList* labels = nullptr, float pointsPerPixel = 1);
+
+  // The camera of the last frame, for tests and labels.
+  const Matrix4& ViewProjection() const { return viewProjection_; }
+
+ private:
+  struct Gpu;
+  void UploadTrack(const std::shared_ptr<const Redirar::Track>& track);
+  void DrawBox(const Matrix4& model, engine::Color color, bool emissive = false, float chequer = 0);
+  void DrawCar(const Matrix4& pose, engine::Color body, float alpha);
+
+  std::unique_ptr<Gpu> gpu_;
+  std::shared_ptr<const Redirar::Track> track_;
+  Matrix4 viewProjection_;
+};
+
+}  // namespace app

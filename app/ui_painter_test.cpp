@@ -1,0 +1,73 @@
+#include "app/ui_painter.h"
+
+#include <gtest/gtest.h>
+
+#include "app/ui_fixture.h"
+#include "engine/ui/canvas_group.h"
+
+namespace app {
+namespace {
+
+std::vector<std::string> Texts(const std::vector<UiDrawItem>& items) {
+  std::vector<std::string> out;
+  for (const auto& i : items) out.push_back(i.kind == UiDrawItem::Kind::Text ? i.text : "rect");
+  return out;
+}
+
+struct UiPainterTest : ::testing::Test, UiFixture {
+  engine::Text& Label(engine::GameObject& parent, const std::string& text, engine::Rect at) {
+    auto& t = Element(text, parent, at).AddComponent<engine::Text>();
+    t.text = text;
+    return t;
+  }
+};
+
+TEST_F(UiPainterTest, PaintsCanvasesBottomFirstAndTreesInDrawingOrder) {
+  engine::GameObject& top = engine.ActiveScene().CreateObject("Popup");
+  auto& popup = top.AddComponent<engine::Canvas>();
+  top.AddComponent<engine::RectTransform>();
+  popup.sortingOrder = 5;
+  Label(top, "over", {0, 0, 100, 20});
+  engine::Button& play = MakeButton("Play", {10, 10, 200, 50});
+  Label(play.gameObject(), "Play", {0, 0, 200, 50});
+  Label(canvasObject, "hidden", {0, 0, 10, 10}).gameObject().SetActive(false);
+  Label(canvasObject, "", {0, 0, 10, 10});
+  EXPECT_EQ(Texts(CollectUiDraws(engine)), (std::vector<std::string>{"rect", "Play", "over"}));
+}
+
+TEST_F(UiPainterTest, ColoursAreWhatThePlayerSeesAndSizesFollowTheScaler) {
+  canvas->scaler.enabled = true;
+  canvas->scaler.referenceResolution = {640, 360};  // shown at 1280 x 720: twice the size
+  engine::Button& button = MakeButton("Go", {10, 10, 100, 50});
+  auto& image = *button.gameObject().GetComponent<engine::Image>();
+  image.SetColor({0.2f, 0.4f, 1.0f, 1});
+  button.PointerDown();
+  engine::Text& label = Label(canvasObject, "3", {0, 100, 50, 50});
+  label.fontSize = 20;
+  label.alignment = engine::TextAnchor::MiddleCenter;
+  canvasObject.AddComponent<engine::CanvasGroup>().alpha = 0.5f;
+
+  const auto items = CollectUiDraws(engine);
+  ASSERT_EQ(items.size(), 2u);
+  const engine::Color pressed = button.Colors().pressed;
+  EXPECT_FLOAT_EQ(items[0].color.b, pressed.b);
+  EXPECT_FLOAT_EQ(items[0].color.r, 0.2f * pressed.r);
+  EXPECT_FLOAT_EQ(items[0].color.a, 0.5f);
+  EXPECT_EQ(items[0].rect, (engine::Rect{20, 20, 200, 100}));
+  EXPECT_FLOAT_EQ(items[1].fontSize, 40);
+  EXPECT_EQ(items[1].alignment, engine::TextAnchor::MiddleCenter);
+}
+
+TEST_F(UiPainterTest, AFilledBarShowsItsFillAndAClearElementIsSkipped) {
+  auto& bar = Element("Fuel", canvasObject, {0, 0, 200, 20}).AddComponent<engine::Image>();
+  bar.SetFillAmount(0.25f);
+  Element("Glass", canvasObject, {0, 0, 200, 20}).AddComponent<engine::Image>().SetColor(engine::Color::Clear());
+  auto& empty = Element("Empty", canvasObject, {0, 0, 200, 20}).AddComponent<engine::Image>();
+  empty.SetFillAmount(0);
+  const auto items = CollectUiDraws(engine);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_FLOAT_EQ(items[0].rect.width, 50);
+}
+
+}  // namespace
+}  // namespace app

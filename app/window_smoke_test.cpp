@@ -1,0 +1,64 @@
+// The windowed game under a virtual X server with Mesa's software renderer: a race on a
+// shipped track driven for 300 frames by scripted keys, and the picture it ends on.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(WindowSmoke, DrivesAShippedTrackAndSavesAPictureOfIt) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is missing: install xvfb and xauth (scripts/bootstrap) to run the windowed smoke test";
+  const std::filesystem::path dir = std::filesystem::path(REDIRAR_TEST_BINARY_DIR) / "window_smoke";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path picture = dir / "track-01.png", log = dir / "game.log";
+  // No leak report from the X and Mesa libraries of the child: they keep their caches to the end.
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" +
+                              std::string(REDIRAR_GAME_BINARY) + "' --track 01 --driver script --frames 300 --seed 7" +
+                              " --data-dir '" + (dir / "data").string() + "' --screenshot '" + picture.string() +
+                              "' > '" + log.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string output = ReadAll(log);
+  ASSERT_EQ(status, 0) << output;
+
+  // The scripted keys drove the car away from the grid once the lights were out.
+  std::smatch moved;
+  ASSERT_TRUE(std::regex_search(output, moved, std::regex("300 frames; the car moved ([0-9.]+) m from the grid\n")))
+      << output;
+  EXPECT_GT(std::stof(moved[1]), 5.0f) << output;
+
+  int width = 0, height = 0, channels = 0;
+  unsigned char* pixels = stbi_load(picture.string().c_str(), &width, &height, &channels, 3);
+  ASSERT_NE(pixels, nullptr) << "no picture at " << picture;
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 720);
+  std::map<std::uint32_t, int> colours;
+  const int count = width * height;
+  for (int i = 0; i < count; ++i)
+    ++colours[(std::uint32_t{pixels[i * 3]} << 16) | (std::uint32_t{pixels[i * 3 + 1]} << 8) | pixels[i * 3 + 2]];
+  stbi_image_free(pixels);
+  int commonest = 0;
+  for (const auto& [colour, n] : colours) commonest = std::max(commonest, n);
+  // Sky, road, grass, barriers, the car, the HUD and lit shading give many colours; a
+  // blank or cleared frame gives one or two.
+  EXPECT_GT(colours.size(), 50u);
+  EXPECT_LT(commonest, count * 7 / 10) << "one colour covers most of the picture";
+}
+
+}  // namespace

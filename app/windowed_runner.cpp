@@ -1,0 +1,89 @@
+#include "app/windowed_runner.h"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/desktop_input.h"
+#include "app/game_window.h"
+#include "app/pointer_router.h"
+#include "app/screenshot.h"
+#include "app/ui_painter.h"
+#include "engine/ui/canvas.h"
+
+namespace app {
+
+namespace {
+
+void SizeCanvases(engine::Engine& engine, engine::Vector2 size) {
+  for (engine::Scene* scene : {&engine.ProcessScene(), &engine.ActiveScene()})
+    for (engine::Canvas* canvas : scene->FindComponents<engine::Canvas>(true)) canvas->SetScreenSize(size);
+}
+
+// Hands what the desktop reports to the input while the runner keeps the device itself
+// for the window's events and the pointer.
+class DesktopView : public engine::InputSource {
+ public:
+  explicit DesktopView(DesktopInput& desktop) : desktop_(desktop) {}
+  void Poll(engine::InputState& state) override { desktop_.Poll(state); }
+
+ private:
+  DesktopInput& desktop_;
+};
+
+}  // namespace
+
+WindowedResult RunWindowed(engine::Engine& engine, GameWindow& window, WindowedOptions options) {
+  DesktopInput desktop;
+  std::unique_ptr<engine::InputSource> source =
+      options.input ? std::move(options.input) : std::make_unique<DesktopView>(desktop);
+  if (options.wrapInput) source = options.wrapInput(std::move(source));
+  engine::Input input(engine, std::move(source));
+  PointerRouter router(engine);
+  SceneRenderer renderer;
+
+  using Clock = std::chrono::steady_clock;
+  const float firstDelta = 1.0f / static_cast<float>(window.RefreshRate());
+  Clock::time_point last{};
+  WindowedResult result;
+  bool closed = false;
+  while (!closed && !engine.QuitRequested() && (options.maxFrames == 0 || result.frames < options.maxFrames)) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (window.HandleEvent(event)) closed = true;
+      desktop.HandleEvent(event);
+    }
+    const engine::Vector2 size = window.DrawableSize();
+    const float pointsPerPixel = 1.0f / window.PixelsPerPoint();
+    desktop.SetScreen(size.y, window.PixelsPerPoint());
+    router.SetPointer(desktop.Pointer(), desktop.PointerHeld());
+    SizeCanvases(engine, size);
+
+    const Clock::time_point now = Clock::now();
+    const float dt = last == Clock::time_point{}
+                         ? firstDelta
+                         : std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, options.maxFrameDelta);
+    last = now;
+    engine.Frame(dt);
+    ++result.frames;
+
+    // Canvases made during the frame lay out for this window too.
+    SizeCanvases(engine, size);
+    window.BeginUiFrame();
+    ImDrawList* overlay = ImGui::GetBackgroundDrawList();
+    renderer.Draw(engine, size, options.shadows ? options.shadows(engine) : std::vector<ShadowView>{}, overlay,
+                  pointsPerPixel);
+    PaintUi(CollectUiDraws(engine), *overlay, size.y, pointsPerPixel);
+    window.EndUiFrame();
+    const bool lastFrame = closed || engine.QuitRequested() || (options.maxFrames && result.frames == options.maxFrames);
+    if (lastFrame && !options.screenshot.empty())
+      result.screenshotSaved =
+          SaveScreenshot(options.screenshot, static_cast<int>(size.x), static_cast<int>(size.y));
+    window.Present();
+  }
+  return result;
+}
+
+}  // namespace app

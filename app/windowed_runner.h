@@ -1,0 +1,45 @@
+#pragma once
+// Runs the engine in the game's window. One frame of the window, in order:
+//   1. SDL's events go to ImGui and the desktop input (keys, mouse, gamepad);
+//   2. every canvas learns the drawable size, and the pointer router the pointer;
+//   3. Engine::Frame with the wall-clock time since the last frame, clamped so a
+//      stall (a window drag, a breakpoint) does not turn into a burst of physics steps;
+//      the fixed physics step is the engine's own;
+//   4. the 3D scene, the shadow labels and the UI model are drawn;
+//   5. the last frame is saved as a screenshot when asked; the buffers swap, waiting
+//      for the display's refresh (vsync).
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/scene_renderer.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+
+namespace app {
+
+class GameWindow;
+
+struct WindowedOptions {
+  std::uint64_t maxFrames = 0;         // 0: until the player closes the window or the game quits
+  std::filesystem::path screenshot;    // written after the last frame, when set
+  float maxFrameDelta = 0.1f;          // seconds
+  // Replaces the keyboard and gamepad as what the game reads (scripted runs); the mouse
+  // still works the UI.
+  std::unique_ptr<engine::InputSource> input;
+  // Wraps whatever the game reads, e.g. to add the controls' tilt.
+  std::function<std::unique_ptr<engine::InputSource>(std::unique_ptr<engine::InputSource>)> wrapInput;
+  // The shadow cars to draw this frame.
+  std::function<std::vector<ShadowView>(engine::Engine&)> shadows;
+};
+
+struct WindowedResult {
+  std::uint64_t frames = 0;
+  bool screenshotSaved = false;
+};
+
+WindowedResult RunWindowed(engine::Engine& engine, GameWindow& window, WindowedOptions options);
+
+}  // namespace app
