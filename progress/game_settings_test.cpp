@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/test_support.h"
+#include "progress/track_catalogue.h"
 
 namespace {
 
@@ -54,6 +55,18 @@ TEST(GameSettings, ATrackNeverRacedGivesAnEmptyRecordAndNoFile) {
   const CarDataCollection ghost = game.settings().getTrackGhost("track-harbour", ShadowType::PlayerBest);
   EXPECT_EQ(ghost.GetObjectId(), "track-harbour-playerBest");
   EXPECT_EQ(ghost.GetLength(), 0);
+}
+
+TEST(GameSettings, ATracksRecordTimesComeFromItsStoredStatistic) {
+  TempDir dir;
+  Game game(dir.path());
+  TrackData track;
+  track.scene = "track-harbour";
+  EXPECT_EQ(track.GetRecordTimes().world, 0.0f);
+  game.settings().save(Record("track-harbour", 52.5f));
+  const TrackRecordTimes records = track.GetRecordTimes();
+  EXPECT_EQ(records.world, 39.5f);
+  EXPECT_EQ(records.national, 41.0f);
 }
 
 TEST(GameSettings, ATruncatedStatisticIsDeletedAndReadsEmpty) {
