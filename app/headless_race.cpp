@@ -15,6 +15,7 @@
 #include "race/race_start_controller.h"
 #include "race/race_time_controller.h"
 #include "race/track_time.h"
+#include "scenes/race_scenes.h"
 #include "scenes/track_drive.h"
 #include "scenes/track_markers.h"
 #include "scenes/track_scene.h"
@@ -73,39 +74,33 @@ Race::Detour CutDetour(const Redirar::Track& track) {
 
 }  // namespace
 
-HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options, RaceRecords* sharedRecords) {
+HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
   engine::Engine engine;
-  const auto tracks = Redirar::RegisterTrackScenes(engine, Redirar::DefaultTracksFolder());
-  const auto track = FindTrack(tracks, options.track);
-
-  HeadlessRaceResult result;
-  result.track = track->SceneName();
-  std::unique_ptr<InMemoryRaceRecords> ownRecords;
-  if (!sharedRecords) ownRecords = std::make_unique<InMemoryRaceRecords>(track->SceneName());
-  RaceRecords& records = sharedRecords ? *sharedRecords : *ownRecords;
-
-  std::uint32_t seed = options.seed.value_or(static_cast<std::uint32_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count()));
   bool jumpStart = options.falseStart;
   bool restart = false;
   RaceScene race;
-  engine.RegisterScene(track->SceneName(), std::vector<engine::SceneBuildStep>{
-      [&](engine::Scene& scene) { Redirar::BuildTrackScene(scene, track); },
-      [&](engine::Scene& scene) {
-        RaceSceneOptions raceOptions;
-        raceOptions.seed = seed++;
-        raceOptions.reload = [&] { restart = true; };
-        race = AddRaceToTrackScene(scene, records, raceOptions);
-        Race::AutopilotOptions driving;
-        driving.skill = options.skill;
-        driving.holdUntilGo = true;
-        if (jumpStart) driving.falseStartAfter = 0.3f;
-        if (options.cut) driving.cut = CutDetour(*track);
-        if (options.scrape) driving.scrape = ScrapeDetour(*track);
-        auto& autopilot = race.car->AddComponent<Race::Autopilot>(track->line, driving);
-        race.car->AddComponent<AutopilotStarter>(autopilot);
-      }});
+  Redirar::RaceScenesOptions scenes;
+  scenes.seed = options.seed;
+  scenes.shadows = false;
+  scenes.controls = false;
+  scenes.reload = [&] { restart = true; };
+  Statistic previousBest;
+  scenes.customize = [&](engine::Scene&, RaceScene& made, const Redirar::Track& track) {
+    race = made;
+    previousBest = made.clock->Records().Stats();
+    Race::AutopilotOptions driving;
+    driving.skill = options.skill;
+    driving.holdUntilGo = true;
+    if (jumpStart) driving.falseStartAfter = 0.3f;
+    if (options.cut) driving.cut = CutDetour(track);
+    if (options.scrape) driving.scrape = ScrapeDetour(track);
+    auto& autopilot = made.car->AddComponent<Race::Autopilot>(track.line, driving);
+    made.car->AddComponent<AutopilotStarter>(autopilot);
+  };
+  const auto track = FindTrack(Redirar::RegisterRaceScenes(engine, scenes), options.track);
 
+  HeadlessRaceResult result;
+  result.track = track->SceneName();
   bool finished = false;
   engine::EventToken finishToken = FinishLineController::onFinished.Subscribe([&] { finished = true; });
   engine::EventToken startToken =
@@ -126,21 +121,24 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options, RaceRecor
   }
   FinishLineController::onFinished.Unsubscribe(finishToken);
   RaceStartController::onRaceStart.Unsubscribe(startToken);
+  // The race's end runs in the finish frame; let it store what it stores.
+  if (finished) engine.Frame(dt);
 
+  RaceRecords& records = race.clock->Records();
+  result.previousBest = previousBest;
   const Statistic& actual = records.ActualStats();
   result.finished = finished;
   result.raceTime = finished ? actual.RoundTime : RaceTimeController::actualTime;
   for (const auto& [position, seconds] : actual.GapTimes()) {
     result.splits.emplace_back(position, seconds);
-    result.bestSplits.push_back(records.Stats().GetGapTime(position));
+    result.bestSplits.push_back(result.previousBest.GetGapTime(position));
   }
   result.reaction = actual.StartReaction;
   result.penalties = RaceTimeController::penalties;
   result.valid = finished && !race.clock->FalseTime();
   result.ghostSamples = race.collector->Collection().GetLength();
   result.ghost = race.collector->Collection();
-  // Until the end-of-race procedure exists, a valid new best is stored here.
-  if (result.valid) race.clock->SaveActualTime();
+  result.best = records.Stats().RoundTime;
   return result;
 }
 

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "ghosts/car_data.h"
-
-class RaceRecords;
+#include "saves/statistic.h"
 
 namespace app {
 
@@ -35,11 +34,15 @@ struct HeadlessRaceResult {
   bool valid = true;
   int ghostSamples = 0;
   CarDataCollection ghost;  // the recorded lap
+  Statistic previousBest;   // the stored record before this race
+  float best = 0;           // the stored best after it
   float lightsOutAt = 0;  // game time of lights out
 };
 
-// Throws std::runtime_error with a message for the player (unknown track, bad track file).
-HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options, RaceRecords* records = nullptr);
+// The player's records live in the local object store (the data directory), so a
+// second race compares with the first. Throws std::runtime_error with a message for the
+// player (unknown track, bad track file).
+HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options);
 
 // The result as the player reads it: race time, splits with their difference to the
 // stored best, reaction, penalty, valid or invalid, ghost samples.

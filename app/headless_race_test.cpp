@@ -4,13 +4,32 @@
 #include <sstream>
 
 #include "app/headless_race.h"
-#include "race/race_records.h"
+#include "engine/device.h"
+#include "progress/game_settings.h"
+#include "saves/object_store.h"
+
+#include <unistd.h>
+
+#include <filesystem>
 #include "saves/ghost_file.h"
 
 #include <cmath>
 
 namespace app {
 namespace {
+
+// Every race keeps its records in a data directory of its own.
+class HeadlessRace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("redirar-race-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    engine::SetDataDirectory(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
 
 HeadlessRaceOptions Options() {
   HeadlessRaceOptions o;
@@ -19,7 +38,7 @@ HeadlessRaceOptions Options() {
   return o;
 }
 
-TEST(HeadlessRace, CleanLapIsValidWithSplitsAndOneGhostSamplePerStep) {
+TEST_F(HeadlessRace, CleanLapIsValidWithSplitsAndOneGhostSamplePerStep) {
   HeadlessRaceResult r = RunHeadlessRace(Options());
   ASSERT_TRUE(r.finished);
   EXPECT_TRUE(r.valid);
@@ -40,7 +59,7 @@ TEST(HeadlessRace, CleanLapIsValidWithSplitsAndOneGhostSamplePerStep) {
   EXPECT_NE(text.str().find("Penalty: + 0 sec\nvalid\n"), std::string::npos);
 }
 
-TEST(HeadlessRace, MisbehaviourIsPunished) {
+TEST_F(HeadlessRace, MisbehaviourIsPunished) {
   HeadlessRaceOptions cut = Options();
   cut.cut = true;
   HeadlessRaceResult r = RunHeadlessRace(cut);
@@ -62,27 +81,32 @@ TEST(HeadlessRace, MisbehaviourIsPunished) {
   EXPECT_TRUE(r.valid);
 }
 
-TEST(HeadlessRace, SecondRaceComparesSplitsWithTheStoredBest) {
-  InMemoryRaceRecords records("track-01");
-  HeadlessRaceResult first = RunHeadlessRace(Options(), &records);
+// Each race runs in an engine of its own, so what the second sees of the first came
+// through the files of the local object store, as it would in a second process.
+TEST_F(HeadlessRace, SecondRaceComparesSplitsWithTheStoredBest) {
+  HeadlessRaceResult first = RunHeadlessRace(Options());
   ASSERT_TRUE(first.valid);
-  EXPECT_FLOAT_EQ(records.Stats().RoundTime, first.raceTime);
-  records.ActualStats() = Statistic("track-01");
+  EXPECT_EQ(first.previousBest.RoundTime, 0);
+  EXPECT_FLOAT_EQ(first.best, first.raceTime);
   HeadlessRaceOptions slower = Options();
   slower.skill = 0.3f;
-  HeadlessRaceResult second = RunHeadlessRace(slower, &records);
+  HeadlessRaceResult second = RunHeadlessRace(slower);
   ASSERT_EQ(second.bestSplits.size(), 3u);
   EXPECT_FLOAT_EQ(second.bestSplits[0], first.splits[0].second);
   std::ostringstream text;
   PrintRaceResult(second, text);
   EXPECT_NE(text.str().find("  + "), std::string::npos) << text.str();
-  EXPECT_FLOAT_EQ(records.Stats().RoundTime, first.raceTime);  // slower: the best stays
+  EXPECT_FLOAT_EQ(second.best, first.raceTime);  // slower: the best stays
+  // The faster first lap is the stored player-best ghost.
+  engine::Engine engine;
+  auto ghost = GameSettings::GetInstance().getTrackGhost("track-01", ShadowType::PlayerBest);
+  EXPECT_EQ(ghost.GetLength(), first.ghostSamples);
 }
 
 // A recorded lap through the ghost file: every decoded value is a running sum of deltas
 // rounded to 1e-6, so it may drift from the recorded float by at most half a unit and
 // half a float step per sample so far.
-TEST(HeadlessRace, RecordedLapRoundTripsThroughTheGhostFile) {
+TEST_F(HeadlessRace, RecordedLapRoundTripsThroughTheGhostFile) {
   HeadlessRaceResult r = RunHeadlessRace(Options());
   ASSERT_GT(r.ghost.GetLength(), 1000);
   using namespace Kestrix::Saves;
@@ -109,7 +133,7 @@ TEST(HeadlessRace, RecordedLapRoundTripsThroughTheGhostFile) {
   EXPECT_LT(worst, 0.05);  // a few centimetres at most over a whole lap
 }
 
-TEST(HeadlessRace, UnknownTrackNamesTheShippedOnes) {
+TEST_F(HeadlessRace, UnknownTrackNamesTheShippedOnes) {
   HeadlessRaceOptions o = Options();
   o.track = "nowhere";
   try {

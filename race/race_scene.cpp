@@ -208,7 +208,8 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   // Contacts arrive at the object that owns the car's body.
   race.car->AddComponent<TrackCollisionPenaltiesBehaviour>(race.clock);
 
-  race.raceEnd = &manager.AddComponent<Race::SoloRaceEnd>(race.clock, machine, &result, tutorial, options.persist);
+  race.raceEnd =
+      &manager.AddComponent<Race::SoloRaceEnd>(race.clock, race.collector, machine, &result, tutorial, options.persist);
 
   Race::InitializerData init;
   init.tutorial = tutorial;

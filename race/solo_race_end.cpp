@@ -1,6 +1,7 @@
 #include "race/solo_race_end.h"
 
 #include "engine/ui/graphic.h"
+#include "ghosts/car_data_collector.h"
 #include "race/checkpoint_controller.h"
 #include "race/race_records.h"
 #include "race/race_state_machine_behaviour.h"
@@ -22,6 +23,10 @@ void SoloRaceEnd::Finish() {
   const float best = clock->BestTime();
   const float time = clock->Records().ActualStats().RoundTime;
   if (valid) {
+    if ((best <= 0 || time < best) && collector) {
+      collector->SetCollectionId("playerBest");
+      collector->SaveCollection();
+    }
     clock->SaveActualTime();
     auto& session = Kestrix::Saves::Session::GetInstance();
     if (session.falseStartExplained && tutorial) {

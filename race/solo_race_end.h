@@ -1,6 +1,7 @@
 #pragma once
 // The end of a solo race until the full end-of-race procedure (results, uploads,
-// rewards) exists: at the finish a valid time replaces a slower stored best, a valid
+// rewards) exists: at the finish a valid time replaces a slower stored best (and its
+// ghost becomes the player-best ghost), a valid
 // race after the false-start explanation completes that tutorial step, the results
 // panel shows the time, and the race state machine goes to its ended state.
 #include <functional>
@@ -9,6 +10,7 @@
 #include "engine/event.h"
 
 class RaceTimeController;
+class CarDataCollector;
 namespace engine {
 class Text;
 }
@@ -22,13 +24,15 @@ class RaceStateMachineBehaviour;
 
 class SoloRaceEnd : public engine::BaseBehaviour {
  public:
-  SoloRaceEnd(RaceTimeController* clock, RaceStateMachineBehaviour* machine, engine::Text* resultText,
-              Redirar::Tutorial* tutorial, std::function<void()> persist)
-      : clock(clock), machine(machine), resultText(resultText), tutorial(tutorial), persist(std::move(persist)) {}
+  SoloRaceEnd(RaceTimeController* clock, CarDataCollector* collector, RaceStateMachineBehaviour* machine,
+              engine::Text* resultText, Redirar::Tutorial* tutorial, std::function<void()> persist)
+      : clock(clock), collector(collector), machine(machine), resultText(resultText), tutorial(tutorial),
+        persist(std::move(persist)) {}
 
   void Finish();
   bool Ended() const { return ended_; }
   RaceTimeController* clock;
+  CarDataCollector* collector;
   RaceStateMachineBehaviour* machine;
   engine::Text* resultText;
   Redirar::Tutorial* tutorial;

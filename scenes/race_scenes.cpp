@@ -1,0 +1,68 @@
+#include "scenes/race_scenes.h"
+
+#include <chrono>
+
+#include "car/car_controls_setup.h"
+#include "car/control_set_templates.h"
+#include "car/desktop_controls.h"
+#include "engine/game_object.h"
+#include "ghosts/shadow_cars_manager.h"
+#include "progress/game_settings.h"
+#include "progress/track_catalogue.h"
+#include "race/race_time_controller.h"
+#include "scenes/track_scene.h"
+
+namespace Redirar {
+
+namespace {
+
+void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, const RaceScenesOptions& options,
+               std::uint32_t seed) {
+  BuildTrackScene(scene, track);
+
+  engine::GameObject& catalogue = scene.CreateObject("Catalogue");
+  auto& tracks = catalogue.AddComponent<TracksListBehaviour>(ShippedTracks());
+  catalogue.AddComponent<DifficultiesBehaviour>(ShippedDifficulties());
+
+  GameSettings& settings = GameSettings::GetInstance();
+  settings.OnSceneCreated(scene.Name());
+  settings.resetActualStatistic();
+
+  RaceSceneOptions race;
+  race.seed = seed;
+  race.saveGhost = [](const CarDataCollection& ghost) { GameSettings::GetInstance().save(ghost); };
+  race.tutorial = options.tutorial;
+  race.persist = options.persist;
+  race.fuel = options.fuel;
+  race.reload = options.reload;
+  engine::GameObject* car = scene.Find("Redirar");
+  if (options.controls) {
+    race.setupCarControls = [car](engine::GameObject& hud) {
+      const auto keys = Race::DesktopControlsSettings::Load();
+      hud.AddComponent<Race::CarControlsSetup>(car, [] () -> const GameOptions& {
+        return GameSettings::GetInstance().Options();
+      }, Race::TiltControlsTemplate(keys), Race::TouchControlsTemplate(keys));
+    };
+  }
+  race.applyOptions = [&scene] { Race::ApplySteeringSensitivity(scene, GameSettings::GetInstance().Options()); };
+  RaceScene made = AddRaceToTrackScene(scene, settings, race);
+  if (options.shadows)
+    made.clock->gameObject().AddComponent<ShadowCarsManager>(made.collector, &tracks, &settings);
+  if (options.customize) options.customize(scene, made, *track);
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<const Track>> RegisterRaceScenes(engine::Engine& engine, RaceScenesOptions options) {
+  auto tracks = RegisterTrackScenes(engine, DefaultTracksFolder());
+  auto shared = std::make_shared<RaceScenesOptions>(std::move(options));
+  auto seed = std::make_shared<std::uint32_t>(shared->seed.value_or(
+      static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
+  for (const auto& track : tracks)
+    engine.RegisterScene(track->SceneName(), [track, shared, seed](engine::Scene& scene) {
+      BuildRace(scene, track, *shared, (*seed)++);
+    });
+  return tracks;
+}
+
+}  // namespace Redirar

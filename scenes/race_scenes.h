@@ -1,0 +1,36 @@
+#pragma once
+// The game's track scenes: each shipped track built, made into a race, and given what
+// the game adds around a race — the catalogue, the player's stored records and ghosts
+// through the local object store, the shadow cars of the ghost setting, and the control
+// set of the chosen scheme. The windowed game, the headless race and the trophy tools
+// all race through these.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/engine.h"
+#include "race/race_scene.h"
+#include "scenes/track.h"
+
+namespace Redirar {
+
+struct RaceScenesOptions {
+  // Fixes the start-light hold of the first race (later races draw the next seeds).
+  std::optional<std::uint32_t> seed;
+  bool shadows = true;    // shadow cars of the ghost setting and the next trophy
+  bool controls = true;   // the on-screen control set of the options' scheme
+  Tutorial* tutorial = nullptr;
+  std::function<void()> persist;
+  std::function<Race::FuelGauge()> fuel;
+  std::function<void()> reload;  // replaces the false-start restart when set
+  // Called with each race scene as it is built, before it comes to life (the autopilot,
+  // the camera).
+  std::function<void(engine::Scene&, RaceScene&, const Track&)> customize;
+};
+
+// Registers a race scene for every track in content/tracks; a bad track file is logged
+// and left out. The local object store (GameSettings) serves as the race's records.
+std::vector<std::shared_ptr<const Track>> RegisterRaceScenes(engine::Engine& engine, RaceScenesOptions options);
+
+}  // namespace Redirar
