@@ -11,6 +11,8 @@
 // has raced well, so a failure leaves the catalogue as it was.
 #include <fmt/format.h>
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "app/headless_race.h"
 #include "commands.h"
 #include "engine/atomic_file.h"
+#include "engine/device.h"
 #include "engine/resources.h"
 #include "progress/track_catalogue.h"
 #include "progress/trophy_ghosts.h"
@@ -108,6 +111,28 @@ void WriteGhosts(const std::filesystem::path& content, const TrackTrophies& trac
   }
 }
 
+// The races store records and ghosts as a player's would; they go to a scratch data
+// directory, never into the files of whoever runs the tool.
+class ScratchDataDirectory {
+ public:
+  ScratchDataDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "redirar-trophies-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw tools::CommandError("Cannot create a scratch data directory");
+    path_ = pattern;
+    engine::SetDataDirectory(path_);
+  }
+  ~ScratchDataDirectory() {
+    engine::SetDataDirectory({});
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDataDirectory(const ScratchDataDirectory&) = delete;
+  ScratchDataDirectory& operator=(const ScratchDataDirectory&) = delete;
+
+ private:
+  std::filesystem::path path_;
+};
+
 nlohmann::ordered_json ReadCatalogue(const std::filesystem::path& file) {
   std::ifstream in(file);
   if (!in) throw tools::CommandError("Cannot read " + file.string());
@@ -130,6 +155,7 @@ void Generate(const std::string& only) {
   if (scenes.empty()) throw tools::CommandError("No enabled track \"" + only + "\" in " + catalogueFile.string());
 
   std::vector<TrackTrophies> raced;
+  const ScratchDataDirectory scratch;
   for (std::size_t n = 0; n < scenes.size(); ++n) {
     std::cout << fmt::format("[{}/{}] {}\n", n + 1, scenes.size(), scenes[n]);
     raced.push_back(RaceTrack(scenes[n]));
