@@ -82,6 +82,8 @@ HttpsTestServer::HttpsTestServer() {
   // Small replies would otherwise wait out the client's delayed acknowledgement.
   server_->set_tcp_nodelay(true);
   server_->set_keep_alive_max_count(1000);
+  // Tests stop the server while the client still holds its connection: do not wait long for it.
+  server_->set_keep_alive_timeout(1);
   port_ = server_->bind_to_any_port("127.0.0.1");
   Check(port_ > 0, "port");
 }
