@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/vehicle/car_dynamics.h"
+#include "ghosts/shadow_car.h"
 #include "race/race_start_controller.h"
 #include "scenes/track_markers.h"
 
@@ -24,9 +25,7 @@ namespace {
 
 constexpr Color kSky{0.55f, 0.72f, 0.90f, 1};
 constexpr Color kPlayerBody{0.85f, 0.12f, 0.10f, 1};
-constexpr Color kShadowBody{0.35f, 0.75f, 1.0f, 1};
 constexpr Color kTyre{0.08f, 0.08f, 0.09f, 1};
-constexpr float kShadowAlpha = 0.4f;
 
 constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -222,8 +221,7 @@ void SceneRenderer::DrawCar(const Matrix4& pose, Color body, float alpha) {
       box({side * s.halfTrack, y, z}, {0.16f, s.wheelRadius, s.wheelRadius}, tyre);
 }
 
-void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, const std::vector<ShadowView>& shadows,
-                         ImDrawList* labels, float pointsPerPixel) {
+void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawList* labels, float pointsPerPixel) {
   Gpu& g = *gpu_;
   glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
   glClearColor(kSky.r, kSky.g, kSky.b, 1);
@@ -287,13 +285,14 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, const std
             finish ? Color{0.08f, 0.08f, 0.08f, 1} : Color{0.15f, 0.35f, 0.85f, 1}, false, finish ? 0.5f : 0.0f);
   }
 
-  // Lamps: a dark housing with a lamp that glows red while its StartLight is on.
+  // Lamps: a dark housing with a lamp on its front (the side facing the grid) that
+  // glows red while its StartLight is on.
   for (engine::GameObject* lamp : engine.ActiveScene().FindAllWithTag(kStartLightTag)) {
     const Matrix4 at = pose(lamp->transform());
-    DrawBox(at * ModelMatrix({0, 0, 0.15f}, {}, {0.5f, 0.5f, 0.15f}), {0.1f, 0.1f, 0.1f, 1});
+    DrawBox(at * ModelMatrix({0, 0, -0.15f}, {}, {0.5f, 0.5f, 0.15f}), {0.1f, 0.1f, 0.1f, 1});
     const auto* light = lamp->GetComponent<StartLight>();
     const bool on = light && light->IsOn();
-    DrawBox(at * ModelMatrix({0, 0, -0.02f}, {}, {0.32f, 0.32f, 0.05f}),
+    DrawBox(at * ModelMatrix({0, 0, 0.02f}, {}, {0.32f, 0.32f, 0.05f}),
             on ? Color{1.0f, 0.08f, 0.05f, 1} : Color{0.25f, 0.05f, 0.05f, 1}, on);
   }
 
@@ -315,22 +314,25 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, const std
       DrawBox(BoxMatrix(at, patch), {1.0f, 0.55f, 0.05f, 0.35f});
     }
   }
-  for (const ShadowView& s : shadows) DrawCar(ModelMatrix(s.position, s.rotation, Vector3::One()), kShadowBody, kShadowAlpha);
+  std::vector<const ShadowCar*> shadows;
+  for (const ShadowCar* s : engine.ActiveScene().FindComponents<ShadowCar>())
+    if (s->Enabled() && s->Rendered()) shadows.push_back(s);
+  for (const ShadowCar* s : shadows) DrawCar(pose(s->gameObject().transform()), s->color, s->color.a);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
   glUseProgram(0);
 
   if (!labels) return;
-  for (const ShadowView& s : shadows) {
-    if (s.label.empty()) continue;
-    const auto at = ProjectToScreen(viewProjection_, s.position + Vector3{0, 1.6f, 0}, size);
+  for (const ShadowCar* s : shadows) {
+    if (s->label.empty()) continue;
+    const auto at = ProjectToScreen(viewProjection_, s->gameObject().transform().Position() + Vector3{0, 1.6f, 0}, size);
     if (!at) continue;
-    const ImVec2 text = ImGui::CalcTextSize(s.label.c_str());
+    const ImVec2 text = ImGui::CalcTextSize(s->label.c_str());
     const ImVec2 corner(at->x * pointsPerPixel - text.x / 2, at->y * pointsPerPixel - text.y);
     labels->AddRectFilled(ImVec2(corner.x - 4, corner.y - 2), ImVec2(corner.x + text.x + 4, corner.y + text.y + 2),
                           IM_COL32(0, 0, 0, 110), 3);
-    labels->AddText(corner, IM_COL32(235, 245, 255, 230), s.label.c_str());
+    labels->AddText(corner, IM_COL32(235, 245, 255, 230), s->label.c_str());
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Draws the active scene with OpenGL 3.3: the track's render mesh, one draw per surface
 // material; the checkpoint gates; the start lamps, lit while their StartLight is on;
-// the penalty zones as faint orange patches; every car; and the shadow cars, translucent,
-// after everything solid, with their labels over them. Lighting is one sun and an
+// the penalty zones as faint orange patches; every car; and the shadow cars that are
+// shown, in their own tint and see-through by its alpha, after everything solid, with
+// their labels over them. Lighting is one sun and an
 // ambient term with distance fog; kerbs and the finish banner get a chequer.
 //
 // It reads the scene every frame and owns no game state; the only thing it keeps is
@@ -25,13 +26,6 @@ struct Track;
 
 namespace app {
 
-// A shadow car as the renderer needs it: where it is and what it is called.
-struct ShadowView {
-  engine::Vector3 position;
-  engine::Quaternion rotation;
-  std::string label;
-};
-
 // The colour a surface or barrier material is drawn in.
 engine::Color MaterialColor(const std::string& material);
 
@@ -44,8 +38,7 @@ class SceneRenderer {
 
   // Draws the 3D scene into the current framebuffer of `size` pixels, then the shadow
   // labels onto `labels`, whose coordinates are pixels times `pointsPerPixel`.
-  void Draw(engine::Engine& engine, engine::Vector2 size, const std::vector<ShadowView>& shadows,
-            ImDrawList* labels = nullptr, float pointsPerPixel = 1);
+  void Draw(engine::Engine& engine, engine::Vector2 size, ImDrawList* labels = nullptr, float pointsPerPixel = 1);
 
   // The camera of the last frame, for tests and labels.
   const Matrix4& ViewProjection() const { return viewProjection_; }

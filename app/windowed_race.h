@@ -1,11 +1,11 @@
 #pragma once
-// A race on a shipped track in the game's window: the same track scene and race set-up
-// as the headless race, with the player's car on the keyboard or gamepad (the "axis"
-// controller, with the desktop's tilt in the input for the tilt scheme), the follow
-// camera behind it, and the false-start rule reloading the scene.
+// A race on a shipped track in the game's window: the game's race scenes (the same
+// set-up as the headless race) with the player at the controls of the options' scheme
+// (on the desktop the keys tilt and hold the on-screen buttons), the shadow cars, and
+// the follow camera behind the car.
 //
 // Two other drivers exist for runs nobody watches closely: the autopilot, and a script
-// that presses the keys a player would (throttle once the lights are out, steering
+// that presses the keys a player would (throttle once the lights are out, tilting
 // towards the centre line), which the smoke test uses so it exercises the real input path.
 #include <cstdint>
 #include <filesystem>
@@ -15,7 +15,6 @@
 
 #include "engine/engine.h"
 #include "engine/input.h"
-#include "race/race_records.h"
 
 namespace Redirar {
 struct Track;
@@ -43,15 +42,12 @@ struct WindowedRaceResult {
   float distance = 0;        // metres the car moved from the grid
 };
 
-struct RegisteredRace {
-  std::shared_ptr<const Redirar::Track> track;
-  std::unique_ptr<RaceRecords> records;  // the scene reads them; keep them while it lives
-};
-// Registers the shipped tracks and makes the named one's scene a race with `driver` at
-// the wheel and the follow camera behind the car; the scene is not loaded. A false
-// start reloads it. Throws std::runtime_error for an unknown track.
-RegisteredRace RegisterRaceScene(engine::Engine& engine, const std::string& track, WindowedDriver driver, float skill,
-                                 std::uint32_t seed);
+// Registers the game's race scenes with `driver` at the wheel and the follow camera
+// behind the car, and returns the named track; no scene is loaded. Throws
+// std::runtime_error for an unknown track.
+std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engine, const std::string& track,
+                                                            WindowedDriver driver, float skill,
+                                                            std::optional<std::uint32_t> seed);
 // The scripted driver's keys for this frame (WindowedDriver::Script).
 void ScriptedDriving(engine::ScriptedInput& keys, engine::Engine& engine, const Redirar::Track& track);
 

@@ -73,8 +73,7 @@ WindowedResult RunWindowed(engine::Engine& engine, GameWindow& window, WindowedO
     SizeCanvases(engine, size);
     window.BeginUiFrame();
     ImDrawList* overlay = ImGui::GetBackgroundDrawList();
-    renderer.Draw(engine, size, options.shadows ? options.shadows(engine) : std::vector<ShadowView>{}, overlay,
-                  pointsPerPixel);
+    renderer.Draw(engine, size, overlay, pointsPerPixel);
     PaintUi(CollectUiDraws(engine), *overlay, size.y, pointsPerPixel);
     window.EndUiFrame();
     const bool lastFrame = closed || engine.QuitRequested() || (options.maxFrames && result.frames == options.maxFrames);

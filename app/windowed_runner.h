@@ -31,8 +31,6 @@ struct WindowedOptions {
   std::unique_ptr<engine::InputSource> input;
   // Wraps whatever the game reads, e.g. to add the controls' tilt.
   std::function<std::unique_ptr<engine::InputSource>(std::unique_ptr<engine::InputSource>)> wrapInput;
-  // The shadow cars to draw this frame.
-  std::function<std::vector<ShadowView>(engine::Engine&)> shadows;
 };
 
 struct WindowedResult {

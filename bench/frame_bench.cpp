@@ -1,10 +1,14 @@
 // The cost of one frame of a race without drawing: input, the race logic, the car's
-// physics at the fixed step, the HUD's texts and the follow camera, as the windowed
-// game runs them at 60 frames a second. Measured on the first shipped track with the
-// autopilot driving, from lights out onwards; the race restarts (untimed) at the finish.
+// physics at the fixed step, the shadow cars, the HUD's texts and the follow camera, as
+// the windowed game runs them at 60 frames a second. Measured on the first shipped track
+// from lights out onwards; the race restarts (untimed) at the finish.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 #include "app/windowed_race.h"
+#include "car/desktop_controls.h"
+#include "engine/device.h"
 #include "engine/input.h"
 #include "race/checkpoint_controller.h"
 #include "race/race_start_controller.h"
@@ -13,16 +17,20 @@
 namespace {
 
 void RaceFrame(benchmark::State& state, app::WindowedDriver driver) {
-  app::RegisteredRace race;
+  // The race stores bests and ghosts; keep them out of the player's own files.
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / "redirar-frame-bench";
+  std::filesystem::remove_all(data);
+  engine::SetDataDirectory(data.string());
   engine::Engine engine;
-  race = app::RegisterRaceScene(engine, "01", driver, 0.6f, 7);
+  const auto track = app::RegisterWindowedRaces(engine, "01", driver, 0.6f, 7u);
   auto keys = std::make_unique<engine::ScriptedInput>();
   if (driver == app::WindowedDriver::Script)
-    keys->beforePoll = [&](engine::ScriptedInput& k) { app::ScriptedDriving(k, engine, *race.track); };
-  engine::Input input(engine, std::move(keys));
+    keys->beforePoll = [&](engine::ScriptedInput& k) { app::ScriptedDriving(k, engine, *track); };
+  auto tilt = Race::DesktopControlsSettings::Load();
+  engine::Input input(engine, std::make_unique<Race::DesktopTilt>(std::move(keys), engine.time(), tilt));
   bool finished = false;
   const engine::EventToken token = FinishLineController::onFinished.Subscribe([&] { finished = true; });
-  const std::string scene = race.track->SceneName();
+  const std::string scene = track->SceneName();
   auto toLightsOut = [&] {
     engine.LoadScene(scene);
     finished = false;
@@ -40,7 +48,8 @@ void RaceFrame(benchmark::State& state, app::WindowedDriver driver) {
   FinishLineController::onFinished.Unsubscribe(token);
 }
 
-// The autopilot and the player's keys (scripted) drive through different controllers.
+// The autopilot drives through the "ai" controller; the player's keys (scripted) through
+// the desktop tilt, the bound on-screen buttons and the tilt controller.
 void BM_RaceFrameAutopilot(benchmark::State& state) { RaceFrame(state, app::WindowedDriver::Autopilot); }
 void BM_RaceFrameKeys(benchmark::State& state) { RaceFrame(state, app::WindowedDriver::Script); }
 BENCHMARK(BM_RaceFrameAutopilot)->Unit(benchmark::kMicrosecond);
