@@ -142,7 +142,11 @@ TEST_P(Reliability, AProcessKilledMidLoadLosesNoAcknowledgedWrite) {
   std::thread killer([&] {
     std::this_thread::sleep_for(std::chrono::seconds(3));
     a->Kill();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Sessions spend whole seconds waiting on room windows: stay down until a player has
+    // actually met the dead process, so the restart always follows lost connections.
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (stats.no_reply.load() == 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     a->Restart();
   });
   auto acks = Play(EnvInt("REDIRAR_KILL_PLAYERS", 80), 24, options, stats);
