@@ -2,21 +2,25 @@
 // sample bytes (32 per sample, the plain encoding). The file's bytes per sample are
 // reported as a counter.
 //
-// The lap is the synthetic 90 s lap at 50 samples per second until a recorded autopilot
-// lap ships with the game's content.
+// The lap is a real autopilot recording: the gold trophy ghost shipped for track-03
+// (a medium track), one sample per 0.02 s physics step.
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 
 #include "saves/ghost_file.h"
 #include "saves/ghost_serializers.h"
-#include "saves/synthetic_lap.h"
+#include "progress/trophy_ghosts.h"
 
 namespace {
 
 using namespace Kestrix::Saves;
 
 const CarDataCollection& Lap() {
-  static const CarDataCollection lap = SyntheticLap();
+  static const CarDataCollection lap = [] {
+    auto ghost = LoadShippedTrophyGhost("track-03", ShadowType::Gold);
+    if (!ghost || ghost->list.empty()) throw std::runtime_error("the shipped ghost track-03-gold is missing");
+    return *ghost;
+  }();
   return lap;
 }
 
