@@ -238,3 +238,32 @@ TEST(SceneLoading, AFailingBuildKeepsTheCurrentScene) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+class Broken : public Component {
+ public:
+  int frames = 0;
+
+ protected:
+  void OnStart() override { throw std::runtime_error("missing track data"); }
+  void OnFrame() override {
+    ++frames;
+    throw std::runtime_error("still broken");
+  }
+};
+
+TEST(Lifecycle, AThrowingComponentIsLoggedAndTheFrameGoesOn) {
+  std::vector<std::string> log;
+  Engine engine;
+  auto& broken = engine.ActiveScene().CreateObject("broken").AddComponent<Broken>();
+  engine.ActiveScene().CreateObject("fine").AddComponent<Recorder>("ok", log);
+  engine.Frame(0);
+  engine.Frame(0);
+  EXPECT_EQ(broken.frames, 2);
+  EXPECT_THAT(log, ElementsAre("ok:create", "ok:enable", "ok:start", "ok:frame", "ok:late", "ok:frame", "ok:late"));
+}
+
+}  // namespace
+}  // namespace engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <spdlog/spdlog.h>
+
 #include "engine/engine.h"
 
 namespace engine {
@@ -31,6 +33,17 @@ std::vector<GameObject*> Scene::Roots() const {
 }
 
 namespace {
+// A component that throws from a life event is logged and the frame goes on: one broken
+// object must not take the game down with it.
+template <class F>
+void Guarded(Component& c, const char* event, F&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    spdlog::error("{} on \"{}\" failed in {}: {}", c.TypeName(), c.gameObject().Name(), event, e.what());
+  }
+}
+
 // Depth first over active objects; stops when `visit` returns true.
 bool VisitActive(const GameObject& object, const std::function<bool(GameObject&)>& visit) {
   if (!object.ActiveSelf()) return false;
@@ -111,27 +124,27 @@ void Scene::StartPending() {
   for (Component* c : snapshot) {
     if (!c || c->destroyed_ || c->started_ || !c->enableCalled_ || c->pendingDestroy_) continue;
     c->started_ = true;
-    c->RunStart();
+    Guarded(*c, "OnStart", [c] { c->RunStart(); });
   }
 }
 
 void Scene::PhysicsStep(float fixedDeltaTime) {
   const std::vector<Component*> snapshot = components_;
   for (Component* c : snapshot)
-    if (c && c->started_ && c->enableCalled_ && !c->destroyed_) c->OnPhysicsStep();
+    if (c && c->started_ && c->enableCalled_ && !c->destroyed_) Guarded(*c, "OnPhysicsStep", [c] { c->OnPhysicsStep(); });
   if (physics_) physics_->Simulate(fixedDeltaTime);
 }
 
 void Scene::FrameUpdate() {
   const std::vector<Component*> snapshot = components_;
   for (Component* c : snapshot)
-    if (c && c->started_ && c->enableCalled_ && !c->destroyed_) c->OnFrame();
+    if (c && c->started_ && c->enableCalled_ && !c->destroyed_) Guarded(*c, "OnFrame", [c] { c->OnFrame(); });
 }
 
 void Scene::LateUpdate() {
   const std::vector<Component*> snapshot = components_;
   for (Component* c : snapshot)
-    if (c && c->started_ && c->enableCalled_ && !c->destroyed_) c->OnLateFrame();
+    if (c && c->started_ && c->enableCalled_ && !c->destroyed_) Guarded(*c, "OnLateFrame", [c] { c->OnLateFrame(); });
 }
 
 void Scene::DestroyAll() {

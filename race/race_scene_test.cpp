@@ -11,6 +11,7 @@
 #include "engine/ui/graphic.h"
 #include "race/false_start.h"
 #include "race/pause_menu_behaviour.h"
+#include "race/race_behaviour.h"
 #include "race/race_buttons.h"
 #include "race/race_interface_behaviour.h"
 #include "race/race_records.h"
@@ -18,7 +19,13 @@
 #include "race/race_start_controller.h"
 #include "race/race_state_machine_behaviour.h"
 #include "race/solo_race_end.h"
+#include "engine/device.h"
+#include "progress/game_settings.h"
 #include "saves/session.h"
+
+#include <unistd.h>
+
+#include <filesystem>
 #include "scenes/track.h"
 #include "scenes/track_scene.h"
 #include "services/advert_manager.h"
@@ -213,6 +220,41 @@ TEST(RaceScene, TheFinishEndsTheRaceAndShowsTheResult) {
   EXPECT_GT(f.records.Stats().RoundTime, 30.0f);  // the new best was stored
   const std::string shown = f.engine.ActiveScene().Find("EndRaceInterface/Results/Time")->GetComponent<engine::Text>()->text;
   EXPECT_EQ(shown, TrackTime(f.records.Stats().RoundTime).ToString());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RaceBehaviourTest, KnowsTheCatalogueTrackOfItsScene) {
+  engine::Engine engine;
+  const auto dir = std::filesystem::temp_directory_path() / ("redirar-racebehaviour-" + std::to_string(::getpid()));
+  engine::SetDataDirectory(dir);
+  std::vector<TrackData> tracks = ShippedTracks();
+  ASSERT_FALSE(tracks.empty());
+  const TrackData first = tracks.front();
+  engine.RegisterScene(first.scene, [&](engine::Scene& s) {
+    auto& list = s.CreateObject("Catalogue").AddComponent<TracksListBehaviour>(tracks);
+    s.CreateObject("Race").AddComponent<RaceBehaviour>(&list);
+  });
+  engine.RegisterScene("track-nowhere", [&](engine::Scene& s) {
+    auto& list = s.CreateObject("Catalogue").AddComponent<TracksListBehaviour>(tracks);
+    s.CreateObject("Race").AddComponent<RaceBehaviour>(&list);
+  });
+  Statistic stats(first.scene);
+  stats.RoundTime = 71.25f;
+  GameSettings::GetInstance().save(stats);
+  engine.LoadScene(first.scene);
+  engine.Frame(0.02f);
+  auto* race = engine.ActiveScene().FindComponent<RaceBehaviour>();
+  EXPECT_FLOAT_EQ(race->getBestTime().seconds(), 71.25f);
+  EXPECT_EQ(race->getDifficultyId(), first.difficultyId);
+  EXPECT_FLOAT_EQ(race->getTrophyTimes().gold, first.trophyTimes.gold);
+  engine.LoadScene("track-nowhere");
+  engine.Frame(0.02f);  // logged, not fatal
+  race = engine.ActiveScene().FindComponent<RaceBehaviour>();
+  EXPECT_TRUE(race->getBestTime().IsEmpty());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

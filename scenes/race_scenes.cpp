@@ -9,6 +9,7 @@
 #include "ghosts/shadow_cars_manager.h"
 #include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
+#include "race/race_behaviour.h"
 #include "race/race_time_controller.h"
 #include "scenes/track_scene.h"
 
@@ -46,6 +47,7 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
   }
   race.applyOptions = [&scene] { Race::ApplySteeringSensitivity(scene, GameSettings::GetInstance().Options()); };
   RaceScene made = AddRaceToTrackScene(scene, settings, race);
+  scene.CreateObject("Race").AddComponent<RaceBehaviour>(&tracks);
   if (options.shadows)
     made.clock->gameObject().AddComponent<ShadowCarsManager>(made.collector, &tracks, &settings);
   if (options.customize) options.customize(scene, made, *track);
