@@ -7,9 +7,10 @@
 // becomes the trophy time (whole milliseconds) and its recording the trophy ghost, in
 // the object store's record form at content/Shadows/<scene>/<scene>-<trophy>.dat.
 // The trophy times and the upload limit are written back into
-// content/catalogue/tracks.json; the file is only replaced once every asked-for track
-// has raced well, so a failure leaves the catalogue as it was.
+// content/catalogue/tracks.json. A track whose races fail keeps its old content, and the
+// command then exits 1 naming it.
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <stdlib.h>
 
@@ -155,10 +156,17 @@ void Generate(const std::string& only) {
   if (scenes.empty()) throw tools::CommandError("No enabled track \"" + only + "\" in " + catalogueFile.string());
 
   std::vector<TrackTrophies> raced;
+  std::vector<std::string> failed;
   const ScratchDataDirectory scratch;
   for (std::size_t n = 0; n < scenes.size(); ++n) {
     std::cout << fmt::format("[{}/{}] {}\n", n + 1, scenes.size(), scenes[n]);
-    raced.push_back(RaceTrack(scenes[n]));
+    try {
+      raced.push_back(RaceTrack(scenes[n]));
+    } catch (const std::exception& e) {
+      // The other tracks still get their content; this one keeps what it had.
+      std::cout << e.what() << "\n";
+      failed.push_back(scenes[n]);
+    }
   }
 
   for (const TrackTrophies& track : raced) {
@@ -172,8 +180,13 @@ void Generate(const std::string& only) {
     std::cout << fmt::format("{}: platinum {:.3f}, gold {:.3f}, silver {:.3f}, bronze {:.3f}; 4 ghosts written\n",
                              track.scene, track.times[0], track.times[1], track.times[2], track.times[3]);
   }
-  engine::WriteFileAtomically(catalogueFile, catalogue.dump(2) + "\n");
-  std::cout << fmt::format("Updated {}\n", catalogueFile.string());
+  if (!raced.empty()) {
+    engine::WriteFileAtomically(catalogueFile, catalogue.dump(2) + "\n");
+    std::cout << fmt::format("Updated {}\n", catalogueFile.string());
+  }
+  if (!failed.empty())
+    throw tools::CommandError(fmt::format("No trophy content for {} of {} tracks: {}", failed.size(), scenes.size(),
+                                          fmt::join(failed, ", ")));
 }
 
 const bool registered = tools::RegisterCommand([](CLI::App& app) {
