@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "app/interpolated_pose.h"
 #include "engine/game_object.h"
 
 namespace app {
@@ -16,10 +17,10 @@ float LerpAngle(float from, float to, float t) {
 
 void FollowCamera::OnLateFrame() {
   if (!target) return;
-  const engine::Transform& t = target->transform();
-  const engine::Vector3 forward = t.Forward();
+  const engine::Vector3 at = DrawnPosition(*target);
+  const engine::Vector3 forward = DrawnRotation(*target) * engine::Vector3::Forward();
   const float wantedYaw = std::atan2(forward.x, forward.z) * engine::kRad2Deg;
-  const float wantedHeight = t.Position().y + height;
+  const float wantedHeight = at.y + height;
   const float dt = engine().time().deltaTime;
   if (!placed_) {
     // The first frame starts where the chase would settle, not swinging in from the origin.
@@ -31,11 +32,11 @@ void FollowCamera::OnLateFrame() {
   height_ = engine::Lerp(height_, wantedHeight, heightDamping * dt);
 
   const engine::Vector3 back = engine::Quaternion::Euler(0, yaw_, 0) * engine::Vector3::Forward() * -distance;
-  engine::Vector3 position = t.Position() + back;
+  engine::Vector3 position = at + back;
   position.y = height_;
   engine::Transform& self = gameObject().transform();
   self.SetPosition(position);
-  self.LookAt(t.Position() + engine::Vector3{0, lookHeight, 0});
+  self.LookAt(at + engine::Vector3{0, lookHeight, 0});
   self.SetRotation(self.Rotation() * engine::Quaternion::Euler(-pitchAngle, 0, 0));
 }
 

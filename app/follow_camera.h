@@ -3,7 +3,8 @@
 // frame's updates (late update, so it sees where the car ended up) its yaw eases
 // towards the car's and its height towards the car's plus `height`; it then stands
 // `distance` behind the car along that yaw and looks at a point above the car.
-// Damping uses the frame's game time, so a paused race holds the camera still.
+// Damping uses the frame's game time, so a paused race holds the camera still. It
+// follows the pose the car is drawn at (InterpolatedPose), so car and camera move together.
 #include "engine/component.h"
 #include "engine/math.h"
 

@@ -26,6 +26,12 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings& settings) {
     return nullptr;
   }
   std::unique_ptr<GameWindow> w(new GameWindow);
+  // Without a display server SDL may still start a driver that draws nowhere a player sees.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+    spdlog::warn("No window: SDL found no display, only its \"{}\" video driver", driver);
+    return nullptr;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -49,7 +55,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings& settings) {
   if (settings.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!settings.vsync) SDL_GL_SetSwapInterval(0);
   w->renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  spdlog::info("Window {}x{} on {} (OpenGL {}), {} Hz", settings.width, settings.height, w->renderer_,
+  spdlog::info("Window {}x{} ({}) on {} (OpenGL {}), {} Hz", settings.width, settings.height, driver, w->renderer_,
                reinterpret_cast<const char*>(glGetString(GL_VERSION)), w->RefreshRate());
 
   IMGUI_CHECKVERSION();

@@ -8,6 +8,7 @@
 
 #include "app/follow_camera.h"
 #include "app/gl.h"
+#include "app/interpolated_pose.h"
 #include "engine/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/vehicle/car_dynamics.h"
@@ -296,8 +297,10 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
             on ? Color{1.0f, 0.08f, 0.05f, 1} : Color{0.25f, 0.05f, 0.05f, 1}, on);
   }
 
-  for (const auto* car : engine.ActiveScene().FindComponents<Kestrix::Car::CarDynamics>())
-    DrawCar(pose(car->gameObject().transform()), kPlayerBody, 1);
+  for (const auto* car : engine.ActiveScene().FindComponents<Kestrix::Car::CarDynamics>()) {
+    const engine::GameObject& o = car->gameObject();
+    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), kPlayerBody, 1);
+  }
 
   // What is see-through comes last, without writing depth, so it never hides what is behind it.
   glEnable(GL_BLEND);
@@ -326,7 +329,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   if (!labels) return;
   for (const ShadowCar* s : shadows) {
     if (s->label.empty()) continue;
-    const auto at = ProjectToScreen(viewProjection_, s->gameObject().transform().Position() + Vector3{0, 1.6f, 0}, size);
+    const auto at = ProjectToScreen(viewProjection_, s->gameObject().transform().Position() + Vector3{0, 1.3f, 0}, size);
     if (!at) continue;
     const ImVec2 text = ImGui::CalcTextSize(s->label.c_str());
     const ImVec2 corner(at->x * pointsPerPixel - text.x / 2, at->y * pointsPerPixel - text.y);

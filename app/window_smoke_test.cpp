@@ -61,4 +61,18 @@ TEST(WindowSmoke, DrivesAShippedTrackAndSavesAPictureOfIt) {
   EXPECT_LT(commonest, count * 7 / 10) << "one colour covers most of the picture";
 }
 
+TEST(WindowSmoke, ADisplayThatCannotBeOpenedFallsBackToHeadless) {
+  const std::filesystem::path dir = std::filesystem::path(REDIRAR_TEST_BINARY_DIR) / "window_fallback";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path log = dir / "game.log";
+  // A display name that no server answers: SDL finds only its offscreen driver. SDL's
+  // D-Bus connection is never freed, hence no leak report from the child.
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 DISPLAY=:4711 WAYLAND_DISPLAY= '" + std::string(REDIRAR_GAME_BINARY) +
+                              "' --frames 5 --data-dir '" + (dir / "data").string() + "' > '" + log.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string output = ReadAll(log);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("Running headless: no window could be opened"), std::string::npos) << output;
+}
+
 }  // namespace

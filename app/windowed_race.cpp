@@ -8,6 +8,7 @@
 
 #include "app/follow_camera.h"
 #include "app/game_window.h"
+#include "app/interpolated_pose.h"
 #include "app/windowed_runner.h"
 #include "car/autopilot.h"
 #include "car/desktop_controls.h"
@@ -63,6 +64,7 @@ std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engi
       auto& autopilot = race.car->AddComponent<Race::Autopilot>(track.line, driving);
       race.car->AddComponent<AutopilotStarter>(autopilot);
     }
+    race.car->AddComponent<InterpolatedPose>();
     auto& camera = scene.CreateObject("Main Camera").AddComponent<FollowCamera>();
     camera.target = race.car;
   };
