@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@
 #include "app/windowed_runner.h"
 #include "car/autopilot.h"
 #include "car/desktop_controls.h"
+#include "engine/vehicle/car_dynamics.h"
 #include "race/race_scene.h"
 #include "race/race_start_controller.h"
 #include "scenes/race_scenes.h"
@@ -35,8 +37,9 @@ class AutopilotStarter : public engine::Component {
 }  // namespace
 
 // The keys a careful player would press: nothing until the lights go out, then the
-// throttle, and a tilt towards a point a little way down the centre line.
-void ScriptedDriving(engine::ScriptedInput& keys, engine::Engine& engine, const Redirar::Track& track) {
+// throttle, the brake when a bend ahead is too tight for the speed, and a tilt towards
+// a point a little way down the centre line.
+void ScriptedDriving(engine::ScriptedInput& keys, engine::Engine& engine, const Redirar::Track& track, float tilt) {
   keys.ReleaseAll();
   const auto* start = engine.FindComponent<RaceStartController>();
   engine::GameObject* car = engine.ActiveScene().Find("Redirar");
@@ -44,10 +47,20 @@ void ScriptedDriving(engine::ScriptedInput& keys, engine::Engine& engine, const 
   const engine::Transform& t = car->transform();
   const auto at = track.line.Project(t.Position());
   const engine::Vector3 aim = t.InverseTransformPoint(track.line.At(at.distance + 15).position);
-  keys.PressKey(engine::Key::UpArrow);
-  const float bearing = aim.x / std::max(aim.z, 1.0f);
-  if (bearing > 0.05f) keys.PressKey(engine::Key::RightArrow);
-  if (bearing < -0.05f) keys.PressKey(engine::Key::LeftArrow);
+  const auto* dynamics = car->GetComponent<Kestrix::Car::CarDynamics>();
+  const float speed = dynamics ? dynamics->Speed() : 0;
+  // The tightest bend within braking reach, taken at about 0.8 g.
+  float curvature = 0;
+  for (float ahead = 0; ahead <= 40 + speed * 2.5f; ahead += 5)
+    curvature = std::max(curvature, std::abs(track.line.At(at.distance + ahead).curvature));
+  const float bendSpeed = curvature > 0 ? std::sqrt(8.0f / curvature) : 1e9f;
+  keys.PressKey(speed > bendSpeed + 1 ? engine::Key::DownArrow : engine::Key::UpArrow);
+  // Steering by tilting: the arrows lean the device and it eases back when they are let
+  // go, so lean only until the tilt that gives the wanted lock (lock = tilt x 2 at the
+  // default sensitivity) and let go beyond it.
+  const float wanted = std::clamp(aim.x / std::max(aim.z, 1.0f) * 2.5f, -1.0f, 1.0f) / 2;
+  if (tilt < wanted - 0.03f) keys.PressKey(engine::Key::RightArrow);
+  if (tilt > wanted + 0.03f) keys.PressKey(engine::Key::LeftArrow);
 }
 
 std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engine, const std::string& name,
@@ -88,14 +101,19 @@ WindowedRaceResult RunWindowedRace(GameWindow& window, const WindowedRaceOptions
   WindowedOptions run;
   run.maxFrames = options.frames;
   run.screenshot = options.screenshot;
+  Race::DesktopTilt* tilt = nullptr;
   if (options.driver == WindowedDriver::Script) {
     auto keys = std::make_unique<engine::ScriptedInput>();
-    keys->beforePoll = [&engine, track](engine::ScriptedInput& k) { ScriptedDriving(k, engine, *track); };
+    keys->beforePoll = [&engine, track, &tilt](engine::ScriptedInput& k) {
+      ScriptedDriving(k, engine, *track, tilt ? tilt->Tilt() : 0);
+    };
     run.input = std::move(keys);
   }
-  const Race::DesktopControlsSettings tilt = Race::DesktopControlsSettings::Load();
-  run.wrapInput = [&engine, tilt](std::unique_ptr<engine::InputSource> inner) -> std::unique_ptr<engine::InputSource> {
-    return std::make_unique<Race::DesktopTilt>(std::move(inner), engine.time(), tilt);
+  const Race::DesktopControlsSettings keys = Race::DesktopControlsSettings::Load();
+  run.wrapInput = [&engine, &tilt, keys](std::unique_ptr<engine::InputSource> inner) -> std::unique_ptr<engine::InputSource> {
+    auto wrapped = std::make_unique<Race::DesktopTilt>(std::move(inner), engine.time(), keys);
+    tilt = wrapped.get();
+    return wrapped;
   };
   const WindowedResult ran = RunWindowed(engine, window, std::move(run));
   RaceStartController::onRaceStart.Unsubscribe(startToken);

@@ -48,8 +48,9 @@ struct WindowedRaceResult {
 std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engine, const std::string& track,
                                                             WindowedDriver driver, float skill,
                                                             std::optional<std::uint32_t> seed);
-// The scripted driver's keys for this frame (WindowedDriver::Script).
-void ScriptedDriving(engine::ScriptedInput& keys, engine::Engine& engine, const Redirar::Track& track);
+// The scripted driver's keys for this frame (WindowedDriver::Script), given the tilt
+// the desktop reported last (Race::DesktopTilt::Tilt).
+void ScriptedDriving(engine::ScriptedInput& keys, engine::Engine& engine, const Redirar::Track& track, float tilt);
 
 // Throws std::runtime_error with a message for the player (unknown track, bad track file).
 WindowedRaceResult RunWindowedRace(GameWindow& window, const WindowedRaceOptions& options);

@@ -24,10 +24,12 @@ void RaceFrame(benchmark::State& state, app::WindowedDriver driver) {
   engine::Engine engine;
   const auto track = app::RegisterWindowedRaces(engine, "01", driver, 0.6f, 7u);
   auto keys = std::make_unique<engine::ScriptedInput>();
+  Race::DesktopTilt* tilt = nullptr;
   if (driver == app::WindowedDriver::Script)
-    keys->beforePoll = [&](engine::ScriptedInput& k) { app::ScriptedDriving(k, engine, *track); };
-  auto tilt = Race::DesktopControlsSettings::Load();
-  engine::Input input(engine, std::make_unique<Race::DesktopTilt>(std::move(keys), engine.time(), tilt));
+    keys->beforePoll = [&](engine::ScriptedInput& k) { app::ScriptedDriving(k, engine, *track, tilt->Tilt()); };
+  auto tilted = std::make_unique<Race::DesktopTilt>(std::move(keys), engine.time(), Race::DesktopControlsSettings::Load());
+  tilt = tilted.get();
+  engine::Input input(engine, std::move(tilted));
   bool finished = false;
   const engine::EventToken token = FinishLineController::onFinished.Subscribe([&] { finished = true; });
   const std::string scene = track->SceneName();
@@ -37,15 +39,19 @@ void RaceFrame(benchmark::State& state, app::WindowedDriver driver) {
     while (!engine.FindComponent<RaceStartController>()->IsRaceStarted()) engine.Frame(1.0f / 60);
   };
   toLightsOut();
+  int laps = 0;
   for (auto _ : state) {
     engine.Frame(1.0f / 60);
     if (finished) {
+      ++laps;
       state.PauseTiming();
       toLightsOut();
       state.ResumeTiming();
     }
   }
   FinishLineController::onFinished.Unsubscribe(token);
+  // Laps finished while measuring: a car stuck on the grid would make frames look cheap.
+  state.counters["laps"] = laps;
 }
 
 // The autopilot drives through the "ai" controller; the player's keys (scripted) through
