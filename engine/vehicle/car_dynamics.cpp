@@ -255,6 +255,27 @@ void CarDynamics::ApplyDrive(float dt, const Inputs& applied) {
     vehicle_->applyEngineForce(engineForce, w);
     vehicle_->setBrake(brake * dt, w);
   }
+  HoldOnHandbrake(applied);
+}
+
+void CarDynamics::HoldOnHandbrake(const Inputs& applied) {
+  // The raycast tyres let a stopped car creep across a slope or a camber even with the
+  // handbrake on, and on a grid that creep alone would count as a false start. So a
+  // pulled handbrake on a car that has stopped pins it where it stopped; the suspension
+  // still settles up and down.
+  btRigidBody* body = body_ ? body_->Body() : nullptr;
+  const bool holding = applied.handbrake > 0.5f && applied.throttle < 0.05f && WheelsOnGround() == kWheels;
+  if (!body || !holding || (!holdPosition_ && Velocity().Magnitude() > 0.3f)) {
+    holdPosition_.reset();
+    return;
+  }
+  btTransform pose = body->getWorldTransform();
+  if (!holdPosition_) holdPosition_ = Vector3{pose.getOrigin().x(), pose.getOrigin().y(), pose.getOrigin().z()};
+  pose.setOrigin(btVector3(holdPosition_->x, pose.getOrigin().y(), holdPosition_->z));
+  body->setWorldTransform(pose);
+  const btVector3 v = body->getLinearVelocity();
+  body->setLinearVelocity(btVector3(0, v.y(), 0));
+  body->setAngularVelocity(btVector3(0, 0, 0));
 }
 
 float CarDynamics::Speed() const { return Velocity().Dot(transform().Forward()); }

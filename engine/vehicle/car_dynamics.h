@@ -7,6 +7,7 @@
 // chassis) and a Drivetrain; AssembleCar puts such a car together.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,9 @@ class CarDynamics : public engine::Component {
   struct Inputs {
     float throttle = 0, brake = 0, steer = 0, handbrake = 0, clutch = 0;
   };
+  void HoldOnHandbrake(const Inputs& applied);
+  std::optional<engine::Vector3> holdPosition_;  // where a held car stopped
+
   bool Build();
   void Release();
   void ApplyDrive(float dt, const Inputs& applied);
