@@ -23,20 +23,6 @@
 namespace app {
 namespace {
 
-// Lets the autopilot go when the lights go out.
-class AutopilotStarter : public engine::Component {
- public:
-  explicit AutopilotStarter(Race::Autopilot& autopilot) : autopilot_(autopilot) {}
-
- protected:
-  void OnEnable() override { subscriptions_.Add(RaceStartController::onRaceStart, [this] { autopilot_.Go(); }); }
-  void OnDisable() override { subscriptions_.Clear(); }
-
- private:
-  Race::Autopilot& autopilot_;
-  engine::Subscriptions subscriptions_;
-};
-
 std::shared_ptr<const Redirar::Track> FindTrack(const std::vector<std::shared_ptr<const Redirar::Track>>& tracks,
                                                 const std::string& name) {
   for (const auto& t : tracks)
@@ -85,17 +71,17 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
   scenes.controls = false;
   scenes.reload = [&] { restart = true; };
   Statistic previousBest;
-  scenes.customize = [&](engine::Scene&, RaceScene& made, const Redirar::Track& track) {
-    race = made;
-    previousBest = made.clock->Records().Stats();
+  scenes.autopilot = [&](const Redirar::Track& track) {
     Race::AutopilotOptions driving;
     driving.skill = options.skill;
-    driving.holdUntilGo = true;
     if (jumpStart) driving.falseStartAfter = 0.3f;
     if (options.cut) driving.cut = CutDetour(track);
     if (options.scrape) driving.scrape = ScrapeDetour(track);
-    auto& autopilot = made.car->AddComponent<Race::Autopilot>(track.line, driving);
-    made.car->AddComponent<AutopilotStarter>(autopilot);
+    return driving;
+  };
+  scenes.customize = [&](engine::Scene&, RaceScene& made, const Redirar::Track&) {
+    race = made;
+    previousBest = made.clock->Records().Stats();
   };
   const auto track = FindTrack(Redirar::RegisterRaceScenes(engine, scenes), options.track);
 

@@ -10,6 +10,7 @@
 #include "app/follow_camera.h"
 #include "app/game_window.h"
 #include "app/interpolated_pose.h"
+#include "app/main_menu_stand_in.h"
 #include "app/windowed_runner.h"
 #include "car/autopilot.h"
 #include "car/desktop_controls.h"
@@ -19,22 +20,6 @@
 #include "scenes/race_scenes.h"
 
 namespace app {
-namespace {
-
-class AutopilotStarter : public engine::Component {
- public:
-  explicit AutopilotStarter(Race::Autopilot& autopilot) : autopilot_(autopilot) {}
-
- protected:
-  void OnEnable() override { subscriptions_.Add(RaceStartController::onRaceStart, [this] { autopilot_.Go(); }); }
-  void OnDisable() override { subscriptions_.Clear(); }
-
- private:
-  Race::Autopilot& autopilot_;
-  engine::Subscriptions subscriptions_;
-};
-
-}  // namespace
 
 // The keys a careful player would press: nothing until the lights go out, then the
 // throttle, the brake when a bend ahead is too tight for the speed, and a tilt towards
@@ -69,18 +54,18 @@ std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engi
   Redirar::RaceScenesOptions scenes;
   scenes.seed = seed;
   scenes.controls = driver != WindowedDriver::Autopilot;
-  scenes.customize = [driver, skill](engine::Scene& scene, RaceScene& race, const Redirar::Track& track) {
-    if (driver == WindowedDriver::Autopilot) {
+  if (driver == WindowedDriver::Autopilot)
+    scenes.autopilot = [skill](const Redirar::Track&) {
       Race::AutopilotOptions driving;
       driving.skill = skill;
-      driving.holdUntilGo = true;
-      auto& autopilot = race.car->AddComponent<Race::Autopilot>(track.line, driving);
-      race.car->AddComponent<AutopilotStarter>(autopilot);
-    }
+      return driving;
+    };
+  scenes.customize = [](engine::Scene& scene, RaceScene& race, const Redirar::Track&) {
     race.car->AddComponent<InterpolatedPose>();
     auto& camera = scene.CreateObject("Main Camera").AddComponent<FollowCamera>();
     camera.target = race.car;
   };
+  RegisterMainMenuStandIn(engine);
   std::string known;
   for (auto& t : Redirar::RegisterRaceScenes(engine, std::move(scenes))) {
     if (t->Name() == name || t->SceneName() == name) return t;

@@ -9,6 +9,7 @@
 #include "engine/ui/graphic.h"
 #include "race/colors.h"
 #include "race/race_records.h"
+#include "race/race_start_controller.h"
 
 namespace Redirar {
 const Colors& Palette() {
@@ -87,6 +88,12 @@ void DrawGapTime::OnFrame() {
     ShowPanel(false);
     displayUntil = 0;
   }
+}
+
+void DrawCountDown::OnEnable() {
+  subscriptions_.Add(RaceStartController::onRaceStart, [this] {
+    if (text) text->text.clear();
+  });
 }
 
 void DrawCountDown::DrawTime(float seconds) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base_behaviour.h"
+#include "engine/event.h"
 #include "engine/math.h"
 #include "race/track_time.h"
 
@@ -78,9 +79,17 @@ class DrawGapTime : public DrawTimeController {
   RaceRecords& records_;
 };
 
+// The digit goes when the lights go out: the race has begun.
 class DrawCountDown : public DrawTimeController {
  public:
   explicit DrawCountDown(engine::Text* text) : text(text) {}
   void DrawTime(float seconds);
   engine::Text* text;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override { subscriptions_.Clear(); }
+
+ private:
+  engine::Subscriptions subscriptions_;
 };

@@ -94,6 +94,8 @@ TEST(TimePanels, CountdownDigit) {
   EXPECT_EQ(text.text, "3");
   digit.DrawTime(0.4f);
   EXPECT_EQ(text.text, "1");
+  f.RunToLightsOut();
+  EXPECT_EQ(text.text, "");
 }
 
 }  // namespace

@@ -10,12 +10,27 @@
 #include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
 #include "race/race_behaviour.h"
+#include "race/race_start_controller.h"
 #include "race/race_time_controller.h"
 #include "scenes/track_scene.h"
 
 namespace Redirar {
 
 namespace {
+
+// Lets the autopilot go when the lights go out.
+class AutopilotStarter : public engine::Component {
+ public:
+  explicit AutopilotStarter(Race::Autopilot& autopilot) : autopilot_(autopilot) {}
+
+ protected:
+  void OnEnable() override { subscriptions_.Add(RaceStartController::onRaceStart, [this] { autopilot_.Go(); }); }
+  void OnDisable() override { subscriptions_.Clear(); }
+
+ private:
+  Race::Autopilot& autopilot_;
+  engine::Subscriptions subscriptions_;
+};
 
 void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, const RaceScenesOptions& options,
                std::uint32_t seed) {
@@ -50,6 +65,12 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
   scene.CreateObject("Race").AddComponent<RaceBehaviour>(&tracks);
   if (options.shadows)
     made.clock->gameObject().AddComponent<ShadowCarsManager>(made.collector, &tracks, &settings);
+  if (options.autopilot) {
+    Race::AutopilotOptions driving = options.autopilot(*track);
+    driving.holdUntilGo = true;
+    auto& autopilot = made.car->AddComponent<Race::Autopilot>(track->line, driving);
+    made.car->AddComponent<AutopilotStarter>(autopilot);
+  }
   if (options.customize) options.customize(scene, made, *track);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "car/autopilot.h"
 #include "race/race_scene.h"
 #include "scenes/track.h"
 
@@ -24,6 +25,9 @@ struct RaceScenesOptions {
   std::function<void()> persist;
   std::function<Race::FuelGauge()> fuel;
   std::function<void()> reload;  // replaces the false-start restart when set
+  // When set, the autopilot drives each race with what this returns for the track; it
+  // waits on the grid and pulls away when the lights go out.
+  std::function<Race::AutopilotOptions(const Track&)> autopilot;
   // Called with each race scene as it is built, before it comes to life (the autopilot,
   // the camera).
   std::function<void(engine::Scene&, RaceScene&, const Track&)> customize;
