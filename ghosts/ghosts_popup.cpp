@@ -8,6 +8,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/toggle.h"
+#include "race/ui_builders.h"
 #include "progress/game_settings.h"
 
 std::vector<engine::BaseBehaviour::Dependency> GhostsPopupBehaviour::Dependencies() const {
@@ -64,19 +65,12 @@ void GhostsPopupBehaviour::Close() {
 
 namespace {
 
-engine::RectTransform& Place(engine::GameObject& o, engine::Vector2 anchor, engine::Vector2 position,
-                             engine::Vector2 size) {
-  auto& rect = o.AddComponent<engine::RectTransform>();
-  rect.anchorMin = rect.anchorMax = rect.pivot = anchor;
-  rect.anchoredPosition = position;
-  rect.sizeDelta = size;
-  return rect;
-}
+using Race::PlaceRect;
 
 engine::Text& Caption(engine::Scene& scene, engine::GameObject& parent, const std::string& text,
                       engine::Vector2 position, engine::Vector2 size, engine::TextAnchor alignment) {
   engine::GameObject& o = scene.CreateObject("Text", &parent);
-  Place(o, {0.5f, 0.5f}, position, size);
+  PlaceRect(o, {0.5f, 0.5f}, position, size);
   auto& caption = o.AddComponent<engine::Text>();
   caption.text = text;
   caption.fontSize = 20;
@@ -87,10 +81,10 @@ engine::Text& Caption(engine::Scene& scene, engine::GameObject& parent, const st
 engine::Toggle* Checkbox(engine::Scene& scene, engine::GameObject& panel, const std::string& name,
                          const std::string& label, float y) {
   engine::GameObject& row = scene.CreateObject(name, &panel);
-  Place(row, {0.5f, 0.5f}, {0, y}, {360, 44});
+  PlaceRect(row, {0.5f, 0.5f}, {0, y}, {360, 44});
   row.AddComponent<engine::Image>().SetColor({1, 1, 1, 0.08f});
   engine::GameObject& box = scene.CreateObject("Checkmark", &row);
-  Place(box, {0, 0.5f}, {10, 0}, {28, 28});
+  PlaceRect(box, {0, 0.5f}, {10, 0}, {28, 28});
   auto& mark = box.AddComponent<engine::Image>();
   mark.SetColor({0.35f, 0.85f, 0.4f, 1});
   mark.raycastTarget = false;
@@ -104,7 +98,7 @@ engine::Toggle* Checkbox(engine::Scene& scene, engine::GameObject& panel, const 
 
 GhostsPopupBehaviour& GhostsPopupTemplate(engine::Scene& scene, engine::GameObject& parent, GameSettings* settings) {
   engine::GameObject& panel = scene.CreateObject("GhostsPopup", &parent);
-  Place(panel, {0.5f, 0.5f}, {0, 0}, {420, 360});
+  PlaceRect(panel, {0.5f, 0.5f}, {0, 0}, {420, 360});
   panel.AddComponent<engine::Image>().SetColor({0.08f, 0.09f, 0.12f, 0.94f});
   Caption(scene, panel, "Ghosts", {0, 145}, {380, 40}, engine::TextAnchor::MiddleCenter).fontSize = 26;
   engine::Toggle* personal = Checkbox(scene, panel, "PersonalBest", "Personal best", 90);
@@ -114,7 +108,7 @@ GhostsPopupBehaviour& GhostsPopupTemplate(engine::Scene& scene, engine::GameObje
   auto& popup = panel.AddComponent<GhostsPopupBehaviour>(settings, personal, national, world, trophy);
 
   engine::GameObject& ok = scene.CreateObject("Ok", &panel);
-  Place(ok, {0.5f, 0.5f}, {0, -135}, {160, 48});
+  PlaceRect(ok, {0.5f, 0.5f}, {0, -135}, {160, 48});
   ok.AddComponent<engine::Image>().SetColor({0.2f, 0.45f, 0.9f, 1});
   ok.AddComponent<engine::Button>().onClick.Subscribe([&popup] { popup.Close(); });
   Caption(scene, ok, "OK", {0, 0}, {150, 44}, engine::TextAnchor::MiddleCenter);

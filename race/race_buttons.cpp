@@ -8,25 +8,19 @@
 
 namespace Race {
 
-namespace {
-void ShowFee(engine::Text* amount, const std::function<FuelGauge()>& fuel) {
-  if (amount && fuel) amount->text = std::to_string(fuel().entryFeeAmount);
+void FuelFeeButton::OnCreate() {
+  if (amount) amount->text = std::to_string(Gauge().entryFeeAmount);
 }
-}  // namespace
-
-void RestartRaceButton::OnCreate() { ShowFee(amount, fuel_); }
 
 void RestartRaceButton::OnFrame() {
-  if (cost) cost->SetActive(fuel_ && fuel_().consumedInRace && tutorial_.FirstLap());
+  if (cost) cost->SetActive(Gauge().consumedInRace && tutorial_.FirstLap());
 }
 
 void RestartRaceButton::Click() {
-  const FuelGauge gauge = fuel_ ? fuel_() : FuelGauge{};
+  const FuelGauge gauge = Gauge();
   if (!tutorial_.FirstLap() || !gauge.consumedInRace || gauge.units >= 1) OnRestart.Invoke();
   else OnRefuel.Invoke();
 }
-
-void StartRaceButton::OnCreate() { ShowFee(amount, fuel_); }
 
 void StartRaceButton::OnFrame() {
   if (cost) cost->SetActive(tutorial_.FirstLap());

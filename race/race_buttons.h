@@ -17,42 +17,41 @@ class Tutorial;
 
 namespace Race {
 
-class RestartRaceButton : public engine::BaseBehaviour {
+// What both buttons share: the fee shown on creation and the badge's rule.
+class FuelFeeButton : public engine::BaseBehaviour {
  public:
-  RestartRaceButton(engine::Text* amount, engine::GameObject* cost, const Redirar::Tutorial& tutorial,
-                    std::function<FuelGauge()> fuel)
+  FuelFeeButton(engine::Text* amount, engine::GameObject* cost, const Redirar::Tutorial& tutorial,
+                std::function<FuelGauge()> fuel)
       : amount(amount), cost(cost), tutorial_(tutorial), fuel_(std::move(fuel)) {}
-
-  void Click();
-  engine::EventList<> OnRefuel;
-  engine::EventList<> OnRestart;
   engine::Text* amount;
   engine::GameObject* cost;
 
  protected:
   void OnCreate() override;
-  void OnFrame() override;
+  FuelGauge Gauge() const { return fuel_ ? fuel_() : FuelGauge{}; }
+  const Redirar::Tutorial& tutorial_;
 
  private:
-  const Redirar::Tutorial& tutorial_;
   std::function<FuelGauge()> fuel_;
 };
 
-class StartRaceButton : public engine::BaseBehaviour {
+class RestartRaceButton : public FuelFeeButton {
  public:
-  StartRaceButton(engine::Text* amount, engine::GameObject* cost, const Redirar::Tutorial& tutorial,
-                  std::function<FuelGauge()> fuel)
-      : amount(amount), cost(cost), tutorial_(tutorial), fuel_(std::move(fuel)) {}
-  engine::Text* amount;
-  engine::GameObject* cost;
+  using FuelFeeButton::FuelFeeButton;
+  void Click();
+  engine::EventList<> OnRefuel;
+  engine::EventList<> OnRestart;
 
  protected:
-  void OnCreate() override;
   void OnFrame() override;
+};
 
- private:
-  const Redirar::Tutorial& tutorial_;
-  std::function<FuelGauge()> fuel_;
+class StartRaceButton : public FuelFeeButton {
+ public:
+  using FuelFeeButton::FuelFeeButton;
+
+ protected:
+  void OnFrame() override;
 };
 
 }  // namespace Race
