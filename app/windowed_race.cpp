@@ -11,6 +11,7 @@
 #include "app/game_window.h"
 #include "app/interpolated_pose.h"
 #include "app/main_menu_stand_in.h"
+#include "app/track_loading.h"
 #include "app/windowed_runner.h"
 #include "car/autopilot.h"
 #include "car/desktop_controls.h"
@@ -50,7 +51,7 @@ void ScriptedDriving(engine::ScriptedInput& keys, engine::Engine& engine, const 
 
 std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engine, const std::string& name,
                                                             WindowedDriver driver, float skill,
-                                                            std::optional<std::uint32_t> seed) {
+                                                            std::optional<std::uint32_t> seed, engine::Vector3* grid) {
   Redirar::RaceScenesOptions scenes;
   scenes.seed = seed;
   scenes.controls = driver != WindowedDriver::Autopilot;
@@ -60,7 +61,8 @@ std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engi
       driving.skill = skill;
       return driving;
     };
-  scenes.customize = [](engine::Scene& scene, RaceScene& race, const Redirar::Track&) {
+  scenes.customize = [grid](engine::Scene& scene, RaceScene& race, const Redirar::Track&) {
+    if (grid) *grid = race.car->transform().Position();
     race.car->AddComponent<InterpolatedPose>();
     auto& camera = scene.CreateObject("Main Camera").AddComponent<FollowCamera>();
     camera.target = race.car;
@@ -76,11 +78,11 @@ std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engi
 
 WindowedRaceResult RunWindowedRace(GameWindow& window, const WindowedRaceOptions& options) {
   engine::Engine engine;
-  const auto track = RegisterWindowedRaces(engine, options.track, options.driver, options.skill, options.seed);
-  const std::string sceneName = track->SceneName();
+  engine::Vector3 grid;
+  const auto track = RegisterWindowedRaces(engine, options.track, options.driver, options.skill, options.seed, &grid);
   bool raceStarted = false;
-  engine.LoadScene(sceneName);
-  const engine::Vector3 grid = engine.ActiveScene().Find("Redirar")->transform().Position();
+  ConfigureServer();
+  LoadTrackWithGhosts(engine, track->SceneName());
   engine::EventToken startToken = RaceStartController::onRaceStart.Subscribe([&] { raceStarted = true; });
 
   WindowedOptions run;

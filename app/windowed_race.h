@@ -47,7 +47,8 @@ struct WindowedRaceResult {
 // std::runtime_error for an unknown track.
 std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engine, const std::string& track,
                                                             WindowedDriver driver, float skill,
-                                                            std::optional<std::uint32_t> seed);
+                                                            std::optional<std::uint32_t> seed,
+                                                            engine::Vector3* grid = nullptr);
 // The scripted driver's keys for this frame (WindowedDriver::Script), given the tilt
 // the desktop reported last (Race::DesktopTilt::Tilt).
 void ScriptedDriving(engine::ScriptedInput& keys, engine::Engine& engine, const Redirar::Track& track, float tilt);

@@ -1,0 +1,60 @@
+#include "app/track_loading.h"
+
+#include <spdlog/spdlog.h>
+
+#include "api/api.h"
+#include "api/api_settings.h"
+#include "engine/game_object.h"
+#include "ghosts/ghost_decoder.h"
+#include "progress/game_settings.h"
+#include "progress/track_catalogue.h"
+#include "race/track_loader_behaviour.h"
+
+namespace app {
+namespace {
+
+// Starts the loader with the player's ghost setting once the loading scene is live.
+class StartLoading : public engine::Component {
+ public:
+  StartLoading(Race::TrackLoaderBehaviour& loader, TrackData track) : loader_(loader), track_(std::move(track)) {}
+
+ protected:
+  void OnStart() override {
+    loader_.StartRoutine(loader_.Load(track_, GameSettings::GetInstance().Gameplay().GetGhostSetting()));
+  }
+
+ private:
+  Race::TrackLoaderBehaviour& loader_;
+  TrackData track_;
+};
+
+TrackData CatalogueTrack(const std::string& scene) {
+  for (const TrackData& t : ShippedTracks())
+    if (t.scene == scene) return t;
+  TrackData unknown;  // not in the catalogue: nothing to ask the server for
+  unknown.scene = scene;
+  return unknown;
+}
+
+}  // namespace
+
+void ConfigureServer() {
+  try {
+    Redirar::Api::GetInstance().Configure(Redirar::LoadApiSettings(Redirar::DefaultConfigFile()));
+  } catch (const std::exception& e) {
+    spdlog::error("Game server settings: {}; playing offline", e.what());
+  }
+}
+
+void LoadTrackWithGhosts(engine::Engine& engine, const std::string& trackScene) {
+  const TrackData track = CatalogueTrack(trackScene);
+  engine.RegisterScene(kLoadingScene, [track](engine::Scene& scene) {
+    engine::GameObject& o = scene.CreateObject("TrackLoader");
+    o.AddComponent<GhostDecoderBehaviour>();
+    auto& loader = o.AddComponent<Race::TrackLoaderBehaviour>();
+    o.AddComponent<StartLoading>(loader, track);
+  });
+  engine.LoadScene(kLoadingScene);
+}
+
+}  // namespace app
