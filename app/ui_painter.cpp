@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
+#include "race/race_interface_behaviour.h"
 
 namespace app {
 
@@ -33,6 +34,22 @@ void Walk(const engine::GameObject& object, std::vector<UiDrawItem>& out) {
         if (item.rect.width <= 0) continue;
       }
       out.push_back(std::move(item));
+    }
+    if (const auto* map = object.GetComponent<Race::MiniMap>(); map && map->Enabled()) {
+      const engine::Rect area = rect->ScreenRect();
+      auto toScreen = [&](engine::Vector2 p) {
+        return engine::Vector2{area.x + p.x * area.width, area.y + p.y * area.height};
+      };
+      UiDrawItem outline;
+      outline.kind = UiDrawItem::Kind::Polyline;
+      outline.color = {0.85f, 0.85f, 0.9f, 0.9f};
+      for (const engine::Vector2 p : map->Outline()) outline.points.push_back(toScreen(p));
+      if (outline.points.size() > 1) out.push_back(std::move(outline));
+      UiDrawItem car;
+      car.kind = UiDrawItem::Kind::Dot;
+      car.color = {0.9f, 0.3f, 0.15f, 1};
+      car.points.push_back(toScreen(map->CarPoint()));
+      out.push_back(std::move(car));
     }
   }
   for (const engine::GameObject* child : object.Children()) Walk(*child, out);
@@ -65,6 +82,17 @@ void PaintUi(const std::vector<UiDrawItem>& items, ImDrawList& drawList, float s
     const ImVec2 max((item.rect.x + item.rect.width) * k, (screenHeight - item.rect.y) * k);
     if (item.kind == UiDrawItem::Kind::Rect) {
       drawList.AddRectFilled(min, max, ToImGui(item.color));
+      continue;
+    }
+    auto toImGui = [&](engine::Vector2 p) { return ImVec2(p.x * k, (screenHeight - p.y) * k); };
+    if (item.kind == UiDrawItem::Kind::Polyline) {
+      std::vector<ImVec2> points;
+      for (const engine::Vector2 p : item.points) points.push_back(toImGui(p));
+      drawList.AddPolyline(points.data(), static_cast<int>(points.size()), ToImGui(item.color), ImDrawFlags_Closed, 2 * k);
+      continue;
+    }
+    if (item.kind == UiDrawItem::Kind::Dot) {
+      drawList.AddCircleFilled(toImGui(item.points.front()), 5 * k, ToImGui(item.color));
       continue;
     }
     const ImVec2 size = font->CalcTextSizeA(item.fontSize * k, FLT_MAX, 0, item.text.c_str());

@@ -21,7 +21,9 @@ class Engine;
 namespace app {
 
 struct UiDrawItem {
-  enum class Kind { Rect, Text } kind = Kind::Rect;
+  // A mini map adds its track outline (Polyline, closed) and the car (Dot) over its rect.
+  enum class Kind { Rect, Text, Polyline, Dot } kind = Kind::Rect;
+  std::vector<engine::Vector2> points;  // Polyline and Dot, screen pixels
   engine::Rect rect;  // screen pixels, origin bottom left
   engine::Color color;
   std::string text;

@@ -4,6 +4,7 @@
 
 #include "app/ui_fixture.h"
 #include "engine/ui/canvas_group.h"
+#include "race/race_interface_behaviour.h"
 
 namespace app {
 namespace {
@@ -67,6 +68,34 @@ TEST_F(UiPainterTest, AFilledBarShowsItsFillAndAClearElementIsSkipped) {
   const auto items = CollectUiDraws(engine);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_FLOAT_EQ(items[0].rect.width, 50);
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+TEST_F(UiPainterTest, AMiniMapDrawsItsOutlineAndTheCarWithinItsRect) {
+  engine::GameObject& car = engine.ActiveScene().CreateObject("Redirar");
+  car.transform().SetPosition({50, 0, 100});
+  engine::GameObject& map = Element("MiniMap", canvasObject, {100, 100, 200, 200});
+  map.AddComponent<Race::MiniMap>(std::vector<engine::Vector2>{{0, 0}, {100, 0}, {100, 200}, {0, 200}}, &car);
+  engine.Frame(0.02f);
+  std::vector<UiDrawItem> items = CollectUiDraws(engine);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].kind, UiDrawItem::Kind::Polyline);
+  ASSERT_EQ(items[0].points.size(), 4u);
+  for (const auto& p : items[0].points) {
+    EXPECT_GE(p.x, 100);
+    EXPECT_LE(p.x, 300);
+    EXPECT_GE(p.y, 100);
+    EXPECT_LE(p.y, 300);
+  }
+  EXPECT_EQ(items[1].kind, UiDrawItem::Kind::Dot);
+  // The car at the middle of a 100 x 200 track sits at the middle of the square map.
+  EXPECT_FLOAT_EQ(items[1].points[0].x, 200);
+  EXPECT_FLOAT_EQ(items[1].points[0].y, 200);
 }
 
 }  // namespace
