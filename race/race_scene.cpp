@@ -162,7 +162,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   const auto outline = Outline(scene);
   engine::GameObject* car = race.car;
   hudData.miniMap = [outline, car](engine::Scene& s, engine::GameObject& parent) -> engine::GameObject& {
-    engine::GameObject& map = AddPanel(s, &parent, "MiniMap", {1, 0}, {-20, 20}, {200, 200}, {0, 0, 0, 0.35f});
+    engine::GameObject& map = AddPanel(s, &parent, "MiniMap", {1, 1}, {-20, -100}, {180, 180}, {0, 0, 0, 0.35f});
     map.AddComponent<Race::MiniMap>(outline, car);
     return map;
   };
