@@ -48,27 +48,25 @@ void Park(Routine::Handle h, RoutineWait wait) {
 RoutineScheduler& SchedulerOf(Routine::Handle h) { return *h.promise().task->scheduler; }
 }  // namespace detail
 
-void NextFrame::await_suspend(Routine::Handle h) {
+namespace {
+// Parks `h` until a frame after this one and, for timed waits, until `clock` reaches `until`.
+void ParkFromThisFrame(Routine::Handle h, RoutineWait::Kind kind, double until = 0) {
   RoutineWait wait;
-  wait.kind = RoutineWait::Kind::NextFrame;
+  wait.kind = kind;
   wait.frame = detail::SchedulerOf(h).Clock().frameCount;
+  wait.until = until;
   detail::Park(h, std::move(wait));
 }
+}  // namespace
+
+void NextFrame::await_suspend(Routine::Handle h) { ParkFromThisFrame(h, RoutineWait::Kind::NextFrame); }
 
 void WaitSeconds::await_suspend(Routine::Handle h) {
-  RoutineWait wait;
-  wait.kind = RoutineWait::Kind::GameTime;
-  wait.frame = detail::SchedulerOf(h).Clock().frameCount;
-  wait.until = detail::SchedulerOf(h).Clock().time + seconds;
-  detail::Park(h, std::move(wait));
+  ParkFromThisFrame(h, RoutineWait::Kind::GameTime, detail::SchedulerOf(h).Clock().time + seconds);
 }
 
 void WaitRealSeconds::await_suspend(Routine::Handle h) {
-  RoutineWait wait;
-  wait.kind = RoutineWait::Kind::RealTime;
-  wait.frame = detail::SchedulerOf(h).Clock().frameCount;
-  wait.until = detail::SchedulerOf(h).Clock().realtimeSinceStartup + seconds;
-  detail::Park(h, std::move(wait));
+  ParkFromThisFrame(h, RoutineWait::Kind::RealTime, detail::SchedulerOf(h).Clock().realtimeSinceStartup + seconds);
 }
 
 void WaitUntil::await_suspend(Routine::Handle h) {
