@@ -10,6 +10,17 @@ template <class T>
 void Read(const nlohmann::json& fields, const char* key, T& into) {
   if (fields.contains(key)) into = fields.at(key).get<T>();
 }
+// A leaderboard page: its tab flags into the machine and the frame, and back out.
+void EnterLeaderboard(RaceStateMachineBehaviour& race, engine::StateMachine& machine, bool global, bool local) {
+  machine.SetBool("IsGlobalLeaderboard", global);
+  machine.SetBool("IsLocalLeaderboard", local);
+  if (auto* frame = race.MenuScreen()) frame->activeTab = global ? "global" : "local";
+}
+
+void LeaveLeaderboard(RaceStateMachineBehaviour* race) {
+  if (race && race->MenuScreen()) race->MenuScreen()->activeTab.clear();
+}
+
 }  // namespace
 
 void RacingState::OnStateEnter(engine::StateMachine& machine) {
@@ -51,16 +62,12 @@ void PauseMenuLeaderboardState::Configure(const nlohmann::json& fields) {
 
 void PauseMenuLeaderboardState::OnStateEnter(engine::StateMachine& machine) {
   if (!race) return;
-  machine.SetBool("IsGlobalLeaderboard", IsGlobalLeaderboard);
-  machine.SetBool("IsLocalLeaderboard", IsLocalLeaderboard);
-  if (auto* frame = race->MenuScreen()) frame->activeTab = IsGlobalLeaderboard ? "global" : "local";
+  EnterLeaderboard(*race, machine, IsGlobalLeaderboard, IsLocalLeaderboard);
   race->HideHeader();
   PauseMenuState::OnStateEnter(machine);
 }
 
-void PauseMenuLeaderboardState::OnStateExit(engine::StateMachine&) {
-  if (race && race->MenuScreen()) race->MenuScreen()->activeTab.clear();
-}
+void PauseMenuLeaderboardState::OnStateExit(engine::StateMachine&) { LeaveLeaderboard(race); }
 
 void PauseMenuLobbyState::OnStateEnter(engine::StateMachine& machine) {
   if (!race) return;
@@ -121,16 +128,12 @@ void RaceStatsLeaderboardState::Configure(const nlohmann::json& fields) {
 
 void RaceStatsLeaderboardState::OnStateEnter(engine::StateMachine& machine) {
   if (!race) return;
-  machine.SetBool("IsGlobalLeaderboard", IsGlobalLeaderboard);
-  machine.SetBool("IsLocalLeaderboard", IsLocalLeaderboard);
-  if (auto* frame = race->MenuScreen()) frame->activeTab = IsGlobalLeaderboard ? "global" : "local";
+  EnterLeaderboard(*race, machine, IsGlobalLeaderboard, IsLocalLeaderboard);
   RaceStatsState::OnStateEnter(machine);
   race->HideHeader();
 }
 
-void RaceStatsLeaderboardState::OnStateExit(engine::StateMachine&) {
-  if (race && race->MenuScreen()) race->MenuScreen()->activeTab.clear();
-}
+void RaceStatsLeaderboardState::OnStateExit(engine::StateMachine&) { LeaveLeaderboard(race); }
 
 void TapToContinueState::OnStateUpdate(engine::StateMachine& machine) {
   const engine::Input* input = engine::Input::Current();
