@@ -5,6 +5,7 @@
 
 #include "app/headless_race.h"
 #include "engine/device.h"
+#include "engine/test_support.h"
 #include "progress/game_settings.h"
 #include "saves/object_store.h"
 
@@ -21,14 +22,8 @@ namespace {
 // Every race keeps its records in a data directory of its own.
 class HeadlessRace : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("redirar-race-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    engine::SetDataDirectory(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  void SetUp() override { engine::SetDataDirectory(dir_.path()); }
+  engine::test_support::TempDir dir_;
 };
 
 HeadlessRaceOptions Options() {

@@ -20,6 +20,7 @@
 #include "race/race_state_machine_behaviour.h"
 #include "race/solo_race_end.h"
 #include "engine/device.h"
+#include "engine/test_support.h"
 #include "progress/game_settings.h"
 #include "saves/session.h"
 
@@ -228,8 +229,8 @@ namespace {
 
 TEST(RaceBehaviourTest, KnowsTheCatalogueTrackOfItsScene) {
   engine::Engine engine;
-  const auto dir = std::filesystem::temp_directory_path() / ("redirar-racebehaviour-" + std::to_string(::getpid()));
-  engine::SetDataDirectory(dir);
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
   std::vector<TrackData> tracks = ShippedTracks();
   ASSERT_FALSE(tracks.empty());
   const TrackData first = tracks.front();
@@ -254,7 +255,6 @@ TEST(RaceBehaviourTest, KnowsTheCatalogueTrackOfItsScene) {
   engine.Frame(0.02f);  // logged, not fatal
   race = engine.ActiveScene().FindComponent<RaceBehaviour>();
   EXPECT_TRUE(race->getBestTime().IsEmpty());
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

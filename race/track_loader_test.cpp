@@ -9,6 +9,7 @@
 #include "api/https_test_server.h"
 #include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/test_support.h"
 #include "ghosts/ghost_decoder.h"
 #include "options/ghost_setting.h"
 #include "progress/game_settings.h"
@@ -34,15 +35,12 @@ CarDataCollection GhostEndingAt(float seconds, const std::string& id) {
 
 struct LoaderFixture : ::testing::Test {
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("redirar-loader-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    engine::SetDataDirectory(dir);
+    engine::SetDataDirectory(dir.path());
     engine.RegisterScene("track-01", std::vector<engine::SceneBuildStep>{[](engine::Scene& s) { s.CreateObject("Road"); },
                                                                            [](engine::Scene& s) { s.CreateObject("Car"); }});
     track.id = 1;
     track.scene = "track-01";
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   void Serve(int code, std::string body) {
     server.On("GET", R"(/ghosts/.*)", [code, body](const httplib::Request&, httplib::Response& res) {
@@ -71,7 +69,7 @@ struct LoaderFixture : ::testing::Test {
     return engine.ActiveScene().Name() == "track-01";
   }
 
-  std::filesystem::path dir;
+  engine::test_support::TempDir dir;
   engine::Engine engine;
   Redirar::Testing::HttpsTestServer server;
   TrackData track;
