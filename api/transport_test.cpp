@@ -78,7 +78,9 @@ TEST_F(TransportFixture, MethodsBodiesAndHeaders) {
     server.On(method, "/.*", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
   server.Start();
   Api api(SettingsFor(server));
+  // One at a time: two in flight may reach the server in either order.
   api.MakeRequest("leaderboards/5?offset=0&limit=20&country=", Keep());
+  Drain(api);
   api.MakeRequest("fuels/inits", Keep(), InitFuelRequestData{});
   Drain(api);
   api.UserIntro(77, "2018-06-01T14:03:09+02:00", Keep());  // another player from here on
