@@ -95,8 +95,9 @@ TEST_F(LoaderFixture, AnUpToDateGhostIsNotAskedForAndA500StillLoadsTheTrack) {
   ASSERT_TRUE(LoadTrack(loader, GhostSetting(GhostSetting::personalBest)));
   ASSERT_EQ(server.Seen().size(), 1u);
   EXPECT_NE(server.Seen()[0].path.find("pb=1&wr=0&nr=0"), std::string::npos) << server.Seen()[0].path;
-  // The loading screen's scene goes when the track takes over, just short of the end.
-  EXPECT_GE(progress.back(), 0.9f);
+  // The loading screen's scene goes when the track takes over, before a last report;
+  // by then the ghosts' half is in, whichever of the two finished first.
+  EXPECT_GT(progress.back(), 0.5f);
   for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i], progress[i - 1]);
   // The failed download left the stored ghost alone.
   EXPECT_EQ(settings.getTrackGhost("track-01", ShadowType::PlayerBest).GetLength(), 11);
