@@ -9,12 +9,14 @@
 
 #include "car/autopilot.h"
 #include "engine/engine.h"
+#include "ghosts/ghost_upload.h"
 #include "race/checkpoint_controller.h"
 #include "race/race_records.h"
 #include "race/race_scene.h"
 #include "race/race_start_controller.h"
 #include "race/race_time_controller.h"
 #include "race/track_time.h"
+#include "saves/byte_files.h"
 #include "scenes/race_scenes.h"
 #include "scenes/track_drive.h"
 #include "scenes/track_markers.h"
@@ -144,6 +146,10 @@ void PrintRaceResult(const HeadlessRaceResult& r, std::ostream& out) {
   out << "Penalty: " << Penalty::PenaltyTime(r.penalties).ToString() << "\n";
   out << (r.valid ? "valid" : "invalid") << "\n";
   out << "Ghost samples: " << r.ghostSamples << "\n";
+}
+
+void WriteRaceGhost(const HeadlessRaceResult& result, const std::string& path) {
+  Kestrix::Saves::WriteBytesFileAtomically(path, UploadGhostFile(result.ghost));
 }
 
 }  // namespace app

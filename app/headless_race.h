@@ -48,4 +48,8 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options);
 // stored best, reaction, penalty, valid or invalid, ghost samples.
 void PrintRaceResult(const HeadlessRaceResult& result, std::ostream& out);
 
+// The race's ghost file, the bytes the game uploads, whether the time was valid or not.
+// Throws std::runtime_error when the file cannot be written.
+void WriteRaceGhost(const HeadlessRaceResult& result, const std::string& path);
+
 }  // namespace app

@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
   raceCommand->add_flag("--false-start", race.falseStart, "Move before the lights go out");
   raceCommand->add_flag("--cut", race.cut, "Drive through a penalty zone");
   raceCommand->add_flag("--scrape", race.scrape, "Drag along a barrier for a while");
+  std::string ghostOut;
+  raceCommand->add_option("--ghost-out", ghostOut, "Write the race's ghost file here, valid or not");
   CLI11_PARSE(cli, argc, argv);
 
   engine::SetLogLevel(logLevel);
@@ -58,7 +60,9 @@ int main(int argc, char** argv) {
   if (*raceCommand) {
     if (*seedOption) race.seed = seed;
     try {
-      app::PrintRaceResult(app::RunHeadlessRace(race), std::cout);
+      const app::HeadlessRaceResult result = app::RunHeadlessRace(race);
+      app::PrintRaceResult(result, std::cout);
+      if (!ghostOut.empty()) app::WriteRaceGhost(result, ghostOut);
     } catch (const std::exception& e) {
       std::cerr << e.what() << "\n";
       return 1;

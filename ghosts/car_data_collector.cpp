@@ -1,16 +1,11 @@
 #include "ghosts/car_data_collector.h"
 
 #include "engine/game_object.h"
+#include "ghosts/ghost_upload.h"
 #include "race/race_start_controller.h"
 #include "race/race_time_controller.h"
 #include "saves/base64.h"
-#include "saves/format_errors.h"
-#include "saves/ghost_file.h"
 #include "services/analytics.h"
-
-using Kestrix::Saves::GhostFile;
-using Kestrix::Saves::GhostFileCompression;
-using Kestrix::Saves::GhostFileSerializer;
 
 void CarDataCollector::OnEnable() {
   subscriptions_.Add(RaceStartController::onRaceStart, [this] { SetStartPosition(); });
@@ -44,13 +39,6 @@ void CarDataCollector::SaveCollection() {
 }
 
 std::string CarDataCollector::EncodeCollection(Tracking::Analytics& analytics) {
-  const GhostFileSerializer serializer = GhostFileSerializer::Default();
-  try {
-    GhostFile file(collection, GhostFileCompression::LZ4);
-    return Kestrix::Saves::EncodeBase64(serializer.serialize(file));
-  } catch (const Kestrix::Saves::CompressionFailedException&) {
-    analytics.LogException("Failed to compress ghost with LZ4");
-    GhostFile file(collection, GhostFileCompression::NoCompression);
-    return Kestrix::Saves::EncodeBase64(serializer.serialize(file));
-  }
+  return Kestrix::Saves::EncodeBase64(
+      UploadGhostFile(collection, [&analytics] { analytics.LogException("Failed to compress ghost with LZ4"); }));
 }

@@ -1,4 +1,5 @@
-// redirar-tool ghost encode|decode|info: ghost files to and from JSON, and a summary.
+// redirar-tool ghost encode|decode|info|export: ghost files to and from JSON, a summary of
+// any ghost the game keeps, and the ghost file of a stored ghost record.
 //
 // JSON numbers are read straight into 32-bit floats (nearest float) and printed in the
 // shortest form that reads back as the same float, so decode → encode is lossless.
@@ -10,10 +11,14 @@
 #include <string>
 
 #include "commands.h"
+#include "ghosts/ghost_upload.h"
 #include "race/track_time.h"
 #include "saves/base64.h"
 #include "saves/byte_files.h"
+#include "saves/format_errors.h"
 #include "saves/ghost_file.h"
+#include "saves/object_record.h"
+#include "tools/ghost_input.h"
 
 namespace {
 
@@ -100,7 +105,18 @@ std::string Hex(ByteView bytes) {
 }
 
 void Info(const std::string& path) {
-  const Bytes bytes = ReadBytesFile(path);
+  const Bytes read = ReadBytesFile(path);
+  const tools::GhostKind kind = tools::DetectGhostKind(read);
+  const Bytes bytes = tools::GhostFileBytes(read, kind);
+  const std::string kindLine = "kind: " + tools::KindName(kind) + "\n";
+  if (kind == tools::GhostKind::Record) {
+    const CarDataCollection ghost = ReadObjectRecord<CarDataCollection>(bytes);
+    const TrackTime duration = ghost.GetRaceTime();
+    std::cout << kindLine << fmt::format("object id: {}\nsamples: {}\nduration: {} ({:.3f} s)\nfile size: {} bytes\n",
+                             ghost.objectId.empty() ? "-" : ghost.objectId, ghost.list.size(), duration.ToString(),
+                             duration.seconds(), bytes.size());
+    return;
+  }
   const GhostFileSerializer serializer = GhostFileSerializer::Default();
   GhostFile file;
   try {
@@ -109,7 +125,7 @@ void Info(const std::string& path) {
     // Magic and length already passed: say what the header claims before failing.
     if (std::string(e.what()) == kGhostChecksumError) {
       const GhostFileHeader header = GhostFileSerializer::readHeader(bytes);
-      std::cout << fmt::format("version: {}\ncompression: {}\nfile size: {} bytes\nchecksum: mismatch (stored {}, computed {})\n",
+      std::cout << kindLine << fmt::format("version: {}\ncompression: {}\nfile size: {} bytes\nchecksum: mismatch (stored {}, computed {})\n",
                                header.version, CompressionName(static_cast<GhostFileCompression>(header.compression)),
                                bytes.size(), Hex(ByteView(bytes).last(serializer.hash().GetLength())),
                                Hex(serializer.computeChecksum(bytes)));
@@ -118,12 +134,30 @@ void Info(const std::string& path) {
   }
   const auto samples = file.ghost.list.size();
   const TrackTime duration = file.ghost.GetRaceTime();
-  std::cout << fmt::format(
+  std::cout << kindLine << fmt::format(
       "samples: {}\nduration: {} ({:.3f} s)\nversion: {}\ncompression: {}\nfile size: {} bytes\n"
       "bytes per sample: {}\nchecksum: ok ({})\n",
       samples, duration.ToString(), duration.seconds(), file.version, CompressionName(file.compression), bytes.size(),
       samples == 0 ? std::string("-") : fmt::format("{:.2f}", static_cast<double>(bytes.size()) / static_cast<double>(samples)),
       Hex(file.checksum));
+}
+
+// Without an output file the bytes go to standard output; Base64 text then gets a line
+// break so a terminal prompt does not run into it.
+void Export(const std::string& path, bool base64, const std::string& out) {
+  const tools::GhostInput input = tools::ReadGhostInput(path);
+  if (input.kind != tools::GhostKind::Record)
+    throw tools::CommandError(path + " is a " + tools::KindName(input.kind) + " already; export reads stored ghost records");
+  const Bytes file = UploadGhostFile(input.ghost);
+  const std::string text = base64 ? EncodeBase64(file) : std::string();
+  const ByteView written = base64 ? ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) : ByteView(file);
+  if (!out.empty()) {
+    WriteBytesFileAtomically(out, written);
+    return;
+  }
+  std::cout.write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));
+  if (base64) std::cout << "\n";
+  std::cout.flush();
 }
 
 [[maybe_unused]] const bool registered = tools::RegisterCommand([](CLI::App& app) {
@@ -148,9 +182,18 @@ void Info(const std::string& path) {
   decode->add_option("FILE", options->file, "ghost file")->required();
   decode->callback([options] { Decode(options->file, options->base64); });
 
-  CLI::App* info = ghost->add_subcommand("info", "Summarise a ghost file");
-  info->add_option("FILE", options->file, "ghost file")->required();
+  CLI::App* info = ghost->add_subcommand("info", "Summarise a ghost file or a stored ghost record");
+  info->add_option("FILE", options->file, "ghost file, its Base64 text, or a stored ghost record (.dat)")->required();
   info->callback([options] { Info(options->file); });
+
+  CLI::App* exported = ghost->add_subcommand("export", "Write the ghost file the game uploads from a stored ghost record");
+  exported->add_flag("--base64", options->base64, "write the Base64 text the game sends to the server");
+  exported->add_option("-o,--output", options->out, "file to write (default: standard output)");
+  exported->add_option("RECORD", options->file,
+                       "a stored ghost record: content/Shadows/<scene>/<scene>-<trophy>.dat or a player's "
+                       "<data dir>/<profile>/<scene>-playerBest.dat")
+      ->required();
+  exported->callback([options] { Export(options->file, options->base64, options->out); });
 });
 
 }  // namespace
