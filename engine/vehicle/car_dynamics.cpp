@@ -255,16 +255,17 @@ void CarDynamics::ApplyDrive(float dt, const Inputs& applied) {
     vehicle_->applyEngineForce(engineForce, w);
     vehicle_->setBrake(brake * dt, w);
   }
-  HoldOnHandbrake(applied);
+  HoldWhenStopped(applied);
 }
 
-void CarDynamics::HoldOnHandbrake(const Inputs& applied) {
-  // The raycast tyres let a stopped car creep across a slope or a camber even with the
-  // handbrake on, and on a grid that creep alone would count as a false start. So a
-  // pulled handbrake on a car that has stopped pins it where it stopped; the suspension
-  // still settles up and down.
+void CarDynamics::HoldWhenStopped(const Inputs& applied) {
+  // The raycast tyres let a stopped car creep across a slope or a camber, brakes on or
+  // not, and on a grid that creep alone would count as a false start. So a car that has
+  // stopped stays where it stopped until its driver opens the throttle, whoever the
+  // driver is and whatever else it holds; the suspension still settles up and down.
+  // (Backing up counts as throttle: in reverse the brake pedal is the throttle.)
   btRigidBody* body = body_ ? body_->Body() : nullptr;
-  const bool holding = applied.handbrake > 0.5f && applied.throttle < 0.05f && WheelsOnGround() == kWheels;
+  const bool holding = applied.throttle < 0.05f && WheelsOnGround() == kWheels;
   if (!body || !holding || (!holdPosition_ && Velocity().Magnitude() > 0.3f)) {
     holdPosition_.reset();
     return;

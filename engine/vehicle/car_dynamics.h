@@ -112,8 +112,8 @@ class CarDynamics : public engine::Component {
   struct Inputs {
     float throttle = 0, brake = 0, steer = 0, handbrake = 0, clutch = 0;
   };
-  void HoldOnHandbrake(const Inputs& applied);
-  std::optional<engine::Vector3> holdPosition_;  // where a held car stopped
+  void HoldWhenStopped(const Inputs& applied);
+  std::optional<engine::Vector3> holdPosition_;  // where a stopped car is held
 
   bool Build();
   void Release();
