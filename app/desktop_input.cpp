@@ -117,6 +117,8 @@ void DesktopInput::Poll(engine::InputState& state) {
   for (SDL_Scancode s : held_)
     if (auto key = EngineKey(s)) state.keys.insert(*key);
   if (PadButton(SDL_CONTROLLER_BUTTON_START)) state.keys.insert(Key::Escape);
+  // A popup's button answers Return; a gamepad's A presses it too.
+  if (PadButton(SDL_CONTROLLER_BUTTON_A)) state.keys.insert(Key::Return);
 
   const float left = KeyAxis({SDL_SCANCODE_LEFT, SDL_SCANCODE_A});
   const float right = KeyAxis({SDL_SCANCODE_RIGHT, SDL_SCANCODE_D});

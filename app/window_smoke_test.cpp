@@ -1,5 +1,5 @@
 // The windowed game under a virtual X server with Mesa's software renderer: a race on a
-// shipped track driven for 300 frames by scripted keys, and the picture it ends on.
+// shipped track driven for 400 frames by scripted keys (a new player: the first-lap tutorial is read first), and the picture it ends on.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -30,7 +30,7 @@ TEST(WindowSmoke, DrivesAShippedTrackAndSavesAPictureOfIt) {
   const std::filesystem::path picture = dir / "track-01.png", log = dir / "game.log";
   // No leak report from the X and Mesa libraries of the child: they keep their caches to the end.
   const std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" +
-                              std::string(REDIRAR_GAME_BINARY) + "' --track 01 --driver script --frames 300 --seed 7" +
+                              std::string(REDIRAR_GAME_BINARY) + "' --track 01 --driver script --frames 400 --seed 7" +
                               " --data-dir '" + (dir / "data").string() + "' --screenshot '" + picture.string() +
                               "' > '" + log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
@@ -39,7 +39,7 @@ TEST(WindowSmoke, DrivesAShippedTrackAndSavesAPictureOfIt) {
 
   // The scripted keys drove the car away from the grid once the lights were out.
   std::smatch moved;
-  ASSERT_TRUE(std::regex_search(output, moved, std::regex("300 frames; the car moved ([0-9.]+) m from the grid\n")))
+  ASSERT_TRUE(std::regex_search(output, moved, std::regex("400 frames; the car moved ([0-9.]+) m from the grid\n")))
       << output;
   EXPECT_GT(std::stof(moved[1]), 5.0f) << output;
 

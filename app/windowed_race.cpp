@@ -27,6 +27,15 @@ namespace app {
 // a point a little way down the centre line.
 void ScriptedDriving(engine::ScriptedInput& keys, engine::Engine& engine, const Redirar::Track& track, float tilt) {
   keys.ReleaseAll();
+  // A popup over the race (the first-lap tutorial, the false-start explanation) waits
+  // for its button: Return, pressed and let go again, page by page.
+  for (const char* popup : {"RaceTutorial", "FalseStartPopup"}) {
+    engine::GameObject* shown = engine.ActiveScene().Find(popup);
+    if (shown && shown->ActiveInHierarchy()) {
+      if (engine.time().frameCount / 4 % 2 == 0) keys.PressKey(engine::Key::Return);
+      return;
+    }
+  }
   const auto* start = engine.FindComponent<RaceStartController>();
   engine::GameObject* car = engine.ActiveScene().Find("Redirar");
   if (!start || !car || !start->IsRaceStarted()) return;
@@ -55,6 +64,8 @@ std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engi
   Redirar::RaceScenesOptions scenes;
   scenes.seed = seed;
   scenes.controls = driver != WindowedDriver::Autopilot;
+  // Someone at the keys meets the tutorials a new player meets; the autopilot reads none.
+  scenes.storedTutorial = driver != WindowedDriver::Autopilot;
   if (driver == WindowedDriver::Autopilot)
     scenes.autopilot = [skill](const Redirar::Track&) {
       Race::AutopilotOptions driving;

@@ -10,8 +10,10 @@
 #include "engine/input.h"
 #include "engine/test_support.h"
 #include "race/race_start_controller.h"
+#include "saves/object_store.h"
 #include "scenes/track.h"
 #include "scenes/track_scene.h"
+#include "startup/tutorial_store.h"
 
 namespace app {
 namespace {
@@ -21,6 +23,11 @@ namespace {
 TEST(WindowedRaceGrid, NoCarCreepsOnAnyShippedGridWhoeverDrives) {
   engine::test_support::TempDir dir;
   engine::SetDataDirectory(dir.path());
+  // A player who has seen the tutorials: nothing stops the lights.
+  Kestrix::Saves::ObjectStore store;
+  Redirar::TutorialStore seen(store);
+  seen.Steps() = Redirar::Tutorial(0x7f);
+  seen.Save();
   engine::Engine probe;
   const auto tracks = Redirar::RegisterTrackScenes(probe, Redirar::DefaultTracksFolder());
   ASSERT_GE(tracks.size(), 9u);
@@ -47,6 +54,81 @@ TEST(WindowedRaceGrid, NoCarCreepsOnAnyShippedGridWhoeverDrives) {
       EXPECT_FALSE(falseStart) << who << " on " << track->SceneName();
     }
   }
+}
+
+// A player at the keys of a windowed race on track 01, with the keys in `keys`.
+struct KeyboardRace {
+  KeyboardRace() {
+    auto source = std::make_unique<engine::ScriptedInput>();
+    keys = source.get();
+    input = std::make_unique<engine::Input>(engine, std::move(source));
+    track = RegisterWindowedRaces(engine, "01", WindowedDriver::Player, 0.5f, 3);
+    engine.LoadScene(track->SceneName());
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Frame(1.0f / 60);
+  }
+  bool Shown(const char* name) { return engine.ActiveScene().Find(name) != nullptr; }
+  // Return pressed and let go, as a player answers a popup.
+  void Confirm() {
+    keys->PressKey(engine::Key::Return);
+    Frames(3);
+    keys->ReleaseKey(engine::Key::Return);
+    Frames(3);
+  }
+
+  engine::Engine engine;
+  engine::ScriptedInput* keys = nullptr;
+  std::unique_ptr<engine::Input> input;
+  std::shared_ptr<const Redirar::Track> track;
+};
+
+TEST(WindowedRaceTutorials, ANewPlayerMeetsBothAndTheFirstLapIsKeptAsDone) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  {
+    KeyboardRace race;
+    race.Frames(90);
+    ASSERT_TRUE(race.Shown("RaceTutorial"));
+    EXPECT_EQ(race.engine.time().timeScale, 0.0f) << "the race waits for the player to read";
+    for (int page = 0; page < 3; ++page) race.Confirm();
+    EXPECT_FALSE(race.Shown("RaceTutorial"));
+    EXPECT_EQ(race.engine.time().timeScale, 1.0f);
+    // Throttle before the lights are out: the rule is explained, not punished.
+    race.keys->PressKey(engine::Key::UpArrow);
+    race.Frames(120);
+    EXPECT_TRUE(race.Shown("FalseStartPopup"));
+    EXPECT_EQ(race.engine.time().timeScale, 0.0f);
+    race.keys->ReleaseKey(engine::Key::UpArrow);
+    race.Confirm();
+    EXPECT_FALSE(race.Shown("FalseStartPopup"));
+  }
+  Kestrix::Saves::ObjectStore store;
+  Redirar::TutorialStore stored(store);
+  EXPECT_TRUE(stored.Steps().FirstLap());
+  EXPECT_FALSE(stored.Steps().FalseStart()) << "done only after a valid race that follows the explanation";
+  KeyboardRace again;
+  again.Frames(120);
+  EXPECT_FALSE(again.Shown("RaceTutorial"));
+}
+
+TEST(WindowedRaceTutorials, AReturningPlayerIsRestartedAfterAFalseStart) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  Kestrix::Saves::ObjectStore store;
+  Redirar::TutorialStore stored(store);
+  stored.Steps() = Redirar::Tutorial(0x7f);
+  stored.Save();
+  KeyboardRace race;
+  const auto* first = race.engine.FindComponent<RaceStartController>();
+  race.keys->PressKey(engine::Key::UpArrow);
+  bool popup = false;
+  for (int i = 0; i < 300 && race.engine.FindComponent<RaceStartController>() == first; ++i) {
+    race.Frames(1);
+    popup = popup || race.Shown("FalseStartPopup") || race.Shown("RaceTutorial");
+  }
+  EXPECT_FALSE(popup);
+  EXPECT_NE(race.engine.FindComponent<RaceStartController>(), first) << "the race was not restarted";
 }
 
 }  // namespace

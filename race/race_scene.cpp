@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "car/desktop_controls.h"
 #include "engine/game_object.h"
 #include "engine/state_machine.h"
 #include "engine/ui/button.h"
@@ -49,6 +50,10 @@ Redirar::Tutorial& CompletedTutorial() {
 }
 
 const engine::Color kScrim{0.02f, 0.02f, 0.04f, 0.82f};
+
+// A popup's one button also answers the keyboard (and a gamepad's A, which the desktop
+// reports as Return).
+std::vector<engine::Key> ConfirmKeys() { return {engine::Key::Return}; }
 
 std::shared_ptr<const engine::StateMachineAsset> RaceMachineAsset() {
   static const bool registered = [] {
@@ -179,6 +184,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   AddLabel(scene, popupObject, "Text", {0.5f, 0.5f}, {0, 50}, {660, 120}, 24,
            "False start! Wait until all the lights go out before you drive off.");
   engine::Button& understood = AddButton(scene, popupObject, "Ok", "Got it", {0.5f, 0}, {0, 50});
+  understood.gameObject().AddComponent<Race::ButtonKeyBinding>(ConfirmKeys());
   auto& popup = popupObject.AddComponent<FalseStartTutorialPopupBehaviour>(&understood);
   popupCanvas.gameObject().SetActive(false);
   race.falseStartTutorial = &manager.AddComponent<FalseStartTutorial>(&popup, machine, &popupCanvas);
@@ -224,6 +230,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
         AddPanel(s, &canvas.gameObject(), "Pages", {0.5f, 0.5f}, {0, 0}, {760, 320}, kScrim);
     auto& body = AddLabel(s, panel, "Body", {0.5f, 0.5f}, {0, 40}, {720, 180}, 24);
     engine::Button& next = AddButton(s, panel, "Next", "next", {0.5f, 0}, {0, 50});
+    next.gameObject().AddComponent<Race::ButtonKeyBinding>(ConfirmKeys());
     auto& pages = panel.AddComponent<Race::TutorialPages>(
         std::vector<std::string>{
             "Tilt or steer to follow the road. Wait for the five lights to go out before you drive off.",
