@@ -67,6 +67,7 @@ void DesktopInput::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN: held_.insert(event.key.keysym.scancode); break;
     case SDL_KEYUP: held_.erase(event.key.keysym.scancode); break;
+    case SDL_TEXTINPUT: typed_ += event.text.text; break;
     case SDL_MOUSEMOTION:
       pointer_ = engine::Vector2{static_cast<float>(event.motion.x) * pixelsPerPoint_,
                                  drawableHeight_ - static_cast<float>(event.motion.y) * pixelsPerPoint_};
@@ -114,6 +115,8 @@ bool DesktopInput::PadButton(SDL_GameControllerButton button) const {
 
 void DesktopInput::Poll(engine::InputState& state) {
   state = {};
+  state.text = std::move(typed_);
+  typed_.clear();
   for (SDL_Scancode s : held_)
     if (auto key = EngineKey(s)) state.keys.insert(*key);
   if (PadButton(SDL_CONTROLLER_BUTTON_START)) state.keys.insert(Key::Escape);

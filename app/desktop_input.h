@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <set>
+#include <string>
 
 #include "engine/input.h"
 
@@ -46,6 +47,7 @@ class DesktopInput : public engine::InputSource {
   void OpenFirstPad();
 
   std::set<SDL_Scancode> held_;
+  std::string typed_;  // text input since the last Poll
   std::optional<engine::Vector2> pointer_;
   bool mouseHeld_ = false;
   float drawableHeight_ = 720;

@@ -49,6 +49,7 @@ void ScriptedInput::ReleaseAll() {
 void ScriptedInput::Poll(InputState& state) {
   if (beforePoll) beforePoll(*this);
   state = state_;
+  state_.text.clear();
   // A tap was held for exactly this report.
   for (Key key : tappedKeys_) state_.keys.erase(key);
   for (const auto& name : tappedButtons_) state_.buttons.erase(name);

@@ -57,6 +57,7 @@ struct InputState {
   std::map<std::string, float> axes;
   std::set<std::string> buttons;
   std::set<Key> keys;
+  std::string text;  // typed since the last report (UTF-8), for the focused text field
 };
 
 class InputSource {
@@ -82,6 +83,8 @@ class ScriptedInput : public InputSource {
   void TouchAt(int fingerId, Vector2 position);
   void Lift(int fingerId);
   void ReleaseAll();
+  // Text typed before the next report, as a keyboard would type it.
+  void TypeText(const std::string& utf8) { state_.text += utf8; }
 
   // Runs before each report, for input computed frame by frame (the autopilot).
   std::function<void(ScriptedInput&)> beforePoll;
@@ -122,6 +125,7 @@ class Input {
   bool GetKeyDown(Key key) const;
   bool GetKeyUp(Key key) const;
   bool BackKeyDown() const { return GetKeyDown(Key::Escape); }
+  const std::string& TypedText() const { return current_.text; }
   // Any key, button or finger held.
   bool AnyKey() const;
 

@@ -2,12 +2,24 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/game_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "services/advert_manager.h"
+#include "startup/loading_screen.h"
 
 namespace Redirar {
 
 void SceneLoader::OnSingletonCreate() {
   loadedToken_ = engine().sceneLoaded.Subscribe([this](const std::string&) { engine().time().timeScale = 1; });
+  engine::GameObject& root = engine().ProcessScene().CreateObject("LoadingCanvas", &gameObject());
+  auto& canvas = root.AddComponent<engine::Canvas>();
+  canvas.scaler.enabled = true;
+  canvas.scaler.referenceResolution = {1280, 720};
+  canvas.scaler.match = 0.5f;
+  canvas.sortingOrder = 100;  // over the scene's own screens and popups
+  root.AddComponent<engine::RectTransform>().Stretch();
+  screen_ = &BuildLoadingScreen(engine().ProcessScene(), root);
 }
 
 void SceneLoader::OnSingletonDestroy() { engine().sceneLoaded.Unsubscribe(loadedToken_); }
@@ -18,15 +30,35 @@ void SceneLoader::LoadScene(const std::string& name) {
     return;
   }
   ++loads;
-  engine().LoadScene(name);
+  ShowLoadingScreen();
+  load_ = engine().LoadSceneAsync(name);
+  SetProgress(0);
 }
 
-void SceneLoader::ReloadScene() { LoadScene(engine().ActiveScene().Name()); }
+void SceneLoader::OnFrame() {
+  if (!load_) return;
+  SetProgress(load_->progress);
+  if (!load_->isDone) return;
+  if (!load_->error.empty()) spdlog::error("Could not open \"{}\": {}", load_->sceneName, load_->error);
+  load_.reset();
+  HideLoadingScreen();
+}
+
+void SceneLoader::ReloadScene() {
+  ++loads;
+  engine().LoadScene(engine().ActiveScene().Name());
+}
 
 void SceneLoader::LoadSceneAfterAdvert(const std::string& name) {
   Kestrix::Adverts::AdvertManager::GetInstance().ShowInterstitial([this, name] { LoadScene(name); });
 }
 
-void SceneLoader::ReloadSceneAfterAdvert() { LoadSceneAfterAdvert(engine().ActiveScene().Name()); }
+void SceneLoader::ReloadSceneAfterAdvert() {
+  Kestrix::Adverts::AdvertManager::GetInstance().ShowInterstitial([this] { ReloadScene(); });
+}
+
+void SceneLoader::ShowLoadingScreen() { screen_->gameObject().SetActive(true); }
+void SceneLoader::HideLoadingScreen() { screen_->gameObject().SetActive(false); }
+void SceneLoader::SetProgress(float loadingProgress) { screen_->SetProgress(loadingProgress); }
 
 }  // namespace Redirar

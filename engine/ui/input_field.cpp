@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/input.h"
 #include "engine/ui/graphic.h"
 
 namespace engine {
@@ -66,6 +67,14 @@ void InputField::Backspace() {
   std::size_t end = text_.size() - 1;
   while (end > 0 && (static_cast<unsigned char>(text_[end]) & 0xc0) == 0x80) --end;
   SetText(text_.substr(0, end));
+}
+
+void InputField::OnFrame() {
+  Selectable::OnFrame();
+  const Input* input = Input::Current();
+  if (!focused_ || !input) return;
+  if (!input->TypedText().empty()) Type(input->TypedText());
+  if (input->GetKeyDown(Key::Backspace)) Backspace();
 }
 
 void InputField::EndEdit() {

@@ -29,6 +29,8 @@ class InputField : public Selectable {
   void SetText(const std::string& text);
 
   bool IsFocused() const { return focused_; }
+  // As a press would; a popup focuses its field when it opens so the player can type at once.
+  void Focus() { focused_ = true; }
   // Typed text (UTF-8) and the backspace key; ignored unless focused.
   void Type(const std::string& utf8);
   void Backspace();
@@ -39,6 +41,8 @@ class InputField : public Selectable {
   void OnCreate() override;
   void OnDisable() override;
   void OnClick() override { focused_ = true; }
+  // While focused, takes the frame's typed text and backspace from the current input.
+  void OnFrame() override;
 
  private:
   std::string Filter(const std::string& text) const;
