@@ -119,7 +119,7 @@ void DesktopInput::Poll(engine::InputState& state) {
   typed_.clear();
   for (SDL_Scancode s : held_)
     if (auto key = EngineKey(s)) state.keys.insert(*key);
-  if (PadButton(SDL_CONTROLLER_BUTTON_START)) state.keys.insert(Key::Escape);
+  if (PadButton(SDL_CONTROLLER_BUTTON_START) || PadButton(SDL_CONTROLLER_BUTTON_B)) state.keys.insert(Key::Escape);
   // A popup's button answers Return; a gamepad's A presses it too.
   if (PadButton(SDL_CONTROLLER_BUTTON_A)) state.keys.insert(Key::Return);
 
@@ -141,6 +141,12 @@ void DesktopInput::Poll(engine::InputState& state) {
   button("ShiftDown", held_.contains(SDL_SCANCODE_Q) || PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
   button("StartEngine", held_.contains(SDL_SCANCODE_RETURN));
   button("Kers", held_.contains(SDL_SCANCODE_LCTRL) || PadButton(SDL_CONTROLLER_BUTTON_X));
+  // The focus navigator's gamepad: the d-pad or a firmly pushed left stick moves (A is Return).
+  const float stickY = PadAxis(SDL_CONTROLLER_AXIS_LEFTY);
+  button("UiUp", PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP) || stickY < -0.6f);
+  button("UiDown", PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || stickY > 0.6f);
+  button("UiLeft", PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || stick < -0.6f);
+  button("UiRight", PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || stick > 0.6f);
 
   // Raw: the tilt applies its own dead zone.
   state.axes["StickX"] = pad_ ? Normalise(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX), 0) : 0.0f;

@@ -10,7 +10,8 @@
 // Keyboard: Up/W throttle, Down/S brake, Left/A and Right/D steer, Space handbrake,
 // E and Q shift up and down, Return starts the engine, Left Control is KERS.
 // Gamepad: left stick steers, right trigger throttle, left trigger brake, A handbrake,
-// the shoulder buttons shift, X is KERS, Start is the back key.
+// the shoulder buttons shift, X is KERS, Start and B are the back key; for the UI's focus
+// the d-pad (or the stick pushed well over) reports "UiUp" ... "UiRight"; A is Return.
 #include <SDL.h>
 
 #include <optional>

@@ -50,6 +50,7 @@ class GameWindow {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool imgui_ = false;
+  float fontScale_ = 1;
   std::string renderer_;
 };
 

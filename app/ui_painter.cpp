@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "app/ui_fonts.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/selectable.h"
 #include "race/race_interface_behaviour.h"
 
 namespace app {
@@ -14,7 +16,10 @@ namespace {
 
 void Walk(const engine::GameObject& object, std::vector<UiDrawItem>& out) {
   if (!object.ActiveInHierarchy()) return;
-  if (const auto* rect = object.GetComponent<engine::RectTransform>()) {
+  const auto* rect = object.GetComponent<engine::RectTransform>();
+  if (rect) {
+    const engine::Canvas* canvas = rect->GetCanvas();
+    const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
     for (const engine::Graphic* g : object.GetComponents<engine::Graphic>()) {
       if (!g->Enabled()) continue;
       UiDrawItem item;
@@ -25,13 +30,31 @@ void Walk(const engine::GameObject& object, std::vector<UiDrawItem>& out) {
         if (text->text.empty()) continue;
         item.kind = UiDrawItem::Kind::Text;
         item.text = text->text;
-        const engine::Canvas* canvas = rect->GetCanvas();
-        item.fontSize = static_cast<float>(text->fontSize) * (canvas ? canvas->ScaleFactor() : 1.0f);
+        item.fontSize = static_cast<float>(text->fontSize) * scale;
         item.alignment = text->alignment;
+        item.bold = text->bold;
       } else if (const auto* image = dynamic_cast<const engine::Image*>(g)) {
         // A filled bar empties from the right.
         item.rect.width *= image->FillAmount();
         if (item.rect.width <= 0) continue;
+        item.rounding = image->cornerRadius * scale;
+        if (image->outlineWidth > 0) {
+          UiDrawItem border = item;
+          border.kind = UiDrawItem::Kind::Outline;
+          border.color = image->outlineColor;
+          border.color.a *= item.color.a / std::max(image->GetColor().a * image->Tint().a, 1e-6f);
+          border.lineWidth = image->outlineWidth * scale;
+          out.push_back(std::move(item));
+          out.push_back(std::move(border));
+          continue;
+        }
+      } else if (const auto* line = dynamic_cast<const engine::Polyline*>(g)) {
+        item.kind = UiDrawItem::Kind::Polyline;
+        item.closed = line->closed;
+        item.lineWidth = line->width * scale;
+        for (const engine::Vector2 p : line->points)
+          item.points.push_back({item.rect.x + p.x * item.rect.width, item.rect.y + p.y * item.rect.height});
+        if (item.points.size() < 2) continue;
       }
       out.push_back(std::move(item));
     }
@@ -53,6 +76,21 @@ void Walk(const engine::GameObject& object, std::vector<UiDrawItem>& out) {
     }
   }
   for (const engine::GameObject* child : object.Children()) Walk(*child, out);
+  if (rect)
+    if (const auto* control = object.GetComponent<engine::Selectable>(); control && control->Focused()) {
+      const engine::Canvas* canvas = rect->GetCanvas();
+      const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+      UiDrawItem ring;
+      ring.kind = UiDrawItem::Kind::Outline;
+      const engine::Rect r = rect->ScreenRect();
+      const float grow = 4 * scale;
+      ring.rect = {r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow};
+      ring.color = kFocusRing;
+      ring.lineWidth = 3 * scale;
+      const auto* image = dynamic_cast<const engine::Image*>(control->targetGraphic);
+      ring.rounding = (image ? image->cornerRadius : 0) * scale + grow;
+      out.push_back(std::move(ring));
+    }
 }
 
 ImU32 ToImGui(engine::Color c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
@@ -75,26 +113,35 @@ std::vector<UiDrawItem> CollectUiDraws(engine::Engine& engine) {
 }
 
 void PaintUi(const std::vector<UiDrawItem>& items, ImDrawList& drawList, float screenHeight, float pointsPerPixel) {
-  ImFont* font = ImGui::GetFont();
   const float k = pointsPerPixel;
   for (const UiDrawItem& item : items) {
     const ImVec2 min(item.rect.x * k, (screenHeight - (item.rect.y + item.rect.height)) * k);
     const ImVec2 max((item.rect.x + item.rect.width) * k, (screenHeight - item.rect.y) * k);
     if (item.kind == UiDrawItem::Kind::Rect) {
-      drawList.AddRectFilled(min, max, ToImGui(item.color));
+      drawList.AddRectFilled(min, max, ToImGui(item.color), item.rounding * k);
+      continue;
+    }
+    if (item.kind == UiDrawItem::Kind::Outline) {
+      // Inside the rect, so neighbours' borders never overlap.
+      const float half = item.lineWidth * k / 2;
+      drawList.AddRect(ImVec2(min.x + half, min.y + half), ImVec2(max.x - half, max.y - half), ToImGui(item.color),
+                       std::max(item.rounding * k - half, 0.0f), ImDrawFlags_None, item.lineWidth * k);
       continue;
     }
     auto toImGui = [&](engine::Vector2 p) { return ImVec2(p.x * k, (screenHeight - p.y) * k); };
     if (item.kind == UiDrawItem::Kind::Polyline) {
       std::vector<ImVec2> points;
       for (const engine::Vector2 p : item.points) points.push_back(toImGui(p));
-      drawList.AddPolyline(points.data(), static_cast<int>(points.size()), ToImGui(item.color), ImDrawFlags_Closed, 2 * k);
+      drawList.AddPolyline(points.data(), static_cast<int>(points.size()), ToImGui(item.color),
+                           item.closed ? ImDrawFlags_Closed : ImDrawFlags_None, (item.lineWidth > 0 ? item.lineWidth : 2) * k);
       continue;
     }
     if (item.kind == UiDrawItem::Kind::Dot) {
       drawList.AddCircleFilled(toImGui(item.points.front()), 5 * k, ToImGui(item.color));
       continue;
     }
+    ImFont* font = UiFont(item.fontSize, item.bold);
+    if (!font) font = ImGui::GetFont();
     const ImVec2 size = font->CalcTextSizeA(item.fontSize * k, FLT_MAX, 0, item.text.c_str());
     const int a = static_cast<int>(item.alignment);
     const float column = static_cast<float>(a % 3) / 2;  // left, centre, right

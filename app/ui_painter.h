@@ -3,8 +3,9 @@
 // items in painting order (canvases by sorting order, then each tree depth first, as
 // the pointer hit test sees them), which tests read without a window; then the items
 // are painted onto an ImGui draw list. Images are plain rectangles in their displayed
-// colour (the button state tint and canvas group fades included), texts use ImGui's
-// font at the canvas-scaled size and the element's alignment.
+// colour (the button state tint and canvas group fades included), optionally rounded
+// and bordered; texts use the UI's TrueType face (ui_fonts.h) at the canvas-scaled size
+// and the element's alignment. The focused control gets a ring over it and its children.
 #include <string>
 #include <vector>
 
@@ -21,15 +22,23 @@ class Engine;
 namespace app {
 
 struct UiDrawItem {
-  // A mini map adds its track outline (Polyline, closed) and the car (Dot) over its rect.
-  enum class Kind { Rect, Text, Polyline, Dot } kind = Kind::Rect;
+  // A mini map adds its track outline (Polyline, closed) and the car (Dot) over its rect;
+  // an Outline is a border (an image's own, or the ring round the focused control).
+  enum class Kind { Rect, Text, Polyline, Dot, Outline } kind = Kind::Rect;
   std::vector<engine::Vector2> points;  // Polyline and Dot, screen pixels
+  bool closed = true;                   // Polyline
   engine::Rect rect;  // screen pixels, origin bottom left
   engine::Color color;
   std::string text;
   float fontSize = 0;  // pixels
   engine::TextAnchor alignment = engine::TextAnchor::UpperLeft;
+  bool bold = false;
+  float rounding = 0;   // pixels, Rect and Outline
+  float lineWidth = 0;  // pixels, Polyline and Outline
 };
+
+// The ring drawn round the control that has the keyboard and gamepad focus.
+inline constexpr engine::Color kFocusRing{1.0f, 0.82f, 0.25f, 1};
 
 std::vector<UiDrawItem> CollectUiDraws(engine::Engine& engine);
 // `screenHeight` in pixels; ImGui's coordinates are pixels times `pointsPerPixel` (below 1 on HiDPI screens).

@@ -70,6 +70,28 @@ TEST_F(UiPainterTest, AFilledBarShowsItsFillAndAClearElementIsSkipped) {
   EXPECT_FLOAT_EQ(items[0].rect.width, 50);
 }
 
+TEST_F(UiPainterTest, AFocusedControlIsRingedOverItsLabelAndBordersFollowTheImage) {
+  engine::Button& play = MakeButton("Play", {100, 100, 200, 50});
+  auto& image = *play.gameObject().GetComponent<engine::Image>();
+  image.cornerRadius = 8;
+  image.outlineWidth = 2;
+  image.outlineColor = {0, 1, 0, 1};
+  Label(play.gameObject(), "Play", {0, 0, 200, 50});
+  play.SetFocused(true);
+  const auto items = CollectUiDraws(engine);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].kind, UiDrawItem::Kind::Rect);
+  EXPECT_FLOAT_EQ(items[0].rounding, 8);
+  EXPECT_EQ(items[1].kind, UiDrawItem::Kind::Outline);
+  EXPECT_FLOAT_EQ(items[1].color.g, 1);
+  EXPECT_EQ(items[2].kind, UiDrawItem::Kind::Text);
+  EXPECT_EQ(items[3].kind, UiDrawItem::Kind::Outline);
+  EXPECT_FLOAT_EQ(items[3].color.r, kFocusRing.r);
+  EXPECT_EQ(items[3].rect, (engine::Rect{96, 96, 208, 58})) << "the ring sits just outside the control";
+  play.SetFocused(false);
+  EXPECT_EQ(CollectUiDraws(engine).size(), 3u);
+}
+
 }  // namespace
 }  // namespace app
 

@@ -12,6 +12,7 @@
 #include "app/screenshot.h"
 #include "app/ui_painter.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/focus_navigator.h"
 
 namespace app {
 
@@ -42,6 +43,7 @@ WindowedResult RunWindowed(engine::Engine& engine, GameWindow& window, WindowedO
   if (options.wrapInput) source = options.wrapInput(std::move(source));
   engine::Input input(engine, std::move(source));
   PointerRouter router(engine);
+  engine::FocusNavigator focus(engine);
   SceneRenderer renderer;
 
   using Clock = std::chrono::steady_clock;

@@ -92,6 +92,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
 
   // The HUD.
   race.hud = &CreateHudCanvas(scene, "RaceInterface");
+  race.hud->navigation = false;  // its arrow keys steer
   engine::GameObject& hud = race.hud->gameObject();
   engine::GameObject& panels = scene.CreateObject("RaceTimes", &hud);
   Race::PlaceRect(panels, {0, 1}, {24, -24}, {240, 110});

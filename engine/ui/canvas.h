@@ -19,6 +19,9 @@ class Canvas : public Component {
   CanvasScaler scaler;
   // Higher draws on top and takes pointer events first.
   int sortingOrder = 0;
+  // Whether keyboard and gamepad focus may move onto its controls; off for a race's HUD,
+  // whose arrow keys steer the car.
+  bool navigation = true;
 
   Vector2 ScreenSize() const { return screenSize_; }
   // The renderer sets the window's size; headless runs keep the default.

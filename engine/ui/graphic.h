@@ -4,6 +4,7 @@
 // image and a button that darkens it while pressed never overwrite each other.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/math.h"
@@ -38,12 +39,17 @@ class Text : public Graphic {
   std::string text;
   int fontSize = 14;
   TextAnchor alignment = TextAnchor::UpperLeft;
+  bool bold = false;
   Text() { raycastTarget = false; }  // labels let taps through to their button
 };
 
 class Image : public Graphic {
  public:
   std::string sprite;  // a resource path; empty draws a plain rectangle
+  float cornerRadius = 0;  // canvas units; rounds a plain rectangle's corners
+  // A border drawn inside the rect, in canvas units; 0 draws none.
+  float outlineWidth = 0;
+  Color outlineColor = Color::White();
 
   float FillAmount() const { return fillAmount_; }
   void SetFillAmount(float amount) { fillAmount_ = Clamp01(amount); }
@@ -56,6 +62,16 @@ class Image : public Graphic {
  private:
   float fillAmount_ = 1;
   std::map<std::string, float> materialFloats_;
+};
+
+// A line through points given as fractions of its rect (0,0 bottom left, 1,1 top right):
+// a track's outline on a tile.
+class Polyline : public Graphic {
+ public:
+  Polyline() { raycastTarget = false; }
+  std::vector<Vector2> points;
+  bool closed = true;
+  float width = 2;  // canvas units
 };
 
 }  // namespace engine

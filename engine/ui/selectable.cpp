@@ -1,5 +1,6 @@
 #include "engine/ui/selectable.h"
 
+#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
@@ -35,7 +36,7 @@ bool Selectable::IsInteractable() const {
 SelectionState Selectable::State() const {
   if (!IsInteractable()) return SelectionState::Disabled;
   if (pressed_) return SelectionState::Pressed;
-  if (hovered_) return SelectionState::Highlighted;
+  if (hovered_ || focused_) return SelectionState::Highlighted;
   return SelectionState::Normal;
 }
 
@@ -47,6 +48,11 @@ void Selectable::ApplyColors() {
     case SelectionState::Pressed: targetGraphic->SetTint(colors_.pressed); break;
     case SelectionState::Disabled: targetGraphic->SetTint(colors_.disabled); break;
   }
+}
+
+void Selectable::SetFocused(bool focused) {
+  focused_ = focused;
+  ApplyColors();
 }
 
 void Selectable::PointerEnter() {
@@ -77,7 +83,13 @@ void Selectable::PointerUp(bool inside) {
 }
 
 bool Selectable::Press() {
+  // A key bound to this control and the focus's Return may both press it in one frame:
+  // that is one press. (Code pressing between frames, as tests do, is never merged.)
+  const bool inFrame = engine().InFrame();
+  const std::uint64_t frame = engine().time().frameCount;
+  if (inFrame && pressedInFrame_ == frame + 1) return false;
   if (!PointerDown()) return false;
+  if (inFrame) pressedInFrame_ = frame + 1;
   PointerUp(true);
   return true;
 }

@@ -3,6 +3,8 @@
 // fields. A control responds only while it is interactable, active and enabled, and
 // every canvas group above it lets it: interactable, and passing pointer events on.
 // Its state (normal, highlighted, pressed, disabled) tints its target graphic.
+#include <cstdint>
+
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/math.h"
@@ -48,6 +50,11 @@ class Selectable : public Component {
   // A whole tap: down and up inside. False, with nothing happening, when refused.
   bool Press();
 
+  // Whether the keyboard and gamepad focus is on it (the focus navigator sets it); a
+  // focused control shows its highlighted colour and the painter rings it.
+  bool Focused() const { return focused_; }
+  void SetFocused(bool focused);
+
  protected:
   void OnCreate() override;
   void OnEnable() override { ApplyColors(); }
@@ -63,6 +70,8 @@ class Selectable : public Component {
   ColorBlock colors_;
   bool hovered_ = false;
   bool pressed_ = false;
+  bool focused_ = false;
+  std::uint64_t pressedInFrame_ = 0;  // frame count + 1 of the last Press, 0 for none
 };
 
 }  // namespace engine
