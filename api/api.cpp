@@ -9,6 +9,7 @@
 
 #include "api/paths.h"
 #include "api/status_line.h"
+#include "saves/session.h"
 
 namespace Redirar {
 
@@ -109,6 +110,13 @@ HttpHeaders Api::GetHeaders() const {
   return {{"Content-Type", "application/json"}, {"Authorization", AuthorizationHeader()}};
 }
 
+HttpHeaders Api::GetPlayerHeaders() const {
+  HttpHeaders headers = GetHeaders();
+  const std::string& key = Kestrix::Saves::Session::GetInstance().PlayerKey();
+  if (!key.empty()) headers.emplace_back("X-Player-Key", key);
+  return headers;
+}
+
 void Api::Refuse(std::function<void(HttpResult)> completion, std::string why) {
   HttpResult result;
   result.errorText = std::move(why);
@@ -116,7 +124,7 @@ void Api::Refuse(std::function<void(HttpResult)> completion, std::string why) {
 }
 
 void Api::Send(Method method, std::string_view endpoint, std::optional<std::string> body,
-               std::function<void(HttpResult)> completion) {
+               std::function<void(HttpResult)> completion, For who) {
   if (!configured_) {
     Refuse(std::move(completion), "the game server is not configured (missing " + settings_.Missing() + ")");
     return;
@@ -124,12 +132,13 @@ void Api::Send(Method method, std::string_view endpoint, std::optional<std::stri
   HttpRequest request;
   request.method = method;
   request.url = GetUrl(endpoint);
-  request.headers = GetHeaders();
+  request.headers = who == For::Player ? GetPlayerHeaders() : GetHeaders();
   request.body = std::move(body);
   transport_->Start(std::move(request), std::move(completion));
 }
 
-void Api::Send(Method method, std::string_view endpoint, std::optional<std::string> body, Callback callback) {
+void Api::Send(Method method, std::string_view endpoint, std::optional<std::string> body, Callback callback,
+               For who) {
   if (!callback) {
     spdlog::error("api: {} {} was sent without a callback; its reply is dropped", MethodName(method), endpoint);
     callback = [](const Response&) {};
@@ -140,7 +149,16 @@ void Api::Send(Method method, std::string_view endpoint, std::optional<std::stri
            HttpResult result) {
          if (!result.transferred) spdlog::warn("api: {} got no reply: {}", what, result.errorText);
          callback(isDelete ? DeleteResponse(result) : PlainResponse(result));
-       });
+       },
+       who);
+}
+
+void Api::PlayerGet(std::string_view endpoint, Callback callback) {
+  Send(Method::Get, endpoint, std::nullopt, std::move(callback), For::Player);
+}
+
+void Api::PlayerDelete(std::string_view endpoint, Callback callback) {
+  Send(Method::Delete, endpoint, std::nullopt, std::move(callback), For::Player);
 }
 
 void Api::MakeRequest(std::string_view endpoint, Callback callback) {
@@ -195,17 +213,17 @@ void Api::CreateDeviceUser(std::string id, std::string nickname, std::uint32_t c
 }
 
 void Api::LinkAccounts(std::int32_t id, std::string gid, Callback callback) {
-  MakeRequest(Paths::LinkAccounts(id), std::move(callback), LinkAccountsRequestData{std::move(gid)});
+  PlayerPost(Paths::LinkAccounts(id), std::move(callback), LinkAccountsRequestData{std::move(gid)});
 }
 
 void Api::UserIntro(std::int32_t id, std::string_view date, Callback callback) {
   userId_ = id;
   authenticated_ = true;
-  MakeRequest(Paths::UserIntro(id, date), std::move(callback));
+  PlayerGet(Paths::UserIntro(id, date), std::move(callback));
 }
 
 void Api::UpdateUserProfile(std::string profile, Callback callback) {
-  MakeRequest(Paths::UserProfile(userId_), std::move(callback), UpdateUserProfileRequestData{std::move(profile)});
+  PlayerPost(Paths::UserProfile(userId_), std::move(callback), UpdateUserProfileRequestData{std::move(profile)});
 }
 
 // --- times, ranks, leaderboards, ghosts ---
@@ -222,7 +240,7 @@ void Api::FinishedRace(std::int32_t track, std::int64_t totalMilliseconds, std::
     data.coins.push_back(CoinsData::ForTrophy(reward.trophy, reward.coins));
   }
   data.ghost = std::move(ghost);
-  MakeRequest(Paths::kFinishedRaces, std::move(callback), data);
+  PlayerPost(Paths::kFinishedRaces, std::move(callback), data);
 }
 
 void Api::TrackPosition(std::uint32_t track, Callback callback) {
@@ -231,7 +249,7 @@ void Api::TrackPosition(std::uint32_t track, Callback callback) {
 
 void Api::TrophiesPosition(Callback callback) { MakeRequest(Paths::TrophiesPosition(userId_), std::move(callback)); }
 
-void Api::TrophiesSeen(Callback callback) { MakeRequest(Paths::TrophiesSeen(userId_), std::move(callback)); }
+void Api::TrophiesSeen(Callback callback) { PlayerGet(Paths::TrophiesSeen(userId_), std::move(callback)); }
 
 void Api::Leaderboards(std::uint32_t track, std::uint32_t offset, std::uint32_t limit,
                        std::optional<std::uint32_t> country, Callback callback) {
@@ -254,7 +272,7 @@ void Api::UnlockTrack(std::uint32_t track, std::uint32_t price, Callback callbac
   data.user = Unsigned(userId_);
   data.value = Negated(price);
   data.data.track = track;
-  MakeRequest(Paths::kTransactions, std::move(callback), data);
+  PlayerPost(Paths::kTransactions, std::move(callback), data);
 }
 
 void Api::UnlockDifficulty(std::uint32_t difficulty, std::uint32_t price, Callback callback) {
@@ -262,7 +280,7 @@ void Api::UnlockDifficulty(std::uint32_t difficulty, std::uint32_t price, Callba
   data.user = userId_;
   data.value = Negated(price);
   data.data.difficulty = difficulty;
-  MakeRequest(Paths::kTransactions, std::move(callback), data);
+  PlayerPost(Paths::kTransactions, std::move(callback), data);
 }
 
 void Api::UnlockDecal(std::uint32_t decal, std::uint32_t price, Callback callback) {
@@ -270,7 +288,7 @@ void Api::UnlockDecal(std::uint32_t decal, std::uint32_t price, Callback callbac
   data.user = userId_;
   data.value = Negated(price);
   data.data.decal = decal;
-  MakeRequest(Paths::kTransactions, std::move(callback), data);
+  PlayerPost(Paths::kTransactions, std::move(callback), data);
 }
 
 void Api::UnlockColor(std::uint32_t color, std::uint32_t price, Callback callback) {
@@ -278,7 +296,7 @@ void Api::UnlockColor(std::uint32_t color, std::uint32_t price, Callback callbac
   data.user = userId_;
   data.value = Negated(price);
   data.data.color = color;
-  MakeRequest(Paths::kTransactions, std::move(callback), data);
+  PlayerPost(Paths::kTransactions, std::move(callback), data);
 }
 
 void Api::UnlockAddon(std::uint32_t addon, std::uint32_t price, Callback callback) {
@@ -286,7 +304,7 @@ void Api::UnlockAddon(std::uint32_t addon, std::uint32_t price, Callback callbac
   data.user = userId_;
   data.value = Negated(price);
   data.data.addon = addon;
-  MakeRequest(Paths::kTransactions, std::move(callback), data);
+  PlayerPost(Paths::kTransactions, std::move(callback), data);
 }
 
 void Api::PurchaseCoins(std::string productId, std::int32_t coins, std::string transactionId, std::string payload,
@@ -297,26 +315,26 @@ void Api::PurchaseCoins(std::string productId, std::int32_t coins, std::string t
   data.data.product = std::move(productId);
   data.data.transaction = std::move(transactionId);
   data.data.payload = std::move(payload);
-  MakeRequest(Paths::kPurchases, std::move(callback), data);
+  PlayerPost(Paths::kPurchases, std::move(callback), data);
 }
 
 void Api::RewardFreeCoins(std::string datetime, Callback callback) {
-  MakeRequest(Paths::kFreeCoins, std::move(callback), FreeCoinsRequestData{Unsigned(userId_), std::move(datetime)});
+  PlayerPost(Paths::kFreeCoins, std::move(callback), FreeCoinsRequestData{Unsigned(userId_), std::move(datetime)});
 }
 
 // --- fuel ---
 
 void Api::Fuel(std::int32_t amount, std::uint32_t source, Callback callback) {
-  MakeRequest(Paths::kFuels, std::move(callback), FuelRequestData{Unsigned(userId_), source, amount});
+  PlayerPost(Paths::kFuels, std::move(callback), FuelRequestData{Unsigned(userId_), source, amount});
 }
 
 void Api::InitFuel(Callback callback) {
-  MakeRequest(Paths::kFuelInits, std::move(callback), InitFuelRequestData{Unsigned(userId_)});
+  PlayerPost(Paths::kFuelInits, std::move(callback), InitFuelRequestData{Unsigned(userId_)});
 }
 
 // --- multiplayer rooms ---
 
-void Api::FindRoom(Callback callback) { MakeRequest(Paths::FindRoom(userId_), std::move(callback)); }
+void Api::FindRoom(Callback callback) { PlayerGet(Paths::FindRoom(userId_), std::move(callback)); }
 
 void Api::RoomTick(std::uint32_t roomId, Callback callback) { MakeRequest(Paths::Room(roomId), std::move(callback)); }
 
@@ -327,49 +345,49 @@ void Api::RoomRaceTimes(std::uint32_t roomId, Callback callback) {
 void Api::RoomRaceTime(std::uint32_t roomId, std::int64_t raceTime, std::vector<std::int64_t> splits,
                        std::string ghost, Callback callback) {
   RoomRaceTimeRequestData data{Unsigned(userId_), raceTime, std::move(splits), std::move(ghost)};
-  MakeRequest(Paths::RoomRaceTimes(roomId), std::move(callback), data);
+  PlayerPost(Paths::RoomRaceTimes(roomId), std::move(callback), data);
 }
 
 void Api::LeaveRoom(std::uint32_t roomId, Callback callback) {
-  DeleteRequest(Paths::RoomUser(roomId, userId_), std::move(callback));
+  PlayerDelete(Paths::RoomUser(roomId, userId_), std::move(callback));
 }
 
 void Api::FinishRoom(std::uint32_t roomId, Callback callback) {
-  MakeRequest(Paths::FinishRoom(roomId, userId_), std::move(callback));
+  PlayerGet(Paths::FinishRoom(roomId, userId_), std::move(callback));
 }
 
 // --- customizations ---
 
-void Api::Skins(Callback callback) { MakeRequest(Paths::Customizations(userId_), std::move(callback)); }
+void Api::Skins(Callback callback) { PlayerGet(Paths::Customizations(userId_), std::move(callback)); }
 
 void Api::Skins(Skin carBody, Skin wheels, Skin helmet, Callback callback) {
   SkinsRequestData data{std::move(carBody), std::move(wheels), std::move(helmet)};
-  MakeRequest(Paths::Customizations(userId_), std::move(callback), data);
+  PlayerPost(Paths::Customizations(userId_), std::move(callback), data);
 }
 
 void Api::UnlockedCustomizations(Callback callback) {
-  MakeRequest(Paths::UnlockedCustomizations(userId_), std::move(callback));
+  PlayerGet(Paths::UnlockedCustomizations(userId_), std::move(callback));
 }
 
 // --- push and promotions ---
 
 void Api::SubscribeOneSignalUser(std::string externalId, Callback callback) {
-  MakeRequest(Paths::kOneSignalUsers, std::move(callback),
+  PlayerPost(Paths::kOneSignalUsers, std::move(callback),
               SubsribeOneSignalUserRequest{Unsigned(userId_), std::move(externalId)});
 }
 
 void Api::UnsubscribeOneSignalUser(std::uint32_t internalId, Callback callback) {
-  DeleteRequest(Paths::OneSignalUser(internalId), std::move(callback));
+  PlayerDelete(Paths::OneSignalUser(internalId), std::move(callback));
 }
 
-void Api::NextPromo(Callback callback) { MakeRequest(Paths::NextPromo(userId_), std::move(callback)); }
+void Api::NextPromo(Callback callback) { PlayerGet(Paths::NextPromo(userId_), std::move(callback)); }
 
 void Api::PromoBackground(std::uint32_t promoId, TextureCallback callback) {
   MakeTexRequest(Paths::PromoBackground(promoId), std::move(callback));
 }
 
 void Api::PromoView(std::int32_t promoId, bool clicked, Callback callback) {
-  MakeRequest(Paths::kPromos, std::move(callback), PromoViewData{promoId, userId_, 1, clicked ? 1 : 0});
+  PlayerPost(Paths::kPromos, std::move(callback), PromoViewData{promoId, userId_, 1, clicked ? 1 : 0});
 }
 
 }  // namespace Redirar

@@ -17,6 +17,10 @@
 //   api.FindRoom(reply.Callback());
 //   const Response& room = co_await reply;
 //
+// Requests that act for the player (everything but the account look-ups and creation
+// and the public reads: positions, boards, ghosts, rooms, promotion pictures) also
+// carry "X-Player-Key" with the key that start-up put into the Session, when it has one.
+//
 // Requests live on the Api object, so a reply still arrives after the scene that asked
 // for it is gone; callers guard their own state.
 #include <cstdint>
@@ -96,6 +100,8 @@ class Api : public engine::Singleton<Api> {
   std::string GetUrl(std::string_view endpoint) const;
   std::string AuthorizationHeader() const;
   HttpHeaders GetHeaders() const;
+  // GetHeaders() and, when the session holds the player's key, "X-Player-Key".
+  HttpHeaders GetPlayerHeaders() const;
   template <Json::Record R>
   static std::string GetData(const R& record) {
     return Json::ToText(record);
@@ -186,10 +192,18 @@ class Api : public engine::Singleton<Api> {
   void OnFrame() override { Pump(); }
 
  private:
+  enum class For { Anyone, Player };
   void Send(HttpRequest::Method method, std::string_view endpoint, std::optional<std::string> body,
-            std::function<void(HttpResult)> completion);
+            std::function<void(HttpResult)> completion, For who = For::Anyone);
   void Send(HttpRequest::Method method, std::string_view endpoint, std::optional<std::string> body,
-            Callback callback);
+            Callback callback, For who = For::Anyone);
+  // The requests that act for the player.
+  void PlayerGet(std::string_view endpoint, Callback callback);
+  template <Json::Record R>
+  void PlayerPost(std::string_view endpoint, Callback callback, const R& record) {
+    Send(HttpRequest::Method::Post, endpoint, GetData(record), std::move(callback), For::Player);
+  }
+  void PlayerDelete(std::string_view endpoint, Callback callback);
   // A request that cannot be sent still answers, from the next Pump.
   void Refuse(std::function<void(HttpResult)> completion, std::string why);
 

@@ -6,6 +6,7 @@
 
 #include "api/test_support.h"
 #include "engine/engine.h"
+#include "saves/session.h"
 
 namespace Redirar {
 namespace {
@@ -19,6 +20,7 @@ struct EndpointCase {
   const char* method;
   const char* path;
   const char* body;
+  bool forPlayer = false;  // acts for the player, so it carries the player's key
 };
 
 // Every endpoint operation: its method, its path with the player filled in, its body.
@@ -30,11 +32,12 @@ TEST(Endpoints, EachOperationSendsItsMethodPathAndRecord) {
   Api api(SettingsFor(server));
   EXPECT_FALSE(api.authenticated());
   EXPECT_EQ(api.UserId(), 0);
+  Kestrix::Saves::Session::GetInstance().SetPlayerKey("key-of-12");
 
   const Skin body{7, {1, 2}, 3};
   const EndpointCase cases[] = {
       {[](Api& a, Api::Callback cb) { a.UserIntro(12, "2018-06-01T14:03:09+02:00", cb); }, "GET",
-       "/intros/12?date=2018-06-01T14%3A03%3A09%2B02%3A00", ""},
+       "/intros/12?date=2018-06-01T14%3A03%3A09%2B02%3A00", "", true},
       {[](Api& a, Api::Callback cb) { a.GetGooglePlayPlayer("g0812", cb); }, "GET", "/users/g0812/googleplay", ""},
       {[](Api& a, Api::Callback cb) { a.GetDevicePlayer("dev-1", cb); }, "GET", "/users/dev-1/device", ""},
       {[](Api& a, Api::Callback cb) { a.CreateUser("g0812", "Ana", 44, {1, 2}, cb); }, "POST", "/users",
@@ -42,17 +45,17 @@ TEST(Endpoints, EachOperationSendsItsMethodPathAndRecord) {
       {[](Api& a, Api::Callback cb) { a.CreateDeviceUser("dev-1", "Ana", 44, {}, cb); }, "POST", "/users/devices",
        R"({"gid":"","device_id":"dev-1","nickname":"Ana","country":"44","profile":"","unlocked_tracks":[]})"},
       {[](Api& a, Api::Callback cb) { a.LinkAccounts(30, "g0812", cb); }, "POST", "/users/30/links",
-       R"({"gid":"g0812"})"},
-      {[](Api& a, Api::Callback cb) { a.UpdateUserProfile("S1hU", cb); }, "POST", "/users/12", R"({"profile":"S1hU"})"},
+       R"({"gid":"g0812"})", true},
+      {[](Api& a, Api::Callback cb) { a.UpdateUserProfile("S1hU", cb); }, "POST", "/users/12", R"({"profile":"S1hU"})", true},
       {[](Api& a, Api::Callback cb) {
          a.FinishedRace(5, 61234, {20100, 40200}, {{"Silver", 200}, {"Gold", 400}}, "R0g=", cb);
        },
        "POST", "/finishedraces",
        R"({"user":12,"track":5,"time":61234,"split_times":[20100,40200],"trophies":["Silver","Gold"],)"
-       R"("coins":[{"source":"Trophy Silver","amount":200},{"source":"Trophy Gold","amount":400}],"ghost":"R0g="})"},
+       R"("coins":[{"source":"Trophy Silver","amount":200},{"source":"Trophy Gold","amount":400}],"ghost":"R0g="})", true},
       {[](Api& a, Api::Callback cb) { a.TrackPosition(5, cb); }, "GET", "/positions/12/tracks/5", ""},
       {[](Api& a, Api::Callback cb) { a.TrophiesPosition(cb); }, "GET", "/positions/12/trophies", ""},
-      {[](Api& a, Api::Callback cb) { a.TrophiesSeen(cb); }, "GET", "/trophies/12/seen", ""},
+      {[](Api& a, Api::Callback cb) { a.TrophiesSeen(cb); }, "GET", "/trophies/12/seen", "", true},
       {[](Api& a, Api::Callback cb) { a.Leaderboards(5, 0, 20, std::nullopt, cb); }, "GET",
        "/leaderboards/5?offset=0&limit=20&country=", ""},
       {[](Api& a, Api::Callback cb) { a.MultiplayerLeaderboards(20, 20, 44, cb); }, "GET",
@@ -60,42 +63,42 @@ TEST(Endpoints, EachOperationSendsItsMethodPathAndRecord) {
       {[](Api& a, Api::Callback cb) { a.Ghosts(7, false, true, false, cb); }, "GET",
        "/ghosts/12/tracks/7?pb=0&wr=1&nr=0", ""},
       {[](Api& a, Api::Callback cb) { a.UnlockTrack(3, 1500, cb); }, "POST", "/transactions",
-       R"({"user":12,"value":-1500,"type":"track","data":{"track":3}})"},
+       R"({"user":12,"value":-1500,"type":"track","data":{"track":3}})", true},
       {[](Api& a, Api::Callback cb) { a.UnlockDifficulty(2, 5000, cb); }, "POST", "/transactions",
-       R"({"user":12,"value":-5000,"type":"difficulty","data":{"difficulty":2}})"},
+       R"({"user":12,"value":-5000,"type":"difficulty","data":{"difficulty":2}})", true},
       {[](Api& a, Api::Callback cb) { a.UnlockDecal(4, 300, cb); }, "POST", "/transactions",
-       R"({"user":12,"value":-300,"type":"decal","data":{"decal":4}})"},
+       R"({"user":12,"value":-300,"type":"decal","data":{"decal":4}})", true},
       {[](Api& a, Api::Callback cb) { a.UnlockColor(9, 200, cb); }, "POST", "/transactions",
-       R"({"user":12,"value":-200,"type":"color","data":{"color":9}})"},
+       R"({"user":12,"value":-200,"type":"color","data":{"color":9}})", true},
       {[](Api& a, Api::Callback cb) { a.UnlockAddon(1, 800, cb); }, "POST", "/transactions",
-       R"({"user":12,"value":-800,"type":"addon","data":{"addon":1}})"},
+       R"({"user":12,"value":-800,"type":"addon","data":{"addon":1}})", true},
       {[](Api& a, Api::Callback cb) { a.PurchaseCoins("coins6000", 6000, "GPA.1", "{}", cb); }, "POST",
        "/transactions/purchases",
-       R"({"user":12,"value":6000,"type":"in-app-purchase","data":{"product":"coins6000","transaction":"GPA.1","payload":"{}"}})"},
+       R"({"user":12,"value":6000,"type":"in-app-purchase","data":{"product":"coins6000","transaction":"GPA.1","payload":"{}"}})", true},
       {[](Api& a, Api::Callback cb) { a.RewardFreeCoins("2018-06-01T14:03:09+02:00", cb); }, "POST",
-       "/transactions/freecoins", R"({"user":12,"datetime":"2018-06-01T14:03:09+02:00"})"},
-      {[](Api& a, Api::Callback cb) { a.Fuel(-2, 3, cb); }, "POST", "/fuels", R"({"user":12,"source":3,"amount":-2})"},
-      {[](Api& a, Api::Callback cb) { a.InitFuel(cb); }, "POST", "/fuels/inits", R"({"user":12})"},
-      {[](Api& a, Api::Callback cb) { a.FindRoom(cb); }, "GET", "/rooms/find?user_id=12", ""},
+       "/transactions/freecoins", R"({"user":12,"datetime":"2018-06-01T14:03:09+02:00"})", true},
+      {[](Api& a, Api::Callback cb) { a.Fuel(-2, 3, cb); }, "POST", "/fuels", R"({"user":12,"source":3,"amount":-2})", true},
+      {[](Api& a, Api::Callback cb) { a.InitFuel(cb); }, "POST", "/fuels/inits", R"({"user":12})", true},
+      {[](Api& a, Api::Callback cb) { a.FindRoom(cb); }, "GET", "/rooms/find?user_id=12", "", true},
       {[](Api& a, Api::Callback cb) { a.RoomTick(8, cb); }, "GET", "/rooms/8", ""},
       {[](Api& a, Api::Callback cb) { a.RoomRaceTimes(8, cb); }, "GET", "/rooms/8/racetimes", ""},
       {[](Api& a, Api::Callback cb) { a.RoomRaceTime(8, 59000, {30000}, "R0g=", cb); }, "POST", "/rooms/8/racetimes",
-       R"({"user":12,"time":59000,"split_times":[30000],"ghost":"R0g="})"},
-      {[](Api& a, Api::Callback cb) { a.LeaveRoom(8, cb); }, "DELETE", "/rooms/8/users/12", ""},
-      {[](Api& a, Api::Callback cb) { a.FinishRoom(8, cb); }, "GET", "/rooms/8/finish?user_id=12", ""},
-      {[](Api& a, Api::Callback cb) { a.Skins(cb); }, "GET", "/customizations/12", ""},
+       R"({"user":12,"time":59000,"split_times":[30000],"ghost":"R0g="})", true},
+      {[](Api& a, Api::Callback cb) { a.LeaveRoom(8, cb); }, "DELETE", "/rooms/8/users/12", "", true},
+      {[](Api& a, Api::Callback cb) { a.FinishRoom(8, cb); }, "GET", "/rooms/8/finish?user_id=12", "", true},
+      {[](Api& a, Api::Callback cb) { a.Skins(cb); }, "GET", "/customizations/12", "", true},
       {[&](Api& a, Api::Callback cb) { a.Skins(body, {}, {}, cb); }, "POST", "/customizations/12",
        R"({"car_body":{"decal":7,"colors":[1,2],"addon":3},"wheels":{"decal":0,"colors":[],"addon":0},)"
-       R"("helmet":{"decal":0,"colors":[],"addon":0}})"},
-      {[](Api& a, Api::Callback cb) { a.UnlockedCustomizations(cb); }, "GET", "/customizations/12/unlocked", ""},
+       R"("helmet":{"decal":0,"colors":[],"addon":0}})", true},
+      {[](Api& a, Api::Callback cb) { a.UnlockedCustomizations(cb); }, "GET", "/customizations/12/unlocked", "", true},
       {[](Api& a, Api::Callback cb) { a.SubscribeOneSignalUser("os-1", cb); }, "POST", "/onesignalusers",
-       R"({"user":12,"osid":"os-1"})"},
-      {[](Api& a, Api::Callback cb) { a.UnsubscribeOneSignalUser(3, cb); }, "DELETE", "/onesignalusers/3", ""},
-      {[](Api& a, Api::Callback cb) { a.NextPromo(cb); }, "GET", "/promos/12/next", ""},
+       R"({"user":12,"osid":"os-1"})", true},
+      {[](Api& a, Api::Callback cb) { a.UnsubscribeOneSignalUser(3, cb); }, "DELETE", "/onesignalusers/3", "", true},
+      {[](Api& a, Api::Callback cb) { a.NextPromo(cb); }, "GET", "/promos/12/next", "", true},
       {[](Api& a, Api::Callback cb) { a.PromoView(4, true, cb); }, "POST", "/promos",
-       R"({"promo":4,"user":12,"views":1,"clicks":1})"},
+       R"({"promo":4,"user":12,"views":1,"clicks":1})", true},
       {[](Api& a, Api::Callback cb) { a.PromoView(4, false, cb); }, "POST", "/promos",
-       R"({"promo":4,"user":12,"views":1,"clicks":0})"},
+       R"({"promo":4,"user":12,"views":1,"clicks":0})", true},
   };
   int replies = 0;
   for (const auto& c : cases) {
@@ -114,7 +117,31 @@ TEST(Endpoints, EachOperationSendsItsMethodPathAndRecord) {
     EXPECT_EQ(seen[i].method, cases[i].method) << cases[i].path;
     EXPECT_EQ(seen[i].path, cases[i].path);
     EXPECT_EQ(seen[i].body, cases[i].body) << cases[i].path;
+    EXPECT_EQ(seen[i].playerKey, cases[i].forPlayer ? "key-of-12" : "(none)") << cases[i].path;
   }
+  Kestrix::Saves::Session::GetInstance().SetPlayerKey("");
+}
+
+// Before start-up has the key (or for a player the server never gave one) nothing is
+// sent in its place; a fresh session for the next race keeps the key it had.
+TEST(Endpoints, PlayerKeyComesFromTheSessionAndOutlivesItsReplacement) {
+  HttpsTestServer server;
+  server.On("GET", "/.*", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+  server.Start();
+  Api api(SettingsFor(server));
+  auto& session = Kestrix::Saves::Session::GetInstance();
+  session.SetPlayerKey("");
+  api.TrophiesSeen([](const Response&) {});
+  Drain(api);
+  session.SetPlayerKey("k1");
+  Kestrix::Saves::Session::CreateEmpty();
+  api.TrophiesSeen([](const Response&) {});
+  Drain(api);
+  const auto seen = server.Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].playerKey, "(none)");
+  EXPECT_EQ(seen[1].playerKey, "k1");
+  session.SetPlayerKey("");
 }
 
 // A price beyond what the balance can hold is still sent as a negative change.

@@ -104,7 +104,8 @@ void HttpsTestServer::On(const std::string& method, const std::string& pattern, 
   auto recorded = [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
     {
       SeenRequest seen{request.method, request.target, request.get_header_value("Authorization"),
-                       request.get_header_value("Content-Type"), request.body};
+                       request.get_header_value("Content-Type"), request.body,
+                       request.has_header("X-Player-Key") ? request.get_header_value("X-Player-Key") : "(none)"};
       std::lock_guard lock(mutex_);
       seen_.push_back(std::move(seen));
     }

@@ -19,6 +19,7 @@ struct SeenRequest {
   std::string authorization;
   std::string contentType;
   std::string body;
+  std::string playerKey;  // "(none)" when the header was not sent
 };
 
 class HttpsTestServer {

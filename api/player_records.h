@@ -43,6 +43,9 @@ struct CreateUserResponseData {
   std::uint32_t wins_in_row = 0;
   std::uint32_t max_wins_in_row = 0;
   std::uint8_t fuel = 0;
+  // The account's secret key: only in the replies of creation and of the look-ups by
+  // device or games-service id; empty everywhere else. It goes to Session::SetPlayerKey.
+  std::string key;
 
   static constexpr auto Fields() {
     using R = CreateUserResponseData;
@@ -53,7 +56,7 @@ struct CreateUserResponseData {
         Json::field("points", &R::points), Json::field("max_points", &R::max_points),
         Json::field("races", &R::races), Json::field("wins", &R::wins),
         Json::field("wins_in_row", &R::wins_in_row), Json::field("max_wins_in_row", &R::max_wins_in_row),
-        Json::field("fuel", &R::fuel));
+        Json::field("fuel", &R::fuel), Json::field("key", &R::key));
   }
 };
 

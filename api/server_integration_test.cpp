@@ -15,6 +15,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "saves/session.h"
+
 #include "api/date_time.h"
 #include "api/test_support.h"
 #include "saves/base64.h"
@@ -120,6 +122,11 @@ TEST_F(ServerFixture, AccountsAndIntro) {
   ASSERT_EQ(created.code, 201) << created.body;
   const auto ana = Read<CreateUserResponseData>(created);
   EXPECT_EQ(ana.nickname, "Ana");
+  // What start-up does with the account record: without the key the server lets
+  // nothing act for the player.
+  EXPECT_EQ(Ask([&](auto cb) { api.LinkAccounts(ana.id, "g-77", cb); }).code, 401);
+  EXPECT_EQ(ana.key.size(), 43u);
+  Kestrix::Saves::Session::GetInstance().SetPlayerKey(ana.key);
   EXPECT_EQ(ana.country, 5);
 
   EXPECT_EQ(Ask([&](auto cb) { api.GetDevicePlayer("dev-ana", cb); }).code, 200);
@@ -144,6 +151,7 @@ TEST_F(ServerFixture, AccountsAndIntro) {
 
 TEST_F(ServerFixture, RacesRanksLeaderboardsGhostsAndTrophies) {
   const auto ana = Read<CreateUserResponseData>(Ask([&](auto cb) { api.CreateDeviceUser("dev-a", "Ana", 5, {1}, cb); }));
+  Kestrix::Saves::Session::GetInstance().SetPlayerKey(ana.key);
   Ask([&](auto cb) { api.UserIntro(ana.id, LocalDateTimeNow(), cb); });
 
   const Response upload = Ask([&](auto cb) {
@@ -184,6 +192,7 @@ TEST_F(ServerFixture, RacesRanksLeaderboardsGhostsAndTrophies) {
 
 TEST_F(ServerFixture, CoinsCustomizationsPushAndPromotions) {
   const auto ana = Read<CreateUserResponseData>(Ask([&](auto cb) { api.CreateDeviceUser("dev-c", "Cy", 5, {1}, cb); }));
+  Kestrix::Saves::Session::GetInstance().SetPlayerKey(ana.key);
   Ask([&](auto cb) { api.UserIntro(ana.id, LocalDateTimeNow(), cb); });
 
   EXPECT_EQ(Ask([&](auto cb) { api.UnlockTrack(2, 500, cb); }).code, 402);  // no coins yet

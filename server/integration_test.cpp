@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <set>
 #include <filesystem>
 #include <fstream>
@@ -33,12 +34,15 @@ const std::string kContent = std::string(REDIRAR_TEST_SOURCE_DIR) + "/testdata";
 class ServerProcess : public Testing::ServerProcess {
  public:
   // No daily bonus, so a balance read through the intro is the balance the test made.
-  explicit ServerProcess(const std::string& store_url, std::vector<std::string> extra = {})
-      : Testing::ServerProcess(REDIRAR_SERVER_BINARY, store_url, kContent, WithDefaults(std::move(extra))) {}
+  // These tests are about the game's rules, so they act for players without keys,
+  // as a game from before keys does; PlayerKeyTest is about the keys themselves.
+  explicit ServerProcess(const std::string& store_url, std::vector<std::string> extra = {}, bool keyless = true)
+      : Testing::ServerProcess(REDIRAR_SERVER_BINARY, store_url, kContent, WithDefaults(std::move(extra), keyless)) {}
 
  private:
-  static std::vector<std::string> WithDefaults(std::vector<std::string> extra) {
+  static std::vector<std::string> WithDefaults(std::vector<std::string> extra, bool keyless) {
     std::vector<std::string> args{"--daily-bonus", "0", "0", "0", "0", "0"};
+    if (keyless) args.push_back("--accept-keyless-requests");
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
   }
@@ -226,8 +230,13 @@ TEST_P(ServerTest, UnlocksChargeTheCataloguePriceOnceAndRefuseShortBalances) {
   EXPECT_EQ(buy("track", 2, 500)->status, 402);
   GiveCoins(id, 700);
   EXPECT_EQ(buy("track", 2, 400)->status, 422);  // not the catalogue price
-  EXPECT_EQ(buy("track", 2, 500)->status, 201);
-  EXPECT_EQ(buy("track", 2, 500)->status, 201);  // owned: costs nothing again
+  auto first = buy("track", 2, 500);
+  EXPECT_EQ(first->status, 201);
+  EXPECT_EQ(json::parse(first->body)["value"], -500);
+  // A retry after a lost reply costs nothing again and answers with what the first charged.
+  auto retry = buy("track", 2, 500);
+  EXPECT_EQ(retry->status, 201);
+  EXPECT_EQ(json::parse(retry->body)["value"], -500);
   EXPECT_EQ(Coins(id), 200);
   EXPECT_EQ(buy("decal", 8, 100)->status, 201);
   EXPECT_EQ(buy("color", 6, 60)->status, 201);
@@ -483,6 +492,163 @@ TEST_P(ServerTest, AdminCommandsShowAPlayerGrantWithAReasonAndRunPromotions) {
   std::ofstream(text) << "not a picture";
   EXPECT_NE(admin({"promo-add", "--title", "x", "--body", "x", "--target", "x", "--image", text.string()}), 0);
 }
+
+// The server without --accept-keyless-requests: each player acts only with its own key.
+class PlayerKeyTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    db_ = TestDatabase::Create(GetParam());
+    if (!db_) GTEST_SKIP() << "REDIRAR_TEST_PG_URL is not set: PostgreSQL server tests skipped";
+    server_ = std::make_unique<ServerProcess>(db_->url(), std::vector<std::string>{}, false);
+  }
+
+  struct Player {
+    std::int64_t id = 0;
+    std::string key;
+  };
+  Player Create(const std::string& nickname, int country) {
+    auto r = Post("/users/devices", {{"gid", ""}, {"device_id", "dev-" + nickname}, {"nickname", nickname},
+                                     {"country", std::to_string(country)}, {"profile", ""}, {"unlocked_tracks", {1}}});
+    EXPECT_EQ(r->status, 201) << r->body;
+    auto j = json::parse(r->body);
+    return {j.at("id").get<std::int64_t>(), j.at("key").get<std::string>()};
+  }
+  httplib::Result Send(const std::string& method, const std::string& path, const json& body,
+                       const std::optional<std::string>& key) {
+    httplib::Headers h;
+    if (key) h.emplace("X-Player-Key", *key);
+    auto c = server_->Client();
+    if (method == "GET") return c->Get(path.c_str(), h);
+    if (method == "DELETE") return c->Delete(path.c_str(), h);
+    return c->Post(path.c_str(), h, body.dump(), "application/json");
+  }
+  // Everything the store holds about a player, to see that a refused request changed nothing.
+  json Snapshot(std::int64_t id) {
+    json j;
+    auto store = Store::Store::Open(db_->url(), 1);
+    store->Read([&](Store::StoreTx& tx) {
+      auto u = *tx.UserById(id);
+      j["user"] = {u.gid, u.device_id, u.nickname, u.profile, u.coins, u.fuel, u.fuel_init, u.skins,
+                   u.trophy_total, u.bonus_day, u.free_coins_at};
+      for (const auto& l : tx.Ledger(id)) j["ledger"].push_back({l.value, l.type, l.data});
+      for (const auto& l : tx.FuelLedger(id)) j["fuel"].push_back({l.value, l.type});
+      for (const auto& sub : tx.Subscriptions(id)) j["subs"].push_back(sub.osid);
+      for (const char* kind : {"track", "difficulty", "decal", "color", "addon"}) j["owned"][kind] = tx.Owned(id, kind);
+      j["times"] = tx.BestsOfUser(id).size();
+      j["room"] = tx.OpenRoomOf(id).value_or(0);
+    });
+    return j;
+  }
+};
+
+TEST_P(PlayerKeyTest, EveryRequestThatActsForAPlayerNeedsThatPlayersKey) {
+  Player ana = Create("Ana", 5), bo = Create("Bo", 5);
+  GiveCoins(ana.id, 1000);
+  auto sub = Send("POST", "/onesignalusers", {{"user", ana.id}, {"osid", "os-ana"}}, ana.key);
+  ASSERT_EQ(sub->status, 201) << sub->body;
+  const std::string a = std::to_string(ana.id);
+  const json skins = {{"car_body", {{"decal", 1}, {"colors", {1, 2}}, {"addon", 1}}},
+                      {"wheels", {{"decal", 27}, {"colors", {4}}, {"addon", 11}}},
+                      {"helmet", {{"decal", 25}, {"colors", {3}}, {"addon", 0}}}};
+  struct Case {
+    const char* method;
+    std::string path;
+    json body;
+  };
+  const Case cases[] = {
+      {"POST", "/users/" + a + "/links", {{"gid", "g-thief"}}},
+      {"POST", "/users/" + a, {{"profile", ""}}},
+      {"GET", "/intros/" + a + "?date=2024-05-04T18%3A30%3A00%2B02%3A00", nullptr},
+      {"POST", "/finishedraces", {{"user", ana.id}, {"track", 1}, {"time", 95000}, {"split_times", json::array()},
+                                  {"trophies", json::array()}, {"coins", json::array()}, {"ghost", ""}}},
+      {"GET", "/trophies/" + a + "/seen", nullptr},
+      {"POST", "/transactions", {{"user", ana.id}, {"value", -100}, {"type", "decal"}, {"data", {{"decal", 8}}}}},
+      {"POST", "/transactions/purchases", {{"user", ana.id}, {"value", 2000}, {"type", "in-app-purchase"},
+                                           {"data", {{"product", "coins2000"}, {"transaction", "t-1"}, {"payload", "{}"}}}}},
+      {"POST", "/transactions/freecoins", {{"user", ana.id}, {"datetime", "2024-05-04T18:30:00+02:00"}}},
+      {"POST", "/fuels/inits", {{"user", ana.id}}},
+      {"POST", "/fuels", {{"user", ana.id}, {"source", 6}, {"amount", -1}}},
+      {"GET", "/rooms/find?user_id=" + a, nullptr},
+      {"POST", "/rooms/1/racetimes", {{"user", ana.id}, {"time", 95000}, {"split_times", json::array()}, {"ghost", ""}}},
+      {"DELETE", "/rooms/1/users/" + a, nullptr},
+      {"GET", "/rooms/1/finish?user_id=" + a, nullptr},
+      {"GET", "/customizations/" + a, nullptr},
+      {"POST", "/customizations/" + a, skins},
+      {"GET", "/customizations/" + a + "/unlocked", nullptr},
+      {"POST", "/onesignalusers", {{"user", ana.id}, {"osid", "os-thief"}}},
+      {"DELETE", "/onesignalusers/" + std::to_string(json::parse(sub->body)["id"].get<std::int64_t>()), nullptr},
+      {"GET", "/promos/" + a + "/next", nullptr},
+      {"POST", "/promos", {{"promo", 1}, {"user", ana.id}, {"views", 1}, {"clicks", 0}}},
+  };
+  const json before = Snapshot(ana.id);
+  for (const Case& c : cases)
+    for (const std::optional<std::string>& key : {std::optional<std::string>{}, std::optional<std::string>{bo.key},
+                                                  std::optional<std::string>{""}, std::optional<std::string>{"x"}}) {
+      auto r = Send(c.method, c.path, c.body, key);
+      EXPECT_EQ(r->status, 401) << c.method << " " << c.path << " key " << key.value_or("(none)") << ": " << r->body;
+    }
+  EXPECT_EQ(Snapshot(ana.id), before);
+  // With her own key the same requests go through.
+  EXPECT_EQ(Send("POST", "/transactions", cases[5].body, ana.key)->status, 201);
+  EXPECT_EQ(Send("GET", cases[2].path, nullptr, ana.key)->status, 200);
+  EXPECT_EQ(Send("POST", "/users/" + a + "/links", {{"gid", "g-ana"}}, ana.key)->status, 201);
+  // Public reads need no key.
+  for (const std::string& path : {"/positions/" + a + "/tracks/1", "/positions/" + a + "/trophies",
+                                  std::string("/leaderboards/1?offset=0&limit=20&country="), "/ghosts/" + a + "/tracks/1?pb=1&wr=1&nr=1",
+                                  "/leaderboard/multiplayer?user_id=" + a + "&offset=0&limit=20&country="})
+    EXPECT_NE(Send("GET", path, nullptr, std::nullopt)->status, 401) << path;
+}
+
+TEST_P(PlayerKeyTest, KeysComeOnlyWithProofOfTheDeviceOrGamesServiceId) {
+  Player ana = Create("Ana", 5);
+  EXPECT_EQ(ana.key.size(), 43u);
+  // A repeated creation after a lost reply and each look-up issue a working key.
+  auto again = Post("/users/devices", {{"gid", ""}, {"device_id", "dev-Ana"}, {"nickname", "Ana"}, {"country", "5"},
+                                       {"profile", ""}, {"unlocked_tracks", json::array()}});
+  ASSERT_EQ(again->status, 200);
+  std::vector<std::string> keys{ana.key, json::parse(again->body)["key"]};
+  auto linked = Send("POST", "/users/" + std::to_string(ana.id) + "/links", {{"gid", "g-ana"}}, ana.key);
+  ASSERT_EQ(linked->status, 201);
+  EXPECT_FALSE(json::parse(linked->body).contains("key"));  // never for a player id
+  keys.push_back(json::parse(Get("/users/g-ana/googleplay")->body)["key"]);
+  keys.push_back(json::parse(Get("/users/dev-Ana/device")->body)["key"]);
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 4u);
+  const std::string seen = "/trophies/" + std::to_string(ana.id) + "/seen";
+  for (const auto& k : keys) EXPECT_EQ(Send("GET", seen, nullptr, k)->status, 201);
+  // A fifth sign-in retires the oldest key.
+  keys.push_back(json::parse(Get("/users/dev-Ana/device")->body)["key"]);
+  EXPECT_EQ(Send("GET", seen, nullptr, keys[0])->status, 401);
+  for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_EQ(Send("GET", seen, nullptr, keys[i])->status, 201);
+
+  // Records other players see carry neither the ids that sign in nor the save nor a key.
+  Player bo = Create("Bo", 5);
+  for (const Player& p : {Player{ana.id, keys.back()}, bo}) {
+    EXPECT_EQ(Send("POST", "/fuels/inits", {{"user", p.id}}, p.key)->status, 201);
+    EXPECT_EQ(Send("GET", "/rooms/find?user_id=" + std::to_string(p.id), nullptr, p.key)->status / 100, 2);
+  }
+  auto room = json::parse(Send("GET", "/rooms/find?user_id=" + std::to_string(bo.id), nullptr, bo.key)->body);
+  auto board = json::parse(Get("/leaderboard/multiplayer?user_id=" + std::to_string(ana.id) + "&offset=0&limit=5&country=")->body);
+  for (const json& record : {room["users"][0], room["users"][1], board["user"]}) {
+    EXPECT_EQ(record["gid"], "");
+    EXPECT_EQ(record["device_id"], "");
+    EXPECT_EQ(record["profile"], "");
+    EXPECT_FALSE(record.contains("key"));
+  }
+}
+
+TEST_P(PlayerKeyTest, TheKeylessSettingLetsOlderGamesInButNeverAWrongKey) {
+  ServerProcess lenient(db_->url(), {}, true);
+  Player ana = Create("Ana", 5), bo = Create("Bo", 5);
+  const std::string seen = "/trophies/" + std::to_string(ana.id) + "/seen";
+  httplib::Headers wrong{{"X-Player-Key", bo.key}};
+  EXPECT_EQ(lenient.Client()->Get(seen.c_str())->status, 201);
+  EXPECT_EQ(lenient.Client()->Get(seen.c_str(), wrong)->status, 401);
+  EXPECT_EQ(server_->Client()->Get(seen.c_str())->status, 401);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PlayerKeyTest,
+                         ::testing::Values(TestDatabase::Kind::SQLite, TestDatabase::Kind::PostgreSQL),
+                         [](const auto& info) { return std::string(Store::KindName(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Stores, ServerTest,
                          ::testing::Values(TestDatabase::Kind::SQLite, TestDatabase::Kind::PostgreSQL),

@@ -45,6 +45,8 @@ TEST_P(BadInput, EveryRequestOfTheCorpusGets4xxWithAReasonAndChangesNothing) {
                                                 {"profile", ""}, {"unlocked_tracks", {1}}}.dump(), "application/json");
   ASSERT_EQ(created->status, 201);
   const std::string u = std::to_string(json::parse(created->body)["id"].get<std::int64_t>());
+  // The player's own key, so the corpus reaches the rules rather than the key check.
+  c->set_default_headers({{"X-Player-Key", json::parse(created->body)["key"].get<std::string>()}});
   // The player sits in a room that is still filling, so room requests reach their rules.
   auto room = c->Get(("/rooms/find?user_id=" + u).c_str());
   ASSERT_EQ(room->status, 201);

@@ -25,10 +25,12 @@ class Session {
       const auto* server = o_.servers[static_cast<std::size_t>(next_++ % o_.servers.size())];
       auto client = server->Client();
       client->set_read_timeout(20, 0);
+      httplib::Headers headers;
+      if (!key_.empty()) headers.emplace("X-Player-Key", key_);
       auto start = Clock::now();
-      httplib::Result r = method == "GET"      ? client->Get(path.c_str())
-                          : method == "DELETE" ? client->Delete(path.c_str())
-                                               : client->Post(path.c_str(), body.dump(), "application/json");
+      httplib::Result r = method == "GET"      ? client->Get(path.c_str(), headers)
+                          : method == "DELETE" ? client->Delete(path.c_str(), headers)
+                                               : client->Post(path.c_str(), headers, body.dump(), "application/json");
       double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       if (!r) {
         ++stats_.no_reply;
@@ -52,6 +54,7 @@ class Session {
                          {"profile", ""}, {"unlocked_tracks", {1}}});
     if (!created || created->first / 100 != 2) return ack;
     ack.user = created->second["id"].get<std::int64_t>();
+    key_ = created->second["key"].get<std::string>();
     std::string user = std::to_string(ack.user);
     Call("GET /intros/{}", "GET", "/intros/" + user + "?date=2024-05-04T18%3A30%3A00%2B02%3A00");
     Call("POST /fuels/inits", "POST", "/fuels/inits", {{"user", ack.user}});
@@ -119,6 +122,7 @@ class Session {
   }
 
   int n_;
+  std::string key_;  // the player's key, from its account record
   const LoadOptions& o_;
   LoadStats& stats_;
   std::uint64_t next_ = 0;

@@ -64,7 +64,7 @@ Json Game::FuelReply(StoreTx& tx, std::int64_t user, std::int64_t ledger_id, std
                      std::int64_t amount) {
   User u = *tx.UserById(user);
   return Json{{"fuel", Json{{"id", ledger_id},
-                            {"user", UserJson(tx, u)},
+                            {"user", PublicUserJson(tx, u)},
                             {"source", Json{{"id", source}, {"name", SourceName(catalogue_.fuel().sources, source)}}},
                             {"amount", amount},
                             {"inserted", TimeText(Now())}}},

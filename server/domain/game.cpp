@@ -4,6 +4,7 @@
 #include <chrono>
 #include <set>
 
+#include "domain/player_keys.h"
 #include "domain/trophy_rules.h"
 
 namespace Redirar::Server::Domain {
@@ -86,18 +87,62 @@ Json Game::UserJson(StoreTx& tx, const User& u) {
               {"fuel", u.fuel}};
 }
 
-Reply Game::GooglePlayUser(const std::string& gid) {
+Json Game::PublicUserJson(StoreTx& tx, const User& u) {
+  Json j = UserJson(tx, u);
+  j["gid"] = "";
+  j["device_id"] = "";
+  j["profile"] = "";
+  return j;
+}
+
+Json Game::KeyedUserJson(StoreTx& tx, const User& u) {
+  std::string key = NewPlayerKey();
+  tx.AddPlayerKey(u.id, PlayerKeyDigest(key), Now(), kPlayerKeysKept);
+  Json j = UserJson(tx, u);
+  j["key"] = key;
+  return j;
+}
+
+void Game::Authorize(std::int64_t user, const std::optional<std::string>& key, bool accept_keyless) {
   std::optional<User> u;
-  store_.Read([&](StoreTx& tx) { u = tx.UserByGid(gid); });
-  if (!u) throw Refusal(400, "no account for this games-service id");
-  return {200, UserJson(*u)};
+  std::vector<std::string> digests;
+  store_.Read([&](StoreTx& tx) {
+    u = tx.UserById(user);
+    if (u && key) digests = tx.PlayerKeyDigests(user);
+  });
+  if (!u) throw Refusal(400, "no such account");
+  if (!key) {
+    if (accept_keyless) return;
+    throw Refusal(401, "this request needs the player's key (X-Player-Key)");
+  }
+  if (!PlayerKeyMatches(*key, digests)) throw Refusal(401, "wrong player key");
+}
+
+std::int64_t Game::SubscriptionOwner(std::int64_t id) {
+  std::optional<std::int64_t> owner;
+  store_.Read([&](StoreTx& tx) { owner = tx.SubscriptionOwner(id); });
+  if (!owner) throw Refusal(404, "no such subscription");
+  return *owner;
+}
+
+Reply Game::GooglePlayUser(const std::string& gid) {
+  Json body;
+  store_.Write([&](StoreTx& tx) {
+    auto u = tx.UserByGid(gid);
+    if (!u) throw Refusal(400, "no account for this games-service id");
+    body = KeyedUserJson(tx, *u);
+  });
+  return {200, body};
 }
 
 Reply Game::DeviceUser(const std::string& device_id) {
-  std::optional<User> u;
-  store_.Read([&](StoreTx& tx) { u = tx.UserByDevice(device_id); });
-  if (!u) throw Refusal(400, "no account for this device");
-  return {200, UserJson(*u)};
+  Json body;
+  store_.Write([&](StoreTx& tx) {
+    auto u = tx.UserByDevice(device_id);
+    if (!u) throw Refusal(400, "no account for this device");
+    body = KeyedUserJson(tx, *u);
+  });
+  return {200, body};
 }
 
 Reply Game::Create(const CreateUser& req) {
@@ -105,11 +150,16 @@ Reply Game::Create(const CreateUser& req) {
   auto existing = [&](StoreTx& tx) { return req.gid.empty() ? tx.UserByDevice(req.device_id) : tx.UserByGid(req.gid); };
   std::optional<User> found;
   bool created = false;
+  Json body;
   try {
     store_.Write([&](StoreTx& tx) {
       created = false;
       found = existing(tx);
-      if (found) return;  // a repeated request after a lost reply signs in to the same account
+      // A repeated request after a lost reply signs in to the same account.
+      if (found) {
+        body = KeyedUserJson(tx, *found);
+        return;
+      }
       Store::NewUser n;
       n.gid = req.gid;
       n.device_id = req.device_id;
@@ -122,15 +172,19 @@ Reply Game::Create(const CreateUser& req) {
       // The fuel ledger starts with the first tank, so replaying it gives the tank.
       tx.AddFuelLedger(id, n.fuel, catalogue_.fuel().sources.newPlayer, R"({"reason":"new account"})", n.registered);
       found = tx.UserById(id);
+      body = KeyedUserJson(tx, *found);
       created = true;
     });
   } catch (const Store::StoreError& e) {
     if (e.kind() != Store::StoreError::Kind::Unique) throw;
     // Either the nickname is taken or the same account was created a moment ago.
-    store_.Read([&](StoreTx& tx) { found = existing(tx); });
+    store_.Write([&](StoreTx& tx) {
+      found = existing(tx);
+      if (found) body = KeyedUserJson(tx, *found);
+    });
     if (!found) throw Refusal(409, "nickname taken");
   }
-  return {created ? 201 : 200, UserJson(*found)};
+  return {created ? 201 : 200, body};
 }
 
 Reply Game::Link(std::int64_t user, const std::string& gid) {
@@ -393,7 +447,8 @@ Reply Game::MultiplayerLeaderboard(std::int64_t user, std::int64_t offset, std::
     total = tx.UserCount(std::nullopt);
     in_country = tx.UserCount(u.country);
   });
-  Json me = UserJson(u);
+  Json me;
+  store_.Read([&](StoreTx& tx) { me = PublicUserJson(tx, u); });
   me["user_position"] = position;
   return {200, Json{{"leaderboard", rows}, {"user", me}, {"total_user_count", total}, {"country_user_count", in_country}}};
 }
@@ -453,7 +508,12 @@ Reply Game::Transaction(const Purchase& p) {
   store_.Write([&](StoreTx& tx) {
     charged = 0;
     User u = RequireUser(tx, p.user, true);
-    if (tx.Owns(u.id, kind, p.item)) return;  // owned already: costs nothing again
+    if (tx.Owns(u.id, kind, p.item)) {
+      // Owned already: costs nothing again. A retry after a lost reply still hears
+      // what the first attempt charged, so the game deducts the price it paid.
+      charged = -tx.BookedValue(u.id, p.type, Json{{p.type, p.item}}.dump()).value_or(0);
+      return;
+    }
     bool free = price == 0 || (has_requirement && u.trophy_total >= trophies_to_open);
     if (!free) {
       if (u.coins < price || !tx.SpendCoins(u.id, price)) throw Refusal(402, "not enough coins");

@@ -125,6 +125,15 @@ class Game {
   Game(Store::Store& store, const Catalogue& catalogue, Rules rules, std::string game_version,
        const PurchaseVerifier& verifier, Clock clock = nullptr);
 
+  // Whether a request may act for `user`: it must carry one of the player's keys,
+  // or (with `accept_keyless`, for older games) none at all. Throws Refusal 401 for
+  // a missing or wrong key and 400 for no such account.
+  void Authorize(std::int64_t user, const std::optional<std::string>& key, bool accept_keyless);
+  // The player whose push subscription this is; Refusal 404 when there is none.
+  std::int64_t SubscriptionOwner(std::int64_t id);
+
+  // The look-ups and the creation prove possession of the device or games-service
+  // id, so their account record carries a newly issued key.
   Reply GooglePlayUser(const std::string& gid);
   Reply DeviceUser(const std::string& device_id);
   Reply Create(const CreateUser& req);
@@ -178,6 +187,11 @@ class Game {
   std::int64_t Now() const { return clock_() / 1000; }
   Json UserJson(const Store::User& u);
   Json UserJson(Store::StoreTx& tx, const Store::User& u);
+  // The record as other players see it (rooms, boards): without the ids that sign in
+  // to the account and without its save.
+  Json PublicUserJson(Store::StoreTx& tx, const Store::User& u);
+  // The record with a newly issued key, for whoever proved possession of the account.
+  Json KeyedUserJson(Store::StoreTx& tx, const Store::User& u);
   Json RoomJson(Store::StoreTx& tx, const Store::Room& r);
   Json FuelReply(Store::StoreTx& tx, std::int64_t user, std::int64_t ledger_id, std::int64_t source,
                  std::int64_t amount);

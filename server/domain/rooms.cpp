@@ -34,7 +34,7 @@ Json Game::RoomJson(StoreTx& tx, const Room& r) {
   for (const RoomMember& m : members) {
     User u = *tx.UserById(m.user);
     points += u.points;
-    users.push_back(UserJson(tx, u));
+    users.push_back(PublicUserJson(tx, u));
   }
   return Json{{"id", r.id},
               {"max_players", r.max_players},
@@ -122,7 +122,7 @@ Reply Game::RoomTimes(std::int64_t room) {
       list.push_back(Json{{"id", m.seat},
                           {"room", room},
                           {"position", i + 1},
-                          {"user", UserJson(tx, *tx.UserById(m.user))},
+                          {"user", PublicUserJson(tx, *tx.UserById(m.user))},
                           {"time", m.best_ms},
                           {"split_times", splits.is_array() ? splits : Json::array()},
                           {"inserted", ""},
@@ -275,7 +275,7 @@ Reply Game::FinishRoom(std::int64_t room, std::int64_t user) {
         world = result["world_rank"];
         national = result["national_rank"];
       }
-      results.push_back(Json{{"user", UserJson(tx, *tx.UserById(m.user))},
+      results.push_back(Json{{"user", PublicUserJson(tx, *tx.UserById(m.user))},
                              {"time", result["time"]},
                              {"place", result["place"]},
                              {"race_points", result["race_points"]},

@@ -96,7 +96,7 @@ AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store&
     res.status = ok ? 200 : 503;
     res.set_content(ok ? R"({"status":"ok"})" : ErrorBody("store does not answer"), "application/json");
   });
-  AddRoutes(s, game);
+  AddRoutes(s, game, RouteOptions{settings.accept_keyless});
 }
 
 bool AppServer::InMaintenance() {

@@ -141,7 +141,14 @@ Domain::FinishedRace ReadFinishedRace(const std::string& body) {
 
 std::string ErrorBody(const std::string& reason) { return Json{{"error", reason}}.dump(); }
 
-void AddRoutes(httplib::Server& s, Game& game) {
+void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
+  // Checks, before anything changes, that the request may act for `user`; returns it.
+  auto acting = [&game, options](const Request& req, std::int64_t user) {
+    std::optional<std::string> key;
+    if (req.has_header(kPlayerKeyHeader)) key = req.get_header_value(kPlayerKeyHeader);
+    game.Authorize(user, key, options.accept_keyless);
+    return user;
+  };
   s.Get(R"(/users/([^/]+)/googleplay)", Named("GET /users/{}/googleplay", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.GooglePlayUser(IdValue(req.matches[1], "games-service id"))); });
   }));
@@ -159,14 +166,15 @@ void AddRoutes(httplib::Server& s, Game& game) {
       auto user = PathPlayer(req, 1);
       Json j = ParseObject(req.body);
       std::string gid = IdValue(TextField(j, "gid", 128, false), "gid");
-      Send(res, game.Link(user, gid));
+      Send(res, game.Link(acting(req, user), gid));
     });
   }));
   s.Post(R"(/users/([^/]+))", Named("POST /users/{}", [&](const Request& req, Response& res) {
     Serve(res, [&] {
       auto user = PathPlayer(req, 1);
       Json j = ParseObject(req.body);
-      Send(res, game.UpdateProfile(user, TextField(j, "profile", 2 * 1024 * 1024)));
+      std::string profile = TextField(j, "profile", 2 * 1024 * 1024);
+      Send(res, game.UpdateProfile(acting(req, user), profile));
     });
   }));
   s.Get(R"(/intros/([^/]+))", Named("GET /intros/{}", [&](const Request& req, Response& res) {
@@ -174,11 +182,15 @@ void AddRoutes(httplib::Server& s, Game& game) {
       auto user = PathPlayer(req, 1);
       // The device's local time is only checked for form; the server keeps its own clock.
       DeviceDate(Query(req, "date"));
-      Send(res, game.Intro(user));
+      Send(res, game.Intro(acting(req, user)));
     });
   }));
   s.Post("/finishedraces", Named("POST /finishedraces", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.Finish(ReadFinishedRace(req.body))); });
+    Serve(res, [&] {
+      auto race = ReadFinishedRace(req.body);
+      acting(req, race.user);
+      Send(res, game.Finish(race));
+    });
   }));
   s.Get(R"(/positions/([^/]+)/tracks/([^/]+))", Named("GET /positions/{}/tracks/{}", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.TrackPosition(PathPlayer(req, 1), PathInt(req, 2, "track id"))); });
@@ -187,7 +199,7 @@ void AddRoutes(httplib::Server& s, Game& game) {
     Serve(res, [&] { Send(res, game.TrophiesPosition(PathPlayer(req, 1))); });
   }));
   s.Get(R"(/trophies/([^/]+)/seen)", Named("GET /trophies/{}/seen", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.TrophiesSeen(PathPlayer(req, 1))); });
+    Serve(res, [&] { Send(res, game.TrophiesSeen(acting(req, PathPlayer(req, 1)))); });
   }));
   s.Get(R"(/leaderboards/([^/]+))", Named("GET /leaderboards/{}", [&](const Request& req, Response& res) {
     // The game reads this reply as a list whatever its code, so a refusal still
@@ -236,6 +248,7 @@ void AddRoutes(httplib::Server& s, Game& game) {
       const Json& data = ObjectField(j, "data");
       if (p.type == "track" || p.type == "difficulty" || p.type == "decal" || p.type == "color" || p.type == "addon")
         p.item = IntField(data, p.type.c_str(), 0, 4294967295LL);
+      acting(req, p.user);
       Send(res, game.Transaction(p));
     });
   }));
@@ -250,6 +263,7 @@ void AddRoutes(httplib::Server& s, Game& game) {
       p.product = IdValue(TextField(data, "product", 64, false), "product");
       p.transaction = IdValue(TextField(data, "transaction", 256, false), "transaction", 256);
       p.payload = TextField(data, "payload", 16 * 1024);
+      acting(req, p.user);
       Send(res, game.PurchaseCoins(p));
     });
   }));
@@ -258,13 +272,14 @@ void AddRoutes(httplib::Server& s, Game& game) {
       Json j = ParseObject(req.body);
       auto user = BodyPlayer(j);
       std::string datetime = DeviceDate(TextField(j, "datetime", 40));
+      acting(req, user);
       // Kept for support questions only; the server's clock decides.
       spdlog::info(R"({{"event":"free coins claim","player":{},"device_time":"{}"}})", user, datetime);
       Send(res, game.FreeCoins(user));
     });
   }));
   s.Post("/fuels/inits", Named("POST /fuels/inits", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.InitFuel(BodyPlayer(ParseObject(req.body)))); });
+    Serve(res, [&] { Send(res, game.InitFuel(acting(req, BodyPlayer(ParseObject(req.body))))); });
   }));
   s.Post("/fuels", Named("POST /fuels", [&](const Request& req, Response& res) {
     Serve(res, [&] {
@@ -273,11 +288,15 @@ void AddRoutes(httplib::Server& s, Game& game) {
       c.user = BodyPlayer(j);
       c.source = IntField(j, "source", 0, 4294967295LL);
       c.amount = IntField(j, "amount", -kMaxInt32 - 1, kMaxInt32);
+      acting(req, c.user);
       Send(res, game.Fuel(c));
     });
   }));
   s.Get("/rooms/find", Named("GET /rooms/find", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.FindRoom(NotePlayer(IntValue(Query(req, "user_id"), "user_id", 0, kMaxInt32)))); });
+    Serve(res, [&] {
+      auto user = NotePlayer(IntValue(Query(req, "user_id"), "user_id", 0, kMaxInt32));
+      Send(res, game.FindRoom(acting(req, user)));
+    });
   }));
   s.Get(R"(/rooms/([^/]+)/racetimes)", Named("GET /rooms/{}/racetimes", [&](const Request& req, Response& res) {
     // Read as a list whatever the code, like the leaderboards.
@@ -297,46 +316,57 @@ void AddRoutes(httplib::Server& s, Game& game) {
       t.time = IntField(j, "time", 1, kMaxRaceMs);
       t.split_times = ReadSplits(j, t.time);
       t.ghost = TextField(j, "ghost", 2 * 1024 * 1024);
+      acting(req, t.user);
       Send(res, game.PostRoomTime(t));
     });
   }));
   s.Delete(R"(/rooms/([^/]+)/users/([^/]+))", Named("DELETE /rooms/{}/users/{}", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.LeaveRoom(PathInt(req, 1, "room id"), PathPlayer(req, 2))); });
+    Serve(res, [&] {
+      auto room = PathInt(req, 1, "room id");
+      Send(res, game.LeaveRoom(room, acting(req, PathPlayer(req, 2))));
+    });
   }));
   s.Get(R"(/rooms/([^/]+)/finish)", Named("GET /rooms/{}/finish", [&](const Request& req, Response& res) {
     Serve(res, [&] {
       auto room = PathInt(req, 1, "room id");
-      Send(res, game.FinishRoom(room, NotePlayer(IntValue(Query(req, "user_id"), "user_id", 0, kMaxInt32))));
+      auto user = NotePlayer(IntValue(Query(req, "user_id"), "user_id", 0, kMaxInt32));
+      Send(res, game.FinishRoom(room, acting(req, user)));
     });
   }));
   s.Get(R"(/rooms/([^/]+))", Named("GET /rooms/{}", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.GetRoom(PathInt(req, 1, "room id"))); });
   }));
   s.Get(R"(/customizations/([^/]+)/unlocked)", Named("GET /customizations/{}/unlocked", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.Unlocked(PathPlayer(req, 1))); });
+    Serve(res, [&] { Send(res, game.Unlocked(acting(req, PathPlayer(req, 1)))); });
   }));
   s.Get(R"(/customizations/([^/]+))", Named("GET /customizations/{}", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.GetSkins(PathPlayer(req, 1))); });
+    Serve(res, [&] { Send(res, game.GetSkins(acting(req, PathPlayer(req, 1)))); });
   }));
   s.Post(R"(/customizations/([^/]+))", Named("POST /customizations/{}", [&](const Request& req, Response& res) {
     Serve(res, [&] {
       auto user = PathPlayer(req, 1);
       Json j = ParseObject(req.body);
-      Send(res, game.SetSkins(user, {ReadSkin(j, "car_body"), ReadSkin(j, "wheels"), ReadSkin(j, "helmet")}));
+      Domain::Skins skins{ReadSkin(j, "car_body"), ReadSkin(j, "wheels"), ReadSkin(j, "helmet")};
+      Send(res, game.SetSkins(acting(req, user), skins));
     });
   }));
   s.Post("/onesignalusers", Named("POST /onesignalusers", [&](const Request& req, Response& res) {
     Serve(res, [&] {
       Json j = ParseObject(req.body);
       auto user = BodyPlayer(j);
-      Send(res, game.Subscribe(user, IdValue(TextField(j, "osid", 128, false), "osid")));
+      std::string osid = IdValue(TextField(j, "osid", 128, false), "osid");
+      Send(res, game.Subscribe(acting(req, user), osid));
     });
   }));
   s.Delete(R"(/onesignalusers/([^/]+))", Named("DELETE /onesignalusers/{}", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.Unsubscribe(PathInt(req, 1, "subscription id"))); });
+    Serve(res, [&] {
+      auto id = PathInt(req, 1, "subscription id");
+      acting(req, NotePlayer(game.SubscriptionOwner(id)));
+      Send(res, game.Unsubscribe(id));
+    });
   }));
   s.Get(R"(/promos/([^/]+)/next)", Named("GET /promos/{}/next", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.NextPromo(PathPlayer(req, 1))); });
+    Serve(res, [&] { Send(res, game.NextPromo(acting(req, PathPlayer(req, 1)))); });
   }));
   s.Get(R"(/promos/([^/]+)/background)", Named("GET /promos/{}/background", [&](const Request& req, Response& res) {
     Serve(res, [&] {
@@ -355,7 +385,7 @@ void AddRoutes(httplib::Server& s, Game& game) {
       auto user = BodyPlayer(j);
       auto views = IntField(j, "views", 1, 1);
       auto clicks = IntField(j, "clicks", 0, 1);
-      Send(res, game.PromoView(promo, user, views, clicks));
+      Send(res, game.PromoView(promo, acting(req, user), views, clicks));
     });
   }));
 }

@@ -9,7 +9,15 @@
 
 namespace Redirar::Server::Http {
 
-void AddRoutes(httplib::Server& server, Domain::Game& game);
+// Requests that act for a player carry the player's key in this header, beside the
+// game's Basic credentials; public reads (boards, positions, ghosts, rooms) do not.
+inline constexpr const char* kPlayerKeyHeader = "X-Player-Key";
+
+struct RouteOptions {
+  bool accept_keyless = false;  // see Settings::accept_keyless
+};
+
+void AddRoutes(httplib::Server& server, Domain::Game& game, RouteOptions options = {});
 
 // A JSON error body; the one shape every refusal has.
 std::string ErrorBody(const std::string& reason);

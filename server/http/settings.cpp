@@ -53,6 +53,9 @@ void AddOptions(CLI::App& app, Settings& s) {
   opt("--threads", s.threads, "Request threads", "REDIRAR_SERVER_THREADS")->check(CLI::Range(1, 256));
   opt("--store-connections", s.store_connections, "Database connections", "REDIRAR_SERVER_STORE_CONNECTIONS")
       ->check(CLI::Range(1, 256));
+  app.add_flag("--accept-keyless-requests", s.accept_keyless,
+               "Let requests act for a player without its X-Player-Key (older games only)")
+      ->envname("REDIRAR_SERVER_ACCEPT_KEYLESS_REQUESTS");
   opt("--maintenance", s.maintenance, "Answer every game request with 503", "REDIRAR_SERVER_MAINTENANCE");
   opt("--rate-limit", s.rate_limit, "Requests per second per client address (0: no limit)", "REDIRAR_SERVER_RATE_LIMIT")
       ->check(CLI::Range(0.0, 1e6));

@@ -42,6 +42,9 @@ struct Settings {
   int threads = 8;
   int store_connections = 8;
   bool maintenance = false;  // answer 503 whatever the store's switch says
+  // Accept requests that act for a player without the player's key, for games
+  // released before keys; a wrong key is refused all the same.
+  bool accept_keyless = false;
   double rate_limit = 50;     // requests per second per client address; 0 for none
   int rate_burst = 200;
   std::string test_store_package = "org.redirar.game";

@@ -171,6 +171,18 @@ CREATE TABLE server_settings (
   value TEXT NOT NULL
 );
 )sql",
+    // Player keys: an account acts only with one of its keys. Only a digest of each
+    // key is kept; a look-up by device or games-service id issues a fresh one and the
+    // oldest beyond a few are dropped, so a player on several devices keeps working.
+    R"sql(
+CREATE TABLE player_keys (
+  id ID_PK,
+  user_id BIGINT NOT NULL REFERENCES users (id),
+  digest TEXT NOT NULL,
+  created_at BIGINT NOT NULL
+);
+CREATE INDEX player_keys_user ON player_keys (user_id, id);
+)sql",
 };
 
 std::string ForDialect(std::string_view script, Dialect d) {

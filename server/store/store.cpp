@@ -405,6 +405,32 @@ std::int64_t StoreTx::UserCount(std::optional<std::int64_t> country) {
   return Count("SELECT COUNT(*) FROM users", {});
 }
 
+void StoreTx::AddPlayerKey(std::int64_t user, const std::string& digest, std::int64_t now, int keep) {
+  Q("INSERT INTO player_keys (user_id, digest, created_at) VALUES ($1, $2, $3)", {user, digest, now});
+  Q("DELETE FROM player_keys WHERE user_id = $1 AND id NOT IN "
+    "(SELECT id FROM player_keys WHERE user_id = $1 ORDER BY id DESC LIMIT $2)",
+    {user, std::int64_t{keep}});
+}
+
+std::vector<std::string> StoreTx::PlayerKeyDigests(std::int64_t user) {
+  std::vector<std::string> out;
+  for (const Row& r : Q("SELECT digest FROM player_keys WHERE user_id = $1", {user})) out.push_back(r.Text(0));
+  return out;
+}
+
+std::optional<std::int64_t> StoreTx::BookedValue(std::int64_t user, const std::string& type, const std::string& data) {
+  Rows r = Q("SELECT value FROM ledger WHERE user_id = $1 AND type = $2 AND data = $3 ORDER BY id DESC LIMIT 1",
+             {user, type, data});
+  if (r.empty()) return std::nullopt;
+  return r.front().Int(0);
+}
+
+std::optional<std::int64_t> StoreTx::SubscriptionOwner(std::int64_t id) {
+  Rows r = Q("SELECT user_id FROM onesignal WHERE id = $1", {id});
+  if (r.empty()) return std::nullopt;
+  return r.front().Int(0);
+}
+
 std::int64_t StoreTx::AddSubscription(std::int64_t user, const std::string& osid) {
   Rows r = Q("INSERT INTO onesignal (user_id, osid) VALUES ($1, $2) ON CONFLICT DO NOTHING RETURNING id",
              {user, osid});

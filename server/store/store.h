@@ -247,7 +247,15 @@ class StoreTx {
                                            std::int64_t limit);
   std::int64_t UserCount(std::optional<std::int64_t> country);
 
+  // Player keys, as digests. AddPlayerKey keeps the newest `keep` of the player's keys.
+  void AddPlayerKey(std::int64_t user, const std::string& digest, std::int64_t now, int keep);
+  std::vector<std::string> PlayerKeyDigests(std::int64_t user);
+
+  // The coins the newest ledger booking of `type` with exactly `data` moved; nothing when none.
+  std::optional<std::int64_t> BookedValue(std::int64_t user, const std::string& type, const std::string& data);
+
   // Push subscriptions.
+  std::optional<std::int64_t> SubscriptionOwner(std::int64_t id);
   std::int64_t AddSubscription(std::int64_t user, const std::string& osid);  // existing id if already there
   std::vector<Subscription> Subscriptions(std::int64_t user);
   bool DeleteSubscription(std::int64_t id);
