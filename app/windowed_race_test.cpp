@@ -13,10 +13,22 @@
 #include "saves/object_store.h"
 #include "scenes/track.h"
 #include "scenes/track_scene.h"
-#include "startup/tutorial_store.h"
+#include "progress/profile.h"
 
 namespace app {
 namespace {
+
+// The tutorial steps live in the stored profile of the device's player.
+void SaveTutorial(std::uint8_t steps) {
+  Profile profile("");
+  profile.tutorial->steps = steps;
+  Kestrix::Saves::ObjectStore().save(profile);
+}
+
+Redirar::Tutorial SavedTutorial() {
+  const auto profile = Kestrix::Saves::ObjectStore().load<Profile>("playerProfile");
+  return profile && profile->tutorial ? *profile->tutorial : Redirar::Tutorial();
+}
 
 // No key touched, on any shipped grid, whoever drives: the car stays put through the
 // lights and the race starts without a false start.
@@ -24,10 +36,7 @@ TEST(WindowedRaceGrid, NoCarCreepsOnAnyShippedGridWhoeverDrives) {
   engine::test_support::TempDir dir;
   engine::SetDataDirectory(dir.path());
   // A player who has seen the tutorials: nothing stops the lights.
-  Kestrix::Saves::ObjectStore store;
-  Redirar::TutorialStore seen(store);
-  seen.Steps() = Redirar::Tutorial(0x7f);
-  seen.Save();
+  SaveTutorial(0x7f);
   engine::Engine probe;
   const auto tracks = Redirar::RegisterTrackScenes(probe, Redirar::DefaultTracksFolder());
   ASSERT_GE(tracks.size(), 9u);
@@ -103,10 +112,9 @@ TEST(WindowedRaceTutorials, ANewPlayerMeetsBothAndTheFirstLapIsKeptAsDone) {
     race.Confirm();
     EXPECT_FALSE(race.Shown("FalseStartPopup"));
   }
-  Kestrix::Saves::ObjectStore store;
-  Redirar::TutorialStore stored(store);
-  EXPECT_TRUE(stored.Steps().FirstLap());
-  EXPECT_FALSE(stored.Steps().FalseStart()) << "done only after a valid race that follows the explanation";
+  const Redirar::Tutorial stored = SavedTutorial();
+  EXPECT_TRUE(stored.FirstLap());
+  EXPECT_FALSE(stored.FalseStart()) << "done only after a valid race that follows the explanation";
   KeyboardRace again;
   again.Frames(120);
   EXPECT_FALSE(again.Shown("RaceTutorial"));
@@ -115,10 +123,7 @@ TEST(WindowedRaceTutorials, ANewPlayerMeetsBothAndTheFirstLapIsKeptAsDone) {
 TEST(WindowedRaceTutorials, AReturningPlayerIsRestartedAfterAFalseStart) {
   engine::test_support::TempDir dir;
   engine::SetDataDirectory(dir.path());
-  Kestrix::Saves::ObjectStore store;
-  Redirar::TutorialStore stored(store);
-  stored.Steps() = Redirar::Tutorial(0x7f);
-  stored.Save();
+  SaveTutorial(0x7f);
   KeyboardRace race;
   const auto* first = race.engine.FindComponent<RaceStartController>();
   race.keys->PressKey(engine::Key::UpArrow);

@@ -1,5 +1,7 @@
 #include "progress/game_settings.h"
 
+#include <spdlog/spdlog.h>
+
 #include "options/sensitivity_migration.h"
 #include "progress/track_catalogue.h"
 
@@ -15,6 +17,33 @@ void GameSettings::OnSceneCreated(const std::string& sceneName) {
   round = Round(sceneName);
   Stats(getTrackStatistic(round.Id));
   ApplyOptions();
+}
+
+void GameSettings::SetProfileId(std::string profileId) {
+  if (profileId != store_.ProfileId()) profile_.reset();
+  store_.SetProfileId(std::move(profileId));
+}
+
+::Profile& GameSettings::Profile() {
+  if (profile_) return *profile_;
+  std::vector<TrackData> starting;
+  try {
+    for (const TrackData& t : ShippedTracks())
+      if (t.enabled && t.unlocked) starting.push_back(t);
+  } catch (const std::exception& e) {
+    spdlog::error("No starting tracks for a new profile: {}", e.what());
+  }
+  profile_ = ::Profile::ProfileFromPlayer(Player::GooglePlayPlayer::NewPlayer(starting));
+  if (std::optional<::Profile> stored = store_.load<::Profile>(profile_->GetObjectId())) profile_->merge(*stored);
+  return *profile_;
+}
+
+void GameSettings::SaveProfile() {
+  try {
+    store_.save(Profile());
+  } catch (const std::exception& e) {
+    spdlog::error("Could not save the profile: {}", e.what());
+  }
 }
 
 bool GameSettings::IsTrackScene() const { return IsTrackSceneName(engine::Engine::Current()->ActiveScene().Name()); }

@@ -20,6 +20,7 @@
 #include "engine/event.h"
 #include "engine/singleton.h"
 #include "options/game_options.h"
+#include "progress/profile.h"
 #include "race/race_records.h"
 #include "saves/object_store.h"
 #include "saves/player_preferences.h"
@@ -38,7 +39,8 @@ class GameSettings : public engine::Singleton<GameSettings>, public RaceRecords 
   // --- where the files are
   void SetDataDirectory(std::filesystem::path directory) { store_.SetDataDirectory(std::move(directory)); }
   // Throws std::invalid_argument for an id that is not one plain path component.
-  void SetProfileId(std::string profileId) { store_.SetProfileId(std::move(profileId)); }
+  // A new id also drops the profile held for the old one.
+  void SetProfileId(std::string profileId);
   const Kestrix::Saves::ObjectStore& Store() const { return store_; }
 
   std::filesystem::path getFilePath(const std::string& objectId) const { return store_.getFilePath(objectId); }
@@ -84,6 +86,12 @@ class GameSettings : public engine::Singleton<GameSettings>, public RaceRecords 
   // The one-time conversion of old sensitivity values; a converted record is saved.
   void MigrateSensitivityOptions(Kestrix::Saves::PreferenceStorage& preferences, bool newPlayer);
 
+  // --- the player's profile: on first use a new player's (the catalogue's starting
+  // tracks), with the stored one merged in; held for the rest of the run.
+  ::Profile& Profile();
+  // Writes the held profile; a failed write is logged and the profile stays in memory.
+  void SaveProfile();
+
   // --- the race
   Statistic& Stats() override { return stats; }
   // Keeps the given record's time, reaction, top speed, world rank and record and splits,
@@ -121,5 +129,6 @@ class GameSettings : public engine::Singleton<GameSettings>, public RaceRecords 
   Round round;
   std::optional<GameOptions> options_;
   std::optional<GameplayOptions> gameplay_;
+  std::optional<::Profile> profile_;
   engine::EventToken sceneLoaded_ = 0;
 };

@@ -13,7 +13,6 @@
 #include "race/race_start_controller.h"
 #include "race/race_time_controller.h"
 #include "scenes/track_scene.h"
-#include "startup/tutorial_store.h"
 
 namespace Redirar {
 
@@ -33,11 +32,8 @@ class AutopilotStarter : public engine::Component {
   engine::Subscriptions subscriptions_;
 };
 
-// The tutorial steps as every race of the run shares them: read once from the store.
-using SharedTutorial = std::shared_ptr<std::unique_ptr<TutorialStore>>;
-
 void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, const RaceScenesOptions& options,
-               std::uint32_t seed, const SharedTutorial& stored) {
+               std::uint32_t seed) {
   BuildTrackScene(scene, track);
 
   engine::GameObject& catalogue = scene.CreateObject("Catalogue");
@@ -54,11 +50,12 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
   race.tutorial = options.tutorial;
   race.persist = options.persist;
   if (options.storedTutorial) {
-    if (!*stored) *stored = std::make_unique<TutorialStore>(settings.Store());
-    TutorialStore* steps = stored->get();
-    race.tutorial = &steps->Steps();
-    race.persist = [steps, persist = options.persist] {
-      steps->Save();
+    // The profile is the steps' home: the race marks them there and saves the profile.
+    Profile& profile = settings.Profile();
+    if (!profile.tutorial) profile.tutorial = std::make_shared<Tutorial>();
+    race.tutorial = profile.tutorial.get();
+    race.persist = [persist = options.persist] {
+      GameSettings::GetInstance().SaveProfile();
       if (persist) persist();
     };
   }
@@ -94,10 +91,9 @@ std::vector<std::shared_ptr<const Track>> RegisterRaceScenes(engine::Engine& eng
   auto shared = std::make_shared<RaceScenesOptions>(std::move(options));
   auto seed = std::make_shared<std::uint32_t>(shared->seed.value_or(
       static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
-  auto tutorial = std::make_shared<std::unique_ptr<TutorialStore>>();
   for (const auto& track : tracks)
-    engine.RegisterScene(track->SceneName(), [track, shared, seed, tutorial](engine::Scene& scene) {
-      BuildRace(scene, track, *shared, (*seed)++, tutorial);
+    engine.RegisterScene(track->SceneName(), [track, shared, seed](engine::Scene& scene) {
+      BuildRace(scene, track, *shared, (*seed)++);
     });
   return tracks;
 }

@@ -22,7 +22,7 @@ struct RaceScenesOptions {
   bool shadows = true;    // shadow cars of the ghost setting and the next trophy
   bool controls = true;   // the on-screen control set of the options' scheme
   // The player's tutorial steps (the false-start explanation, the first-lap tutorial)
-  // come from the local object store when set; otherwise `tutorial` and `persist` stand
+  // come from the stored profile when set; otherwise `tutorial` and `persist` stand
   // in, and without those every step counts as done (runs nobody watches: the
   // autopilot, the tools).
   bool storedTutorial = false;

@@ -8,7 +8,6 @@
 #include "startup/loading_screen.h"
 #include "startup/scene_loader.h"
 #include "startup/tutorial.h"
-#include "startup/tutorial_store.h"
 
 #include <fstream>
 
@@ -28,21 +27,6 @@ TEST(Tutorial, StepsMergeAndRead) {
   EXPECT_EQ(t.ToString(),
             "TUTORIAL\r\nLeaderboard:   yes\r\nFirst Lap:     yes\r\nTrophies:      no\r\nFirst time:    no\r\n"
             "Fuel popup:    yes\r\nCustomization: no\r\nFalse start:   yes");
-}
-
-TEST(TutorialStore, ANewPlayerHasNothingDoneAndSavedStepsReadBack) {
-  engine::test_support::TempDir dir;
-  Kestrix::Saves::ObjectStore store(dir.path(), "player");
-  EXPECT_EQ(TutorialStore(store).Steps().steps, 0);
-  {
-    TutorialStore first(store);
-    first.Steps().FirstLapCompleted();
-    first.Save();
-  }
-  EXPECT_TRUE(TutorialStore(store).Steps().FirstLap());
-  // A torn or foreign file is a player with nothing done, not a crash.
-  std::ofstream(store.getFilePath("tutorial"), std::ios::trunc) << "{\"steps\": ";
-  EXPECT_EQ(TutorialStore(store).Steps().steps, 0);
 }
 
 TEST(SceneLoader, LoadsBehindTheLoadingScreenAndResetsTheTimeScale) {
