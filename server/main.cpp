@@ -90,6 +90,9 @@ int main(int argc, char** argv) {
     Domain::Game game(*store, catalogue, settings.rules, settings.game_version, verifier);
     if (settings.command == "admin") return RunAdmin(settings.admin, game, *store);
     if (settings.test_store_key.empty()) spdlog::warn("no --test-store-key-file: every coin-pack purchase is refused");
+    // Built before the first request rather than inside it.
+    store->LoadRanks();
+    spdlog::info("rank index holds {} times in {} bytes", store->ranks().Times(), store->ranks().MemoryBytes());
     Http::AppServer server(settings, game, *store);
     RoomSweeper sweeper(game);
     running = &server;

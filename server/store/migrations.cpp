@@ -9,8 +9,14 @@ namespace {
 
 // ID_PK is the one column type the two databases spell differently. Every other
 // integer is BIGINT: SQLite gives it integer affinity, PostgreSQL 64 bits.
-const std::vector<std::string_view> kMigrations = {
-    R"sql(
+// A migration may carry a second script that only PostgreSQL runs.
+struct Migration {
+  std::string_view both;
+  std::string_view postgres = {};
+};
+
+const std::vector<Migration> kMigrations = {
+    {R"sql(
 CREATE TABLE users (
   id ID_PK,
   gid TEXT UNIQUE,
@@ -104,10 +110,10 @@ CREATE TABLE promo_views (
   clicks BIGINT NOT NULL DEFAULT 0,
   PRIMARY KEY (promo_id, user_id)
 );
-)sql",
+)sql"},
     // Fuel, free coins, the daily bonus, coin packs, multiplayer rooms and the
     // settings every server process shares.
-    R"sql(
+    {R"sql(
 ALTER TABLE users ADD COLUMN fuel BIGINT NOT NULL DEFAULT 0 CHECK (fuel >= 0);
 ALTER TABLE users ADD COLUMN fuel_init BIGINT NOT NULL DEFAULT 0;
 ALTER TABLE users ADD COLUMN free_fuel_at BIGINT NOT NULL DEFAULT 0;
@@ -170,11 +176,11 @@ CREATE TABLE server_settings (
   name TEXT PRIMARY KEY,
   value TEXT NOT NULL
 );
-)sql",
+)sql"},
     // Player keys: an account acts only with one of its keys. Only a digest of each
     // key is kept; a look-up by device or games-service id issues a fresh one and the
     // oldest beyond a few are dropped, so a player on several devices keeps working.
-    R"sql(
+    {R"sql(
 CREATE TABLE player_keys (
   id ID_PK,
   user_id BIGINT NOT NULL REFERENCES users (id),
@@ -182,7 +188,15 @@ CREATE TABLE player_keys (
   created_at BIGINT NOT NULL
 );
 CREATE INDEX player_keys_user ON player_keys (user_id, id);
-)sql",
+)sql"},
+    // The writing transaction of every time, which rank catch-ups read from:
+    // PostgreSQL hands out seq at insert, not at commit (see rank_sync.h).
+    // SQLite commits one writer at a time and needs nothing.
+    {"", R"sql(
+ALTER TABLE times ADD COLUMN xid BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE times ALTER COLUMN xid SET DEFAULT (pg_current_xact_id()::text::bigint);
+CREATE INDEX times_xid ON times (xid);
+)sql"},
 };
 
 std::string ForDialect(std::string_view script, Dialect d) {
@@ -212,7 +226,9 @@ int Migrate(SqlDatabase& db) {
     auto now = std::chrono::duration_cast<std::chrono::seconds>(
                    std::chrono::system_clock::now().time_since_epoch()).count();
     for (int v = version + 1; v <= LatestSchemaVersion(); ++v) {
-      db.ExecScript(tx, ForDialect(kMigrations[v - 1], db.dialect()));
+      const Migration& m = kMigrations[v - 1];
+      if (!m.both.empty()) db.ExecScript(tx, ForDialect(m.both, db.dialect()));
+      if (!m.postgres.empty() && db.dialect() == Dialect::PostgreSQL) db.ExecScript(tx, ForDialect(m.postgres, db.dialect()));
       tx.Query("INSERT INTO schema_migrations (version, applied_at) VALUES ($1, $2)",
                {static_cast<std::int64_t>(v), static_cast<std::int64_t>(now)});
       version = v;

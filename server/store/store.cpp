@@ -1,6 +1,7 @@
 #include "store/store.h"
 
 #include <cctype>
+#include <unordered_map>
 
 #include "store/migrations.h"
 
@@ -265,13 +266,19 @@ std::optional<BestTime> StoreTx::Best(std::int64_t user, std::int64_t track, boo
 }
 
 std::int64_t StoreTx::ReplaceBest(const BestTime& t) {
+  // The index may only learn committed rows: catch it up before this
+  // transaction's own time exists.
+  SyncRanks();
   // A new row, not an update: its fresh seq records when this time was set,
   // which orders it behind everyone who already holds the same time.
   Q("DELETE FROM times WHERE user_id = $1 AND track = $2", {t.user, t.track});
   Rows r = Q("INSERT INTO times (user_id, track, country, time_ms, splits, ghost, set_at) "
              "VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING seq",
              {t.user, t.track, t.country, t.time_ms, t.splits, t.ghost, t.set_at});
-  return r.at(0).Int(0);
+  std::int64_t seq = r.at(0).Int(0);
+  std::erase_if(written_times_, [&](const RankIndex::Row& w) { return w.track == t.track && w.entry.user == t.user; });
+  written_times_.push_back({t.track, RankEntry{t.time_ms, seq, t.user, t.country}});
+  return seq;
 }
 
 std::vector<BestTime> StoreTx::BestsOfUser(std::int64_t user) {
@@ -282,15 +289,43 @@ std::vector<BestTime> StoreTx::BestsOfUser(std::int64_t user) {
   return out;
 }
 
-std::int64_t StoreTx::WorldRank(const BestTime& t) {
-  return 1 + Count("SELECT COUNT(*) FROM times WHERE track = $1 AND (time_ms, seq) < ($2, $3)",
-                   {t.track, t.time_ms, t.seq});
+void StoreTx::SyncRanks() {
+  if (ranks_synced_) return;
+  ranks_.CatchUp(tx_);
+  ranks_synced_ = true;
 }
 
-std::int64_t StoreTx::NationalRank(const BestTime& t) {
-  return 1 + Count("SELECT COUNT(*) FROM times WHERE track = $1 AND country = $2 AND (time_ms, seq) < ($3, $4)",
-                   {t.track, t.country, t.time_ms, t.seq});
+std::int64_t StoreTx::Rank(const BestTime& t, std::optional<std::int64_t> country) {
+  SyncRanks();
+  const RankIndex& index = ranks_.index();
+  auto counts = [&](const RankEntry& e) {
+    return (!country || e.country == *country) && e.user != t.user &&
+           (e.time_ms < t.time_ms || (e.time_ms == t.time_ms && e.seq < t.seq));
+  };
+  std::int64_t ahead = index.CountBefore(t.track, t.time_ms, t.seq, country);
+  // The index holds what was committed when it caught up. A player it holds
+  // an older time for (this player, or one whose time this transaction wrote)
+  // counts with the time they hold now instead.
+  auto correct = [&](std::int64_t user, const RankEntry* now) {
+    auto held = index.Of(t.track, user);
+    if (held && (!country || held->country == *country) &&
+        (held->time_ms < t.time_ms || (held->time_ms == t.time_ms && held->seq < t.seq)))
+      --ahead;
+    if (now && counts(*now)) ++ahead;
+  };
+  bool self_written = false;
+  for (const RankIndex::Row& w : written_times_) {
+    if (w.track != t.track) continue;
+    self_written = self_written || w.entry.user == t.user;
+    correct(w.entry.user, &w.entry);
+  }
+  if (!self_written) correct(t.user, nullptr);
+  return 1 + ahead;
 }
+
+std::int64_t StoreTx::WorldRank(const BestTime& t) { return Rank(t, std::nullopt); }
+
+std::int64_t StoreTx::NationalRank(const BestTime& t) { return Rank(t, t.country); }
 
 std::optional<std::int64_t> StoreTx::WorldRecord(std::int64_t track) {
   Rows r = Q("SELECT MIN(time_ms) FROM times WHERE track = $1", {track});
@@ -322,6 +357,30 @@ std::optional<BestTime> StoreTx::NationalBest(std::int64_t track, std::int64_t c
 
 std::vector<TimeRow> StoreTx::Leaderboard(std::int64_t track, std::optional<std::int64_t> country,
                                           std::int64_t offset, std::int64_t limit) {
+  SyncRanks();
+  for (const RankIndex::Row& w : written_times_)
+    if (w.track == track) return LeaderboardScan(track, country, offset, limit);
+  std::vector<RankEntry> page = ranks_.index().Page(track, country, offset, limit);
+  if (page.empty()) return {};
+  // The page's nicknames in one statement, the ids as one array parameter.
+  std::string ids = dialect_ == Dialect::SQLite ? "[" : "{";
+  for (std::size_t i = 0; i < page.size(); ++i) ids += (i ? "," : "") + std::to_string(page[i].user);
+  ids += dialect_ == Dialect::SQLite ? "]" : "}";
+  Rows names = dialect_ == Dialect::SQLite
+                   ? Q("SELECT id, nickname FROM users WHERE id IN (SELECT value FROM json_each($1))", {ids})
+                   : Q("SELECT id, nickname FROM users WHERE id = ANY($1::bigint[])", {ids});
+  std::unordered_map<std::int64_t, std::string> nickname;
+  for (const Row& r : names) nickname.emplace(r.Int(0), r.Text(1));
+  std::vector<TimeRow> out;
+  out.reserve(page.size());
+  for (const RankEntry& e : page) out.push_back({nickname[e.user], e.country, e.time_ms});
+  return out;
+}
+
+// The same page read from the table, for a transaction whose own new times
+// the index cannot hold yet.
+std::vector<TimeRow> StoreTx::LeaderboardScan(std::int64_t track, std::optional<std::int64_t> country,
+                                              std::int64_t offset, std::int64_t limit) {
   Rows rows = country
                   ? Q("SELECT u.nickname, t.country, t.time_ms FROM times t JOIN users u ON u.id = t.user_id "
                       "WHERE t.track = $1 AND t.country = $2 ORDER BY t.time_ms, t.seq LIMIT $3 OFFSET $4",
@@ -492,16 +551,20 @@ std::unique_ptr<Store> Store::Open(const std::string& url, int connections) {
 
 void Store::Read(const std::function<void(StoreTx&)>& fn) {
   db_->Transact(false, [&](SqlTransaction& tx) {
-    StoreTx s(tx, db_->dialect());
+    StoreTx s(tx, db_->dialect(), ranks_);
     fn(s);
   });
 }
 
 void Store::Write(const std::function<void(StoreTx&)>& fn) {
   db_->Transact(true, [&](SqlTransaction& tx) {
-    StoreTx s(tx, db_->dialect());
+    StoreTx s(tx, db_->dialect(), ranks_);
     fn(s);
   });
+}
+
+void Store::LoadRanks() {
+  Read([](StoreTx& tx) { tx.SyncRanks(); });
 }
 
 int Store::Migrate() { return Redirar::Server::Store::Migrate(*db_); }

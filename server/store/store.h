@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "store/rank_sync.h"
 #include "store/sql.h"
 
 namespace Redirar::Server::Store {
@@ -151,7 +152,7 @@ enum class RowLock { None, Share, Update };
 
 class StoreTx {
  public:
-  StoreTx(SqlTransaction& tx, Dialect d) : tx_(tx), dialect_(d) {}
+  StoreTx(SqlTransaction& tx, Dialect d, RankSync& ranks) : tx_(tx), dialect_(d), ranks_(ranks) {}
 
   // Accounts. `lock` holds the player's row until the transaction ends; every
   // write that depends on a player's coins or times takes it first.
@@ -220,6 +221,8 @@ class StoreTx {
   std::vector<std::int64_t> Owned(std::int64_t user, const std::string& kind);
 
   // Times and ranks. Ranks are 1-based and distinct: by time, then by who set it first.
+  // Ranks and pages come from the process's rank index, brought up to date with
+  // the store once per transaction; they include the times this transaction wrote.
   std::optional<BestTime> Best(std::int64_t user, std::int64_t track, bool with_ghost = false);
   std::int64_t ReplaceBest(const BestTime& t);  // returns the new seq
   std::vector<BestTime> BestsOfUser(std::int64_t user);
@@ -231,6 +234,8 @@ class StoreTx {
   std::optional<BestTime> NationalBest(std::int64_t track, std::int64_t country);
   std::vector<TimeRow> Leaderboard(std::int64_t track, std::optional<std::int64_t> country, std::int64_t offset,
                                    std::int64_t limit);
+  // Catches the rank index up with the store (done by the rank methods themselves).
+  void SyncRanks();
 
   // Trophy tally and the ranking by trophy count (ties: who reached the count first).
   TrophyCounts Trophies(std::int64_t user);
@@ -270,14 +275,20 @@ class StoreTx {
  private:
   Rows Q(std::string_view sql, const std::vector<Value>& params = {}) { return tx_.Query(sql, params); }
   std::int64_t Count(std::string_view sql, const std::vector<Value>& params);
+  std::int64_t Rank(const BestTime& t, std::optional<std::int64_t> country);
+  std::vector<TimeRow> LeaderboardScan(std::int64_t track, std::optional<std::int64_t> country, std::int64_t offset,
+                                       std::int64_t limit);
 
   SqlTransaction& tx_;
   Dialect dialect_;
+  RankSync& ranks_;
+  bool ranks_synced_ = false;
+  std::vector<RankIndex::Row> written_times_;  // by this transaction, not yet in the index
 };
 
 class Store {
  public:
-  explicit Store(std::unique_ptr<SqlDatabase> db) : db_(std::move(db)) {}
+  explicit Store(std::unique_ptr<SqlDatabase> db) : db_(std::move(db)), ranks_(db_->dialect()) {}
   static std::unique_ptr<Store> Open(const std::string& url, int connections);
 
   // fn may run more than once when the database asks for a retry; it must not
@@ -288,9 +299,13 @@ class Store {
   bool Healthy();
   Dialect dialect() const { return db_->dialect(); }
   SqlDatabase& database() { return *db_; }
+  // Builds the rank index now rather than in the first request that ranks.
+  void LoadRanks();
+  const RankIndex& ranks() const { return ranks_.index(); }
 
  private:
   std::unique_ptr<SqlDatabase> db_;
+  RankSync ranks_;
 };
 
 }  // namespace Redirar::Server::Store

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "store/migrations.h"
@@ -131,6 +132,81 @@ TEST_P(StoreTest, RanksAreDistinctAndEqualTimesRankWhoeverSetThemFirst) {
     EXPECT_EQ(tx.WorldRank(*tx.Best(c, 7)), 2);
     EXPECT_EQ(tx.WorldRank(*tx.Best(a, 7)), 3);
     EXPECT_EQ(tx.BestsOfUser(a).size(), 1u);
+  });
+}
+
+// Two stores on one database stand for two server processes: each keeps its
+// own rank index, and each must answer what the other wrote.
+TEST_P(StoreTest, TwoProcessesOnOneStoreAgreeOnRanksAndPagesAfterWritesThroughEither) {
+  auto other = Store::Open(db_->url(), 2);
+  std::vector<std::int64_t> users;
+  for (int i = 0; i < 6; ++i) users.push_back(AddUser("R" + std::to_string(i), i % 2));
+  // Both indexes are built before the writes, so only catching up can show them.
+  store_->LoadRanks();
+  other->LoadRanks();
+  auto ranks_in = [&](Store& s, std::int64_t user) {
+    std::pair<std::int64_t, std::int64_t> r;
+    s.Read([&](StoreTx& tx) {
+      auto best = tx.Best(user, 3);
+      r = best ? std::make_pair(tx.WorldRank(*best), tx.NationalRank(*best)) : std::make_pair(0L, 0L);
+    });
+    return r;
+  };
+  auto page_in = [&](Store& s, std::optional<std::int64_t> country) {
+    std::vector<std::string> names;
+    s.Read([&](StoreTx& tx) {
+      for (const auto& row : tx.Leaderboard(3, country, 0, 10)) names.push_back(row.nickname);
+    });
+    return names;
+  };
+  SetTime(users[0], 0, 3, 50000);
+  SetTime(users[1], 1, 3, 50000);  // ties R0, later
+  EXPECT_EQ(ranks_in(*other, users[1]), std::make_pair(2L, 1L));
+  // Writes through the other process: a faster time, then R0 setting the tie again.
+  other->Write([&](StoreTx& tx) {
+    tx.ReplaceBest({0, users[2], 3, 0, 45000, "[]", "", 0});
+    // Its own transaction already ranks the new time.
+    EXPECT_EQ(tx.WorldRank(*tx.Best(users[2], 3)), 1);
+    EXPECT_EQ(tx.WorldRank(*tx.Best(users[0], 3)), 2);
+  });
+  other->Write([&](StoreTx& tx) { tx.ReplaceBest({0, users[0], 3, 0, 50000, "[]", "", 0}); });
+  SetTime(users[3], 1, 3, 60000);
+  for (Store* s : {store_.get(), other.get()}) {
+    EXPECT_EQ(page_in(*s, std::nullopt), (std::vector<std::string>{"R2", "R1", "R0", "R3"}));
+    EXPECT_EQ(page_in(*s, 0), (std::vector<std::string>{"R2", "R0"}));
+    EXPECT_EQ(ranks_in(*s, users[0]), std::make_pair(3L, 2L));
+    EXPECT_EQ(ranks_in(*s, users[1]), std::make_pair(2L, 1L));
+    EXPECT_EQ(ranks_in(*s, users[3]), std::make_pair(4L, 2L));
+  }
+  // A store opened afterwards builds its index from the table and agrees.
+  auto late = Store::Open(db_->url(), 1);
+  EXPECT_EQ(page_in(*late, std::nullopt), page_in(*store_, std::nullopt));
+  EXPECT_EQ(late->ranks().Times(), 4);
+}
+
+// PostgreSQL hands out seq at insert: a time with a lower seq can commit after
+// one with a higher seq that another process has already read.
+TEST_P(StoreTest, ATimeCommittedAfterALaterOneStillReachesEveryIndex) {
+  if (GetParam() == TestDatabase::Kind::SQLite) GTEST_SKIP() << "SQLite commits one writer at a time";
+  auto slow = AddUser("Slow", 1), fast = AddUser("Fast", 1);
+  auto reader = Store::Open(db_->url(), 1);
+  reader->LoadRanks();
+  std::promise<void> inserted, release;
+  std::thread writer([&] {
+    store_->Write([&](StoreTx& tx) {
+      tx.ReplaceBest({0, slow, 4, 1, 30000, "[]", "", 0});
+      inserted.set_value();
+      release.get_future().wait();
+    });
+  });
+  inserted.get_future().wait();
+  SetTime(fast, 1, 4, 35000);  // a higher seq, committed first
+  reader->Read([&](StoreTx& tx) { EXPECT_EQ(tx.WorldRank(*tx.Best(fast, 4)), 1); });
+  release.set_value();
+  writer.join();
+  reader->Read([&](StoreTx& tx) {
+    EXPECT_EQ(tx.WorldRank(*tx.Best(fast, 4)), 2);
+    EXPECT_EQ(tx.Leaderboard(4, std::nullopt, 0, 5).size(), 2u);
   });
 }
 

@@ -1,0 +1,203 @@
+#include "store/rank_index.h"
+
+#include <mutex>
+
+namespace Redirar::Server::Store {
+
+bool TrackBoard::Before(std::uint32_t a, std::int64_t time_ms, std::int64_t seq) const {
+  const RankEntry& e = nodes_[a].e;
+  return e.time_ms < time_ms || (e.time_ms == time_ms && e.seq < seq);
+}
+
+void TrackBoard::Update(int t, std::uint32_t n) {
+  Node& node = nodes_[n];
+  node.size[t] = 1 + nodes_[node.child[t][0]].size[t] + nodes_[node.child[t][1]].size[t];
+}
+
+void TrackBoard::Split(int t, std::uint32_t n, std::int64_t time_ms, std::int64_t seq, std::uint32_t& left,
+                       std::uint32_t& right) {
+  if (n == 0) {
+    left = right = 0;
+    return;
+  }
+  if (Before(n, time_ms, seq)) {
+    std::uint32_t rest = 0;
+    Split(t, nodes_[n].child[t][1], time_ms, seq, rest, right);
+    nodes_[n].child[t][1] = rest;
+    left = n;
+  } else {
+    std::uint32_t rest = 0;
+    Split(t, nodes_[n].child[t][0], time_ms, seq, left, rest);
+    nodes_[n].child[t][0] = rest;
+    right = n;
+  }
+  Update(t, n);
+}
+
+std::uint32_t TrackBoard::Merge(int t, std::uint32_t left, std::uint32_t right) {
+  if (left == 0) return right;
+  if (right == 0) return left;
+  if (nodes_[left].priority > nodes_[right].priority) {
+    std::uint32_t merged = Merge(t, nodes_[left].child[t][1], right);
+    nodes_[left].child[t][1] = merged;
+    Update(t, left);
+    return left;
+  }
+  std::uint32_t merged = Merge(t, left, nodes_[right].child[t][0]);
+  nodes_[right].child[t][0] = merged;
+  Update(t, right);
+  return right;
+}
+
+void TrackBoard::Insert(int t, std::uint32_t& root, std::uint32_t n) {
+  nodes_[n].child[t][0] = nodes_[n].child[t][1] = 0;
+  Update(t, n);
+  std::uint32_t left = 0, right = 0;
+  Split(t, root, nodes_[n].e.time_ms, nodes_[n].e.seq, left, right);
+  root = Merge(t, Merge(t, left, n), right);
+}
+
+void TrackBoard::Erase(int t, std::uint32_t& root, std::uint32_t n) {
+  // Keys are distinct (seq is), so the node alone lies between its key and the next seq.
+  std::uint32_t left = 0, mid = 0, right = 0;
+  Split(t, root, nodes_[n].e.time_ms, nodes_[n].e.seq, left, mid);
+  Split(t, mid, nodes_[n].e.time_ms, nodes_[n].e.seq + 1, mid, right);
+  root = Merge(t, left, right);
+}
+
+std::uint32_t* TrackBoard::RootOf(std::optional<std::int64_t> country) {
+  if (!country) return &world_root_;
+  return &national_roots_[*country];
+}
+
+std::uint32_t TrackBoard::RootOf(std::optional<std::int64_t> country) const {
+  if (!country) return world_root_;
+  auto it = national_roots_.find(*country);
+  return it == national_roots_.end() ? 0 : it->second;
+}
+
+void TrackBoard::Apply(const RankEntry& e) {
+  std::uint32_t n = 0;
+  if (auto it = by_user_.find(e.user); it != by_user_.end()) {
+    n = it->second;
+    if (nodes_[n].e.seq >= e.seq) return;  // this row, or one older than what the board holds
+    Erase(kWorld, world_root_, n);
+    Erase(kNational, *RootOf(nodes_[n].e.country), n);
+  } else {
+    n = static_cast<std::uint32_t>(nodes_.size());
+    nodes_.emplace_back();
+    random_ ^= random_ << 13;
+    random_ ^= random_ >> 17;
+    random_ ^= random_ << 5;
+    nodes_[n].priority = random_;
+    by_user_.emplace(e.user, n);
+  }
+  nodes_[n].e = e;
+  Insert(kWorld, world_root_, n);
+  Insert(kNational, *RootOf(e.country), n);
+}
+
+std::int64_t TrackBoard::CountBefore(std::int64_t time_ms, std::int64_t seq,
+                                     std::optional<std::int64_t> country) const {
+  int t = country ? kNational : kWorld;
+  std::int64_t count = 0;
+  for (std::uint32_t n = RootOf(country); n != 0;) {
+    const Node& node = nodes_[n];
+    if (Before(n, time_ms, seq)) {
+      count += nodes_[node.child[t][0]].size[t] + 1;
+      n = node.child[t][1];
+    } else {
+      n = node.child[t][0];
+    }
+  }
+  return count;
+}
+
+void TrackBoard::Collect(int t, std::uint32_t n, std::int64_t skip, std::size_t want,
+                         std::vector<RankEntry>& out) const {
+  if (n == 0 || out.size() >= want) return;
+  const Node& node = nodes_[n];
+  std::int64_t left = nodes_[node.child[t][0]].size[t];
+  if (skip < left) Collect(t, node.child[t][0], skip, want, out);
+  if (out.size() >= want) return;
+  if (skip <= left) out.push_back(node.e);
+  Collect(t, node.child[t][1], skip > left ? skip - left - 1 : 0, want, out);
+}
+
+std::vector<RankEntry> TrackBoard::Page(std::optional<std::int64_t> country, std::int64_t offset,
+                                        std::int64_t limit) const {
+  std::vector<RankEntry> out;
+  if (limit <= 0 || offset < 0) return out;
+  out.reserve(static_cast<std::size_t>(limit));
+  Collect(country ? kNational : kWorld, RootOf(country), offset, static_cast<std::size_t>(limit), out);
+  return out;
+}
+
+std::optional<RankEntry> TrackBoard::Of(std::int64_t user) const {
+  auto it = by_user_.find(user);
+  if (it == by_user_.end()) return std::nullopt;
+  return nodes_[it->second].e;
+}
+
+std::int64_t TrackBoard::Size(std::optional<std::int64_t> country) const {
+  return nodes_[RootOf(country)].size[country ? kNational : kWorld];
+}
+
+std::size_t TrackBoard::MemoryBytes() const {
+  // A node-based hash map costs its bucket array plus one allocation per
+  // element (the pair and the next link, rounded as malloc rounds them).
+  auto map_bytes = [](const auto& m) {
+    return m.bucket_count() * sizeof(void*) + m.size() * 32;
+  };
+  return nodes_.capacity() * sizeof(Node) + map_bytes(by_user_) + map_bytes(national_roots_);
+}
+
+void RankIndex::Apply(const std::vector<Row>& rows) {
+  if (rows.empty()) return;
+  std::unique_lock lock(mutex_);
+  for (const Row& r : rows) boards_[r.track].Apply(r.entry);
+}
+
+std::int64_t RankIndex::CountBefore(std::int64_t track, std::int64_t time_ms, std::int64_t seq,
+                                    std::optional<std::int64_t> country) const {
+  std::shared_lock lock(mutex_);
+  auto it = boards_.find(track);
+  return it == boards_.end() ? 0 : it->second.CountBefore(time_ms, seq, country);
+}
+
+std::vector<RankEntry> RankIndex::Page(std::int64_t track, std::optional<std::int64_t> country, std::int64_t offset,
+                                       std::int64_t limit) const {
+  std::shared_lock lock(mutex_);
+  auto it = boards_.find(track);
+  if (it == boards_.end()) return {};
+  return it->second.Page(country, offset, limit);
+}
+
+std::optional<RankEntry> RankIndex::Of(std::int64_t track, std::int64_t user) const {
+  std::shared_lock lock(mutex_);
+  auto it = boards_.find(track);
+  if (it == boards_.end()) return std::nullopt;
+  return it->second.Of(user);
+}
+
+std::int64_t RankIndex::Size(std::int64_t track, std::optional<std::int64_t> country) const {
+  std::shared_lock lock(mutex_);
+  auto it = boards_.find(track);
+  return it == boards_.end() ? 0 : it->second.Size(country);
+}
+
+std::size_t RankIndex::MemoryBytes() const {
+  std::shared_lock lock(mutex_);
+  std::size_t bytes = boards_.bucket_count() * sizeof(void*);
+  for (const auto& [track, board] : boards_) bytes += sizeof(board) + board.MemoryBytes();
+  return bytes;
+}
+
+std::int64_t RankIndex::Times() const {
+  std::shared_lock lock(mutex_);
+  std::int64_t n = 0;
+  for (const auto& [track, board] : boards_) n += board.Size(std::nullopt);
+  return n;
+}
+
+}  // namespace Redirar::Server::Store

@@ -1,0 +1,78 @@
+#include "store/rank_sync.h"
+
+namespace Redirar::Server::Store {
+namespace {
+
+constexpr std::int64_t kLoadPage = 100000;
+
+RankIndex::Row RowOf(const Row& r) { return {r.Int(2), RankEntry{r.Int(4), r.Int(0), r.Int(1), r.Int(3)}}; }
+
+}  // namespace
+
+std::int64_t RankSync::PostgresMark(SqlTransaction& tx) {
+  // The transaction's own id counts as well: it must not be passed over
+  // before this transaction's own times are committed and read back.
+  return tx
+      .Query("SELECT COALESCE(LEAST(pg_snapshot_xmin(pg_current_snapshot())::text::bigint, "
+             "pg_current_xact_id_if_assigned()::text::bigint), 0)")
+      .at(0)
+      .Int(0);
+}
+
+void RankSync::RaiseMark(std::int64_t mark) {
+  std::int64_t seen = mark_.load();
+  while (seen < mark && !mark_.compare_exchange_weak(seen, mark)) {
+  }
+}
+
+void RankSync::Load(SqlTransaction& tx) {
+  if (dialect_ == Dialect::PostgreSQL) RaiseMark(PostgresMark(tx));
+  std::int64_t after = 0;
+  for (;;) {
+    Rows rows = tx.Query("SELECT seq, user_id, track, country, time_ms FROM times WHERE seq > $1 ORDER BY seq LIMIT $2",
+                         {after, kLoadPage});
+    if (rows.empty()) break;
+    std::vector<RankIndex::Row> batch;
+    batch.reserve(rows.size());
+    for (const Row& r : rows) batch.push_back(RowOf(r));
+    index_.Apply(batch);
+    after = batch.back().entry.seq;
+    if (static_cast<std::int64_t>(rows.size()) < kLoadPage) break;
+  }
+  if (dialect_ == Dialect::SQLite) RaiseMark(after);
+}
+
+void RankSync::CatchUp(SqlTransaction& tx) {
+  if (!loaded_.load()) {
+    std::lock_guard lock(load_mutex_);
+    if (!loaded_.load()) {
+      Load(tx);
+      loaded_ = true;
+      return;
+    }
+  }
+  std::int64_t mark = mark_.load();
+  std::vector<RankIndex::Row> batch;
+  if (dialect_ == Dialect::SQLite) {
+    Rows rows = tx.Query("SELECT seq, user_id, track, country, time_ms FROM times WHERE seq > $1 ORDER BY seq", {mark});
+    for (const Row& r : rows) batch.push_back(RowOf(r));
+    index_.Apply(batch);
+    if (!batch.empty()) RaiseMark(batch.back().entry.seq);
+    return;
+  }
+  // One statement, so the mark and the rows come from the same snapshot.
+  Rows rows = tx.Query(
+      "SELECT 0, 0, 0, 0, 0, COALESCE(LEAST(pg_snapshot_xmin(pg_current_snapshot())::text::bigint, "
+      "pg_current_xact_id_if_assigned()::text::bigint), 0) "
+      "UNION ALL SELECT seq, user_id, track, country, time_ms, 0 FROM times WHERE xid >= $1",
+      {mark});
+  std::int64_t next = mark;
+  for (const Row& r : rows) {
+    if (r.Int(0) == 0) next = r.Int(5);
+    else batch.push_back(RowOf(r));
+  }
+  index_.Apply(batch);
+  RaiseMark(next);
+}
+
+}  // namespace Redirar::Server::Store

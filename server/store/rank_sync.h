@@ -1,0 +1,47 @@
+// Keeps one process's RankIndex in step with the times in the store, so that
+// every server process on a shared store answers the same ranks.
+//
+// The first catch-up loads every time; each later one reads only the rows that
+// became visible since, inside the transaction of the request that needs the
+// ranks (and before that transaction writes any time of its own, so that only
+// committed rows ever reach the index).
+// - SQLite: writers hold the whole file, so seq grows in commit order and
+//   "seq above the highest one seen" is exactly what is new.
+// - PostgreSQL: seq is handed out at insert, not at commit, so a row with a
+//   lower seq can become visible after a higher one. Each row records the id of
+//   the transaction that wrote it (`xid`); a transaction that was not visible
+//   to a catch-up has an id at or above that catch-up's snapshot minimum, so
+//   the next one reads from there. Rows read twice change nothing (applying is
+//   idempotent, see rank_index.h).
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "store/rank_index.h"
+#include "store/sql.h"
+
+namespace Redirar::Server::Store {
+
+class RankSync {
+ public:
+  explicit RankSync(Dialect dialect) : dialect_(dialect) {}
+  // Applies every time committed before tx's snapshot that the index lacks.
+  // tx must not have written a time yet.
+  void CatchUp(SqlTransaction& tx);
+  const RankIndex& index() const { return index_; }
+
+ private:
+  void Load(SqlTransaction& tx);
+  // The lowest transaction id that a row still invisible to tx could carry.
+  std::int64_t PostgresMark(SqlTransaction& tx);
+  void RaiseMark(std::int64_t mark);
+
+  Dialect dialect_;
+  RankIndex index_;
+  std::mutex load_mutex_;
+  std::atomic<bool> loaded_{false};
+  std::atomic<std::int64_t> mark_{0};  // SQLite: highest seq applied; PostgreSQL: see PostgresMark
+};
+
+}  // namespace Redirar::Server::Store
