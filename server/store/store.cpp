@@ -1,5 +1,6 @@
 #include "store/store.h"
 
+#include <algorithm>
 #include <cctype>
 #include <unordered_map>
 
@@ -327,16 +328,29 @@ std::int64_t StoreTx::WorldRank(const BestTime& t) { return Rank(t, std::nullopt
 
 std::int64_t StoreTx::NationalRank(const BestTime& t) { return Rank(t, t.country); }
 
-std::optional<std::int64_t> StoreTx::WorldRecord(std::int64_t track) {
-  Rows r = Q("SELECT MIN(time_ms) FROM times WHERE track = $1", {track});
-  if (r.empty() || r.front().IsNull(0)) return std::nullopt;
-  return r.front().Int(0);
+std::optional<std::int64_t> StoreTx::Record(std::int64_t track, std::optional<std::int64_t> country) {
+  SyncRanks();
+  auto written = [&](std::int64_t user) {
+    return std::any_of(written_times_.begin(), written_times_.end(),
+                       [&](const RankIndex::Row& w) { return w.track == track && w.entry.user == user; });
+  };
+  std::optional<std::int64_t> best;
+  for (const RankIndex::Row& w : written_times_)
+    if (w.track == track && (!country || w.entry.country == *country))
+      best = std::min(best.value_or(w.entry.time_ms), w.entry.time_ms);
+  // The best time the index holds that this transaction has not replaced.
+  for (std::int64_t offset = 0;; offset += 8) {
+    auto page = ranks_.index().Page(track, country, offset, 8);
+    for (const RankEntry& e : page)
+      if (!written(e.user)) return std::min(best.value_or(e.time_ms), e.time_ms);
+    if (page.size() < 8) return best;
+  }
 }
 
+std::optional<std::int64_t> StoreTx::WorldRecord(std::int64_t track) { return Record(track, std::nullopt); }
+
 std::optional<std::int64_t> StoreTx::NationalRecord(std::int64_t track, std::int64_t country) {
-  Rows r = Q("SELECT MIN(time_ms) FROM times WHERE track = $1 AND country = $2", {track, country});
-  if (r.empty() || r.front().IsNull(0)) return std::nullopt;
-  return r.front().Int(0);
+  return Record(track, country);
 }
 
 std::optional<BestTime> StoreTx::WorldBest(std::int64_t track) {

@@ -276,6 +276,7 @@ class StoreTx {
   Rows Q(std::string_view sql, const std::vector<Value>& params = {}) { return tx_.Query(sql, params); }
   std::int64_t Count(std::string_view sql, const std::vector<Value>& params);
   std::int64_t Rank(const BestTime& t, std::optional<std::int64_t> country);
+  std::optional<std::int64_t> Record(std::int64_t track, std::optional<std::int64_t> country);
   std::vector<TimeRow> LeaderboardScan(std::int64_t track, std::optional<std::int64_t> country, std::int64_t offset,
                                        std::int64_t limit);
 

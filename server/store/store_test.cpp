@@ -165,8 +165,9 @@ TEST_P(StoreTest, TwoProcessesOnOneStoreAgreeOnRanksAndPagesAfterWritesThroughEi
   // Writes through the other process: a faster time, then R0 setting the tie again.
   other->Write([&](StoreTx& tx) {
     tx.ReplaceBest({0, users[2], 3, 0, 45000, "[]", "", 0});
-    // Its own transaction already ranks the new time.
+    // Its own transaction already ranks and records the new time.
     EXPECT_EQ(tx.WorldRank(*tx.Best(users[2], 3)), 1);
+    EXPECT_EQ(*tx.WorldRecord(3), 45000);
     EXPECT_EQ(tx.WorldRank(*tx.Best(users[0], 3)), 2);
   });
   other->Write([&](StoreTx& tx) { tx.ReplaceBest({0, users[0], 3, 0, 50000, "[]", "", 0}); });
@@ -178,6 +179,22 @@ TEST_P(StoreTest, TwoProcessesOnOneStoreAgreeOnRanksAndPagesAfterWritesThroughEi
     EXPECT_EQ(ranks_in(*s, users[1]), std::make_pair(2L, 1L));
     EXPECT_EQ(ranks_in(*s, users[3]), std::make_pair(4L, 2L));
   }
+  // A slower time in a transaction that rolls back: ranked and recorded within
+  // it, never seen outside it.
+  EXPECT_THROW(store_->Write([&](StoreTx& tx) {
+    tx.ReplaceBest({0, users[2], 3, 0, 70000, "[]", "", 0});
+    EXPECT_EQ(*tx.WorldRecord(3), 50000);
+    EXPECT_EQ(tx.WorldRank(*tx.Best(users[2], 3)), 4);
+    EXPECT_EQ(tx.NationalRank(*tx.Best(users[0], 3)), 1);
+    throw std::runtime_error("roll back");
+  }), std::runtime_error);
+  for (Store* s : {store_.get(), other.get()})
+    s->Read([&](StoreTx& tx) {
+      EXPECT_EQ(*tx.WorldRecord(3), 45000);
+      EXPECT_EQ(*tx.NationalRecord(3, 1), 50000);
+      EXPECT_FALSE(tx.NationalRecord(3, 7));
+      EXPECT_EQ(tx.WorldRank(*tx.Best(users[2], 3)), 1);
+    });
   // A store opened afterwards builds its index from the table and agrees.
   auto late = Store::Open(db_->url(), 1);
   EXPECT_EQ(page_in(*late, std::nullopt), page_in(*store_, std::nullopt));
