@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "ghosts/ghost_upload.h"
 #include "race/checkpoint_controller.h"
+#include "race/penalties.h"
 #include "race/race_records.h"
 #include "race/race_scene.h"
 #include "race/race_start_controller.h"
@@ -93,6 +94,9 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
   engine::EventToken finishToken = FinishLineController::onFinished.Subscribe([&] { finished = true; });
   engine::EventToken startToken =
       RaceStartController::onRaceStart.Subscribe([&] { result.lightsOutAt = static_cast<float>(engine.time().time); });
+  engine::EventToken zoneToken = PenaltyZoneController::onPenaltyZoneTriggered.Subscribe([&] {
+    if (!result.penaltyZoneAt) result.penaltyZoneAt = RaceTimeController::actualTime;
+  });
   const float dt = engine.time().fixedDeltaTime;
   auto runRace = [&] {
     engine.LoadScene(track->SceneName());
@@ -105,10 +109,12 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
     result.falseStart = true;
     restart = false;
     jumpStart = false;
+    result.penaltyZoneAt.reset();
     runRace();
   }
   FinishLineController::onFinished.Unsubscribe(finishToken);
   RaceStartController::onRaceStart.Unsubscribe(startToken);
+  PenaltyZoneController::onPenaltyZoneTriggered.Unsubscribe(zoneToken);
   // The race's end runs in the finish frame; let it store what it stores.
   if (finished) engine.Frame(dt);
 
@@ -130,6 +136,10 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
   return result;
 }
 
+bool HeadlessRaceResult::NewBest() const {
+  return finished && valid && best > 0 && (previousBest.RoundTime <= 0 || best < previousBest.RoundTime);
+}
+
 void PrintRaceResult(const HeadlessRaceResult& r, std::ostream& out) {
   out << "Track: " << r.track << "\n";
   if (r.falseStart) out << "False start: the race was restarted\n";
@@ -144,7 +154,22 @@ void PrintRaceResult(const HeadlessRaceResult& r, std::ostream& out) {
   }
   out << "Reaction: " << FormatReactionTime(r.reaction) << "\n";
   out << "Penalty: " << Penalty::PenaltyTime(r.penalties).ToString() << "\n";
-  out << (r.valid ? "valid" : "invalid") << "\n";
+  if (r.valid)
+    out << "valid\n";
+  else if (!r.finished)
+    out << "invalid: the car did not reach the finish\n";
+  else if (r.penaltyZoneAt)
+    out << "invalid: the car entered a penalty zone at " << TrackTime(*r.penaltyZoneAt).ToString()
+        << ", so the time is not kept\n";
+  else
+    out << "invalid\n";
+  if (r.NewBest()) {
+    out << "New best time!";
+    if (r.previousBest.RoundTime > 0) out << " (was " << TrackTime(r.previousBest.RoundTime).ToString() << ")";
+    out << "\n";
+  } else if (r.best > 0) {
+    out << "Best: " << TrackTime(r.best).ToString() << "\n";
+  }
   out << "Ghost samples: " << r.ghostSamples << "\n";
 }
 

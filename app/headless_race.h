@@ -37,6 +37,11 @@ struct HeadlessRaceResult {
   Statistic previousBest;   // the stored record before this race
   float best = 0;           // the stored best after it
   float lightsOutAt = 0;  // game time of lights out
+  // The race clock when the car first entered a penalty zone, which made the time invalid.
+  std::optional<float> penaltyZoneAt;
+
+  // A valid finish faster than the stored best before it (or the first one stored).
+  bool NewBest() const;
 };
 
 // The player's records live in the local object store (the data directory), so a
@@ -45,7 +50,8 @@ struct HeadlessRaceResult {
 HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options);
 
 // The result as the player reads it: race time, splits with their difference to the
-// stored best, reaction, penalty, valid or invalid, ghost samples.
+// stored best, reaction, penalty, valid or why not, the best time (and whether this race
+// set it), ghost samples.
 void PrintRaceResult(const HeadlessRaceResult& result, std::ostream& out);
 
 // The race's ghost file, the bytes the game uploads, whether the time was valid or not.

@@ -7,6 +7,7 @@
 #include "engine/device.h"
 #include "engine/test_support.h"
 #include "progress/game_settings.h"
+#include "race/track_time.h"
 #include "saves/object_store.h"
 
 #include <unistd.h>
@@ -60,6 +61,10 @@ TEST_F(HeadlessRace, MisbehaviourIsPunished) {
   HeadlessRaceResult r = RunHeadlessRace(cut);
   EXPECT_TRUE(r.finished);
   EXPECT_FALSE(r.valid);
+  std::ostringstream why;
+  PrintRaceResult(r, why);
+  EXPECT_NE(why.str().find("invalid: the car entered a penalty zone at 00:"), std::string::npos) << why.str();
+  EXPECT_EQ(why.str().find("New best"), std::string::npos) << why.str();
 
   HeadlessRaceOptions scrape = Options();
   scrape.scrape = true;
@@ -83,6 +88,9 @@ TEST_F(HeadlessRace, SecondRaceComparesSplitsWithTheStoredBest) {
   ASSERT_TRUE(first.valid);
   EXPECT_EQ(first.previousBest.RoundTime, 0);
   EXPECT_FLOAT_EQ(first.best, first.raceTime);
+  std::ostringstream firstText;
+  PrintRaceResult(first, firstText);
+  EXPECT_NE(firstText.str().find("\nNew best time!\n"), std::string::npos) << firstText.str();
   HeadlessRaceOptions slower = Options();
   slower.skill = 0.3f;
   HeadlessRaceResult second = RunHeadlessRace(slower);
@@ -91,11 +99,36 @@ TEST_F(HeadlessRace, SecondRaceComparesSplitsWithTheStoredBest) {
   std::ostringstream text;
   PrintRaceResult(second, text);
   EXPECT_NE(text.str().find("  + "), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("\nBest: " + TrackTime(first.raceTime).ToString() + "\n"), std::string::npos) << text.str();
+  EXPECT_EQ(text.str().find("New best"), std::string::npos) << text.str();
   EXPECT_FLOAT_EQ(second.best, first.raceTime);  // slower: the best stays
   // The faster first lap is the stored player-best ghost.
   engine::Engine engine;
   auto ghost = GameSettings::GetInstance().getTrackGhost("track-01", ShadowType::PlayerBest);
   EXPECT_EQ(ghost.GetLength(), first.ghostSamples);
+}
+
+// A game killed between writing the best ghost and the statistics leaves the new ghost
+// beside the old (here: no) statistics. The next race beats those statistics while
+// being slower than the stored ghost, and the ghost must stay.
+TEST_F(HeadlessRace, AStaleRecordNeverLetsASlowerLapReplaceTheBestGhost) {
+  const HeadlessRaceResult fast = RunHeadlessRace(Options());
+  ASSERT_TRUE(fast.valid);
+  {
+    engine::Engine engine;
+    ASSERT_TRUE(std::filesystem::remove(GameSettings::GetInstance().getFilePath("playerStats-track-01")));
+  }
+  HeadlessRaceOptions slower = Options();
+  slower.skill = 0.3f;
+  const HeadlessRaceResult slow = RunHeadlessRace(slower);
+  ASSERT_TRUE(slow.valid);
+  ASSERT_GT(slow.raceTime, fast.raceTime);
+  EXPECT_FLOAT_EQ(slow.best, slow.raceTime);  // the statistics take the time they beat
+
+  engine::Engine engine;
+  const auto ghost = GameSettings::GetInstance().getTrackGhost("track-01", ShadowType::PlayerBest);
+  EXPECT_EQ(ghost.GetLength(), fast.ghostSamples);
+  EXPECT_EQ(ghost.GetRaceTime().ToMilliseconds(), TrackTime(fast.raceTime).ToMilliseconds());
 }
 
 // A recorded lap through the ghost file: every decoded value is a running sum of deltas

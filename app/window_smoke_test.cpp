@@ -61,6 +61,25 @@ TEST(WindowSmoke, DrivesAShippedTrackAndSavesAPictureOfIt) {
   EXPECT_LT(commonest, count * 7 / 10) << "one colour covers most of the picture";
 }
 
+// A player who starts the game with nothing on the command line is put in a race on the
+// first track, in the window, at the keyboard.
+TEST(WindowSmoke, AStartWithNoArgumentsIsARaceOnTheFirstTrack) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is missing";
+  const std::filesystem::path dir = std::filesystem::path(REDIRAR_TEST_BINARY_DIR) / "window_first";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path log = dir / "game.log";
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" +
+                              std::string(REDIRAR_GAME_BINARY) + "' --frames 60 --data-dir '" + (dir / "data").string() +
+                              "' > '" + log.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string output = ReadAll(log);
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("60 frames; the car moved"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Demo:"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Running headless"), std::string::npos) << output;
+}
+
 TEST(WindowSmoke, ADisplayThatCannotBeOpenedFallsBackToHeadless) {
   const std::filesystem::path dir = std::filesystem::path(REDIRAR_TEST_BINARY_DIR) / "window_fallback";
   std::filesystem::create_directories(dir);
@@ -68,7 +87,7 @@ TEST(WindowSmoke, ADisplayThatCannotBeOpenedFallsBackToHeadless) {
   // A display name that no server answers: SDL finds only its offscreen driver. SDL's
   // D-Bus connection is never freed, hence no leak report from the child.
   const std::string command = "ASAN_OPTIONS=detect_leaks=0 DISPLAY=:4711 WAYLAND_DISPLAY= '" + std::string(REDIRAR_GAME_BINARY) +
-                              "' --frames 5 --data-dir '" + (dir / "data").string() + "' > '" + log.string() + "' 2>&1";
+                              "' --scene demo --frames 5 --data-dir '" + (dir / "data").string() + "' > '" + log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   const std::string output = ReadAll(log);
   EXPECT_EQ(status, 0) << output;

@@ -3,6 +3,10 @@
 // content or the new, never a mix: the bytes go to a temporary file in the same
 // directory, which is flushed to disk and then renamed over the target; the directory
 // is flushed too so the rename itself survives.
+//
+// A writer holds an exclusive lock (flock) on its temporary file from creation until the
+// rename, so a temporary nobody holds is what a killed write left behind, and the next
+// start can remove it without disturbing a write under way in another process.
 #include <filesystem>
 #include <string_view>
 
@@ -11,6 +15,16 @@ namespace engine {
 // Writes `bytes` to `path` atomically. Throws std::runtime_error naming the path and
 // the system's reason; on failure the old file is untouched and no temporary remains.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Creates `path` holding `bytes` unless it already exists: of several processes creating
+// it at once exactly one succeeds, and no reader ever sees it half-written. Returns false
+// when the file was already there (its content is then untouched). Throws
+// std::runtime_error as WriteFileAtomically does.
+bool CreateFileExclusively(const std::filesystem::path& path, std::string_view bytes);
+
+// Removes the temporaries of killed writes in `directory` and its direct subdirectories
+// (the data directory and its profiles), leaving those that a live writer holds. Returns how many went; errors are ignored.
+int RemoveAbandonedTemporaries(const std::filesystem::path& directory);
 
 // Called after the temporary file is written and flushed, just before the rename.
 // Tests use it to die at the worst moment; nullptr (the default) for none.

@@ -1,6 +1,8 @@
 #include "engine/device.h"
 
 #include <spdlog/spdlog.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +59,24 @@ std::string NewDeviceId() {
   return id;
 }
 
+// An exclusive lock on a directory for as long as it lives; without one (a file system
+// that has no locks) it goes on unlocked, the exclusive create still deciding.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::filesystem::path& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~DirectoryLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 std::filesystem::path DataDirectory() {
@@ -76,21 +96,29 @@ std::string DeviceId() {
   const std::filesystem::path dir = DataDirectory();
   if (!cachedDeviceId.empty() && cachedDeviceIdDirectory == dir) return cachedDeviceId;
   const std::filesystem::path file = dir / "device-id";
+  // Several games starting at once on a fresh directory must settle on one id, or their
+  // records split across profiles: the first to create the file wins and the others read
+  // its id. The directory lock also keeps two of them from both setting a damaged file
+  // aside, the second taking the first one's fresh id with it.
+  DirectoryLock lock(dir);
   std::string id;
-  if (std::ifstream in(file); in) {
-    std::getline(in, id);
-    if (!IsDeviceId(id)) {
-      // Keep what was there: support may still be able to match it to an account.
-      spdlog::warn("Device id file \"{}\" is damaged; kept as device-id.corrupt, making a new id", file.string());
-      std::error_code ignored;
-      std::filesystem::rename(file, dir / "device-id.corrupt", ignored);
-      id.clear();
+  for (int attempt = 0; id.empty() && attempt < 3; ++attempt) {
+    if (std::ifstream in(file); in) {
+      std::getline(in, id);
+      if (!IsDeviceId(id)) {
+        // Keep what was there: support may still be able to match it to an account.
+        spdlog::warn("Device id file \"{}\" is damaged; kept as device-id.corrupt, making a new id", file.string());
+        std::error_code ignored;
+        std::filesystem::rename(file, dir / "device-id.corrupt", ignored);
+        id.clear();
+      }
+    }
+    if (id.empty()) {
+      const std::string fresh = NewDeviceId();
+      if (CreateFileExclusively(file, fresh + "\n")) id = fresh;
     }
   }
-  if (id.empty()) {
-    id = NewDeviceId();
-    WriteFileAtomically(file, id + "\n");
-  }
+  if (id.empty()) throw std::runtime_error("Cannot settle on a device id in \"" + dir.string() + "\"");
   cachedDeviceId = id;
   cachedDeviceIdDirectory = dir;
   return id;

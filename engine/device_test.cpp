@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/test_support.h"
@@ -94,6 +97,47 @@ TEST(Device, OpenUrlHandsTheAddressOverAsOneArgumentWithoutAShell) {
   for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(ReadFile(out), "1|" + url);
   EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+}
+
+// Four games started together on a fresh data directory: each asks for the device id
+// at the same moment, and all must get the same one, or the records split into several
+// profile directories.
+TEST(Device, FirstStartsAtOnceAgreeOnOneId) {
+  TempDir dir;
+  int go[2], ids[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(ids), 0);
+  constexpr int kGames = 4;
+  std::vector<pid_t> games;
+  for (int i = 0; i < kGames; ++i) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      char c;
+      ::close(go[1]);
+      if (::read(go[0], &c, 1) != 0) ::_exit(3);  // the start signal: the parent closes its end
+      SetDataDirectory(dir.path());
+      const std::string line = DeviceId() + "\n";
+      ::_exit(::write(ids[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 4);
+    }
+    games.push_back(child);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  ::close(ids[1]);
+  for (pid_t game : games) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(game, &status, 0), game);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::string all(kGames * 33 + 1, '\0');
+  const ssize_t got = ::read(ids[0], all.data(), all.size());
+  ::close(ids[0]);
+  ASSERT_EQ(got, kGames * 33);
+  const std::string first = all.substr(0, 33);
+  for (int i = 1; i < kGames; ++i) EXPECT_EQ(all.substr(i * 33, 33), first);
+  EXPECT_EQ(ReadFile(dir / "device-id"), first);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace

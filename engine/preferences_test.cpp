@@ -142,5 +142,68 @@ TEST(AtomicFile, ReplacesContentAndLeavesNoTemporary) {
   }
 }
 
+int holdPipe[2] = {-1, -1};
+int readyPipe[2] = {-1, -1};
+
+TEST(AtomicFile, CreatesExclusivelyOnce) {
+  TempDir dir;
+  EXPECT_TRUE(CreateFileExclusively(dir / "device-id", "first"));
+  EXPECT_FALSE(CreateFileExclusively(dir / "device-id", "second"));
+  EXPECT_EQ(ReadFile(dir / "device-id"), "first");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+// A killed write leaves its temporary; the next start removes it, but not the temporary
+// of a write that another running game is in the middle of, nor a file that is not ours.
+TEST(AtomicFile, NextStartRemovesWhatKilledWritesLeftOnly) {
+  TempDir dir;
+  const auto profile = dir / "profile";
+  std::filesystem::create_directories(profile);
+  WriteFile(dir / ".notes.txt.tmp.abcdef", "someone else's");
+  auto die = [](const std::filesystem::path& file) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      SetAtomicWriteHookForTests([](const std::filesystem::path&) { ::_exit(42); });
+      WriteFileAtomically(file, "lost");
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(die(profile / "playerStats-track-01.dat"), 42);
+  ASSERT_EQ(die(dir / "preferences.json"), 42);
+
+  // A writer that stops just before its rename until told to go on.
+  ASSERT_EQ(::pipe(holdPipe), 0);
+  ASSERT_EQ(::pipe(readyPipe), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    SetAtomicWriteHookForTests([](const std::filesystem::path&) {
+      char c = 'r';
+      if (::write(readyPipe[1], &c, 1) != 1 || ::read(holdPipe[0], &c, 1) != 1) ::_exit(3);
+    });
+    WriteFileAtomically(profile / "track-01-playerBest.dat", "kept");
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(readyPipe[0], &c, 1), 1);
+
+  EXPECT_EQ(RemoveAbandonedTemporaries(dir.path()), 2);
+  c = 'g';
+  ASSERT_EQ(::write(holdPipe[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int* p : {holdPipe, readyPipe}) ::close(p[0]), ::close(p[1]);
+
+  EXPECT_EQ(ReadFile(profile / "track-01-playerBest.dat"), "kept");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+    if (entry.is_regular_file()) left.push_back(std::filesystem::relative(entry.path(), dir.path()).string());
+  EXPECT_THAT(left, ::testing::UnorderedElementsAre(".notes.txt.tmp.abcdef", "profile/track-01-playerBest.dat"));
+}
+
 }  // namespace
 }  // namespace engine

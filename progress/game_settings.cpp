@@ -59,6 +59,18 @@ CarDataCollection GameSettings::getTrackGhost(const std::string& trackScene, Sha
   return store_.load<CarDataCollection>(empty.GetObjectId()).value_or(empty);
 }
 
+bool GameSettings::saveBestGhost(const CarDataCollection& ghost) const {
+  const std::optional<CarDataCollection> stored = store_.load<CarDataCollection>(ghost.GetObjectId());
+  if (stored && stored->GetLength() > 0 && !stored->GetRaceTime().IsEmpty() &&
+      stored->GetRaceTime().ToMilliseconds() <= ghost.GetRaceTime().ToMilliseconds()) {
+    spdlog::info("Kept the stored ghost {} ({}): it is not slower than this race's", ghost.GetObjectId(),
+                 stored->GetRaceTime().ToString());
+    return false;
+  }
+  store_.save(ghost);
+  return true;
+}
+
 GameOptions& GameSettings::Options() {
   if (!options_) {
     options_ = GameOptions::Defaults();

@@ -75,6 +75,13 @@ class GameSettings : public engine::Singleton<GameSettings>, public RaceRecords 
   // The stored ghost scene + "-" + shadow name, or an empty ghost carrying that id.
   CarDataCollection getTrackGhost(const std::string& trackScene, ShadowType shadowType) const;
 
+  // Stores the player's own recorded ghost unless the stored ghost of the same id is as
+  // fast or faster (in whole milliseconds). The ghost and the track's statistics are two
+  // files: a game killed between the two writes leaves a new ghost beside the old
+  // statistics, and a later race that beats only those statistics must not put a slower
+  // ghost in its place. Returns whether it wrote.
+  bool saveBestGhost(const CarDataCollection& ghost) const;
+
   // --- options: the defaults until a stored record loads; setters do not write the file
   GameOptions& Options();
   void Options(GameOptions options) { options_ = std::move(options); }

@@ -46,7 +46,7 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
 
   RaceSceneOptions race;
   race.seed = seed;
-  race.saveGhost = [](const CarDataCollection& ghost) { GameSettings::GetInstance().save(ghost); };
+  race.saveGhost = [](const CarDataCollection& ghost) { GameSettings::GetInstance().saveBestGhost(ghost); };
   race.tutorial = options.tutorial;
   race.persist = options.persist;
   if (options.storedTutorial) {

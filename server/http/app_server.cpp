@@ -2,7 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string>
 
 #include "http/request_context.h"
 #include "http/routes.h"
@@ -118,8 +121,11 @@ bool AppServer::InMaintenance() {
 }
 
 bool AppServer::Run() {
+  errno = 0;
   if (!server_->bind_to_port(settings_.host(), settings_.port())) {
-    spdlog::error("cannot listen on {}", settings_.listen);
+    // Usually another process holds the port; say so rather than leave the operator guessing.
+    const int error = errno;
+    spdlog::error("cannot listen on {}{}", settings_.listen, error ? std::string(": ") + std::strerror(error) : "");
     return false;
   }
   spdlog::info("serving {} on {}", settings_.insecure_http ? "http" : "https", settings_.listen);

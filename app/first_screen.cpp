@@ -1,0 +1,19 @@
+#include "app/first_screen.h"
+
+#include <spdlog/spdlog.h>
+
+#include "progress/track_catalogue.h"
+
+namespace app {
+
+std::string FirstTrack() {
+  try {
+    for (const TrackData& track : ShippedTracks())
+      if (track.enabled) return track.scene;
+  } catch (const std::exception& e) {
+    spdlog::warn("Track catalogue: {}; starting on track-01", e.what());
+  }
+  return "track-01";
+}
+
+}  // namespace app

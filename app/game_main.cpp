@@ -1,0 +1,151 @@
+#include "app/game_main.h"
+
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "app/demo_scene.h"
+#include "app/first_screen.h"
+#include "app/headless_race.h"
+#include "app/headless_runner.h"
+#include "engine/atomic_file.h"
+#include "engine/device.h"
+#include "engine/log.h"
+
+namespace app {
+namespace {
+
+bool DisplayNamed() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+// Replaces this process with redirar-window beside it, with the same arguments. Returns
+// only when that fails, having said why.
+void HandOverToWindow(char** argv) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path windowed = (error ? std::filesystem::path(argv[0]) : self).parent_path() / "redirar-window";
+  std::string program = windowed.string();
+  argv[0] = program.data();
+  ::execv(program.c_str(), argv);
+  spdlog::warn("Cannot start the windowed game \"{}\": {}", program, std::strerror(errno));
+}
+
+int HeadlessRace(const HeadlessRaceOptions& race, const std::string& ghostOut = {}) {
+  try {
+    const HeadlessRaceResult result = RunHeadlessRace(race);
+    PrintRaceResult(result, std::cout);
+    if (!ghostOut.empty()) WriteRaceGhost(result, ghostOut);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int GameMain(int argc, char** argv, WindowedGame* windowed) {
+  CLI::App cli{"Redirar: a time-trial racing game"};
+  bool headless = false;
+  std::uint64_t frames = 0;
+  float frameDelta = 1.0f / 60.0f;
+  std::string scene;
+  std::string logLevel = "info";
+  std::string dataDir;
+  cli.add_flag("--headless", headless, "Run without a window");
+  cli.add_option("--frames", frames, "Stop after this many frames (0: when the scene quits)");
+  cli.add_option("--dt", frameDelta, "Seconds per frame in a headless run")->check(CLI::Range(0.001f, 1.0f));
+  cli.add_option("--scene", scene, "Scene to start in instead of a race (e.g. demo)");
+  auto addCommon = [&](CLI::App& app) {
+    app.add_option("--log-level", logLevel, "debug, info, warning or error")
+        ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
+    app.add_option("--data-dir", dataDir, "Where the game keeps its files (default: the XDG data directory)");
+  };
+  addCommon(cli);
+  WindowedRaceOptions windowedRace;
+  std::string driver = "player";
+  cli.add_option("--track", windowedRace.track,
+                 "Race on this track, e.g. 01 or track-01 (default: the first track; headless: the autopilot drives)");
+  cli.add_option("--driver", driver, "Who drives in the window: player, autopilot or script")
+      ->check(CLI::IsMember({"player", "autopilot", "script"}));
+  cli.add_option("--screenshot", windowedRace.screenshot, "Save the last frame drawn as a PNG");
+  std::uint32_t windowedSeed = 0;
+  auto* windowedSeedOption = cli.add_option("--seed", windowedSeed, "Fixes the start-light hold of --track");
+
+  HeadlessRaceOptions race;
+  bool autopilot = false;
+  std::uint32_t seed = 0;
+  CLI::App* raceCommand = cli.add_subcommand("race", "Race one track headless and print the result");
+  raceCommand->add_option("--track", race.track, "Track name or scene, e.g. 01 or track-01")->required();
+  raceCommand->add_flag("--autopilot", autopilot, "The autopilot drives (always: it is the only driver without a window)");
+  raceCommand->add_option("--skill", race.skill, "Autopilot skill, 0 careful to 1 on the limit")
+      ->check(CLI::Range(0.0f, 1.0f));
+  auto* seedOption = raceCommand->add_option("--seed", seed, "Fixes the start-light hold");
+  raceCommand->add_flag("--false-start", race.falseStart, "Move before the lights go out");
+  raceCommand->add_flag("--cut", race.cut, "Drive through a penalty zone");
+  raceCommand->add_flag("--scrape", race.scrape, "Drag along a barrier for a while");
+  std::string ghostOut;
+  raceCommand->add_option("--ghost-out", ghostOut, "Write the race's ghost file here, valid or not");
+  addCommon(*raceCommand);
+  CLI11_PARSE(cli, argc, argv);
+
+  engine::SetLogLevel(logLevel);
+  if (!dataDir.empty()) engine::SetDataDirectory(dataDir);
+  try {
+    // What a write killed half-way left behind; the data directory may not exist yet.
+    engine::RemoveAbandonedTemporaries(engine::DataDirectory());
+  } catch (const std::exception& e) {
+    spdlog::warn("{}", e.what());
+  }
+  if (*raceCommand) {
+    if (*seedOption) race.seed = seed;
+    return HeadlessRace(race, ghostOut);
+  }
+
+  const bool wantWindow = !headless && DisplayNamed();
+  if (wantWindow && !windowed) HandOverToWindow(argv);
+  const bool window = wantWindow && windowed && windowed->Open();
+  if (!window && !headless) spdlog::info("Running headless: no window could be opened");
+
+  if (scene.empty()) {
+    if (windowedRace.track.empty()) windowedRace.track = FirstTrack();
+    if (!window) {
+      race.track = windowedRace.track;
+      if (*windowedSeedOption) race.seed = windowedSeed;
+      return HeadlessRace(race);
+    }
+    windowedRace.driver = driver == "autopilot" ? WindowedDriver::Autopilot
+                          : driver == "script"  ? WindowedDriver::Script
+                                                : WindowedDriver::Player;
+    windowedRace.frames = frames;
+    if (*windowedSeedOption) windowedRace.seed = windowedSeed;
+    return windowed->Race(windowedRace);
+  }
+
+  engine::Engine engine;
+  RegisterDemoScene(engine);
+  if (!engine.HasScene(scene)) {
+    spdlog::error("There is no scene called \"{}\"", scene);
+    return 1;
+  }
+  engine.LoadScene(scene);
+  if (window) return windowed->Scene(engine, frames, windowedRace.screenshot);
+  HeadlessOptions options;
+  options.frameDelta = frameDelta;
+  options.maxFrames = frames;
+  RunHeadless(engine, options);
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,49 @@
+// redirar-window: the game with its window (SDL2, OpenGL, ImGui). It takes the same
+// command line as redirar, which starts it; without a usable display it runs headless.
+#include <spdlog/spdlog.h>
+
+#include <iostream>
+
+#include "app/game_main.h"
+#include "app/game_window.h"
+#include "app/windowed_runner.h"
+
+namespace {
+
+class Window : public app::WindowedGame {
+ public:
+  bool Open() override {
+    window_ = app::GameWindow::Open({});
+    return window_ != nullptr;
+  }
+
+  int Race(const app::WindowedRaceOptions& options) override {
+    try {
+      const app::WindowedRaceResult result = app::RunWindowedRace(*window_, options);
+      spdlog::info("{} frames; the car moved {:.1f} m from the grid{}", result.frames, result.distance,
+                   result.raceStarted ? "" : " (the lights never went out)");
+      return options.screenshot.empty() || result.screenshotSaved ? 0 : 1;
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << "\n";
+      return 1;
+    }
+  }
+
+  int Scene(engine::Engine& engine, std::uint64_t frames, const std::filesystem::path& screenshot) override {
+    app::WindowedOptions options;
+    options.maxFrames = frames;
+    options.screenshot = screenshot;
+    const app::WindowedResult result = app::RunWindowed(engine, *window_, std::move(options));
+    return screenshot.empty() || result.screenshotSaved ? 0 : 1;
+  }
+
+ private:
+  std::unique_ptr<app::GameWindow> window_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Window window;
+  return app::GameMain(argc, argv, &window);
+}

@@ -1,0 +1,96 @@
+// `redirar race` as a player or a script runs it: a whole process from exec to exit,
+// loading the content, racing one track with the autopilot and storing the result in a
+// fresh data directory. The counter realtime_multiple is race seconds (the printed race
+// time, lights out to the finish) per wall-clock second of the process.
+//
+// REDIRAR_BENCH_GAME names another binary to measure (an older build, to compare).
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string GameBinary() {
+  if (const char* game = std::getenv("REDIRAR_BENCH_GAME"); game && *game) return game;
+  return REDIRAR_GAME_BINARY;
+}
+
+// Runs the game to its exit and returns what it printed.
+std::string Run(const std::vector<std::string>& args) {
+  int out[2];
+  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    throw std::runtime_error("cannot run " + args[0]);
+  }
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[0] + " failed:\n" + text);
+  return text;
+}
+
+double RaceSeconds(const std::string& output) {
+  std::smatch m;
+  if (!std::regex_search(output, m, std::regex("Race time: ([0-9]+):([0-9]+\\.[0-9]+)")))
+    throw std::runtime_error("no race time in:\n" + output);
+  return std::stod(m[1]) * 60 + std::stod(m[2]);
+}
+
+void BM_RaceProcess(benchmark::State& state, const char* track) {
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / ("redirar-race-bench-" + std::to_string(::getpid()));
+  double raced = 0, wall = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(data);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    std::string output;
+    try {
+      // Options in the places (and the flag) that older builds accept too, to compare.
+      output = Run({GameBinary(), "--log-level", "warning", "--data-dir", data.string(), "race", "--autopilot",
+                    "--track", track, "--seed", "1"});
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      break;
+    }
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    raced += RaceSeconds(output);
+  }
+  std::filesystem::remove_all(data);
+  state.counters["race_s"] = raced / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["realtime_multiple"] = wall > 0 ? raced / wall : 0;
+}
+
+BENCHMARK_CAPTURE(BM_RaceProcess, track_01, "01")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_RaceProcess, track_05, "05")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_RaceProcess, track_09, "09")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();
