@@ -109,9 +109,13 @@ LapTrace Trace(const Progress& progress, const std::vector<float>& distance, flo
   trace.raceTime = raceTime;
   const float first = distance.front(), last = distance.back();
   for (const float s : distance) trace.time.push_back(progress.TimeAt(s));
+  // The clock stops as the car's nose enters the finish, before the last metre or two
+  // of the line is driven: speeds end with the last sample.
+  const float reach = progress.distance.size() > 1 ? progress.distance[progress.distance.size() - 2] : last;
   float speed = 0;
   for (const float s : distance) {
-    const float lo = std::max(first, s - kSpeedWindow), hi = std::min(last, s + kSpeedWindow);
+    const float hi = std::min({last, reach, s + kSpeedWindow});
+    const float lo = std::max(first, std::min(s, hi) - kSpeedWindow);
     const float dt = progress.TimeAt(hi) - progress.TimeAt(lo);
     if (dt > 1e-4f) speed = (hi - lo) / dt * 3.6f;
     trace.speed.push_back(speed);

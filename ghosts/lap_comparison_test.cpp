@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/resources.h"
+#include "ghosts/constructed_lap.h"
 #include "saves/byte_files.h"
 #include "saves/object_record.h"
 #include "scenes/track.h"
@@ -15,41 +16,6 @@
 
 namespace Redirar {
 namespace {
-
-std::shared_ptr<const Track> Oval() { return LoadTrack(DefaultTracksFolder() / "track-01.json"); }
-
-// A lap built along the centre line: 60 m/s on the straights, 30 m/s in the bends, the
-// last sample on the finish line, `lateral` metres right of the line, the clock `delay`
-// seconds behind the car, and the speed scaled by `slow(distance)`.
-CarDataCollection ConstructedLap(const Track& track, float lateral = 0, float delay = 0,
-                                 const std::function<float(float)>& slow = {}) {
-  const Race::DrivingLine& line = track.line;
-  auto at = [&](float s) {
-    const Race::LinePoint p = line.At(line.Wrap(s));
-    return p.position + p.right * lateral;
-  };
-  CarDataCollection ghost;
-  const float grid = track.definition.gridDistance, finish = track.checkpointDistances.back();
-  ghost.startPosition.SetPosition(at(grid));
-  ghost.startPosition.SetRotation(engine::Quaternion::Identity());
-  // A sample every metre, the time summed in doubles, so two laps that differ in one
-  // stretch only have exactly the same times everywhere else.
-  double s = grid, t = 0;
-  while (s < finish) {
-    const double step = std::min(1.0, finish - s);
-    const auto middle = static_cast<float>(s + step / 2);
-    const double speed = (std::abs(line.At(line.Wrap(middle)).curvature) > 1.0f / 600 ? 30.0 : 60.0) *
-                         (slow ? slow(middle) : 1.0f);
-    s += step;
-    t += step / speed;
-    CarData sample;
-    sample.raceTime = static_cast<float>(t) + delay;
-    sample.SetPosition(at(static_cast<float>(s)));
-    sample.SetRotation(engine::Quaternion::Identity());
-    ghost.AddData(sample);
-  }
-  return ghost;
-}
 
 TEST(LapComparison, TheSameLapLaterAndOnAnotherLineIsBehindByTheSameTimeEverywhere) {
   const auto track = Oval();

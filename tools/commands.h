@@ -14,6 +14,9 @@ using CommandRegistrar = std::function<void(CLI::App&)>;
 bool RegisterCommand(CommandRegistrar registrar);
 void RegisterAll(CLI::App& app);
 
+// `ghost compare`, which lives in its own file.
+void AddGhostCompare(CLI::App& ghost);
+
 struct CommandError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

@@ -194,6 +194,8 @@ void Export(const std::string& path, bool base64, const std::string& out) {
                        "<data dir>/<profile>/<scene>-playerBest.dat")
       ->required();
   exported->callback([options] { Export(options->file, options->base64, options->out); });
+
+  tools::AddGhostCompare(*ghost);
 });
 
 }  // namespace
