@@ -132,11 +132,13 @@ void DifferencePlot(Page& page, const LapComparison& c, const LapAnalysisLabels&
   for (const SplitMark& split : c.splits) {
     const float x = plot.X(split.distance);
     page.Box("Split" + std::to_string(split.position), x - 1, plot.y, 2, plot.h, {1, 1, 1, 0.45f});
-    page.Label("SplitLabel" + std::to_string(split.position), x - 60, plot.y + plot.h - 18, 120, 16,
-               fmt::format("Split {}  {:+.2f}", split.position, split.difference), 12, TextAnchor::MiddleCenter,
+    page.Label("SplitLabel" + std::to_string(split.position), x + 5, plot.y + plot.h - 18, 120, 16,
+               fmt::format("Split {}  {:+.2f}", split.position, split.difference), 12, TextAnchor::MiddleLeft,
                split.difference > 0 ? kLoss : kGain);
   }
-  page.Label("FinishLabel", plot.x + plot.w - 200, plot.y + 4, 196, 16, "At the finish " + Seconds(c.finalDifference), 13,
+  // On the side the bars leave free at the finish.
+  const float finishY = c.finalDifference > 0 ? plot.y + 4 : plot.y + plot.h - 38;
+  page.Label("FinishLabel", plot.x + plot.w - 200, finishY, 196, 16, "At the finish " + Seconds(c.finalDifference), 13,
              TextAnchor::MiddleRight, c.finalDifference > 0 ? kLoss : kGain);
   DistanceAxis(page, plot, 396);
 }
