@@ -22,6 +22,8 @@ constexpr float kShortestBraking = 6;      // m
 constexpr float kCornerCurvature = 1.0f / 600;
 constexpr float kShortestCorner = 10;
 constexpr float kLossRateWindow = 20;  // m either side
+// Pulling away from the grid: reaction and grid slot, not any corner's doing.
+constexpr float kLaunch = 20;
 // A lap that stops this far before the finish line never got there.
 constexpr float kFinishSlack = 30;
 
@@ -155,8 +157,10 @@ std::vector<CornerLoss> FindCorners(const LapComparison& c, const Track& track) 
     for (std::size_t j = 0; j < curvature.size(); ++j)
       if (curvature[j] >= 0.98f * tightest) first = std::min(first, j), last = j;
     corner.apex = c.distance[runs[k].begin + (first + last) / 2];
-    // Boundaries on points, so the corners' losses add up to the last difference exactly.
-    const std::size_t from = k == 0 ? 0 : (runs[k - 1].end + runs[k].begin) / 2;
+    // Boundaries on points, so the corners' losses add up exactly to what the lap lost
+    // after its launch.
+    const std::size_t launch = std::min(runs[0].begin, static_cast<std::size_t>(std::lround(kLaunch / c.step)));
+    const std::size_t from = k == 0 ? launch : (runs[k - 1].end + runs[k].begin) / 2;
     const std::size_t to = k + 1 == runs.size() ? c.distance.size() - 1 : (runs[k].end + runs[k + 1].begin) / 2;
     corner.from = c.distance[from];
     corner.to = c.distance[to];

@@ -12,9 +12,10 @@
 // the ghost holds poses, not pedals.
 //
 // Corners are the bends of the centre line. Each owns the stretch from halfway along
-// the straight before it to halfway along the one after, the first from the grid and
-// the last to the finish, so the corners' losses add up to the whole difference and the
-// braking into a corner and the exit out of it count for that corner.
+// the straight before it to halfway along the one after, the first from the end of the
+// launch (the first 20 m, where reaction time and grid slot show) and the last to the
+// finish, so the corners' losses add up to everything after the launch, and the braking
+// into a corner and the exit out of it count for that corner.
 #include <vector>
 
 #include "ghosts/car_data.h"

@@ -37,6 +37,8 @@ TEST(LapComparison, TheSameLapLaterAndOnAnotherLineIsBehindByTheSameTimeEverywhe
   EXPECT_NEAR(c.finalDifference, late.GetRaceTime().seconds() - reference.GetRaceTime().seconds(), 1e-5f);
   ASSERT_EQ(c.splits.size(), 3u);
   for (const SplitMark& split : c.splits) EXPECT_NEAR(split.difference, 0.5f, 1e-3f);
+  // Half a second lost at the lights is no corner's doing.
+  EXPECT_TRUE(c.costliest.empty());
   // The speeds come out as driven: 216 km/h on the straights, 108 in the bends.
   EXPECT_NEAR(*std::max_element(c.reference.speed.begin(), c.reference.speed.end()), 216, 1);
   EXPECT_NEAR(*std::min_element(c.reference.speed.begin() + 10, c.reference.speed.end()), 108, 1);
@@ -118,9 +120,12 @@ TEST(LapComparison, ACarefulAutopilotLapLosesItsTimeInTheCorners) {
   const LapComparison c = CompareLaps(bronze, platinum, *track);
 
   EXPECT_NEAR(c.finalDifference, TrophyTime("track-03", "bronze") - TrophyTime("track-03", "platinum"), 0.001f);
+  // Every second after the launch is some corner's.
   float sum = 0;
   for (const CornerLoss& corner : c.corners) sum += corner.timeLost;
-  EXPECT_NEAR(sum, c.finalDifference, 1e-3f);
+  const auto launchEnd = static_cast<std::size_t>(std::lround((c.corners.front().from - c.distance.front()) / c.step));
+  EXPECT_NEAR(c.corners.front().from, c.distance.front() + 20, c.step);
+  EXPECT_NEAR(sum, c.finalDifference - c.difference[launchEnd], 1e-3f);
   ASSERT_EQ(c.costliest.size(), 3u);
   for (const CornerLoss& corner : c.costliest) {
     SCOPED_TRACE("corner " + std::to_string(corner.number));
