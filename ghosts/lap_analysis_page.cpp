@@ -65,6 +65,22 @@ struct Page {
     return o;
   }
 
+  // A line through points given as fractions of the rect at (x, y, w, h).
+  engine::Polyline& Line(const std::string& name, float x, float y, float w, float h, std::vector<engine::Vector2> points,
+                         Color color, float width) {
+    engine::GameObject& o = scene.CreateObject(name, &root);
+    auto& rect = o.AddComponent<engine::RectTransform>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
+    rect.anchoredPosition = {x, y};
+    rect.sizeDelta = {w, h};
+    auto& line = o.AddComponent<engine::Polyline>();
+    line.points = std::move(points);
+    line.closed = false;
+    line.width = width;
+    line.SetColor(color);
+    return line;
+  }
+
   engine::Text& Label(const std::string& name, float x, float y, float w, float h, const std::string& text, int size,
                       TextAnchor alignment = TextAnchor::MiddleLeft, Color color = kText) {
     engine::GameObject& o = scene.CreateObject(name, &root);
@@ -145,15 +161,13 @@ void DifferencePlot(Page& page, const LapComparison& c, const LapAnalysisLabels&
 
 void SpeedTrace(Page& page, const std::string& name, const Plot& plot, const LapComparison& c,
                 const std::vector<float>& speed, float top, Color color) {
-  const float columnWidth = plot.w / kColumns;
-  float previous = 0;
-  for (int j = 0; j < kColumns; ++j) {
-    const float y = plot.y + std::clamp(speed[ColumnPoint(c, j)] / top, 0.0f, 1.0f) * plot.h;
-    const float x = plot.x + static_cast<float>(j) * columnWidth;
-    page.Box(name, x, y - 1, columnWidth, 2, color);
-    if (j > 0 && std::abs(y - previous) > 1) page.Box(name, x - 1, std::min(y, previous) - 1, 2, std::abs(y - previous) + 2, color);
-    previous = y;
-  }
+  // About one point per canvas unit across the plot.
+  const std::size_t every = std::max<std::size_t>(1, c.distance.size() / static_cast<std::size_t>(plot.w));
+  std::vector<engine::Vector2> points;
+  for (std::size_t i = 0; i < c.distance.size(); i += every)
+    points.push_back({(c.distance[i] - plot.from) / (plot.to - plot.from), std::clamp(speed[i] / top, 0.0f, 1.0f)});
+  points.push_back({1, std::clamp(speed.back() / top, 0.0f, 1.0f)});
+  page.Line(name, plot.x, plot.y, plot.w, plot.h, std::move(points), color, 2);
 }
 
 void SpeedPlot(Page& page, const LapComparison& c, const LapAnalysisLabels& labels) {
@@ -207,10 +221,11 @@ void TrackMap(Page& page, const LapComparison& c, const Track& track) {
     std::size_t i;
   };
   std::vector<Point> points;
-  for (float s = c.distance.front(); s <= c.distance.back(); s += mapStep) {
+  for (float s = c.distance.front();; s = std::min(s + mapStep, c.distance.back())) {
     const engine::Vector3 p = track.line.At(track.line.Wrap(s)).position;
     const auto i = std::min(c.distance.size() - 1, static_cast<std::size_t>(std::lround((s - c.distance.front()) / c.step)));
     points.push_back({p.x, p.z, i});
+    if (s >= c.distance.back()) break;
   }
   float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
   for (const Point& p : points) minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
@@ -225,11 +240,16 @@ void TrackMap(Page& page, const LapComparison& c, const Track& track) {
   std::vector<float> sorted = rates;
   std::sort(sorted.begin(), sorted.end());
   const float brisk = std::max(2e-4f, sorted[sorted.size() * 49 / 50]);
-  for (const Point& p : points) {
-    const float rate = c.LossRate(p.i);
-    const float strength = std::clamp(std::abs(rate) / brisk, 0.0f, 1.0f);
+  // One short piece of line per step, each in the colour of where it starts.
+  auto fraction = [&](const Point& p) {
     const engine::Vector2 at = toPage(p.x, p.z);
-    page.Box(rate > 0 ? "MapLoss" : "MapGain", at.x - 3, at.y - 3, 6, 6, Mix(kNeutral, rate > 0 ? kLoss : kGain, strength));
+    return engine::Vector2{(at.x - areaX) / areaW, (at.y - areaY) / areaH};
+  };
+  for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+    const float rate = c.LossRate(points[k].i);
+    const float strength = std::clamp(std::abs(rate) / brisk, 0.0f, 1.0f);
+    page.Line(rate > 0 ? "MapLoss" : "MapGain", areaX, areaY, areaW, areaH, {fraction(points[k]), fraction(points[k + 1])},
+              Mix(kNeutral, rate > 0 ? kLoss : kGain, strength), 6);
   }
   const engine::Vector2 start = toPage(points.front().x, points.front().z);
   page.Box("MapStart", start.x - 5, start.y - 5, 10, 10, kText);

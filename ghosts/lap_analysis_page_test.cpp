@@ -59,10 +59,10 @@ TEST_F(SlowSecondBend, ThePageShowsTheLossWhereItHappened) {
   // On the map only the second bend is strongly red; nothing was gained anywhere.
   int strongRed = 0;
   for (const engine::GameObject* point : Named(root, "MapLoss"))
-    if (point->GetComponent<engine::Image>()->GetColor().g < 0.35f) ++strongRed;
+    if (point->GetComponent<engine::Polyline>()->GetColor().g < 0.35f) ++strongRed;
   EXPECT_GT(strongRed, 3);
   for (const engine::GameObject* point : Named(root, "MapGain"))
-    EXPECT_GT(point->GetComponent<engine::Image>()->GetColor().r, 0.45f) << "a point coloured as time gained";
+    EXPECT_GT(point->GetComponent<engine::Polyline>()->GetColor().r, 0.45f) << "a stretch coloured as time gained";
   EXPECT_EQ(Named(root, "LapSpeed").empty(), false);
   EXPECT_EQ(Named(root, "ReferenceSpeed").empty(), false);
 }

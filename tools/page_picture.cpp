@@ -85,6 +85,24 @@ class Picture {
     }
   }
 
+  // A line of `width` pixels with round ends from a to b, screen pixels, origin bottom left.
+  void DrawSegment(engine::Vector2 a, engine::Vector2 b, float width, engine::Color c) {
+    const float h = static_cast<float>(height_);
+    a.y = h - a.y, b.y = h - b.y;
+    const float half = width / 2;
+    const int x0 = static_cast<int>(std::floor(std::min(a.x, b.x) - half - 1)), x1 = static_cast<int>(std::ceil(std::max(a.x, b.x) + half + 1));
+    const int y0 = static_cast<int>(std::floor(std::min(a.y, b.y) - half - 1)), y1 = static_cast<int>(std::ceil(std::max(a.y, b.y) + half + 1));
+    const float dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    for (int y = std::max(0, y0); y <= std::min(height_ - 1, y1); ++y)
+      for (int x = std::max(0, x0); x <= std::min(width_ - 1, x1); ++x) {
+        const float px = static_cast<float>(x) + 0.5f - a.x, py = static_cast<float>(y) + 0.5f - a.y;
+        const float t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0f, 1.0f) : 0;
+        const float distance = std::hypot(px - t * dx, py - t * dy);
+        const float cover = std::clamp(half + 0.5f - distance, 0.0f, 1.0f);
+        if (cover > 0) Blend(x, y, c, cover);
+      }
+  }
+
   void DrawText(const Font& font, const std::string& text, float pixels, const engine::Rect& r, engine::TextAnchor anchor,
                 engine::Color c) {
     const float scale = stbtt_ScaleForPixelHeight(&font.info, pixels);
@@ -159,6 +177,14 @@ void Paint(const engine::GameObject& object, Picture& picture, const std::option
         engine::Rect r = rect->ScreenRect();
         r.width *= image->FillAmount();
         picture.FillRect(r, color);
+      } else if (const auto* line = dynamic_cast<const engine::Polyline*>(g)) {
+        const engine::Rect r = rect->ScreenRect();
+        const engine::Canvas* canvas = rect->GetCanvas();
+        const float width = line->width * (canvas ? canvas->ScaleFactor() : 1.0f);
+        auto at = [&](engine::Vector2 p) { return engine::Vector2{r.x + p.x * r.width, r.y + p.y * r.height}; };
+        const std::size_t n = line->points.size();
+        for (std::size_t k = 0; n > 1 && k + 1 < n + (line->closed ? 1 : 0); ++k)
+          picture.DrawSegment(at(line->points[k]), at(line->points[(k + 1) % n]), width, color);
       }
     }
   }

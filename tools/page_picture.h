@@ -1,6 +1,6 @@
 #pragma once
 // A UI page as a PNG, for tools that write what the game would show: the page's
-// rectangles and texts painted in the order the game paints them (parents first, then
+// rectangles, lines and texts painted in the order the game paints them (parents first, then
 // their children in order), texts in DejaVu Sans from the system's fonts. Without that
 // font the picture is written without its texts and a warning says so.
 #include <string>
