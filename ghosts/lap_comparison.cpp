@@ -49,6 +49,12 @@ bool HasPose(const CarData& sample) {
 
 Progress Follow(const CarDataCollection& ghost, const Track& track, float finish) {
   if (ghost.list.empty()) throw std::invalid_argument("a ghost without samples cannot be compared");
+  auto finite = [](const CarData& d) {
+    return std::isfinite(d.raceTime) && std::isfinite(d.position.x) && std::isfinite(d.position.y) && std::isfinite(d.position.z);
+  };
+  // Ghosts come from files and the server: a lap with a broken sample is refused whole.
+  if (!finite(ghost.startPosition) || !std::all_of(ghost.list.begin(), ghost.list.end(), finite))
+    throw std::invalid_argument("a ghost sample holds a number that is not finite");
   const Race::DrivingLine& line = track.line;
   const float length = line.Length();
   Progress progress;

@@ -65,7 +65,8 @@ struct LapComparison {
   float LossRate(std::size_t i) const;
 };
 
-// Throws std::invalid_argument for a ghost without samples.
+// Throws std::invalid_argument, saying why, for a ghost without samples, with a sample
+// that is not a finite number, or one that stops short of the finish line.
 LapComparison CompareLaps(const CarDataCollection& lap, const CarDataCollection& reference, const Track& track,
                           float step = 2);
 

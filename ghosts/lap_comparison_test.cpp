@@ -88,14 +88,22 @@ TEST(LapComparison, ALapSlowerInOneCornerLosesThereAndNowhereElse) {
 TEST(LapComparison, ARefusedLapSaysWhy) {
   const auto track = Oval();
   const CarDataCollection lap = ConstructedLap(*track);
-  CarDataCollection empty, halfway = lap;
+  CarDataCollection empty, halfway = lap, broken = lap;
   halfway.list.resize(lap.list.size() / 2);
-  EXPECT_THROW(CompareLaps(empty, lap, *track), std::invalid_argument);
-  try {
-    CompareLaps(lap, halfway, *track);
-    ADD_FAILURE() << "a lap that stopped halfway was compared";
-  } catch (const std::invalid_argument& e) {
-    EXPECT_NE(std::string(e.what()).find("before the finish line"), std::string::npos) << e.what();
+  broken.list[100].position.x = NAN;
+  const struct {
+    const CarDataCollection* ghost;
+    const char* why;
+  } cases[] = {{&empty, "without samples"}, {&halfway, "before the finish line"}, {&broken, "not finite"}};
+  for (const auto& c : cases) {
+    for (const bool asReference : {false, true}) {
+      try {
+        CompareLaps(asReference ? lap : *c.ghost, asReference ? *c.ghost : lap, *track);
+        ADD_FAILURE() << "compared a lap " << c.why;
+      } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+      }
+    }
   }
 }
 
