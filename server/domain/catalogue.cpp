@@ -77,6 +77,7 @@ Catalogue Catalogue::Load(const std::filesystem::path& content_dir) {
       tr.trophyTimes = {tt.at("bronze").get<float>(), tt.at("silver").get<float>(), tt.at("gold").get<float>(),
                         tt.at("platinum").get<float>()};
       tr.unlocked = t.value("unlocked", false);
+      tr.name = t.value("name", tr.scene);
       // Lookups take the first row with an id, as the game's own catalogue does.
       if (!c.FindTrack(tr.id)) c.tracks_.push_back(tr);
     }
@@ -84,7 +85,8 @@ Catalogue Catalogue::Load(const std::filesystem::path& content_dir) {
   field(dir / "difficulties.json", [&](const json& j) {
     for (const auto& d : j.at("difficulties"))
       c.difficulties_.push_back({d.at("id").get<std::uint32_t>(), d.value("trophyRequirement", 0u),
-                                 d.value("difficultyPrice", 0u), d.value("trackPrice", 0u)});
+                                 d.value("difficultyPrice", 0u), d.value("trackPrice", 0u),
+                                 d.value("name", std::string())});
   });
   field(dir / "rewards.json", [&](const json& j) {
     for (const auto& r : j.at("rewards")) {

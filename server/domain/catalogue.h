@@ -34,6 +34,7 @@ struct Track {
   float requiredTimeForUpload = 0;
   TrophyTimes trophyTimes;
   bool unlocked = false;
+  std::string name;  // as players see it
 };
 
 struct Difficulty {
@@ -41,6 +42,7 @@ struct Difficulty {
   std::uint32_t trophyRequirement = 0;
   std::uint32_t difficultyPrice = 0;
   std::uint32_t trackPrice = 0;
+  std::string name;
 };
 
 struct Reward {

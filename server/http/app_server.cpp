@@ -27,6 +27,9 @@ AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store&
       store_(store),
       auth_(settings.api_user, settings.api_password),
       limiter_(settings.rate_limit, settings.rate_burst),
+      pages_(settings.web_pages ? std::make_unique<Web::BoardPages>(
+                                      game, store, Web::PageOptions{settings.content, settings.web_cache_seconds})
+                                : nullptr),
       server_(MakeServer(settings)) {
   auto& s = *server_;
   int threads = settings.threads;
@@ -41,14 +44,18 @@ AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store&
       CurrentRequest().route = "GET /healthz";
       return httplib::Server::HandlerResponse::Unhandled;
     }
+    const bool page = pages_ && Web::BoardPages::IsPublicPath(req.path);
     if (!limiter_.Allow(req.remote_addr)) {
       CurrentRequest().route = "limited";
       res.status = 429;
       res.set_header("Retry-After", "1");
-      res.set_content(ErrorBody("too many requests from this address"), "application/json");
+      if (page)
+        res.set_content(Web::ErrorPage(429, "Too many requests. Please wait a moment."), "text/html; charset=utf-8");
+      else
+        res.set_content(ErrorBody("too many requests from this address"), "application/json");
       return httplib::Server::HandlerResponse::Handled;
     }
-    if (!auth_.Check(req.get_header_value("Authorization"))) {
+    if (!page && !auth_.Check(req.get_header_value("Authorization"))) {
       CurrentRequest().route = "unauthorized";
       res.status = 401;
       res.set_header("WWW-Authenticate", "Basic realm=\"redirar\"");
@@ -58,7 +65,10 @@ AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store&
     if (req.path != "/metrics" && InMaintenance()) {
       CurrentRequest().route = "maintenance";
       res.status = 503;
-      res.set_content(ErrorBody("the server is in maintenance"), "application/json");
+      if (page)
+        res.set_content(Web::ErrorPage(503, "The leaderboards are closed for maintenance."), "text/html; charset=utf-8");
+      else
+        res.set_content(ErrorBody("the server is in maintenance"), "application/json");
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
@@ -100,6 +110,11 @@ AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store&
     res.set_content(ok ? R"({"status":"ok"})" : ErrorBody("store does not answer"), "application/json");
   });
   AddRoutes(s, game, RouteOptions{settings.accept_keyless});
+  if (pages_)
+    pages_->AddRoutes(s, [](const char* route, bool store_error) {
+      CurrentRequest().route = route;
+      if (store_error) CurrentRequest().store_error = true;
+    });
 }
 
 bool AppServer::InMaintenance() {

@@ -1,7 +1,8 @@
 // The listening server: TLS (or loopback-only plain HTTP); in front of every
-// route but /healthz the per-address rate limit, the Basic check and the
-// maintenance switch; the body size cap, JSON bodies on every error, one
-// structured log line per request without credentials or payloads, /metrics.
+// route but /healthz the per-address rate limit, the Basic check (which the
+// public leaderboard pages skip) and the maintenance switch; the body size cap,
+// JSON bodies on every error, one structured log line per request without
+// credentials or payloads, /metrics.
 #pragma once
 
 #include <httplib.h>
@@ -15,6 +16,7 @@
 #include "http/metrics.h"
 #include "http/rate_limit.h"
 #include "http/settings.h"
+#include "web/board_pages.h"
 
 namespace Redirar::Server::Http {
 
@@ -37,6 +39,7 @@ class AppServer {
   std::mutex maintenance_mutex_;
   std::chrono::steady_clock::time_point maintenance_read_{};
   std::atomic<bool> maintenance_{false};
+  std::unique_ptr<Web::BoardPages> pages_;  // null when the pages are switched off
   std::unique_ptr<httplib::Server> server_;
 };
 

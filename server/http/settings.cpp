@@ -61,6 +61,9 @@ void AddOptions(CLI::App& app, Settings& s) {
       ->check(CLI::Range(0.0, 1e6));
   opt("--rate-burst", s.rate_burst, "Requests a client address may send at once", "REDIRAR_SERVER_RATE_BURST")
       ->check(CLI::Range(1, 1000000));
+  opt("--web-pages", s.web_pages, "Serve the public leaderboard pages under /boards", "REDIRAR_SERVER_WEB_PAGES");
+  opt("--web-cache-seconds", s.web_cache_seconds, "How long a leaderboard page is kept and may be cached",
+      "REDIRAR_SERVER_WEB_CACHE_SECONDS")->check(CLI::Range(0, 3600));
   opt("--test-store-package", s.test_store_package, "Package name the desktop test store signs for",
       "REDIRAR_SERVER_TEST_STORE_PACKAGE");
   opt("--test-store-key-file", s.test_store_key_file, "File holding the desktop test store's signing key",

@@ -47,6 +47,8 @@ struct Settings {
   bool accept_keyless = false;
   double rate_limit = 50;     // requests per second per client address; 0 for none
   int rate_burst = 200;
+  bool web_pages = true;      // the public leaderboard pages under /boards
+  int web_cache_seconds = 10;
   std::string test_store_package = "org.redirar.game";
   std::string test_store_key_file;
   std::string test_store_key;  // read from test_store_key_file; never logged

@@ -1,0 +1,360 @@
+// The public leaderboard pages of the real redirar-server over HTTPS, fetched without
+// the game's credentials and read against the store; the shipped tracks' maps with
+// their gold laps drawn on them; and a track page as headless Chromium draws it.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <stb_image.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "race/track_time.h"
+#include "saves/base64.h"
+#include "saves/byte_files.h"
+#include "saves/ghost_file.h"
+#include "saves/object_record.h"
+#include "store/store.h"
+#include "store/test_database.h"
+#include "testing/server_process.h"
+#include "web/html.h"
+#include "web/track_map.h"
+
+namespace Redirar::Server::Web {
+namespace {
+
+using nlohmann::json;
+using Store::TestDatabase;
+namespace fs = std::filesystem;
+
+const fs::path kContent = REDIRAR_CONTENT_DIR;
+constexpr int kTrack = 3;
+// Every value a page must never show carries this word.
+constexpr const char* kSecret = "secret";
+const std::string kHostile = R"(<script>alert("pwn")</script>&')";
+const std::string kHostileEscaped = "&lt;script&gt;alert(&quot;pwn&quot;)&lt;/script&gt;&amp;&#39;";
+
+CarDataCollection GoldLap(const std::string& scene) {
+  auto bytes = Kestrix::Saves::ReadBytesFile((kContent / "Shadows" / scene / (scene + "-gold.dat")).string());
+  return Kestrix::Saves::ReadObjectRecord<CarDataCollection>(bytes);
+}
+
+std::string GhostText(const CarDataCollection& lap) {
+  Kestrix::Saves::GhostFile file(lap, Kestrix::Saves::GhostFileCompression::LZ4);
+  return Kestrix::Saves::EncodeBase64(Kestrix::Saves::GhostFileSerializer::Default().serialize(file));
+}
+
+std::int64_t LapMs(const CarDataCollection& lap) { return TrackTime(lap.list.back().raceTime).ToMilliseconds(); }
+
+class Server : public Testing::ServerProcess {
+ public:
+  explicit Server(const std::string& store_url, std::vector<std::string> extra = {})
+      : Testing::ServerProcess(REDIRAR_SERVER_BINARY, store_url, kContent.string(), std::move(extra)) {}
+
+  // A browser's view: no credentials at all.
+  httplib::Result Page(const std::string& path) const {
+    httplib::SSLClient c("127.0.0.1", port());
+    c.set_ca_cert_path(Testing::Secrets().cert.c_str());
+    c.enable_server_certificate_verification(true);
+    c.set_read_timeout(30, 0);
+    return c.Get(path.c_str());
+  }
+  httplib::Result Api(const std::string& path) const { return Client()->Get(path.c_str()); }
+  httplib::Result Api(const std::string& path, const json& body) const {
+    return Client()->Post(path.c_str(), body.dump(), "application/json");
+  }
+
+  std::int64_t NewPlayer(const std::string& nickname, int country, const std::string& device) const {
+    auto r = Api("/users/devices", {{"gid", ""}, {"device_id", device}, {"nickname", nickname},
+                                    {"country", std::to_string(country)}, {"profile", ""}, {"unlocked_tracks", {1}}});
+    EXPECT_EQ(r->status, 201) << r->body;
+    return json::parse(r->body).at("id").get<std::int64_t>();
+  }
+  void Race(std::int64_t user, std::int64_t ms, const std::string& ghost = "") const {
+    auto r = Api("/finishedraces", {{"user", user}, {"track", kTrack}, {"time", ms}, {"split_times", {ms / 2}},
+                                    {"trophies", json::array()}, {"coins", json::array()}, {"ghost", ghost}});
+    EXPECT_EQ(r->status, 201) << r->body;
+  }
+};
+
+// The hostile nickname holds the record with the shipped gold lap; 30 others follow in
+// countries 5 and 7, uploaded out of order; one account is a games-service account.
+void FillBoard(const Server& s) {
+  const CarDataCollection lap = GoldLap("track-03");
+  const std::int64_t record = LapMs(lap);
+  for (int i : {17, 3, 29, 0, 11, 22, 8, 25, 14, 5, 19, 27, 1, 9, 23, 12, 6, 28, 2, 15, 20, 10, 26, 4, 18, 13, 24,
+                7, 21, 16})
+    s.Race(s.NewPlayer("Driver " + std::to_string(i), i % 3 == 0 ? 7 : 5, "device-secret-" + std::to_string(i)),
+           record + 250 + 137 * i);
+  s.Race(s.NewPlayer(kHostile, 5, "device-secret-hostile"), record, GhostText(lap));
+  auto g = s.Api("/users", {{"gid", "games-secret-1"}, {"device_id", ""}, {"nickname", "Linked"}, {"country", "7"},
+                            {"profile", ""}, {"unlocked_tracks", {1}}});
+  ASSERT_EQ(g->status, 201) << g->body;
+  s.Race(json::parse(g->body).at("id").get<std::int64_t>(), record + 100000);
+}
+
+struct Row {
+  std::int64_t rank;
+  std::string player, country, time;
+  friend bool operator==(const Row&, const Row&) = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Row& r) {
+  return o << r.rank << " " << r.player << " " << r.country << " " << r.time;
+}
+
+std::vector<Row> RowsOfPage(const std::string& html) {
+  static const std::regex row(
+      R"re(<tr[^>]*><td class="rank">(\d+)</td><td class="player">(.*?)</td><td class="nation"><a class="country"[^>]*>(\d+)</a></td><td class="time">([^<]*)</td>)re");
+  std::vector<Row> rows;
+  for (std::sregex_iterator it(html.begin(), html.end(), row), end; it != end; ++it)
+    rows.push_back({std::stoll((*it)[1]), (*it)[2], (*it)[3], (*it)[4]});
+  return rows;
+}
+
+// What the store holds, written as a page writes it.
+std::vector<Row> RowsOfStore(const std::string& url, std::optional<std::int64_t> country, std::int64_t offset,
+                             std::int64_t limit) {
+  std::vector<Row> rows;
+  auto store = Store::Store::Open(url, 1);
+  store->Read([&](Store::StoreTx& tx) {
+    rows.clear();
+    std::int64_t rank = offset;
+    for (const auto& r : tx.Leaderboard(kTrack, country, offset, limit))
+      rows.push_back({++rank, EscapeHtml(r.nickname), std::to_string(r.country),
+                      TrackTime::createFromMilliseconds(r.time_ms).ToString()});
+  });
+  return rows;
+}
+
+class BoardPagesTest : public ::testing::TestWithParam<TestDatabase::Kind> {
+ protected:
+  void SetUp() override {
+    db_ = TestDatabase::Create(GetParam());
+    if (!db_) GTEST_SKIP() << "REDIRAR_TEST_PG_URL is not set: PostgreSQL page tests skipped";
+    server_ = std::make_unique<Server>(db_->url());
+  }
+  std::unique_ptr<TestDatabase> db_;
+  std::unique_ptr<Server> server_;
+};
+
+TEST_P(BoardPagesTest, PagesShowWhatTheStoreRanksAndNothingPrivate) {
+  FillBoard(*server_);
+  std::vector<std::string> bodies;
+  auto page = [&](const std::string& path) {
+    auto r = server_->Page(path);
+    EXPECT_EQ(r->status, 200) << path;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8") << path;
+    EXPECT_EQ(r->get_header_value("Cache-Control"), "public, max-age=10") << path;
+    bodies.push_back(r->body);
+    return r->body;
+  };
+
+  const struct {
+    std::string path;
+    std::optional<std::int64_t> country;
+    std::int64_t offset;
+    std::size_t rows;
+  } boards[] = {
+      {"/boards/3", std::nullopt, 0, 25},
+      {"/boards/3?page=2", std::nullopt, 25, 7},
+      {"/boards/3?country=7&page=1", 7, 0, 11},
+      {"/boards/3?country=5", 5, 0, 21},
+      {"/boards/3?page=3", std::nullopt, 50, 0},
+  };
+  for (const auto& b : boards) {
+    auto rows = RowsOfPage(page(b.path));
+    EXPECT_EQ(rows.size(), b.rows) << b.path;
+    EXPECT_EQ(rows, RowsOfStore(db_->url(), b.country, b.offset, 25)) << b.path;
+  }
+  // The hostile nickname holds the record: escaped in the table, the map's caption and the track list.
+  const std::string& first = bodies[0];
+  EXPECT_EQ(RowsOfPage(first).front().player, kHostileEscaped);
+  EXPECT_NE(first.find(R"(<p class="record-holder"><span class="nick">)" + kHostileEscaped), std::string::npos);
+  EXPECT_NE(first.find(R"(<g class="record")"), std::string::npos) << "the record lap is drawn";
+  EXPECT_NE(first.find(R"(<a rel="next" data-board href="/boards/3?page=2">)"), std::string::npos);
+  // Country 7's record came without a ghost: the map shows the road alone.
+  EXPECT_EQ(bodies[2].find(R"(<g class="record")"), std::string::npos);
+  EXPECT_NE(bodies[2].find("raced without a ghost"), std::string::npos);
+
+  const std::string list = page("/boards");
+  const std::string record = TrackTime::createFromMilliseconds(LapMs(GoldLap("track-03"))).ToString();
+  EXPECT_NE(list.find(R"(<li class="card" data-track="3"><a href="/boards/3">)"), std::string::npos);
+  EXPECT_NE(list.find(R"(<p class="holder"><span class="time">)" + record + R"(</span> <span class="nick">)" +
+                      kHostileEscaped + R"(</span> <span class="country">5</span></p>)"),
+            std::string::npos);
+  EXPECT_NE(list.find(R"(data-track="1"><a href="/boards/1"><svg class="track-thumb")"), std::string::npos);
+  EXPECT_NE(list.find(R"(<p class="holder none">No times yet</p>)"), std::string::npos);
+
+  for (const std::string& body : bodies) {
+    EXPECT_EQ(body.find("<script>alert"), std::string::npos);
+    EXPECT_EQ(body.find(kSecret), std::string::npos) << "a device or games-service id is on a page";
+    for (const char* field : {"device_id", "gid", "profile", "user_id"}) EXPECT_EQ(body.find(field), std::string::npos);
+    EXPECT_EQ(body.find("<script>"), std::string::npos) << "no inline script";
+  }
+
+  // A faster lap shows in the API at once and on the page once its copy is old.
+  auto fast = server_->NewPlayer("Quick", 5, "device-secret-quick");
+  server_->Race(fast, 1000);
+  EXPECT_EQ(json::parse(server_->Api("/leaderboards/3?offset=0&limit=1&country=")->body)[0]["player"], "Quick");
+  EXPECT_EQ(server_->Page("/boards/3")->body, bodies[0]);
+}
+
+TEST_P(BoardPagesTest, RefusalsAreHtmlPagesAndTheApiStillNeedsItsCredentials) {
+  const struct {
+    std::string path;
+    int status;
+  } cases[] = {
+      {"/boards/999", 404},
+      {"/boards/abc", 400},
+      {"/boards/3?page=0", 400},
+      {"/boards/3?page=4000001", 400},
+      {"/boards/3?page=1e3", 400},
+      {"/boards/3?country=-1", 400},
+      {"/boards/3?country=100001", 400},
+      {"/boards/3?country=", 200},
+      {"/boards/3/extra", 404},
+      {"/boards/", 404},
+  };
+  for (const auto& c : cases) {
+    auto r = server_->Page(c.path);
+    EXPECT_EQ(r->status, c.status) << c.path;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8") << c.path;
+    EXPECT_NE(r->get_header_value("Content-Security-Policy").find("script-src 'self'"), std::string::npos);
+  }
+  for (const char* path : {"/leaderboards/3?offset=0&limit=5&country=", "/boards/../leaderboards/3?offset=0&limit=5&country=",
+                           "/metrics"})
+    EXPECT_EQ(server_->Page(path)->status, 401) << path;
+  auto root = server_->Page("/");
+  EXPECT_EQ(root->status, 302);
+  EXPECT_EQ(root->get_header_value("Location"), "/boards");
+  for (const char* asset : {"/boards/static/board.css", "/boards/static/board.js"}) EXPECT_EQ(server_->Page(asset)->status, 200);
+  // The same request log as the API: the route, never the path.
+  EXPECT_NE(server_->Log().find(R"("route":"GET /boards/{}","code":404)"), std::string::npos) << server_->Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, BoardPagesTest,
+                         ::testing::Values(TestDatabase::Kind::SQLite, TestDatabase::Kind::PostgreSQL),
+                         [](const auto& info) { return std::string(Store::KindName(info.param)); });
+
+TEST(BoardPagesSwitches, OffMeansNoPagesAndPagesShareTheApiRateLimit) {
+  auto db = TestDatabase::Create(TestDatabase::Kind::SQLite);
+  {
+    Server off(db->url(), {"--web-pages", "off"});
+    EXPECT_EQ(off.Page("/boards")->status, 401);
+    EXPECT_EQ(off.Client()->Get("/boards")->status, 404);
+  }
+  Server limited(db->url(), {"--rate-limit", "0.01", "--rate-burst", "3"});
+  EXPECT_EQ(limited.Page("/boards")->status, 200);
+  EXPECT_EQ(limited.Api("/leaderboards/3?offset=0&limit=5&country=")->status, 200);
+  EXPECT_EQ(limited.Page("/boards/3")->status, 200);
+  auto r = limited.Page("/boards/3");
+  EXPECT_EQ(r->status, 429);
+  EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8");
+}
+
+// Where the record group's polylines put the lap, in map units.
+std::vector<std::pair<float, float>> RecordPoints(const std::string& svg) {
+  std::vector<std::pair<float, float>> out;
+  auto at = svg.find(R"(<g class="record")");
+  if (at == std::string::npos) return out;
+  std::string group = svg.substr(at, svg.find("</g>", at) - at);
+  static const std::regex point(R"((-?[0-9.]+),(-?[0-9.]+))");
+  for (std::sregex_iterator it(group.begin(), group.end(), point), end; it != end; ++it)
+    out.emplace_back(std::stof((*it)[1]), std::stof((*it)[2]));
+  return out;
+}
+
+TEST(TrackMap, EveryShippedGoldLapIsDrawnOnItsRoad) {
+  for (const auto& file : Redirar::TrackFiles(kContent / "tracks")) {
+    auto track = Redirar::LoadTrack(file);
+    const std::string scene = track->SceneName();
+    const CarDataCollection lap = GoldLap(scene);
+    TrackMap map(*track);
+    auto points = RecordPoints(map.Svg(&lap, scene));
+    ASSERT_GT(points.size(), 50u) << scene;
+    // Map units are metres with z turned upwards, widened across the road; a lap
+    // point is never off the drawn road and its run-off.
+    const float across = (track->definition.width / 2 + track->definition.runOff) * map.LateralScale() + 1;
+    for (auto [x, y] : points) {
+      float nearest = 1e9f;
+      for (const auto& p : track->line.Points())
+        nearest = std::min(nearest, std::hypot(p.position.x - x, -p.position.z - y));
+      ASSERT_LT(nearest, across) << scene << " at " << x << "," << y;
+    }
+    auto speeds = map.RangeOf(lap);
+    EXPECT_GT(speeds.slow, 10) << scene;
+    EXPECT_LT(speeds.fast, 400) << scene;
+    EXPECT_LT(speeds.slow, speeds.fast) << scene;
+  }
+}
+
+// The page as headless Chromium draws it: RGB pixels, width × height.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  // Pixels within `tolerance` of any of the colours.
+  long Count(std::initializer_list<std::uint32_t> colours, int tolerance) const {
+    long n = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+      for (std::uint32_t c : colours)
+        if (std::abs(rgb[i] - static_cast<int>(c >> 16)) <= tolerance &&
+            std::abs(rgb[i + 1] - static_cast<int>((c >> 8) & 0xFF)) <= tolerance &&
+            std::abs(rgb[i + 2] - static_cast<int>(c & 0xFF)) <= tolerance) {
+          ++n;
+          break;
+        }
+    return n;
+  }
+};
+
+Picture Screenshot(const Server& s, const std::string& path, const std::string& name) {
+  const char* chromium = "/usr/bin/chromium";
+  EXPECT_TRUE(fs::exists(chromium)) << "chromium is missing: run scripts/bootstrap";
+  const fs::path profile = Testing::Secrets().dir / ("chromium-" + std::to_string(s.port()) + "-" + name);
+  const fs::path file = fs::path(REDIRAR_TEST_BINARY_DIR) / (name + ".png");
+  fs::remove(file);
+  std::vector<std::string> args{"60", chromium, "--headless", "--disable-gpu", "--no-first-run",
+                                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                "--user-data-dir=" + profile.string(), "--hide-scrollbars",
+                                // The certificate is the test server's own; no other site is visited.
+                                "--ignore-certificate-errors", "--window-size=1360,1000",
+                                "--screenshot=" + file.string(),
+                                "https://127.0.0.1:" + std::to_string(s.port()) + path};
+  if (geteuid() == 0) args.insert(args.begin() + 2, "--no-sandbox");
+  std::string out;
+  EXPECT_EQ(Testing::RunCommand("/usr/bin/timeout", args, &out), 0) << out;
+  fs::remove_all(profile);
+  Picture p;
+  int channels = 0;
+  unsigned char* pixels = stbi_load(file.string().c_str(), &p.width, &p.height, &channels, 3);
+  EXPECT_NE(pixels, nullptr) << file;
+  if (pixels) p.rgb.assign(pixels, pixels + static_cast<std::size_t>(p.width) * p.height * 3);
+  stbi_image_free(pixels);
+  return p;
+}
+
+TEST(BoardPagesInChromium, ATrackPageAndTheTrackListAreDrawn) {
+  auto db = TestDatabase::Create(TestDatabase::Kind::SQLite);
+  Server s(db->url());
+  FillBoard(s);
+  const Picture board = Screenshot(s, "/boards/3", "board_page");
+  EXPECT_EQ(board.width, 1360);
+  EXPECT_EQ(board.height, 1000);
+  // The map (road on grass), the record lap on it in its speed colours, and the board's text.
+  EXPECT_GT(board.Count({0x454a53}, 4), 5000);
+  EXPECT_GT(board.Count({0x2f5238}, 4), 5000);
+  EXPECT_GT(board.Count({0x3b82f6, 0x22d3ee, 0xa3e635, 0xfacc15, 0xf97316, 0xef4444}, 12), 1500);
+  EXPECT_GT(board.Count({0xffffff}, 30), 2000);
+
+  const Picture list = Screenshot(s, "/boards", "track_list");
+  // A card per track with its outline; the record time in gold.
+  EXPECT_GT(list.Count({0xc9d1dc}, 6), 5000);
+  EXPECT_GT(list.Count({0xf5c542}, 20), 100);
+}
+
+}  // namespace
+}  // namespace Redirar::Server::Web
