@@ -34,11 +34,11 @@ TEST(TrophyRules, BeatenTrophies) {
 
 TEST(TrophyRules, PayoutSumsTheRewardRowsOfTheTracksDifficulty) {
   Catalogue cat;
-  cat.mutable_difficulties().push_back({1, 0, 0, 0});
+  cat.mutable_difficulties().push_back({1, 0, 0, 0, "Rookie"});
   cat.mutable_rewards()[{1, 0}] = {100, 1};
   cat.mutable_rewards()[{1, 1}] = {200, 1};
   cat.mutable_rewards()[{1, 2}] = {400, 1};
-  Track track{7, 1, "track-x", 90, kTimes, true};
+  Track track{7, 1, "track-x", 90, kTimes, true, "Test Track"};
   Payout p = PayoutFor(cat, track, 0, 45000);
   EXPECT_EQ(p.total_coins, 700);
   EXPECT_EQ(p.coins, (std::vector<std::uint32_t>{100, 200, 400}));

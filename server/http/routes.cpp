@@ -143,6 +143,7 @@ std::string ErrorBody(const std::string& reason) { return Json{{"error", reason}
 
 void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
   // Checks, before anything changes, that the request may act for `user`; returns it.
+  // The handlers outlive this function, so each keeps its own copy.
   auto acting = [&game, options](const Request& req, std::int64_t user) {
     std::optional<std::string> key;
     if (req.has_header(kPlayerKeyHeader)) key = req.get_header_value(kPlayerKeyHeader);
@@ -161,7 +162,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
   s.Post("/users/devices", Named("POST /users/devices", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.Create(ReadCreateUser(req.body, true))); });
   }));
-  s.Post(R"(/users/([^/]+)/links)", Named("POST /users/{}/links", [&](const Request& req, Response& res) {
+  s.Post(R"(/users/([^/]+)/links)", Named("POST /users/{}/links", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       auto user = PathPlayer(req, 1);
       Json j = ParseObject(req.body);
@@ -169,7 +170,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       Send(res, game.Link(acting(req, user), gid));
     });
   }));
-  s.Post(R"(/users/([^/]+))", Named("POST /users/{}", [&](const Request& req, Response& res) {
+  s.Post(R"(/users/([^/]+))", Named("POST /users/{}", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       auto user = PathPlayer(req, 1);
       Json j = ParseObject(req.body);
@@ -177,7 +178,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       Send(res, game.UpdateProfile(acting(req, user), profile));
     });
   }));
-  s.Get(R"(/intros/([^/]+))", Named("GET /intros/{}", [&](const Request& req, Response& res) {
+  s.Get(R"(/intros/([^/]+))", Named("GET /intros/{}", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       auto user = PathPlayer(req, 1);
       // The device's local time is only checked for form; the server keeps its own clock.
@@ -185,7 +186,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       Send(res, game.Intro(acting(req, user)));
     });
   }));
-  s.Post("/finishedraces", Named("POST /finishedraces", [&](const Request& req, Response& res) {
+  s.Post("/finishedraces", Named("POST /finishedraces", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       auto race = ReadFinishedRace(req.body);
       acting(req, race.user);
@@ -198,7 +199,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
   s.Get(R"(/positions/([^/]+)/trophies)", Named("GET /positions/{}/trophies", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.TrophiesPosition(PathPlayer(req, 1))); });
   }));
-  s.Get(R"(/trophies/([^/]+)/seen)", Named("GET /trophies/{}/seen", [&](const Request& req, Response& res) {
+  s.Get(R"(/trophies/([^/]+)/seen)", Named("GET /trophies/{}/seen", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.TrophiesSeen(acting(req, PathPlayer(req, 1)))); });
   }));
   s.Get(R"(/leaderboards/([^/]+))", Named("GET /leaderboards/{}", [&](const Request& req, Response& res) {
@@ -238,7 +239,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
                             Flag(req, "wr"), Flag(req, "nr")));
     });
   }));
-  s.Post("/transactions", Named("POST /transactions", [&](const Request& req, Response& res) {
+  s.Post("/transactions", Named("POST /transactions", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       Json j = ParseObject(req.body);
       Domain::Purchase p;
@@ -252,7 +253,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       Send(res, game.Transaction(p));
     });
   }));
-  s.Post("/transactions/purchases", Named("POST /transactions/purchases", [&](const Request& req, Response& res) {
+  s.Post("/transactions/purchases", Named("POST /transactions/purchases", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       Json j = ParseObject(req.body);
       Domain::CoinPurchase p;
@@ -267,7 +268,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       Send(res, game.PurchaseCoins(p));
     });
   }));
-  s.Post("/transactions/freecoins", Named("POST /transactions/freecoins", [&](const Request& req, Response& res) {
+  s.Post("/transactions/freecoins", Named("POST /transactions/freecoins", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       Json j = ParseObject(req.body);
       auto user = BodyPlayer(j);
@@ -278,10 +279,10 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       Send(res, game.FreeCoins(user));
     });
   }));
-  s.Post("/fuels/inits", Named("POST /fuels/inits", [&](const Request& req, Response& res) {
+  s.Post("/fuels/inits", Named("POST /fuels/inits", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.InitFuel(acting(req, BodyPlayer(ParseObject(req.body))))); });
   }));
-  s.Post("/fuels", Named("POST /fuels", [&](const Request& req, Response& res) {
+  s.Post("/fuels", Named("POST /fuels", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       Json j = ParseObject(req.body);
       Domain::FuelChange c;
@@ -292,7 +293,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       Send(res, game.Fuel(c));
     });
   }));
-  s.Get("/rooms/find", Named("GET /rooms/find", [&](const Request& req, Response& res) {
+  s.Get("/rooms/find", Named("GET /rooms/find", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       auto user = NotePlayer(IntValue(Query(req, "user_id"), "user_id", 0, kMaxInt32));
       Send(res, game.FindRoom(acting(req, user)));
@@ -307,7 +308,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
           return std::string("[]");
         });
   }));
-  s.Post(R"(/rooms/([^/]+)/racetimes)", Named("POST /rooms/{}/racetimes", [&](const Request& req, Response& res) {
+  s.Post(R"(/rooms/([^/]+)/racetimes)", Named("POST /rooms/{}/racetimes", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       Domain::RoomTime t;
       t.room = PathInt(req, 1, "room id");
@@ -320,13 +321,13 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       Send(res, game.PostRoomTime(t));
     });
   }));
-  s.Delete(R"(/rooms/([^/]+)/users/([^/]+))", Named("DELETE /rooms/{}/users/{}", [&](const Request& req, Response& res) {
+  s.Delete(R"(/rooms/([^/]+)/users/([^/]+))", Named("DELETE /rooms/{}/users/{}", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       auto room = PathInt(req, 1, "room id");
       Send(res, game.LeaveRoom(room, acting(req, PathPlayer(req, 2))));
     });
   }));
-  s.Get(R"(/rooms/([^/]+)/finish)", Named("GET /rooms/{}/finish", [&](const Request& req, Response& res) {
+  s.Get(R"(/rooms/([^/]+)/finish)", Named("GET /rooms/{}/finish", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       auto room = PathInt(req, 1, "room id");
       auto user = NotePlayer(IntValue(Query(req, "user_id"), "user_id", 0, kMaxInt32));
@@ -336,13 +337,13 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
   s.Get(R"(/rooms/([^/]+))", Named("GET /rooms/{}", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.GetRoom(PathInt(req, 1, "room id"))); });
   }));
-  s.Get(R"(/customizations/([^/]+)/unlocked)", Named("GET /customizations/{}/unlocked", [&](const Request& req, Response& res) {
+  s.Get(R"(/customizations/([^/]+)/unlocked)", Named("GET /customizations/{}/unlocked", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.Unlocked(acting(req, PathPlayer(req, 1)))); });
   }));
-  s.Get(R"(/customizations/([^/]+))", Named("GET /customizations/{}", [&](const Request& req, Response& res) {
+  s.Get(R"(/customizations/([^/]+))", Named("GET /customizations/{}", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.GetSkins(acting(req, PathPlayer(req, 1)))); });
   }));
-  s.Post(R"(/customizations/([^/]+))", Named("POST /customizations/{}", [&](const Request& req, Response& res) {
+  s.Post(R"(/customizations/([^/]+))", Named("POST /customizations/{}", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       auto user = PathPlayer(req, 1);
       Json j = ParseObject(req.body);
@@ -350,7 +351,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       Send(res, game.SetSkins(acting(req, user), skins));
     });
   }));
-  s.Post("/onesignalusers", Named("POST /onesignalusers", [&](const Request& req, Response& res) {
+  s.Post("/onesignalusers", Named("POST /onesignalusers", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       Json j = ParseObject(req.body);
       auto user = BodyPlayer(j);
@@ -358,14 +359,14 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       Send(res, game.Subscribe(acting(req, user), osid));
     });
   }));
-  s.Delete(R"(/onesignalusers/([^/]+))", Named("DELETE /onesignalusers/{}", [&](const Request& req, Response& res) {
+  s.Delete(R"(/onesignalusers/([^/]+))", Named("DELETE /onesignalusers/{}", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       auto id = PathInt(req, 1, "subscription id");
       acting(req, NotePlayer(game.SubscriptionOwner(id)));
       Send(res, game.Unsubscribe(id));
     });
   }));
-  s.Get(R"(/promos/([^/]+)/next)", Named("GET /promos/{}/next", [&](const Request& req, Response& res) {
+  s.Get(R"(/promos/([^/]+)/next)", Named("GET /promos/{}/next", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.NextPromo(acting(req, PathPlayer(req, 1)))); });
   }));
   s.Get(R"(/promos/([^/]+)/background)", Named("GET /promos/{}/background", [&](const Request& req, Response& res) {
@@ -378,7 +379,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       res.set_content(bytes, type.c_str());
     });
   }));
-  s.Post("/promos", Named("POST /promos", [&](const Request& req, Response& res) {
+  s.Post("/promos", Named("POST /promos", [&, acting](const Request& req, Response& res) {
     Serve(res, [&] {
       Json j = ParseObject(req.body);
       auto promo = IntField(j, "promo", 1, kMaxInt32);

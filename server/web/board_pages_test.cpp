@@ -63,37 +63,55 @@ class Server : public Testing::ServerProcess {
     return c.Get(path.c_str());
   }
   httplib::Result Api(const std::string& path) const { return Client()->Get(path.c_str()); }
-  httplib::Result Api(const std::string& path, const json& body) const {
-    return Client()->Post(path.c_str(), body.dump(), "application/json");
+  httplib::Result Api(const std::string& path, const json& body, const std::string& key = "") const {
+    httplib::Headers h;
+    if (!key.empty()) h.emplace("X-Player-Key", key);
+    return Client()->Post(path.c_str(), h, body.dump(), "application/json");
   }
 
-  std::int64_t NewPlayer(const std::string& nickname, int country, const std::string& device) const {
+  struct Player {
+    std::int64_t id = 0;
+    std::string key;
+  };
+  Player NewPlayer(const std::string& nickname, int country, const std::string& device) const {
     auto r = Api("/users/devices", {{"gid", ""}, {"device_id", device}, {"nickname", nickname},
                                     {"country", std::to_string(country)}, {"profile", ""}, {"unlocked_tracks", {1}}});
     EXPECT_EQ(r->status, 201) << r->body;
-    return json::parse(r->body).at("id").get<std::int64_t>();
+    auto j = json::parse(r->body);
+    return {j.at("id").get<std::int64_t>(), j.at("key").get<std::string>()};
   }
-  void Race(std::int64_t user, std::int64_t ms, const std::string& ghost = "") const {
-    auto r = Api("/finishedraces", {{"user", user}, {"track", kTrack}, {"time", ms}, {"split_times", {ms / 2}},
-                                    {"trophies", json::array()}, {"coins", json::array()}, {"ghost", ghost}});
+  void Race(const Player& p, std::int64_t ms, const std::string& ghost = "") const {
+    auto r = Api("/finishedraces", {{"user", p.id}, {"track", kTrack}, {"time", ms}, {"split_times", {ms / 2}},
+                                    {"trophies", json::array()}, {"coins", json::array()}, {"ghost", ghost}},
+                 p.key);
     EXPECT_EQ(r->status, 201) << r->body;
   }
 };
 
 // The hostile nickname holds the record with the shipped gold lap; 30 others follow in
 // countries 5 and 7, uploaded out of order; one account is a games-service account.
-void FillBoard(const Server& s) {
+// Returns the players' keys.
+std::vector<std::string> FillBoard(const Server& s) {
   const CarDataCollection lap = GoldLap("track-03");
   const std::int64_t record = LapMs(lap);
+  std::vector<std::string> keys;
   for (int i : {17, 3, 29, 0, 11, 22, 8, 25, 14, 5, 19, 27, 1, 9, 23, 12, 6, 28, 2, 15, 20, 10, 26, 4, 18, 13, 24,
-                7, 21, 16})
-    s.Race(s.NewPlayer("Driver " + std::to_string(i), i % 3 == 0 ? 7 : 5, "device-secret-" + std::to_string(i)),
-           record + 250 + 137 * i);
-  s.Race(s.NewPlayer(kHostile, 5, "device-secret-hostile"), record, GhostText(lap));
+                7, 21, 16}) {
+    auto p = s.NewPlayer("Driver " + std::to_string(i), i % 3 == 0 ? 7 : 5, "device-secret-" + std::to_string(i));
+    s.Race(p, record + 250 + 137 * i);
+    keys.push_back(p.key);
+  }
+  auto hostile = s.NewPlayer(kHostile, 5, "device-secret-hostile");
+  s.Race(hostile, record, GhostText(lap));
+  keys.push_back(hostile.key);
   auto g = s.Api("/users", {{"gid", "games-secret-1"}, {"device_id", ""}, {"nickname", "Linked"}, {"country", "7"},
                             {"profile", ""}, {"unlocked_tracks", {1}}});
-  ASSERT_EQ(g->status, 201) << g->body;
-  s.Race(json::parse(g->body).at("id").get<std::int64_t>(), record + 100000);
+  EXPECT_EQ(g->status, 201) << g->body;
+  auto linked = json::parse(g->body);
+  Server::Player p{linked.at("id").get<std::int64_t>(), linked.at("key").get<std::string>()};
+  s.Race(p, record + 100000);
+  keys.push_back(p.key);
+  return keys;
 }
 
 struct Row {
@@ -142,7 +160,7 @@ class BoardPagesTest : public ::testing::TestWithParam<TestDatabase::Kind> {
 };
 
 TEST_P(BoardPagesTest, PagesShowWhatTheStoreRanksAndNothingPrivate) {
-  FillBoard(*server_);
+  const std::vector<std::string> keys = FillBoard(*server_);
   std::vector<std::string> bodies;
   auto page = [&](const std::string& path) {
     auto r = server_->Page(path);
@@ -192,7 +210,8 @@ TEST_P(BoardPagesTest, PagesShowWhatTheStoreRanksAndNothingPrivate) {
   for (const std::string& body : bodies) {
     EXPECT_EQ(body.find("<script>alert"), std::string::npos);
     EXPECT_EQ(body.find(kSecret), std::string::npos) << "a device or games-service id is on a page";
-    for (const char* field : {"device_id", "gid", "profile", "user_id"}) EXPECT_EQ(body.find(field), std::string::npos);
+    for (const char* field : {"device_id", "gid", "profile", "user_id", "key"}) EXPECT_EQ(body.find(field), std::string::npos);
+    for (const std::string& key : keys) EXPECT_EQ(body.find(key), std::string::npos) << "a player key is on a page";
     EXPECT_EQ(body.find("<script>"), std::string::npos) << "no inline script";
   }
 
