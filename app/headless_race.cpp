@@ -149,7 +149,8 @@ void PrintRaceResult(const HeadlessRaceResult& r, std::ostream& out) {
     const auto& [position, seconds] = r.splits[i];
     out << "Split " << position << ": " << TrackTime(seconds).ToString();
     const float best = r.bestSplits[i];
-    if (best > 0) out << "  " << FormatTimeDifference(seconds - best >= 0 ? "+" : "-", seconds - best);
+    const float difference = DisplayedDifference(seconds, best);
+    if (best > 0) out << "  " << FormatTimeDifference(difference >= 0 ? "+" : "-", difference);
     out << "\n";
   }
   out << "Reaction: " << FormatReactionTime(r.reaction) << "\n";

@@ -320,7 +320,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   std::vector<const ShadowCar*> shadows;
   for (const ShadowCar* s : engine.ActiveScene().FindComponents<ShadowCar>())
     if (s->Enabled() && s->Rendered()) shadows.push_back(s);
-  for (const ShadowCar* s : shadows) DrawCar(pose(s->gameObject().transform()), s->color, s->color.a);
+  for (const ShadowCar* s : shadows) DrawCar(pose(s->gameObject().transform()), s->color, s->color.a * s->fade);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

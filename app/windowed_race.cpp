@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -16,6 +17,9 @@
 #include "car/autopilot.h"
 #include "car/desktop_controls.h"
 #include "engine/vehicle/car_dynamics.h"
+#include "ghosts/shadows_visibility.h"
+#include "progress/game_settings.h"
+#include "saves/player_preferences.h"
 #include "race/race_scene.h"
 #include "race/race_start_controller.h"
 #include "scenes/race_scenes.h"
@@ -58,6 +62,17 @@ void ScriptedDriving(engine::ScriptedInput& keys, engine::Engine& engine, const 
   if (tilt > wanted + 0.03f) keys.PressKey(engine::Key::LeftArrow);
 }
 
+// Options stored by older versions are converted once per device before a player
+// drives; until the start-up sequence runs, the window's race is where a run begins. A
+// player without stored options is new: there is nothing to convert.
+static void MigrateOldOptions() {
+  GameSettings& settings = GameSettings::GetInstance();
+  std::error_code error;
+  const bool newPlayer = !std::filesystem::exists(settings.getFilePath(GameOptions::Defaults().GetObjectId()), error);
+  Kestrix::Saves::PlayerPreferences preferences;
+  settings.MigrateSensitivityOptions(preferences, newPlayer);
+}
+
 std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engine, const std::string& name,
                                                             WindowedDriver driver, float skill,
                                                             std::optional<std::uint32_t> seed, engine::Vector3* grid) {
@@ -77,8 +92,10 @@ std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engi
     race.car->AddComponent<InterpolatedPose>();
     auto& camera = scene.CreateObject("Main Camera").AddComponent<FollowCamera>();
     camera.target = race.car;
+    if (auto* visibility = race.car->GetComponent<ShadowsVisibilityBehaviour>()) visibility->camera = &camera.gameObject();
   };
   RegisterMainMenuStandIn(engine);
+  if (driver != WindowedDriver::Autopilot) MigrateOldOptions();
   std::string known;
   for (auto& t : Redirar::RegisterRaceScenes(engine, std::move(scenes))) {
     if (t->Name() == name || t->SceneName() == name) return t;

@@ -10,6 +10,17 @@
 #include "engine/input.h"
 #include "engine/test_support.h"
 #include "race/race_start_controller.h"
+#include "car/ui_car_controller.h"
+#include "engine/preferences.h"
+#include "engine/state_machine.h"
+#include "engine/ui/button.h"
+#include "engine/vehicle/car_controller.h"
+#include "engine/vehicle/car_dynamics.h"
+#include "ghosts/ghosts_popup.h"
+#include "ghosts/shadows_visibility.h"
+#include "ghosts/stop_ai.h"
+#include "progress/game_settings.h"
+#include "race/checkpoint_controller.h"
 #include "saves/object_store.h"
 #include "scenes/track.h"
 #include "scenes/track_scene.h"
@@ -65,13 +76,13 @@ TEST(WindowedRaceGrid, NoCarCreepsOnAnyShippedGridWhoeverDrives) {
   }
 }
 
-// A player at the keys of a windowed race on track 01, with the keys in `keys`.
+// Someone at the keys of a windowed race on track 01 (or the autopilot), with the keys in `keys`.
 struct KeyboardRace {
-  KeyboardRace() {
+  explicit KeyboardRace(WindowedDriver driver = WindowedDriver::Player) {
     auto source = std::make_unique<engine::ScriptedInput>();
     keys = source.get();
     input = std::make_unique<engine::Input>(engine, std::move(source));
-    track = RegisterWindowedRaces(engine, "01", WindowedDriver::Player, 0.5f, 3);
+    track = RegisterWindowedRaces(engine, "01", driver, 0.5f, 3);
     engine.LoadScene(track->SceneName());
   }
   void Frames(int n) {
@@ -134,6 +145,68 @@ TEST(WindowedRaceTutorials, AReturningPlayerIsRestartedAfterAFalseStart) {
   }
   EXPECT_FALSE(popup);
   EXPECT_NE(race.engine.FindComponent<RaceStartController>(), first) << "the race was not restarted";
+}
+
+
+TEST(WindowedRaceScene, OldSensitivityIsConvertedOnceAndAppliedOptionsReachTheSteering) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  SaveTutorial(0x7f);
+  engine::Preferences::Local().DeleteAll();  // a device that never ran a conversion
+  GameOptions old = GameOptions::Defaults();
+  old.sensitivity = 0.5f;  // as the oldest version stored it
+  Kestrix::Saves::ObjectStore().save(old);
+  auto steering = [](KeyboardRace& race) {
+    return race.engine.ActiveScene().Find("Redirar")->GetComponent<Race::UICarController>()->SteerSensitivity;
+  };
+  {
+    KeyboardRace race;
+    race.Frames(2);
+    // Through both older ranges in turn: 0.5 → multiplier 1.5 → 0.25 → multiplier 1.875.
+    EXPECT_FLOAT_EQ(GameSettings::GetInstance().Options().sensitivity, 0.4375f);
+    EXPECT_FLOAT_EQ(steering(race), 1.875f);
+    // The pause menu's options saved mid-race: the car steers by them at once.
+    GameSettings::GetInstance().Options().sensitivity = 1.0f;
+    GameSettings::GetInstance().Options().OnOptionsApply().Invoke();
+    EXPECT_FLOAT_EQ(steering(race), 3.0f);
+  }
+  KeyboardRace again;  // converted once: the stored value stands
+  again.Frames(2);
+  EXPECT_FLOAT_EQ(GameSettings::GetInstance().Options().sensitivity, 0.4375f);
+}
+
+TEST(WindowedRaceScene, EverySceneKnowsItsTrackHidesCloseShadowsOffersTheGhostChoiceAndBrakesAtTheFinish) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  KeyboardRace race(WindowedDriver::Autopilot);
+  race.Frames(1);
+  engine::Scene& scene = race.engine.ActiveScene();
+  EXPECT_EQ(race.engine.FindComponent<engine::StateMachine>()->GetInteger("TrackID"), 1);
+  engine::GameObject* car = scene.Find("Redirar");
+  auto* visibility = car->GetComponent<ShadowsVisibilityBehaviour>();
+  ASSERT_NE(visibility, nullptr);
+  EXPECT_EQ(visibility->camera, scene.Find("Main Camera"));
+
+  race.keys->TapKey(engine::Key::Escape);
+  race.Frames(2);
+  scene.Find("PauseMenu/PauseMenuScreen/Ghosts")->GetComponent<engine::Button>()->Press();
+  race.Frames(1);
+  auto* popup = race.engine.FindComponent<GhostsPopupBehaviour>();
+  ASSERT_NE(popup, nullptr) << "the ghost choice did not open";
+  popup->Close();
+  race.keys->TapKey(engine::Key::Escape);
+  race.Frames(2);
+
+  bool finished = false;
+  engine::EventToken token = FinishLineController::onFinished.Subscribe([&] { finished = true; });
+  for (int i = 0; i < 20000 && !finished; ++i) race.Frames(1);
+  FinishLineController::onFinished.Unsubscribe(token);
+  ASSERT_TRUE(finished);
+  auto* dynamics = car->GetComponent<Kestrix::Car::CarDynamics>();
+  EXPECT_GT(dynamics->Speed(), 10.0f);
+  race.Frames(300);
+  EXPECT_EQ(car->GetComponent<Kestrix::Car::AICarController>()->Driver(), car->GetComponent<StopAI>());
+  EXPECT_LT(std::abs(dynamics->Speed()), 0.5f) << "the brakes did not take over at the finish";
 }
 
 }  // namespace

@@ -266,6 +266,34 @@ TEST(ShadowAI, EveryShadowLeavesAtTheFinishAndTheCloseOnesAreHidden) {
   EXPECT_EQ(race.engine.ActiveScene().Find("Shadows")->ChildCount(), 0u);
 }
 
+TEST(ShadowsVisibility, ShadowsFadeInBeyondTheHidingDistanceFromTheCarOrTheCamera) {
+  Race race;
+  race.Store(ShadowType::PlayerBest, Ghost(50, 0));
+  race.Shadows(GhostSetting::personalBest);
+  auto& car = race.engine.ActiveScene().CreateObject("Car");
+  auto& camera = race.engine.ActiveScene().CreateObject("Camera");
+  car.transform().SetPosition({0, 0, 100});
+  auto& visibility = car.AddComponent<ShadowsVisibilityBehaviour>(race.shadows);
+  visibility.camera = &camera;
+  struct Case {
+    float cameraZ;
+    bool rendered;
+    float fade;
+  };
+  // The shadow waits at the origin; hidden within 3 units, whole from 8 on.
+  for (const Case& c : {Case{-2, false, 0}, Case{-5.5f, true, 0.5f}, Case{-20, true, 1}}) {
+    camera.transform().SetPosition({0, 0, c.cameraZ});
+    race.engine.Frame(0.02f);
+    ShadowCar* shadow = race.shadows->ShadowCars().at(0);
+    EXPECT_EQ(shadow->Rendered(), c.rendered) << c.cameraZ;
+    EXPECT_NEAR(shadow->fade, c.fade, 1e-4f) << c.cameraZ;
+  }
+  // The car counts as much as the camera: a shadow on the grid inside the player's car.
+  car.transform().SetPosition({0, 0, 1});
+  race.engine.Frame(0.02f);
+  EXPECT_FALSE(race.shadows->ShadowCars().at(0)->Rendered());
+}
+
 TEST(ShadowCarsManager, MultiplayerShadowsAreTheOtherPlayersWithAGhost) {
   Race race;
   ShadowCarsManager& shadows = race.engine.ActiveScene().CreateObject("Shadows").AddComponent<ShadowCarsManager>(

@@ -17,6 +17,7 @@ class ShadowCar : public engine::Component {
 
   std::string label;    // "Your best", "Gold", ... drawn above the car
   engine::Color color;  // the body's tint; its alpha is how see-through the car is
+  float fade = 1;       // 0..1 on top of the tint's alpha, as the car nears the camera
 
  private:
   bool rendered_ = true;

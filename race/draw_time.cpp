@@ -74,11 +74,14 @@ void DrawGapTime::DrawTime(float seconds, int position) {
   if (reference <= 0) {
     raceTime->SetTime(TrackTime(seconds));
     raceTime->SetBackground(palette.background);
-  } else if (seconds - reference >= 0) {
-    raceTime->SetSplitTime(seconds - reference, "+");
+    return;
+  }
+  const float difference = DisplayedDifference(seconds, reference);
+  if (difference >= 0) {
+    raceTime->SetSplitTime(difference, "+");
     raceTime->SetBackground(palette.error);
   } else {
-    raceTime->SetSplitTime(seconds - reference, "-");
+    raceTime->SetSplitTime(difference, "-");
     raceTime->SetBackground(palette.success);
   }
 }

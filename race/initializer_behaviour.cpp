@@ -12,6 +12,8 @@
 namespace Race {
 
 void InitializerBehaviour::OnCreate() {
+  // Options saved during the race (the pause menu's options) reach the car at once.
+  if (data_.optionsApply) subscriptions_.Add(*data_.optionsApply, [this] { OnPauseMenuOptionsApply(); });
   const bool explained = data_.tutorial && data_.tutorial->FalseStart();
   if (data_.falseStartRestart) data_.falseStartRestart->SetEnabled(explained);
   if (data_.falseStartTutorial) data_.falseStartTutorial->SetEnabled(!explained);

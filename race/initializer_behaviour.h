@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base_behaviour.h"
+#include "engine/event.h"
 
 class FalseStartTutorial;
 class FalseStartRestart;
@@ -22,6 +23,7 @@ struct InitializerData {
   FalseStartRestart* falseStartRestart = nullptr;
   std::function<void(engine::Scene&)> raceTutorial;  // builds the first-lap tutorial
   std::function<void()> applyOptions;               // steering sensitivity and the like
+  engine::Event<>* optionsApply = nullptr;           // the game options' apply event
   bool multiplayer = false;
 };
 
@@ -34,11 +36,13 @@ class InitializerBehaviour : public engine::BaseBehaviour {
  protected:
   void OnCreate() override;
   void OnStart() override;
+  void OnDestroy() override { subscriptions_.Clear(); }
   std::vector<Dependency> Dependencies() const override { return {{"tutorial", data_.tutorial != nullptr}}; }
 
  private:
   InitializerData data_;
   std::string screenName_;
+  engine::Subscriptions subscriptions_;
 };
 
 }  // namespace Race

@@ -96,8 +96,15 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   engine::GameObject& hud = race.hud->gameObject();
   engine::GameObject& panels = scene.CreateObject("RaceTimes", &hud);
   Race::PlaceRect(panels, {0, 1}, {24, -24}, {240, 110});
-  race.times = &panels.AddComponent<RaceTimesBehaviour>(
-      RaceTimesData{TimePanelTemplate, &drawBest, &drawRace, &drawGap, nullptr, CollisionWarningTemplate});
+  // The fourth panel goes to the end of the race, which is made further down; the panels
+  // are made when the scene comes to life, by when it exists.
+  auto raceEnd = std::make_shared<Race::SoloRaceEnd*>(nullptr);
+  race.times = &panels.AddComponent<RaceTimesBehaviour>(RaceTimesData{
+      TimePanelTemplate, &drawBest, &drawRace, &drawGap,
+      [raceEnd](RaceTimeBehaviour& panel) {
+        if (*raceEnd) (*raceEnd)->raceTime = &panel;
+      },
+      CollisionWarningTemplate});
   race.zoneMessage = &hud.AddComponent<PenaltyZoneMessage>(nullptr);
   hud.AddComponent<FalseStartWarning>(&hud, FalseStartWarningTemplate);
   auto& countdown = AddLabel(scene, hud, "CountDown", {0.5f, 0.5f}, {0, 120}, {200, 120}, 96);
@@ -158,6 +165,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   machineData.endRaceInterface = &endCanvas.gameObject();
   machineData.pauseMenuScreen = &pauseFrame;
   machineData.raceStatsScreen = &statsFrame;
+  machineData.tracksList = options.tracksList;
   race.raceStateMachine = &machineObject.AddComponent<Race::RaceStateMachineBehaviour>(machineData);
   Race::RaceStateMachineBehaviour* machine = race.raceStateMachine;
   resume.onClickAdded.Subscribe([machine] { machine->Machine().SetTrigger("ResumeRace"); });
@@ -217,6 +225,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
 
   race.raceEnd =
       &manager.AddComponent<Race::SoloRaceEnd>(race.clock, race.collector, machine, &result, tutorial, options.persist);
+  *raceEnd = race.raceEnd;
 
   Race::InitializerData init;
   init.tutorial = tutorial;
@@ -224,6 +233,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   init.falseStartTutorial = race.falseStartTutorial;
   init.falseStartRestart = race.falseStartRestart;
   init.applyOptions = options.applyOptions;
+  init.optionsApply = options.optionsApply;
   init.raceTutorial = [tutorial, persist = options.persist](engine::Scene& s) {
     engine::Canvas& canvas = CreateHudCanvas(s, "RaceTutorial");
     canvas.sortingOrder = 30;

@@ -12,11 +12,13 @@
 #include <functional>
 #include <string>
 
+#include "engine/event.h"
 #include "engine/scene.h"
 #include "ghosts/car_data_collector.h"
 #include "race/fuel_gauge.h"
 
 class RaceRecords;
+class TracksList;
 class RaceTimeController;
 class RaceStartController;
 class CheckpointManager;
@@ -42,6 +44,7 @@ class RestartRaceButton;
 
 struct RaceSceneOptions {
   std::uint32_t seed = 0;                 // draws the start-light hold
+  const TracksList* tracksList = nullptr;  // the catalogue, for the scene's track id
   CarDataCollector::SaveGhost saveGhost;  // where the recorder's ghost is saved
   // The player's tutorial steps and how to save them; without them the player is taken
   // to have seen every tutorial (headless races and tools).
@@ -51,6 +54,7 @@ struct RaceSceneOptions {
   // Builds the control set of the chosen scheme on the HUD; applies the options to the car.
   std::function<void(engine::GameObject& hud)> setupCarControls;
   std::function<void()> applyOptions;
+  engine::Event<>* optionsApply = nullptr;  // when the options are applied, applyOptions runs again
   // A false start after the rule was explained restarts the race; the default reloads
   // the scene through the scene loader after an advert.
   std::function<void()> reload;

@@ -9,6 +9,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "race/draw_time.h"
 #include "race/false_start.h"
 #include "race/pause_menu_behaviour.h"
 #include "race/race_behaviour.h"
@@ -19,9 +20,11 @@
 #include "race/race_start_controller.h"
 #include "race/race_state_machine_behaviour.h"
 #include "race/solo_race_end.h"
+#include "race/track_time.h"
 #include "engine/device.h"
 #include "engine/test_support.h"
 #include "progress/game_settings.h"
+#include "progress/track_catalogue.h"
 #include "saves/session.h"
 
 #include <unistd.h>
@@ -45,6 +48,7 @@ struct RaceSceneFixture {
       Redirar::BuildTrackScene(scene, track);
       RaceSceneOptions options;
       options.seed = 5;
+      options.tracksList = &scene.CreateObject("Catalogue").AddComponent<TracksListBehaviour>(ShippedTracks());
       options.tutorial = &tutorial;
       options.persist = [this] { ++persists; };
       options.fuel = [this] { return fuel; };
@@ -108,7 +112,7 @@ TEST(RaceScene, PauseByButtonMayShowAnAdvertByBackKeyNever) {
   f.Frames(2);
   EXPECT_EQ(f.State(), "Racing");
   EXPECT_EQ(f.ads->interstitialRequests, before + 1);
-  EXPECT_EQ(f.race.machine->GetInteger("TrackID"), 0);
+  EXPECT_EQ(f.race.machine->GetInteger("TrackID"), 1) << "the catalogue id of track-01";
 }
 
 TEST(RaceScene, PauseMenuLeaderboardsAndQuit) {
@@ -207,6 +211,8 @@ TEST(RaceScene, FirstLapTutorialFreezesTheRaceUntilItsLastPage) {
 
 TEST(RaceScene, TheFinishEndsTheRaceAndShowsTheResult) {
   RaceSceneFixture f;
+  constexpr float kSlowBest = 500.0f;
+  f.records.Stats().RoundTime = kSlowBest;
   Race::AutopilotOptions driving;
   driving.holdUntilGo = true;
   auto& autopilot = f.race.car->AddComponent<Race::Autopilot>(f.track->line, driving);
@@ -215,12 +221,20 @@ TEST(RaceScene, TheFinishEndsTheRaceAndShowsTheResult) {
   RaceStartController::onRaceStart.Unsubscribe(go);
   f.Frames(1);
   ASSERT_TRUE(f.race.raceEnd->Ended());
+  // First the HUD's fourth panel: the difference to the best, as the two texts give it.
+  const float time = f.records.ActualStats().RoundTime;
+  engine::GameObject* difference = f.engine.ActiveScene().Find("RaceInterface/RaceTimes/PanelSplitFinish");
+  ASSERT_NE(difference, nullptr) << f.State() << " " << time << " hud " << f.race.hud->gameObject().ActiveSelf();
+  EXPECT_EQ(difference->GetComponent<RaceTimeBehaviour>()->time->text,
+            FormatTimeDifference("-", DisplayedDifference(time, kSlowBest)));
+  EXPECT_EQ(f.State(), "Racing");
+  f.Frames(110);
   EXPECT_EQ(f.State(), "Ended");
   EXPECT_FALSE(f.race.hud->gameObject().ActiveSelf());
   EXPECT_TRUE(f.engine.ActiveScene().Find("EndRaceInterface/Results") != nullptr);
-  EXPECT_GT(f.records.Stats().RoundTime, 30.0f);  // the new best was stored
+  EXPECT_EQ(f.records.Stats().RoundTime, time);  // the new best was stored
   const std::string shown = f.engine.ActiveScene().Find("EndRaceInterface/Results/Time")->GetComponent<engine::Text>()->text;
-  EXPECT_EQ(shown, TrackTime(f.records.Stats().RoundTime).ToString());
+  EXPECT_EQ(shown, TrackTime(time).ToString() + "   " + FormatTimeDifference("-", DisplayedDifference(time, kSlowBest)));
 }
 
 }  // namespace

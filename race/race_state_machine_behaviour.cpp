@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include <spdlog/spdlog.h>
+
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "race/pause_menu_behaviour.h"
+#include "progress/track_catalogue.h"
 #include "race/race_states.h"
 #include "services/advert_manager.h"
 
@@ -12,6 +15,13 @@ namespace Race {
 
 void RaceStateMachineBehaviour::OnCreate() {
   ads = &Kestrix::Adverts::AdvertManager::GetInstance();
+  if (data_.tracksList) {
+    try {
+      data_.trackId = data_.tracksList->getTrackByScene(scene().Name()).id;
+    } catch (const std::exception& e) {
+      spdlog::error("The race state machine has no track id: {}", e.what());
+    }
+  }
   if (data_.machine) data_.machine->SetInteger("TrackID", data_.trackId);
   triggersWithAd = {"PauseRace", "GlobalLeaderboard", "LocalLeaderboard"};
   menuScreen = data_.pauseMenuScreen;

@@ -15,6 +15,8 @@ namespace Kestrix::Adverts {
 class AdvertManager;
 }
 
+class TracksList;
+
 namespace Race {
 
 class PauseMenuBehaviour;
@@ -29,6 +31,9 @@ struct RaceStateMachineData {
   engine::GameObject* endMultiplayerInterface = nullptr;
   MenuScreenFrame* pauseMenuScreen = nullptr;
   MenuScreenFrame* raceStatsScreen = nullptr;
+  // The catalogue: "TrackID" becomes the id of the scene's track. Without one (or for a
+  // scene it does not list) `trackId` stands.
+  const TracksList* tracksList = nullptr;
   int trackId = 0;
 };
 

@@ -1,8 +1,11 @@
 #include "race/solo_race_end.h"
 
+#include "engine/game_object.h"
 #include "engine/ui/graphic.h"
 #include "ghosts/car_data_collector.h"
 #include "race/checkpoint_controller.h"
+#include "race/colors.h"
+#include "race/draw_time.h"
 #include "race/race_records.h"
 #include "race/race_state_machine_behaviour.h"
 #include "race/race_time_controller.h"
@@ -14,6 +17,23 @@ namespace Race {
 
 void SoloRaceEnd::OnEnable() {
   subscriptions_.Add(FinishLineController::onFinished, [this] { Finish(); });
+}
+
+void SoloRaceEnd::DrawRaceTimeDifference(float time, float best) {
+  if (!raceTime) return;
+  const auto& palette = Redirar::Palette();
+  const float difference = DisplayedDifference(time, best);
+  if (best <= 0) {
+    raceTime->SetTime(TrackTime(time));
+    raceTime->SetBackground(palette.background);
+  } else if (difference >= 0) {
+    raceTime->SetSplitTime(difference, "+");
+    raceTime->SetBackground(palette.error);
+  } else {
+    raceTime->SetSplitTime(difference, "-");
+    raceTime->SetBackground(palette.success);
+  }
+  raceTime->gameObject().SetActive(true);
 }
 
 void SoloRaceEnd::Finish() {
@@ -35,11 +55,18 @@ void SoloRaceEnd::Finish() {
       if (persist) persist();
     }
   }
+  DrawRaceTimeDifference(time, best);
   if (resultText) {
     std::string text = valid ? TrackTime(time).ToString() : "Invalid time " + TrackTime(time).ToString();
-    if (valid && best > 0) text += "   " + FormatTimeDifference(time - best >= 0 ? "+" : "-", time - best);
+    const float difference = DisplayedDifference(time, best);
+    if (valid && best > 0) text += "   " + FormatTimeDifference(difference >= 0 ? "+" : "-", difference);
     resultText->text = text;
   }
+  StartRoutine(ShowResultsLater());
+}
+
+engine::Routine SoloRaceEnd::ShowResultsLater() {
+  co_await engine::WaitSeconds(resultsDelay);
   if (machine) machine->Machine().SetTrigger("EndRace");
 }
 

@@ -3,13 +3,16 @@
 // rewards) exists: at the finish a valid time replaces a slower stored best (and its
 // ghost becomes the player-best ghost), a valid
 // race after the false-start explanation completes that tutorial step, the results
-// panel shows the time, and the race state machine goes to its ended state.
+// panel shows the time, the HUD's hidden fourth panel shows the difference to the best,
+// and the race state machine goes to its ended state.
 #include <functional>
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/routine.h"
 
 class RaceTimeController;
+class RaceTimeBehaviour;
 class CarDataCollector;
 namespace engine {
 class Text;
@@ -31,18 +34,25 @@ class SoloRaceEnd : public engine::BaseBehaviour {
 
   void Finish();
   bool Ended() const { return ended_; }
+  // The fourth time panel: the race time against the best, shown at the finish.
+  void DrawRaceTimeDifference(float time, float best);
   RaceTimeController* clock;
   CarDataCollector* collector;
   RaceStateMachineBehaviour* machine;
   engine::Text* resultText;
   Redirar::Tutorial* tutorial;
   std::function<void()> persist;
+  RaceTimeBehaviour* raceTime = nullptr;  // the HUD's finish panel
+  // Game seconds between the finish and the results, while the car brakes to a stop and
+  // the HUD shows the difference to the best.
+  float resultsDelay = 2.0f;
 
  protected:
   void OnEnable() override;
   void OnDisable() override { subscriptions_.Clear(); }
 
  private:
+  engine::Routine ShowResultsLater();
   bool ended_ = false;
   engine::Subscriptions subscriptions_;
 };

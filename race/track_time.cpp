@@ -87,6 +87,17 @@ std::string FormatTimeDifference(std::string_view sign, float differenceSeconds)
   return fmt::format("{} {}", sign, number);
 }
 
+std::int64_t DisplayedMilliseconds(float seconds) {
+  // Exact in double (24 by 10 significant bits), so the one rounding is the text's own.
+  const double milliseconds = std::nearbyint(static_cast<double>(seconds) * 1000.0);
+  if (std::isnan(milliseconds)) return 0;
+  return static_cast<std::int64_t>(std::clamp(milliseconds, -9.0e18, 9.0e18));
+}
+
+float DisplayedDifference(float seconds, float reference) {
+  return static_cast<float>(DisplayedMilliseconds(seconds) - DisplayedMilliseconds(reference)) / 1000.0f;
+}
+
 std::string FormatReactionTime(float seconds) { return fmt::format("+ {:.3f} sec", seconds); }
 
 std::string FormatCountdownDigit(float remainingSeconds) {

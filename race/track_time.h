@@ -52,6 +52,13 @@ class TrackTime {
 // "{sign} {number}": the absolute difference with three decimals below 60 s, as a race
 // time text from 60 s on. The caller picks the sign ("+" slower, "-" faster).
 std::string FormatTimeDifference(std::string_view sign, float differenceSeconds);
+// The whole milliseconds a race-time text shows for `seconds` (the text rounds the exact
+// value to the nearest, ties to even).
+std::int64_t DisplayedMilliseconds(float seconds);
+// `seconds` − `reference` as a player works it out from the two texts on screen: the
+// difference of their displayed milliseconds, so "00:52.128" against "00:52.107" is
+// always "+ 0.021", never 1 ms off.
+float DisplayedDifference(float seconds, float reference);
 // Results screen: "+ 0.215 sec".
 std::string FormatReactionTime(float seconds);
 // Start lights: the remaining countdown rounded to the millisecond; its seconds

@@ -91,4 +91,27 @@ TEST(TrackTimeTest, MillisecondConversionsRoundTiesToEven) {
   EXPECT_EQ(Penalty::Milliseconds::fromFloat(12.3456f).count(), 12345u);
 }
 
+// A difference on screen is the difference of the two times shown, never the float
+// difference rounded on its own.
+TEST(TrackTimeTest, DifferencesAddUpWithTheDisplayedTimes) {
+  struct Case {
+    float seconds, reference;
+    std::string shownSeconds, shownReference, difference;
+  };
+  const std::vector<Case> cases = {
+      // Rounded on its own, 52.12668 - 52.10722 is 0.019.
+      {52.12668228149414f, 52.107215881347656f, "00:52.127", "00:52.107", "+ 0.020"},
+      {52.1025505065918f, 52.1314582824707f, "00:52.103", "00:52.131", "- 0.028"},
+      // Exact halves of a millisecond: the texts round to even, and so does the difference.
+      {52.0625f, 52.0f, "00:52.062", "00:52.000", "+ 0.062"},
+      {61.5f, 1.25f, "01:01.500", "00:01.250", "+ 01:00.250"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TrackTime(c.seconds).ToString(), c.shownSeconds);
+    EXPECT_EQ(TrackTime(c.reference).ToString(), c.shownReference);
+    const float d = DisplayedDifference(c.seconds, c.reference);
+    EXPECT_EQ(FormatTimeDifference(d >= 0 ? "+" : "-", d), c.difference) << c.seconds << " - " << c.reference;
+  }
+}
+
 }  // namespace

@@ -6,7 +6,13 @@
 #include "car/control_set_templates.h"
 #include "car/desktop_controls.h"
 #include "engine/game_object.h"
+#include "engine/ui/button.h"
+#include "ghosts/ghosts_popup.h"
 #include "ghosts/shadow_cars_manager.h"
+#include "ghosts/shadows_visibility.h"
+#include "ghosts/stop_ai.h"
+#include "race/pause_menu_behaviour.h"
+#include "race/ui_builders.h"
 #include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
 #include "race/race_behaviour.h"
@@ -32,6 +38,18 @@ class AutopilotStarter : public engine::Component {
   engine::Subscriptions subscriptions_;
 };
 
+// The pause menu's ghost choice: which shadows race with the player from the next race
+// on. The popup comes after the button so it draws over the menu.
+void AddGhostChoice(engine::Scene& scene, RaceScene& race, GameSettings& settings) {
+  if (!race.pauseMenu || !race.pauseMenu->menuScreen) return;
+  engine::GameObject& menu = *race.pauseMenu->menuScreen;
+  engine::Button& button = Race::AddButton(scene, menu, "Ghosts", "Ghosts", {0.5f, 0.5f}, {0, -180});
+  GhostsPopupBehaviour& popup = GhostsPopupTemplate(scene, menu, &settings);
+  if (engine::GameObject* ok = popup.gameObject().FindChild("Ok"))
+    ok->AddComponent<Race::ButtonKeyBinding>(std::vector<engine::Key>{engine::Key::Return});
+  button.onClickAdded.Subscribe([&popup, &settings] { popup.Open(TrackTime(settings.Stats().RoundTime)); });
+}
+
 void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, const RaceScenesOptions& options,
                std::uint32_t seed) {
   BuildTrackScene(scene, track);
@@ -46,6 +64,7 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
 
   RaceSceneOptions race;
   race.seed = seed;
+  race.tracksList = &tracks;
   race.saveGhost = [](const CarDataCollection& ghost) { GameSettings::GetInstance().saveBestGhost(ghost); };
   race.tutorial = options.tutorial;
   race.persist = options.persist;
@@ -71,10 +90,17 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
     };
   }
   race.applyOptions = [&scene] { Race::ApplySteeringSensitivity(scene, GameSettings::GetInstance().Options()); };
+  race.optionsApply = &settings.Options().OnOptionsApply();
   RaceScene made = AddRaceToTrackScene(scene, settings, race);
   scene.CreateObject("Race").AddComponent<RaceBehaviour>(&tracks);
-  if (options.shadows)
-    made.clock->gameObject().AddComponent<ShadowCarsManager>(made.collector, &tracks, &settings);
+  // At the finish the brakes take the car over and bring it to a stop.
+  made.car->AddComponent<StopAI>();
+  if (options.shadows) {
+    auto& shadows = made.clock->gameObject().AddComponent<ShadowCarsManager>(made.collector, &tracks, &settings);
+    // Measured from the car; the window's camera joins it as a second point.
+    made.car->AddComponent<ShadowsVisibilityBehaviour>(&shadows);
+  }
+  AddGhostChoice(scene, made, settings);
   if (options.autopilot) {
     Race::AutopilotOptions driving = options.autopilot(*track);
     driving.holdUntilGo = true;
