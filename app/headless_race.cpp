@@ -10,6 +10,7 @@
 #include "car/autopilot.h"
 #include "engine/engine.h"
 #include "ghosts/ghost_upload.h"
+#include "progress/track_catalogue.h"
 #include "race/checkpoint_controller.h"
 #include "race/penalties.h"
 #include "race/race_records.h"
@@ -55,6 +56,18 @@ Race::Detour ScrapeDetour(const Redirar::Track& track) {
   throw std::runtime_error("Track \"" + track.Name() + "\" has no barrier to scrape along");
 }
 
+// Long enough for the slowest driving and a lean on a barrier; a race still running
+// then is going nowhere.
+float SaneTimeLimit(const std::string& scene) {
+  constexpr float kFloor = 180;
+  try {
+    const TrackData track = TracksListBehaviour(ShippedTracks()).getTrackByScene(scene);
+    return std::max(kFloor, 4 * track.trophyTimes.bronze);
+  } catch (const std::exception&) {
+    return kFloor;
+  }
+}
+
 Race::Detour CutDetour(const Redirar::Track& track) {
   if (track.definition.penaltyZones.empty())
     throw std::runtime_error("Track \"" + track.Name() + "\" has no penalty zone to cut through");
@@ -98,9 +111,10 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
     if (!result.penaltyZoneAt) result.penaltyZoneAt = RaceTimeController::actualTime;
   });
   const float dt = engine.time().fixedDeltaTime;
+  const float timeLimit = options.timeLimit > 0 ? options.timeLimit : SaneTimeLimit(track->SceneName());
   auto runRace = [&] {
     engine.LoadScene(track->SceneName());
-    const double until = engine.time().time + options.timeLimit;
+    const double until = engine.time().time + timeLimit;
     while (!finished && !restart && engine.time().time < until) engine.Frame(dt);
   };
   runRace();
@@ -122,6 +136,7 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
   result.previousBest = previousBest;
   const Statistic& actual = records.ActualStats();
   result.finished = finished;
+  if (!finished) result.gaveUpAfter = timeLimit;
   result.raceTime = finished ? actual.RoundTime : RaceTimeController::actualTime;
   for (const auto& [position, seconds] : actual.GapTimes()) {
     result.splits.emplace_back(position, seconds);
@@ -143,7 +158,8 @@ bool HeadlessRaceResult::NewBest() const {
 void PrintRaceResult(const HeadlessRaceResult& r, std::ostream& out) {
   out << "Track: " << r.track << "\n";
   if (r.falseStart) out << "False start: the race was restarted\n";
-  if (!r.finished) out << "Did not finish\n";
+  if (!r.finished)
+    out << "Did not finish: given up after " << TrackTime(r.gaveUpAfter).ToString() << " without reaching the finish\n";
   out << "Race time: " << TrackTime(r.raceTime).ToString() << "\n";
   for (std::size_t i = 0; i < r.splits.size(); ++i) {
     const auto& [position, seconds] = r.splits[i];

@@ -19,7 +19,9 @@ struct HeadlessRaceOptions {
   bool falseStart = false;           // move before the lights go out
   bool cut = false;                  // drive through a penalty zone
   bool scrape = false;               // lean on a barrier for a while
-  float timeLimit = 900;             // game seconds before giving up
+  // Game seconds from the start before a race that is going nowhere is given up; 0: four
+  // times the track's slowest trophy time, at least three minutes.
+  float timeLimit = 0;
 };
 
 struct HeadlessRaceResult {
@@ -37,6 +39,7 @@ struct HeadlessRaceResult {
   Statistic previousBest;   // the stored record before this race
   float best = 0;           // the stored best after it
   float lightsOutAt = 0;  // game time of lights out
+  float gaveUpAfter = 0;  // game seconds the race was given up after, when it did not finish
   // The race clock when the car first entered a penalty zone, which made the time invalid.
   std::optional<float> penaltyZoneAt;
 

@@ -81,6 +81,34 @@ TEST_F(HeadlessRace, MisbehaviourIsPunished) {
   EXPECT_TRUE(r.valid);
 }
 
+// Leaning on a barrier can leave the autopilot stuck on it; it backs out and rejoins
+// the line. The seed moves the start by up to a second; 5 once pinned the car on 06.
+TEST_F(HeadlessRace, AScrapeOnEveryShippedTrackEndsAndTheRaceFinishes) {
+  for (std::uint32_t seed : {1u, 5u}) {
+    for (const char* track : {"01", "02", "03", "04", "05", "06", "07", "08", "09"}) {
+      HeadlessRaceOptions scrape = Options();
+      scrape.track = track;
+      scrape.seed = seed;
+      scrape.scrape = true;
+      const HeadlessRaceResult r = RunHeadlessRace(scrape);
+      EXPECT_TRUE(r.finished) << track << " seed " << seed;
+      EXPECT_TRUE(r.valid) << track << " seed " << seed;
+      EXPECT_LT(r.penalties, 30) << track << " seed " << seed << ": the lean on the barrier went on and on";
+    }
+  }
+}
+
+TEST_F(HeadlessRace, ARaceThatCannotFinishIsGivenUpAndSaysSo) {
+  HeadlessRaceOptions stuck = Options();
+  stuck.timeLimit = 6;  // nobody laps a track in six seconds
+  const HeadlessRaceResult r = RunHeadlessRace(stuck);
+  EXPECT_FALSE(r.finished);
+  std::ostringstream text;
+  PrintRaceResult(r, text);
+  EXPECT_NE(text.str().find("Did not finish: given up after 00:06.000 without reaching the finish\n"), std::string::npos)
+      << text.str();
+}
+
 // Each race runs in an engine of its own, so what the second sees of the first came
 // through the files of the local object store, as it would in a second process.
 TEST_F(HeadlessRace, SecondRaceComparesSplitsWithTheStoredBest) {

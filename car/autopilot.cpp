@@ -18,6 +18,9 @@ using Kestrix::Car::Drivetrain;
 
 namespace {
 constexpr float kGravity = 9.81f;
+constexpr float kStuckSpeed = 3.0f;    // m/s below which a car that wants to drive is not getting anywhere
+constexpr float kStuckTime = 2.0f;     // s of that before it backs out
+constexpr float kBackingTime = 1.8f;   // s of backing out
 constexpr float kRampLength = 40.0f;  // m over which a detour eases in and out
 constexpr float kCrawlSpeed = 4.0f;   // the plan never goes below this, so the car never stops
 }  // namespace
@@ -138,6 +141,15 @@ void Autopilot::Refresh() {
   const float wheelbase = s.frontAxle - s.rearAxle;
   const float wheelAngle = std::atan(2.0f * wheelbase * sinAlpha / distanceToTarget);
   steer_ = std::clamp(wheelAngle / s.maxSteerAngle, -1.0f, 1.0f);
+  if (Recover(speed, engine().time().time)) {
+    // Backing up, opposite lock swings the nose towards the point it wants to reach.
+    steer_ = -steer_;
+    if (car_->drivetrain().automaticReverse)
+      brake_ = 0.7f;  // in reverse the brake pedal backs the car up
+    else
+      throttle_ = 0.7f;
+    return;
+  }
 
   // Speed: the plan here and a little ahead, lower while far off the line.
   float wanted = std::min(PlannedSpeed(distance_), PlannedSpeed(distance_ + std::max(speed, 0.0f) * 0.4f));
@@ -150,6 +162,28 @@ void Autopilot::Refresh() {
   } else {
     throttle_ = 0.2f;
   }
+}
+
+bool Autopilot::Recover(float speed, double now) {
+  const float dt = lastRefresh_ < 0 ? 0.0f : static_cast<float>(now - lastRefresh_);
+  lastRefresh_ = now;
+  if (reversingUntil_ > 0) {
+    if (now < reversingUntil_) return true;
+    reversingUntil_ = 0;
+    stuckFor_ = 0;
+    // Out of the spot: the lean on the barrier is over, whatever was left of it.
+    if (options_.scrape) {
+      options_.scrape.reset();
+      PlanSpeeds();
+    }
+    return false;
+  }
+  stuckFor_ = speed < kStuckSpeed ? stuckFor_ + dt : 0.0f;
+  if (stuckFor_ < kStuckTime) return false;
+  ++recoveries_;
+  reversingUntil_ = now + kBackingTime;
+  spdlog::debug("Autopilot stuck at {:.0f} m along the line: backing out", distance_);
+  return true;
 }
 
 float Autopilot::GetThrottleInput() {
@@ -173,7 +207,8 @@ int Autopilot::GetTargetGear() {
   Refresh();
   if (!car_) return Drivetrain::kNeutral;
   const int gear = car_->Gear();
-  // Forward only: out of reverse or neutral as soon as it is driving.
+  if (go_ && reversingUntil_ > 0) return Drivetrain::kReverse;
+  // Forwards otherwise: out of reverse or neutral as soon as it is driving.
   if (go_ && gear <= Drivetrain::kNeutral) return Drivetrain::kFirst;
   return gear;
 }

@@ -2,9 +2,11 @@
 // The autopilot: an "ai"-mode driver that follows a driving line. It steers by pure
 // pursuit of a point ahead on the line and keeps to a speed plan worked out from the
 // line's curvature, the car's grip and braking, both scaled by its skill: 0 drives
-// carefully and slowly, 1 on the limit. It never asks for reverse and never brakes to
-// a standstill, so the car's automatic reverse never engages. It serves the headless
-// game, the tests, the benchmarks and the trophy-ghost generator.
+// carefully and slowly, 1 on the limit. It never brakes to a standstill, so the car's
+// automatic reverse does not engage on its own. When the car is stuck all the same
+// (nose in a barrier, pinned on a wall) it backs out, turning its nose towards the line,
+// and drives on. It serves the headless game, the tests, the benchmarks and the
+// trophy-ghost generator.
 //
 // For the race logic it can also misbehave on purpose: hold still until told to go,
 // pull away early (a false start), cut through a stretch beside the road (a penalty
@@ -49,6 +51,9 @@ class Autopilot : public engine::Component, public Kestrix::Car::ICarAI {
   void TakeControl();
   void Go() { go_ = true; }
   bool Driving() const { return go_; }
+  // Backing out of a spot where it got stuck, and how often it has done so this race.
+  bool Recovering() const { return reversingUntil_ > 0; }
+  int Recoveries() const { return recoveries_; }
   const AutopilotOptions& Options() const { return options_; }
   // Where the car is along the line, and the plan's speed there.
   float Distance() const { return distance_; }
@@ -67,6 +72,8 @@ class Autopilot : public engine::Component, public Kestrix::Car::ICarAI {
 
  private:
   void Refresh();
+  // Counts the time spent stuck and starts or ends backing out; true while backing out.
+  bool Recover(float speed, double now);
   void PlanSpeeds();
   float LateralTarget(float distance) const;
   float SpeedCap(float distance) const;
@@ -80,6 +87,10 @@ class Autopilot : public engine::Component, public Kestrix::Car::ICarAI {
   std::uint64_t refreshedFrame_ = ~0ull;
   float distance_ = -1;
   float throttle_ = 0, brake_ = 0, steer_ = 0, handbrake_ = 0;
+  float stuckFor_ = 0;         // s at a crawl while wanting to drive
+  double reversingUntil_ = 0;  // game time the backing out ends; 0: driving forwards
+  double lastRefresh_ = -1;
+  int recoveries_ = 0;
 };
 
 }  // namespace Race
