@@ -113,6 +113,19 @@ TEST(GhostExport, AFreshlyRacedBestIsTheGhostFileTheRaceWroteItself) {
   EXPECT_NE(race.out.find("Ghost samples: " + std::to_string(samples.size()) + "\n"), std::string::npos) << race.out;
 }
 
+TEST(GhostExport, AnInvalidRaceStillWritesItsGhostFile) {
+  TempDir dir;
+  const Ran race = Execute(REDIRAR_GAME_BINARY,
+                           "race --data-dir " + Quoted(dir / "data") + " --track 01 --seed 5 --cut --ghost-out " +
+                               Quoted(dir / "cut.kxt"),
+                           dir);
+  ASSERT_EQ(race.status, 0) << race.err;
+  ASSERT_NE(race.out.find("invalid"), std::string::npos) << race.out;
+  const nlohmann::json samples = DecodedSamples(Quoted(dir / "cut.kxt"), dir);
+  EXPECT_NE(race.out.find("Ghost samples: " + std::to_string(samples.size()) + "\n"), std::string::npos) << race.out;
+  EXPECT_GT(samples.size(), 1000u);
+}
+
 TEST(GhostExport, ADamagedRecordGetsTheObjectStoresErrorAndExitsOne) {
   TempDir dir;
   std::string bytes = ReadFile(fs::path(REDIRAR_CONTENT_DIR) / "Shadows/track-01/track-01-bronze.dat");
