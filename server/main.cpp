@@ -4,6 +4,9 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
@@ -93,6 +96,19 @@ int main(int argc, char** argv) {
     // Built before the first request rather than inside it.
     store->LoadRanks();
     spdlog::info("rank index holds {} times in {} bytes", store->ranks().Times(), store->ranks().MemoryBytes());
+    // Every open connection is a descriptor: take what the system allows, and keep
+    // some for the store, the log and the listening socket.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+      if (files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        getrlimit(RLIMIT_NOFILE, &files);
+      }
+      auto spare = static_cast<rlim_t>(64 + settings.store_connections);
+      if (files.rlim_cur > spare && files.rlim_cur - spare < static_cast<rlim_t>(settings.max_connections))
+        settings.max_connections = static_cast<int>(files.rlim_cur - spare);
+    }
     Http::AppServer server(settings, game, *store);
     RoomSweeper sweeper(game);
     running = &server;

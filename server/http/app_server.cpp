@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "http/request_context.h"
@@ -13,11 +16,27 @@
 namespace Redirar::Server::Http {
 namespace {
 
-std::unique_ptr<httplib::Server> MakeServer(const Settings& s) {
-  if (s.insecure_http) return std::make_unique<httplib::Server>();
-  auto tls = std::make_unique<httplib::SSLServer>(s.tls_cert.c_str(), s.tls_key.c_str());
-  if (!tls->is_valid()) throw std::runtime_error("cannot load the TLS certificate or key");
-  return tls;
+std::unique_ptr<ConnectionServer> MakeServer(const Settings& s) {
+  ConnectionLimits limits;
+  auto ms = [](double seconds) { return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000)); };
+  limits.handshake = ms(s.handshake_timeout);
+  limits.idle = ms(s.idle_timeout);
+  limits.request = ms(s.request_timeout);
+  limits.per_address = s.max_connections_per_address;
+  limits.total = s.max_connections;
+  limits.workers = s.threads;
+  // The header (httplib reads at most 8 KiB a line, a hundred lines) and chunk framing come on top of the body.
+  limits.max_request_bytes = s.max_body_bytes + 64 * 1024;
+  return std::make_unique<ConnectionServer>(s.insecure_http ? nullptr : MakeTlsContext(s.tls_cert, s.tls_key), limits);
+}
+
+// The body length a request declares, when it declares one.
+std::optional<std::uint64_t> DeclaredLength(const httplib::Request& req) {
+  if (!req.has_header("Content-Length")) return std::nullopt;
+  const std::string v = req.get_header_value("Content-Length");
+  if (v.empty() || v.size() > 19 || v.find_first_not_of("0123456789") != std::string::npos)
+    return std::numeric_limits<std::uint64_t>::max();
+  return std::stoull(v);
 }
 
 }  // namespace
@@ -32,14 +51,32 @@ AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store&
                                 : nullptr),
       server_(MakeServer(settings)) {
   auto& s = *server_;
-  int threads = settings.threads;
-  s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   s.set_payload_max_length(settings.max_body_bytes);
-  s.set_read_timeout(10, 0);
-  s.set_write_timeout(10, 0);
+  // Only what the Keep-Alive reply header tells the client; ConnectionServer enforces them.
+  s.set_keep_alive_max_count(static_cast<std::size_t>(ConnectionLimits{}.requests_per_connection));
+  s.set_keep_alive_timeout(static_cast<time_t>(std::ceil(settings.idle_timeout)));
+  // Nothing has been read of the body yet: a declared length over the cap is refused
+  // now, and the connection closes, so its bytes are never taken for a request.
+  s.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+    auto declared = DeclaredLength(req);
+    if (!declared || *declared <= settings_.max_body_bytes) return 100;
+    CurrentRequest() = RequestContext{};
+    CurrentRequest().route = "too large";
+    ConnectionServer::CloseAfterReply();
+    res.status = 413;
+    res.set_content(ErrorBody("request body too large"), "application/json");
+    return 413;
+  });
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     CurrentRequest() = RequestContext{};
     CurrentRequest().start = std::chrono::steady_clock::now();
+    if (auto declared = DeclaredLength(req); declared && *declared > settings_.max_body_bytes) {
+      CurrentRequest().route = "too large";
+      ConnectionServer::CloseAfterReply();
+      res.status = 413;
+      res.set_content(ErrorBody("request body too large"), "application/json");
+      return httplib::Server::HandlerResponse::Handled;
+    }
     if (req.path == "/healthz") {
       CurrentRequest().route = "GET /healthz";
       return httplib::Server::HandlerResponse::Unhandled;
@@ -74,6 +111,11 @@ AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store&
     return httplib::Server::HandlerResponse::Unhandled;
   });
   s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+    // A chunked body that ran past the cap fails as it is read; say why.
+    if (ConnectionServer::OverLimit()) {
+      res.status = 413;
+      res.body.clear();
+    }
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     std::string reason = res.status == 413   ? "request body too large"
                          : res.status == 404 ? "no such endpoint"
@@ -137,14 +179,16 @@ bool AppServer::InMaintenance() {
 
 bool AppServer::Run() {
   errno = 0;
-  if (!server_->bind_to_port(settings_.host(), settings_.port())) {
+  if (!server_->bind_to_port(settings_.bind_host.empty() ? settings_.host() : settings_.bind_host, settings_.port())) {
     // Usually another process holds the port; say so rather than leave the operator guessing.
     const int error = errno;
     spdlog::error("cannot listen on {}{}", settings_.listen, error ? std::string(": ") + std::strerror(error) : "");
     return false;
   }
   spdlog::info("serving {} on {}", settings_.insecure_http ? "http" : "https", settings_.listen);
-  return server_->listen_after_bind();
+  bool ok = server_->listen_after_bind();
+  server_->Shutdown();
+  return ok;
 }
 
 void AppServer::Stop() { server_->stop(); }

@@ -1,8 +1,9 @@
-// The listening server: TLS (or loopback-only plain HTTP); in front of every
-// route but /healthz the per-address rate limit, the Basic check (which the
-// public leaderboard pages skip) and the maintenance switch; the body size cap,
-// JSON bodies on every error, one structured log line per request without
-// credentials or payloads, /metrics.
+// The listening server: TLS (or loopback-only plain HTTP) over ConnectionServer's
+// connection handling; a declared body over the cap refused before it is read; in
+// front of every route but /healthz the per-address rate limit, the Basic check
+// (which the public leaderboard pages skip) and the maintenance switch; JSON bodies
+// on every error, one structured log line per request without credentials or
+// payloads, /metrics.
 #pragma once
 
 #include <httplib.h>
@@ -13,6 +14,7 @@
 
 #include "domain/game.h"
 #include "http/basic_auth.h"
+#include "http/connection_server.h"
 #include "http/metrics.h"
 #include "http/rate_limit.h"
 #include "http/settings.h"
@@ -40,7 +42,7 @@ class AppServer {
   std::chrono::steady_clock::time_point maintenance_read_{};
   std::atomic<bool> maintenance_{false};
   std::unique_ptr<Web::BoardPages> pages_;  // null when the pages are switched off
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<ConnectionServer> server_;
 };
 
 }  // namespace Redirar::Server::Http

@@ -1,6 +1,11 @@
 #include "http/settings.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <thread>
 
 #include <fstream>
 #include <sstream>
@@ -24,13 +29,38 @@ int Settings::port() const {
   }
 }
 
-bool IsLoopback(const std::string& host) {
-  if (host == "localhost") return true;
+namespace {
+
+bool IsLoopbackLiteral(const std::string& address) {
   in_addr v4{};
-  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  if (inet_pton(AF_INET, address.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
   in6_addr v6{};
-  if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+  if (inet_pton(AF_INET6, address.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
   return false;
+}
+
+}  // namespace
+
+std::vector<std::string> ResolveHost(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* found = nullptr;
+  std::vector<std::string> out;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return out;
+  for (addrinfo* a = found; a; a = a->ai_next) {
+    char text[NI_MAXHOST] = "";
+    if (getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0) out.push_back(text);
+  }
+  freeaddrinfo(found);
+  return out;
+}
+
+bool IsLoopback(const std::string& host, const Resolver& resolve) {
+  if (host.empty()) return false;
+  std::vector<std::string> addresses = resolve(host);
+  return !addresses.empty() && std::all_of(addresses.begin(), addresses.end(), IsLoopbackLiteral);
 }
 
 void AddOptions(CLI::App& app, Settings& s) {
@@ -50,7 +80,19 @@ void AddOptions(CLI::App& app, Settings& s) {
   app.add_flag("--insecure-http", s.insecure_http, "Plain HTTP (loopback addresses only)")
       ->envname("REDIRAR_SERVER_INSECURE_HTTP");
   opt("--max-body-bytes", s.max_body_bytes, "Largest request body accepted", "REDIRAR_SERVER_MAX_BODY_BYTES");
-  opt("--threads", s.threads, "Request threads", "REDIRAR_SERVER_THREADS")->check(CLI::Range(1, 256));
+  opt("--threads", s.threads, "Request workers (0: four per core, at least 16)", "REDIRAR_SERVER_THREADS")
+      ->check(CLI::Range(0, 4096));
+  opt("--handshake-timeout", s.handshake_timeout, "Seconds a new connection has for its TLS handshake and first byte",
+      "REDIRAR_SERVER_HANDSHAKE_TIMEOUT")->check(CLI::Range(0.05, 600.0));
+  opt("--idle-timeout", s.idle_timeout, "Seconds a kept-alive connection may wait for its next request",
+      "REDIRAR_SERVER_IDLE_TIMEOUT")->check(CLI::Range(0.05, 600.0));
+  opt("--request-timeout", s.request_timeout, "Seconds from a request's first byte to its reply",
+      "REDIRAR_SERVER_REQUEST_TIMEOUT")->check(CLI::Range(0.05, 600.0));
+  opt("--max-connections-per-address", s.max_connections_per_address,
+      "Open connections one client address may hold (0: no cap, behind a proxy)",
+      "REDIRAR_SERVER_MAX_CONNECTIONS_PER_ADDRESS")->check(CLI::Range(0, 1000000));
+  opt("--max-connections", s.max_connections, "Open connections in all", "REDIRAR_SERVER_MAX_CONNECTIONS")
+      ->check(CLI::Range(1, 10000000));
   opt("--store-connections", s.store_connections, "Database connections", "REDIRAR_SERVER_STORE_CONNECTIONS")
       ->check(CLI::Range(1, 256));
   app.add_flag("--accept-keyless-requests", s.accept_keyless,
@@ -183,8 +225,12 @@ std::optional<std::string> Finish(Settings& s) {
   s.rules.room_dnf = dnf->front();
   if (s.command != "serve") return std::nullopt;
   if (s.port() < 0) return "--listen must be HOST:PORT";
+  if (s.threads == 0) s.threads = std::max(16, 4 * static_cast<int>(std::thread::hardware_concurrency()));
+  s.bind_host = s.host();
   if (s.insecure_http) {
     if (!IsLoopback(s.host())) return "--insecure-http is allowed only on a loopback address";
+    // Bind the very address that was checked, not whatever the name resolves to later.
+    s.bind_host = ResolveHost(s.host()).front();
   } else if (s.tls_cert.empty() || s.tls_key.empty()) {
     return "--tls-cert and --tls-key are required (or --insecure-http on loopback)";
   }

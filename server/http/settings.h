@@ -4,6 +4,7 @@
 // so it never appears in a process list or a shell history.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,8 +39,14 @@ struct Settings {
   std::string game_version;
   std::string content;
   bool insecure_http = false;
+  std::string bind_host;  // the address to bind: the listen host, or for plain HTTP the loopback address it resolved to
   std::size_t max_body_bytes = 2 * 1024 * 1024;
-  int threads = 8;
+  int threads = 0;  // workers; 0: four per core, at least 16
+  double handshake_timeout = 5;  // seconds from accept to the TLS handshake and the first request's first byte
+  double idle_timeout = 5;       // seconds a kept-alive connection may wait for its next request
+  double request_timeout = 10;   // seconds from a request's first byte to its reply
+  int max_connections_per_address = 32;  // 0: no cap (behind a proxy that limits clients itself)
+  int max_connections = 10000;
   int store_connections = 8;
   bool maintenance = false;  // answer 503 whatever the store's switch says
   // Accept requests that act for a player without the player's key, for games
@@ -68,6 +75,12 @@ void AddOptions(CLI::App& app, Settings& s);
 // checks the result; returns the reason when the settings cannot serve.
 std::optional<std::string> Finish(Settings& s);
 
-bool IsLoopback(const std::string& host);
+// The numeric addresses a host name or address literal stands for (empty: it does not resolve).
+using Resolver = std::function<std::vector<std::string>(const std::string& host)>;
+std::vector<std::string> ResolveHost(const std::string& host);
+
+// Whether every address `host` stands for is a loopback address (and there is one);
+// a name is resolved, so "localhost" counts only where it really means this machine.
+bool IsLoopback(const std::string& host, const Resolver& resolve = ResolveHost);
 
 }  // namespace Redirar::Server::Http
