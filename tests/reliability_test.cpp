@@ -28,7 +28,9 @@ int EnvInt(const char* name, int fallback) {
 }
 
 std::vector<std::string> LoadArgs() {
-  return {"--rate-limit", "0", "--room-size", "4", "--room-countdown", "1", "--room-length", "4"};
+  // Hundreds of players on one address: neither the rate nor the connection cap per address applies.
+  return {"--rate-limit", "0", "--max-connections-per-address", "0", "--room-size", "4", "--room-countdown", "1",
+          "--room-length", "4"};
 }
 
 class Reliability : public ::testing::TestWithParam<TestDatabase::Kind> {
