@@ -98,6 +98,8 @@ class GameSettings : public engine::Singleton<GameSettings>, public RaceRecords 
   ::Profile& Profile();
   // Writes the held profile; a failed write is logged and the profile stays in memory.
   void SaveProfile();
+  // Drops the held profile (its file was deleted); the next use builds it afresh.
+  void ForgetProfile() { profile_.reset(); }
 
   // --- the race
   Statistic& Stats() override { return stats; }

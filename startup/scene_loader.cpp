@@ -11,7 +11,13 @@
 namespace Redirar {
 
 void SceneLoader::OnSingletonCreate() {
-  loadedToken_ = engine().sceneLoaded.Subscribe([this](const std::string&) { engine().time().timeScale = 1; });
+  loadedToken_ = engine().sceneLoaded.Subscribe([this](const std::string& name) {
+    engine().time().timeScale = 1;
+    if (!shownUntil_.empty() && name == shownUntil_) {
+      shownUntil_.clear();
+      if (!load_) HideLoadingScreen();
+    }
+  });
   engine::GameObject& root = engine().ProcessScene().CreateObject("LoadingCanvas", &gameObject());
   auto& canvas = root.AddComponent<engine::Canvas>();
   canvas.scaler.enabled = true;
@@ -58,6 +64,11 @@ void SceneLoader::ReloadSceneAfterAdvert() {
 }
 
 void SceneLoader::ShowLoadingScreen() { screen_->gameObject().SetActive(true); }
+void SceneLoader::ShowLoadingScreenUntil(const std::string& sceneName) {
+  shownUntil_ = sceneName;
+  ShowLoadingScreen();
+}
+
 void SceneLoader::HideLoadingScreen() { screen_->gameObject().SetActive(false); }
 void SceneLoader::SetProgress(float loadingProgress) { screen_->SetProgress(loadingProgress); }
 

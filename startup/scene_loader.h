@@ -31,6 +31,8 @@ class SceneLoader : public engine::Singleton<SceneLoader> {
   void Quit() { engine().Quit(); }
 
   void ShowLoadingScreen();
+  // Shows the screen until the named scene comes to life (a load another routine drives).
+  void ShowLoadingScreenUntil(const std::string& sceneName);
   void HideLoadingScreen();
   void SetProgress(float loadingProgress);
   LoadingScreenBehaviour& Screen() { return *screen_; }
@@ -47,6 +49,7 @@ class SceneLoader : public engine::Singleton<SceneLoader> {
   engine::EventToken loadedToken_ = 0;
   LoadingScreenBehaviour* screen_ = nullptr;
   std::shared_ptr<engine::SceneLoad> load_;
+  std::string shownUntil_;
 };
 
 inline constexpr const char* kMainMenuScene = "MainMenu";

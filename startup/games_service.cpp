@@ -1,0 +1,127 @@
+#include "startup/games_service.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <spdlog/spdlog.h>
+
+#include "engine/atomic_file.h"
+
+namespace Redirar {
+
+namespace {
+
+std::optional<nlohmann::json> ReadState(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return nlohmann::json::object();
+  std::ifstream in(file);
+  try {
+    nlohmann::json state = nlohmann::json::parse(in);
+    if (!state.is_object() || !state.contains("playerId") || !state["playerId"].is_string()) return std::nullopt;
+    return state;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+bool WriteState(const std::filesystem::path& file, const nlohmann::json& state) {
+  try {
+    std::filesystem::create_directories(file.parent_path());
+    engine::WriteFileAtomically(file, state.dump(2));
+    return true;
+  } catch (const std::exception& e) {
+    spdlog::warn("Games service: cannot write {}: {}", file.string(), e.what());
+    return false;
+  }
+}
+
+std::string RandomPlayerId() {
+  std::random_device random;
+  static const char* hex = "0123456789abcdef";
+  std::string id = "local-";
+  for (int i = 0; i < 32; ++i) id += hex[random() % 16];
+  return id;
+}
+
+}  // namespace
+
+void LocalGamesService::Authenticate(const std::function<void(std::optional<GamesServiceUser>)>& done) {
+  std::optional<nlohmann::json> state = ReadState(File());
+  if (!state) {
+    spdlog::warn("Games service: {} is damaged; sign-in failed", File().string());
+    done(std::nullopt);
+    return;
+  }
+  if (!state->contains("playerId")) {
+    (*state)["playerId"] = RandomPlayerId();
+    if (!WriteState(File(), *state)) {
+      done(std::nullopt);
+      return;
+    }
+  }
+  user_ = GamesServiceUser{(*state)["playerId"].get<std::string>(), OperatingSystemUserName()};
+  done(user_);
+}
+
+void LocalGamesService::UnlockAchievement(const std::string& id) {
+  std::optional<nlohmann::json> state = ReadState(File());
+  if (!user_ || !state) return;
+  auto& list = (*state)["achievements"];
+  if (!list.is_array()) list = nlohmann::json::array();
+  for (const auto& a : list)
+    if (a == id) return;
+  list.push_back(id);
+  WriteState(File(), *state);
+}
+
+void LocalGamesService::ReportScore(const std::string& leaderboard, std::int64_t score) {
+  std::optional<nlohmann::json> state = ReadState(File());
+  if (!user_ || !state) return;
+  auto& scores = (*state)["scores"];
+  if (!scores.is_object()) scores = nlohmann::json::object();
+  // Race times: the lower, the better.
+  if (scores.contains(leaderboard) && scores[leaderboard].is_number_integer() &&
+      scores[leaderboard].get<std::int64_t>() <= score)
+    return;
+  scores[leaderboard] = score;
+  WriteState(File(), *state);
+}
+
+std::vector<std::string> LocalGamesService::Achievements() const {
+  std::optional<nlohmann::json> state = ReadState(File());
+  std::vector<std::string> out;
+  if (state && state->contains("achievements") && (*state)["achievements"].is_array())
+    for (const auto& a : (*state)["achievements"])
+      if (a.is_string()) out.push_back(a.get<std::string>());
+  return out;
+}
+
+std::optional<std::int64_t> LocalGamesService::Score(const std::string& leaderboard) const {
+  std::optional<nlohmann::json> state = ReadState(File());
+  if (!state || !state->contains("scores") || !(*state)["scores"].contains(leaderboard)) return std::nullopt;
+  return (*state)["scores"][leaderboard].get<std::int64_t>();
+}
+
+std::string OperatingSystemUserName() {
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
+  if (const char* user = std::getenv("USER"); user && *user) return user;
+  return "Player";
+}
+
+bool GamesServiceEnabled(const std::filesystem::path& configFile) {
+  if (const char* env = std::getenv("REDIRAR_GAMES_SERVICE")) return std::string(env) != "off";
+  if (configFile.empty()) return true;
+  try {
+    std::ifstream in(configFile);
+    const nlohmann::json config = nlohmann::json::parse(in);
+    if (config.contains("games_service") && config["games_service"].is_boolean()) return config["games_service"].get<bool>();
+  } catch (const std::exception&) {
+    // The server settings report a bad config file; here it just leaves the service on.
+  }
+  return true;
+}
+
+}  // namespace Redirar

@@ -1,0 +1,482 @@
+#include "startup/intro_screen_behaviour.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+
+#include "api/date_time.h"
+#include "engine/device.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "menus/popups.h"
+#include "options/sensitivity_migration.h"
+#include "progress/game_settings.h"
+#include "progress/track_catalogue.h"
+#include "saves/base64.h"
+#include "saves/session.h"
+#include "startup/games_service.h"
+#include "startup/player_popups.h"
+#include "startup/player_state.h"
+#include "startup/scene_loader.h"
+
+namespace Redirar {
+
+namespace {
+
+std::vector<std::uint32_t> StartingTrackIds(const TracksListBehaviour& tracks) {
+  std::vector<std::uint32_t> ids;
+  for (const TrackData& t : tracks.getUnlockedTracks()) ids.push_back(static_cast<std::uint32_t>(t.id));
+  return ids;
+}
+
+float Seconds(std::int64_t milliseconds) { return TrackTime::createFromMilliseconds(milliseconds).seconds(); }
+
+}  // namespace
+
+IntroScreenBehaviour::IntroScreenBehaviour(IntroScreenData d)
+    : data(std::move(d)),
+      prefsStorage_(data.preferences ? std::make_unique<Kestrix::Saves::PlayerPreferences>(*data.preferences)
+                                     : std::make_unique<Kestrix::Saves::PlayerPreferences>()),
+      prefs_(*prefsStorage_) {
+  data.steps = StartupSteps::WithFallbacks(data.steps);
+  if (data.applicationVersion.empty()) data.applicationVersion = engine::ApplicationVersion();
+}
+
+IntroScreenBehaviour::~IntroScreenBehaviour() { *alive_ = false; }
+
+std::vector<engine::BaseBehaviour::Dependency> IntroScreenBehaviour::Dependencies() const {
+  return {{"tracksList", data.tracksList != nullptr},         {"popups", data.popups != nullptr},
+          {"countrySelector", data.countrySelector != nullptr}, {"nicknameSelector", data.nicknameSelector != nullptr},
+          {"googlePlayFailed", data.googlePlayFailed != nullptr}, {"linkAccountOffer", data.linkAccountOffer != nullptr},
+          {"serverMaintenance", data.serverMaintenance != nullptr}, {"analytics", data.analytics != nullptr}};
+}
+
+void IntroScreenBehaviour::OnCreate() {
+  server_ = &Api::GetInstance();
+  data.countrySelector->OnCountrySelected.Subscribe([this](std::uint32_t id) { CountrySelected(id); });
+  data.nicknameSelector->OnNicknameSelected.Subscribe([this](const std::string& n) { NicknameSelected(n); });
+}
+
+void IntroScreenBehaviour::OnStart() {
+  progress_ = std::make_unique<GameProgress>(prefs_, *data.analytics);
+  progress_->Log("newUsers");
+  ShowLoading(true);
+  isNewPlayer_ = false;
+  id_.clear();
+  nickname_.clear();
+  deviceId_.clear();
+}
+
+void IntroScreenBehaviour::OnFrame() {
+  if (isAnalyticsReady_ || !data.analytics->IsReady()) return;
+  isAnalyticsReady_ = true;
+  if (data.gamesService) InitializeGooglePlay(false);
+  else DeviceAccount();
+}
+
+IntroScreenBehaviour::Callback IntroScreenBehaviour::Guard(std::function<void(const Response&)> handler) {
+  return [alive = alive_, handler = std::move(handler)](const Response& reply) {
+    if (*alive) handler(reply);
+  };
+}
+
+void IntroScreenBehaviour::StartTiming(const std::string& name) {
+  timings_[name] = engine().time().realtimeSinceStartup;
+}
+
+void IntroScreenBehaviour::LogTiming(const std::string& name) {
+  const auto it = timings_.find(name);
+  if (it == timings_.end()) return;
+  const double elapsed = (engine().time().realtimeSinceStartup - it->second) * 1000.0;
+  data.analytics->LogIntroTiming(static_cast<std::int64_t>(std::llround(elapsed)), name);
+}
+
+void IntroScreenBehaviour::ShowLoading(bool shown) {
+  if (data.loadingIndicator) data.loadingIndicator->SetActive(shown);
+}
+
+void IntroScreenBehaviour::SetExternalId(const std::string& id) {
+  server_->SetExternalId(id);
+  GameSettings::GetInstance().SetProfileId(id);
+}
+
+// --- games service
+
+void IntroScreenBehaviour::InitializeGooglePlay(bool retry) {
+  const std::string timing = retry ? "GooglePlayRetry" : "GooglePlay";
+  stage_ = Stage::SigningIn;
+  StartTiming(timing);
+  data.gamesService->Authenticate([this, alive = alive_, retry, timing](std::optional<GamesServiceUser> user) {
+    if (!*alive) return;
+    if (user) {
+      GooglePlaySignedIn(user->id, user->userName);
+    } else {
+      stage_ = Stage::SignInFailed;
+      data.googlePlayFailed->Open();
+      ShowLoading(false);
+      data.analytics->LogException(retry ? "Failed to retry initialize Google Play"
+                                         : "Failed to initialize Google Play");
+    }
+    LogTiming(timing);
+  });
+}
+
+void IntroScreenBehaviour::RetryGooglePlay() {
+  data.googlePlayFailed->Close();
+  ShowLoading(true);
+  InitializeGooglePlay(true);
+}
+
+void IntroScreenBehaviour::GooglePlaySignedIn(const std::string& id, const std::string& nickname) {
+  try {
+    SetExternalId(id);
+  } catch (const std::invalid_argument& e) {
+    // An id that cannot name a directory cannot keep local files: use the device account.
+    spdlog::error("Games service id refused: {}", e.what());
+    DeviceAccount();
+    return;
+  }
+  id_ = id;
+  nickname_ = nickname;
+  server_->SetExternalNickname(nickname);
+  GooglePlayAccount();
+}
+
+void IntroScreenBehaviour::GooglePlayAccount() {
+  stage_ = Stage::Authenticating;
+  StartTiming("AuthPlayer");
+  server_->GetGooglePlayPlayer(id_, Guard([this](const Response& reply) {
+    if (reply.code == 503) return ShowMaintenance();
+    if (reply.code == 400) CheckDeviceAccountToLink();
+    else if (reply.code == 200) InitPlayer(reply);
+    else ShowConnectionFailed("Failed to authorize player ", reply.code);
+    LogTiming("AuthPlayer");
+  }));
+}
+
+void IntroScreenBehaviour::CheckDeviceAccountToLink() {
+  server_->GetDevicePlayer(engine::DeviceId(), Guard([this](const Response& reply) {
+    std::optional<CreateUserResponseData> device;
+    if (reply.code == 200) device = Json::Read<CreateUserResponseData>(reply.body);
+    if (!device) return AskForCountry();
+    data.linkAccountOffer->SetAccounts(device->nickname, nickname_);
+    const std::int32_t deviceAccountId = device->id;
+    const std::string deviceKey = device->key;
+    data.linkAccountOffer->OnCancel.ReplaceAll([this] { AskForCountry(); });
+    data.linkAccountOffer->OnAccept.ReplaceAll([this, deviceAccountId, deviceKey] {
+      // The link acts for the device account, so it carries that account's key.
+      if (!deviceKey.empty()) Kestrix::Saves::Session::GetInstance().SetPlayerKey(deviceKey);
+      LinkAccounts(deviceAccountId, id_);
+    });
+    stage_ = Stage::LinkOffer;
+    data.linkAccountOffer->Open();
+    ShowLoading(false);
+  }));
+}
+
+void IntroScreenBehaviour::LinkAccounts(std::int32_t deviceAccountId, const std::string& gid) {
+  ShowLoading(true);
+  server_->LinkAccounts(deviceAccountId, gid, Guard([this](const Response& reply) {
+    if (reply.code == 503) return ShowMaintenance();
+    if (reply.code != 201) return ShowConnectionFailed("Failed to link accounts ", reply.code);
+    InitPlayer(reply);
+    GameSettings::GetInstance().DeleteDeviceAccountProfile();
+  }));
+}
+
+// --- device account
+
+void IntroScreenBehaviour::DeviceAccount() {
+  data.googlePlayFailed->Close();
+  ShowLoading(true);
+  stage_ = Stage::Authenticating;
+  StartTiming("AuthDevice");
+  id_.clear();
+  deviceId_ = engine::DeviceId();
+  SetExternalId(deviceId_);
+  server_->GetDevicePlayer(deviceId_, Guard([this](const Response& reply) {
+    if (reply.code == 503) return ShowMaintenance();
+    if (reply.code == 400) AskForCountry();
+    else if (reply.code == 200) InitPlayer(reply);
+    else ShowConnectionFailed("Failed to authorize device ", reply.code);
+    LogTiming("AuthDevice");
+  }));
+}
+
+// --- new player
+
+void IntroScreenBehaviour::AskForCountry() {
+  stage_ = Stage::ChoosingCountry;
+  ShowLoading(false);
+  data.countrySelector->Open();
+}
+
+void IntroScreenBehaviour::CountrySelected(std::uint32_t countryId) {
+  progress_->Log("countrySelected");
+  countryId_ = countryId;
+  stage_ = Stage::ChoosingNickname;
+  data.nicknameSelector->SetNickname(nickname_);
+  data.nicknameSelector->Open();
+}
+
+void IntroScreenBehaviour::NicknameSelected(const std::string& nickname) {
+  isNewPlayer_ = true;
+  std::vector<std::uint32_t> tracks = StartingTrackIds(*data.tracksList);
+  auto created = Guard([this](const Response& reply) {
+    if (reply.code == 409) {
+      ShowLoading(false);
+      stage_ = Stage::ChoosingNickname;
+      data.nicknameSelector->SetNicknameConflict();
+      data.nicknameSelector->Open();
+      return;
+    }
+    InitPlayer(reply);
+  });
+  if (deviceId_.empty()) server_->CreateUser(id_, nickname, countryId_, std::move(tracks), std::move(created));
+  else server_->CreateDeviceUser(deviceId_, nickname, countryId_, std::move(tracks), std::move(created));
+  stage_ = Stage::Initialising;
+  ShowLoading(true);
+}
+
+// --- the account, the intro and the sync
+
+void IntroScreenBehaviour::InitPlayer(const Response& reply) {
+  if (reply.code != 200 && reply.code != 201) {
+    if (reply.code == 503) return ShowMaintenance();
+    return ShowConnectionFailed("Failed to initialize player ", reply.code);
+  }
+  std::string error;
+  std::optional<CreateUserResponseData> account = Json::Read<CreateUserResponseData>(reply.body, &error);
+  if (!account) {
+    spdlog::error("The account reply could not be read: {}", error);
+    return ShowConnectionFailed("Failed to initialize player ", reply.code);
+  }
+  stage_ = Stage::Initialising;
+  account_ = std::move(*account);
+  GameSettings& settings = GameSettings::GetInstance();
+  settings.PlayerId = static_cast<std::uint32_t>(account_.id);
+  settings.NationId = static_cast<std::uint32_t>(account_.country);
+  if (!account_.key.empty()) Kestrix::Saves::Session::GetInstance().SetPlayerKey(account_.key);
+
+  save_.reset();
+  if (!account_.profile.empty()) {
+    try {
+      std::vector<Kestrix::Saves::SaveTrack> tracks;
+      for (const TrackData& t : data.tracksList->getEnabledLeaderboardTracks()) tracks.push_back({t.id, t.scene});
+      save_ = Kestrix::Saves::SaveFileSerializer::Default(tracks).deserialize(
+          Kestrix::Saves::DecodeBase64(account_.profile), 0);
+    } catch (const std::exception& e) {
+      spdlog::warn("The server's save file is unusable, going on without it: {}", e.what());
+    }
+  }
+  StartTiming("UserIntro");
+  server_->UserIntro(account_.id, LocalDateTimeNow(), Guard([this](const Response& r) { SyncLocalFiles(r); }));
+}
+
+void IntroScreenBehaviour::SyncLocalFiles(const Response& reply) {
+  LogTiming("UserIntro");
+  if (reply.code != 200) {
+    if (reply.code == 503) return ShowMaintenance();
+    return ShowConnectionFailed("Failed to sync local files ", reply.code);
+  }
+  std::string error;
+  std::optional<UserIntroResponseData> intro = Json::Read<UserIntroResponseData>(reply.body, &error);
+  if (!intro) {
+    spdlog::error("The intro reply could not be read: {}", error);
+    return ShowConnectionFailed("Failed to sync local files ", reply.code);
+  }
+  stage_ = Stage::Synchronising;
+  RunMigrations();
+
+  if (intro->game_version != data.applicationVersion) {
+    stage_ = Stage::UpdateRequired;
+    ShowLoading(false);
+    data.popups->OpenGameUpdate(kGameUpdateText, [this] { OpenStorePage(); }, [this] { Quit(); });
+    return;
+  }
+
+  StartTiming("SyncLocalFiles");
+  GameSettings& settings = GameSettings::GetInstance();
+  std::vector<std::int32_t> unlocked;
+  for (std::uint32_t id : StartingTrackIds(*data.tracksList)) unlocked.push_back(static_cast<std::int32_t>(id));
+  bool anyTime = false;
+  for (const UserIntroTracksResponseData& row : intro->tracks) {
+    TrackData track;
+    try {
+      track = data.tracksList->getTrack(static_cast<std::int32_t>(row.id));
+    } catch (const std::exception& e) {
+      spdlog::warn("The server knows a track the catalogue lacks: {}", e.what());
+      continue;
+    }
+    Statistic stat = settings.getTrackStatistic(track.scene);
+    stat.WorldRecord = Seconds(row.world_record);
+    stat.NationalRecord = Seconds(row.national_record);
+    stat.RoundTime = Seconds(row.player.time);
+    stat.WorldRank = row.player.world_position;
+    stat.NationalRank = row.player.national_position;
+    if (row.player.time > 0) anyTime = true;
+    for (std::size_t i = 0; i < row.player.split_times.size(); ++i)
+      stat.SetGapTime(static_cast<std::int32_t>(i + 1), Seconds(row.player.split_times[i]));
+    if (row.unlocked && std::find(unlocked.begin(), unlocked.end(), track.id) == unlocked.end())
+      unlocked.push_back(track.id);
+    if (save_)
+      if (const Statistic* saved = save_->GetStatistic(track.scene)) {
+        stat.TopSpeed(saved->TopSpeed());
+        stat.StartReaction = saved->StartReaction;
+      }
+    try {
+      settings.save(stat);
+    } catch (const std::exception& e) {
+      spdlog::error("Could not store the record of {}: {}", track.scene, e.what());
+    }
+  }
+
+  const Trophies trophies = Trophies::CreateFromServer(intro->trophies);
+  Profile& profile = settings.Profile();
+  profile.currency = intro->coins;
+  profile.unlockedTracks = unlocked;
+  profile.showAdverts = intro->show_adverts;
+  settings.SaveProfile();
+
+  const auto& bonus = intro->daily_bonus_config;
+  settings.dailyBonuses = {bonus.day_1, bonus.day_2, bonus.day_3, bonus.day_4, bonus.day_5};
+  CreateStates(*intro, trophies);
+
+  if (!progress_->IsSynced()) {
+    progress_->Log("mainMenu");
+    if (profile.tutorial && profile.tutorial->FirstLap()) progress_->Log("raceTutorial");
+    if (anyTime) progress_->Log("firstRaceTime");
+    const std::uint32_t t = trophies.total();
+    const std::pair<std::uint32_t, const char*> milestones[] = {{1, "1stTrophy"}, {2, "2ndTrophy"},  {3, "3rdTrophy"},
+                                                                {4, "4thTrophy"}, {8, "8thTrophy"},  {16, "16thTrophy"},
+                                                                {32, "32thTrophy"}};
+    for (const auto& [at, action] : milestones)
+      if (t >= at) progress_->Log(action);
+    progress_->Synced();
+  }
+
+  LogTiming("SyncLocalFiles");
+  data.steps.push->Subscribe(intro->user_id, intro->onesignal);
+  if (trophies.total() < 2 || intro->fuel_init) return GoToPromotions();
+  stage_ = Stage::WaitingForFuel;
+  data.steps.fuelInitializer->InitializeNewFuelPlayer([this, alive = alive_] {
+    if (*alive) GoToPromotions();
+  });
+}
+
+void IntroScreenBehaviour::CreateStates(const UserIntroResponseData& intro, const Trophies& trophies) {
+  const float now = static_cast<float>(engine().time().realtimeSinceStartup);
+  Kestrix::PlayerState& state = Kestrix::PlayerState::CreateFromServer(
+      account_.nickname, account_.unlocked_difficulties, account_.points, account_.max_points, account_.races,
+      account_.wins, account_.wins_in_row, account_.max_wins_in_row, now, intro.daily_bonus_count,
+      intro.daily_bonus_value, trophies, intro.customizations.decals, intro.customizations.colors,
+      intro.customizations.addons, intro.skins, intro.now > intro.registered ? intro.now - intro.registered : 0);
+  state.SetGooglePlay(data.gamesService && data.gamesService->IsSignedIn() && !id_.empty());
+  for (IntroStateBuilder* builder : data.steps.states) builder->CreateFromIntro(intro, now);
+  Kestrix::Saves::Session::CreateEmpty();
+  data.steps.skins->LoadSkinTextures(state);
+}
+
+void IntroScreenBehaviour::RunMigrations() {
+  using namespace Kestrix::Saves::PreferenceKeys;
+  GameSettings& settings = GameSettings::GetInstance();
+  if (!prefs_.GetBool(kClearLocalFiles, false)) {
+    if (!isNewPlayer_) {
+      for (const TrackData& t : data.tracksList->tracks) {
+        settings.Delete(Statistic(t.scene).GetObjectId());
+        settings.Delete(t.scene + "-" + ShadowTypeTranslation::Translate(ShadowType::PlayerBest));
+      }
+      for (const char* id : {"playerProfile", "gameOptions", "gameplayOptions", "trophiesPositions"}) settings.Delete(id);
+      settings.ForgetProfile();
+      settings.Options(GameOptions::Defaults());
+      settings.Gameplay(GameplayOptions::Defaults());
+    }
+    prefs_.SetBool(kClearLocalFiles, true);
+    prefs_.Save();
+  }
+  if (!prefs_.GetBool(kEnableAllGhosts, false)) {
+    if (!isNewPlayer_) {
+      GameplayOptions& gameplay = settings.Gameplay();
+      gameplay.ghosts = GhostSetting::initial;
+      try {
+        settings.save(gameplay);
+      } catch (const std::exception& e) {
+        spdlog::error("Could not save the gameplay options: {}", e.what());
+      }
+    }
+    prefs_.SetBool(kEnableAllGhosts, true);
+    prefs_.Save();
+  }
+  settings.MigrateSensitivityOptions(prefs_, isNewPlayer_);
+}
+
+void IntroScreenBehaviour::GoToPromotions() {
+  stage_ = Stage::WaitingForPromotions;
+  StartRoutine(LoadNextScene());
+}
+
+engine::Routine IntroScreenBehaviour::LoadNextScene() {
+  co_await engine::WaitUntil([this] { return data.steps.promotions->IsInitialized(); });
+  if (!engine().HasScene(data.levelAfterIntro)) {
+    spdlog::error("The scene after the start-up, \"{}\", does not exist", data.levelAfterIntro);
+    co_return;
+  }
+  stage_ = Stage::LoadingNextScene;
+  ShowLoading(false);
+  SceneLoader& loader = SceneLoader::GetInstance();
+  loader.ShowLoadingScreenUntil(data.levelAfterIntro);
+  std::shared_ptr<engine::SceneLoad> loading = engine().LoadSceneAsync(data.levelAfterIntro);
+  loading->allowSceneActivation = false;
+  while (!loading->isDone) {
+    loader.SetProgress(loading->progress);
+    if (loading->progress >= 0.9f && !data.steps.benchmark->IsRunning()) loading->allowSceneActivation = true;
+    co_await engine::NextFrame();
+  }
+}
+
+// --- endings
+
+void IntroScreenBehaviour::ShowMaintenance() {
+  stage_ = Stage::Maintenance;
+  ShowLoading(false);
+  data.serverMaintenance->Open("The game server is down for maintenance. Please try again later.",
+                               [this] { OpenSupportPage(); }, [this] { Quit(); });
+}
+
+void IntroScreenBehaviour::ShowConnectionFailed(const std::string& failure, std::int32_t code) {
+  stage_ = Stage::ConnectionFailed;
+  ShowLoading(false);
+  data.analytics->LogException(failure + std::to_string(code));
+  // Racing needs no server: the local files hold the player's records, so the player
+  // may go on offline instead of being stopped at the door.
+  data.popups->OpenConfirm(std::string(kConnectionFailedText) + "\nYou can still race offline.",
+                           [this] { PlayOffline(); }, [this] { Quit(); });
+}
+
+void IntroScreenBehaviour::PlayOffline() {
+  stage_ = Stage::Offline;
+  data.popups->CloseConfirm();
+  GameSettings& settings = GameSettings::GetInstance();
+  Kestrix::PlayerState::CreateFromServer(server_->GetExternalNickname(), {}, 0, 0, 0, 0, 0, 0,
+                                         static_cast<float>(engine().time().realtimeSinceStartup), 0, 0, Trophies(),
+                                         {}, {}, {}, {}, 0);
+  Kestrix::Saves::Session::CreateEmpty();
+  settings.Profile();
+  StartRoutine(LoadNextScene());
+}
+
+void IntroScreenBehaviour::OpenSupportPage() {
+  if (!engine::OpenUrl(data.supportPage)) spdlog::warn("No support page configured");
+}
+
+void IntroScreenBehaviour::OpenStorePage() {
+  if (!engine::OpenUrl(data.storePage)) spdlog::warn("No store page configured");
+}
+
+void IntroScreenBehaviour::Quit() { engine().Quit(); }
+
+void IntroTrackerBehaviour::OnStart() {
+  if (analytics) analytics->LogScreen(engine().ActiveScene().Name());
+}
+
+}  // namespace Redirar
