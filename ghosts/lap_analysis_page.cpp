@@ -321,8 +321,14 @@ LapAnalysisPage& BuildLapAnalysisPage(engine::Scene& scene, const LapComparison&
   canvas.scaler.match = 0.5f;
   canvas.sortingOrder = 40;
   root.AddComponent<engine::RectTransform>().Stretch();
-  Page page{scene, root};
-  page.Box("Background", 0, 0, 1280, 720, kBackground).GetComponent<engine::Image>()->raycastTarget = true;
+  // The background covers the whole screen whatever its shape; the page itself keeps
+  // its 1280 x 720 layout in the middle.
+  engine::GameObject& background = scene.CreateObject("Background", &root);
+  background.AddComponent<engine::RectTransform>().Stretch();
+  background.AddComponent<engine::Image>().SetColor(kBackground);
+  engine::GameObject& content = scene.CreateObject("Content", &root);
+  Race::PlaceRect(content, {0.5f, 0.5f}, {0, 0}, {1280, 720});
+  Page page{scene, content};
 
   page.Label("Title", 40, 664, 400, 40, "Lap analysis", 32);
   page.Label("Summary", 40, 636, 1200, 24,
@@ -334,7 +340,7 @@ LapAnalysisPage& BuildLapAnalysisPage(engine::Scene& scene, const LapComparison&
   SpeedPlot(page, comparison, labels);
   TrackMap(page, comparison, track);
   CornerList(page, comparison);
-  engine::Button& next = Race::AddButton(scene, root, "Continue", "Continue", {1, 0}, {-40, 40}, {200, 52});
+  engine::Button& next = Race::AddButton(scene, content, "Continue", "Continue", {1, 0}, {-40, 40}, {200, 52});
   return root.AddComponent<LapAnalysisPage>(&next);
 }
 

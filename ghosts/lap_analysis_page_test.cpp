@@ -37,7 +37,7 @@ struct SlowSecondBend : ::testing::Test {
 
 TEST_F(SlowSecondBend, ThePageShowsTheLossWhereItHappened) {
   LapAnalysisPage& page = BuildLapAnalysisPage(engine.ActiveScene(), slow, reference, *track, {"This lap", "Your best"});
-  const engine::GameObject& root = page.gameObject();
+  const engine::GameObject& root = *page.gameObject().FindChild("Content");
   const LapComparison c = CompareLaps(slow, reference, *track);
   ASSERT_EQ(c.costliest.size(), 1u);
 
