@@ -80,8 +80,10 @@ a.country:hover { background: var(--accent); color: #fff; }
 .board-head h2 { margin: 0; }
 .filter { display: flex; align-items: center; gap: 6px; }
 .filter label { color: var(--muted); font-size: 13px; }
-.filter input { width: 86px; padding: 6px 8px; border: 1px solid var(--line); border-radius: 8px;
+.filter input, .filter select { padding: 6px 8px; border: 1px solid var(--line); border-radius: 8px;
   background: #0e151e; color: var(--text); font: inherit; }
+.filter input { width: 86px; }
+.filter select { max-width: 180px; }
 .filter button, .filter .world { padding: 6px 12px; border: 1px solid var(--accent); border-radius: 8px; background: var(--accent);
   color: #fff; font: inherit; font-weight: 600; text-decoration: none; cursor: pointer; }
 .filter .world { background: transparent; border-color: var(--line); color: var(--text); }

@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "saves/base64.h"
 #include "saves/ghost_file.h"
 #include "saves/ghost_serializers.h"
@@ -55,7 +59,30 @@ void SendPage(httplib::Response& res, const BoardPages::Page& page, int cache_se
 }  // namespace
 
 BoardPages::BoardPages(Domain::Game& game, Store::Store& store, PageOptions options)
-    : game_(game), store_(store), options_(std::move(options)) {}
+    : game_(game), store_(store), options_(std::move(options)) {
+  // The same catalogue the game's country popup shows; without it countries show as ids.
+  const auto file = options_.content / "catalogue" / "nationalities.json";
+  try {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("cannot read it");
+    const nlohmann::json catalogue = nlohmann::json::parse(in);
+    for (const auto& n : catalogue.at("nationalities")) {
+      Country c{n.at("id").get<std::int64_t>(), n.value("code", std::string()), n.value("name", std::string())};
+      countries_.emplace(c.id, c);
+    }
+  } catch (const std::exception& e) {
+    spdlog::warn("leaderboard pages show country ids: {}: {}", file.string(), e.what());
+    countries_.clear();
+  }
+  for (const auto& [id, c] : countries_) countriesByName_.push_back(c);
+  std::sort(countriesByName_.begin(), countriesByName_.end(),
+            [](const Country& a, const Country& b) { return a.name < b.name; });
+}
+
+Country BoardPages::CountryOf(std::int64_t id) const {
+  auto it = countries_.find(id);
+  return it != countries_.end() ? it->second : Country{id, "", ""};
+}
 
 bool BoardPages::IsPublicPath(const std::string& path) {
   if (path == "/" || path == "/boards") return true;
@@ -143,7 +170,7 @@ std::vector<BoardRow> BoardPages::Rows(std::int64_t track, std::optional<std::in
   std::vector<BoardRow> rows;
   for (const auto& r : reply.body)
     rows.push_back({r.at("rank").get<std::int64_t>(), r.at("player").get<std::string>(),
-                    r.at("country").get<std::int64_t>(), r.at("time").get<std::int64_t>()});
+                    CountryOf(r.at("country").get<std::int64_t>()), r.at("time").get<std::int64_t>()});
   return rows;
 }
 
@@ -169,7 +196,8 @@ BoardPages::Page BoardPages::Board(const Domain::Track& track, std::optional<std
   b.name = track.name;
   if (const auto* d = game_.catalogue().FindDifficulty(track.difficultyId)) b.difficulty = d->name;
   b.trophies = track.trophyTimes;
-  b.country = country;
+  if (country) b.country = CountryOf(*country);
+  b.countries = countriesByName_;
   b.page = page;
   b.page_size = kPageSize;
   // One row past the page tells whether there is a next one.

@@ -28,7 +28,7 @@
 namespace Redirar::Server::Web {
 
 struct PageOptions {
-  std::filesystem::path content;  // holds tracks/<scene>.json
+  std::filesystem::path content;  // holds tracks/<scene>.json and catalogue/nationalities.json
   int cache_seconds = 10;
 };
 
@@ -61,10 +61,13 @@ class BoardPages {
   std::vector<BoardRow> Rows(std::int64_t track, std::optional<std::int64_t> country, std::int64_t offset,
                              std::int64_t limit);
   Page Cached(const std::string& key, const std::function<Page()>& make);
+  Country CountryOf(std::int64_t id) const;
 
   Domain::Game& game_;
   Store::Store& store_;
   PageOptions options_;
+  std::map<std::int64_t, Country> countries_;  // the game's nationality catalogue, read once
+  std::vector<Country> countriesByName_;
 
   std::mutex mutex_;  // guards the three tables below
   std::map<std::int64_t, std::shared_ptr<const TrackMap>> maps_;

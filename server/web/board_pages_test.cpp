@@ -114,22 +114,33 @@ std::vector<std::string> FillBoard(const Server& s) {
   return keys;
 }
 
+// The code the game's nationality catalogue gives each country id.
+std::map<std::int64_t, std::string> CountryCodes() {
+  std::ifstream in(kContent / "catalogue" / "nationalities.json");
+  std::map<std::int64_t, std::string> codes;
+  const json catalogue = json::parse(in);
+  for (const auto& n : catalogue.at("nationalities")) codes[n.at("id")] = n.at("code");
+  return codes;
+}
+
 struct Row {
   std::int64_t rank;
-  std::string player, country, time;
+  std::string player;
+  std::int64_t country;
+  std::string code, time;
   friend bool operator==(const Row&, const Row&) = default;
 };
 
 std::ostream& operator<<(std::ostream& o, const Row& r) {
-  return o << r.rank << " " << r.player << " " << r.country << " " << r.time;
+  return o << r.rank << " " << r.player << " " << r.country << " " << r.code << " " << r.time;
 }
 
 std::vector<Row> RowsOfPage(const std::string& html) {
   static const std::regex row(
-      R"re(<tr[^>]*><td class="rank">(\d+)</td><td class="player">(.*?)</td><td class="nation"><a class="country"[^>]*>(\d+)</a></td><td class="time">([^<]*)</td>)re");
+      R"re(<tr[^>]*><td class="rank">(\d+)</td><td class="player">(.*?)</td><td class="nation"><a class="country" data-board href="/boards/3\?country=(\d+)"[^>]*>([^<]*)</a></td><td class="time">([^<]*)</td>)re");
   std::vector<Row> rows;
   for (std::sregex_iterator it(html.begin(), html.end(), row), end; it != end; ++it)
-    rows.push_back({std::stoll((*it)[1]), (*it)[2], (*it)[3], (*it)[4]});
+    rows.push_back({std::stoll((*it)[1]), (*it)[2], std::stoll((*it)[3]), (*it)[4], (*it)[5]});
   return rows;
 }
 
@@ -137,12 +148,13 @@ std::vector<Row> RowsOfPage(const std::string& html) {
 std::vector<Row> RowsOfStore(const std::string& url, std::optional<std::int64_t> country, std::int64_t offset,
                              std::int64_t limit) {
   std::vector<Row> rows;
+  const auto codes = CountryCodes();
   auto store = Store::Store::Open(url, 1);
   store->Read([&](Store::StoreTx& tx) {
     rows.clear();
     std::int64_t rank = offset;
     for (const auto& r : tx.Leaderboard(kTrack, country, offset, limit))
-      rows.push_back({++rank, EscapeHtml(r.nickname), std::to_string(r.country),
+      rows.push_back({++rank, EscapeHtml(r.nickname), r.country, codes.at(r.country),
                       TrackTime::createFromMilliseconds(r.time_ms).ToString()});
   });
   return rows;
@@ -195,6 +207,8 @@ TEST_P(BoardPagesTest, PagesShowWhatTheStoreRanksAndNothingPrivate) {
   EXPECT_NE(first.find(R"(<g class="record")"), std::string::npos) << "the record lap is drawn";
   EXPECT_NE(first.find(R"(<a rel="next" data-board href="/boards/3?page=2">)"), std::string::npos);
   // Country 7's record came without a ghost: the map shows the road alone.
+  EXPECT_NE(bodies[2].find("<h2>Finland leaderboard</h2>"), std::string::npos);
+  EXPECT_NE(bodies[2].find(R"(<option value="7" selected>Finland</option>)"), std::string::npos);
   EXPECT_EQ(bodies[2].find(R"(<g class="record")"), std::string::npos);
   EXPECT_NE(bodies[2].find("raced without a ghost"), std::string::npos);
 
@@ -202,7 +216,7 @@ TEST_P(BoardPagesTest, PagesShowWhatTheStoreRanksAndNothingPrivate) {
   const std::string record = TrackTime::createFromMilliseconds(LapMs(GoldLap("track-03"))).ToString();
   EXPECT_NE(list.find(R"(<li class="card" data-track="3"><a href="/boards/3">)"), std::string::npos);
   EXPECT_NE(list.find(R"(<p class="holder"><span class="time">)" + record + R"(</span> <span class="nick">)" +
-                      kHostileEscaped + R"(</span> <span class="country">5</span></p>)"),
+                      kHostileEscaped + R"(</span> <span class="country" title="Canada">CA</span></p>)"),
             std::string::npos);
   EXPECT_NE(list.find(R"(data-track="1"><a href="/boards/1"><svg class="track-thumb")"), std::string::npos);
   EXPECT_NE(list.find(R"(<p class="holder none">No times yet</p>)"), std::string::npos);

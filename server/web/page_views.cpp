@@ -37,9 +37,14 @@ std::string Layout(const std::string& title, const std::string& main, int refres
                      EscapeHtml(title), main, refreshed);
 }
 
-std::string CountryBadge(std::int64_t track, std::int64_t country) {
-  return fmt::format(R"(<a class="country" data-board href="{}" title="Leaderboard of country {}">{}</a>)",
-                     BoardPath(track, country, 1), country, country);
+std::string CountryLabel(const Country& c) { return c.code.empty() ? std::to_string(c.id) : EscapeHtml(c.code); }
+std::string CountryName(const Country& c) {
+  return c.name.empty() ? fmt::format("Country {}", c.id) : EscapeHtml(c.name);
+}
+
+std::string CountryBadge(std::int64_t track, const Country& c) {
+  return fmt::format(R"(<a class="country" data-board href="{}" title="{} leaderboard">{}</a>)",
+                     BoardPath(track, c.id, 1), CountryName(c), CountryLabel(c));
 }
 
 std::string TrophyList(const Domain::TrophyTimes& t) {
@@ -78,15 +83,24 @@ std::string MapPanel(const TrackBoard& b) {
 
 std::string BoardPanel(const TrackBoard& b) {
   std::string out = R"(<section class="panel board-panel" id="board">)";
-  std::string heading = b.country ? fmt::format("Country {} leaderboard", *b.country) : "World leaderboard";
+  std::string heading = b.country ? CountryName(*b.country) + " leaderboard" : "World leaderboard";
   fmt::format_to(std::back_inserter(out), R"(<div class="board-head"><h2>{}</h2>)", heading);
   fmt::format_to(std::back_inserter(out),
-                 R"(<form class="filter" method="get" action="/boards/{}" data-board>)"
-                 R"(<label for="country">Country</label>)"
-                 R"(<input id="country" name="country" type="number" min="0" max="100000" inputmode="numeric" )"
-                 R"(placeholder="id" value="{}">)"
-                 R"(<button type="submit">Show</button>)",
-                 b.id, b.country ? std::to_string(*b.country) : "");
+                 R"(<form class="filter" method="get" action="/boards/{}" data-board><label for="country">Country</label>)",
+                 b.id);
+  if (b.countries.empty()) {
+    fmt::format_to(std::back_inserter(out),
+                   R"(<input id="country" name="country" type="number" min="0" max="100000" inputmode="numeric" )"
+                   R"(placeholder="id" value="{}">)",
+                   b.country ? std::to_string(b.country->id) : "");
+  } else {
+    out += R"(<select id="country" name="country"><option value="">World</option>)";
+    for (const Country& c : b.countries)
+      fmt::format_to(std::back_inserter(out), R"(<option value="{}"{}>{}</option>)", c.id,
+                     b.country && b.country->id == c.id ? " selected" : "", CountryName(c));
+    out += "</select>";
+  }
+  out += R"(<button type="submit">Show</button>)";
   if (b.country)
     fmt::format_to(std::back_inserter(out), R"(<a class="world" data-board href="{}">World</a>)",
                    BoardPath(b.id, std::nullopt, 1));
@@ -110,10 +124,11 @@ std::string BoardPanel(const TrackBoard& b) {
     out += "</tbody></table>";
   }
   const std::int64_t first = (b.page - 1) * b.page_size + 1;
+  const std::optional<std::int64_t> countryId = b.country ? std::optional(b.country->id) : std::nullopt;
   out += R"(<nav class="pager">)";
   if (b.page > 1)
     fmt::format_to(std::back_inserter(out), R"(<a rel="prev" data-board href="{}">&larr; Previous</a>)",
-                   BoardPath(b.id, b.country, b.page - 1));
+                   BoardPath(b.id, countryId, b.page - 1));
   else
     out += R"(<span class="off">&larr; Previous</span>)";
   if (b.rows.empty())
@@ -123,7 +138,7 @@ std::string BoardPanel(const TrackBoard& b) {
                    first, first + static_cast<std::int64_t>(b.rows.size()) - 1);
   if (b.has_next)
     fmt::format_to(std::back_inserter(out), R"(<a rel="next" data-board href="{}">Next &rarr;</a>)",
-                   BoardPath(b.id, b.country, b.page + 1));
+                   BoardPath(b.id, countryId, b.page + 1));
   else
     out += R"(<span class="off">Next &rarr;</span>)";
   out += "</nav></section>";
@@ -151,8 +166,9 @@ std::string TrackListPage(const std::vector<TrackSummary>& tracks, int refresh_s
     if (t.record)
       fmt::format_to(std::back_inserter(main),
                      R"(<p class="holder"><span class="time">{}</span> <span class="nick">{}</span> )"
-                     R"(<span class="country">{}</span></p>)",
-                     TimeText(t.record->time_ms), EscapeHtml(t.record->nickname), t.record->country);
+                     R"(<span class="country" title="{}">{}</span></p>)",
+                     TimeText(t.record->time_ms), EscapeHtml(t.record->nickname), CountryName(t.record->country),
+                     CountryLabel(t.record->country));
     else
       main += R"(<p class="holder none">No times yet</p>)";
     main += "</div></a></li>";

@@ -14,11 +14,19 @@
 
 namespace Redirar::Server::Web {
 
+// A country as the game's nationality catalogue names it; code and name are empty
+// for an id the catalogue lacks.
+struct Country {
+  std::int64_t id = 0;
+  std::string code;
+  std::string name;
+};
+
 // One leaderboard row: only what racing made public.
 struct BoardRow {
   std::int64_t rank = 0;
   std::string nickname;
-  std::int64_t country = 0;
+  Country country;
   std::int64_t time_ms = 0;
 };
 
@@ -35,7 +43,8 @@ struct TrackBoard {
   std::string name;
   std::string difficulty;
   Domain::TrophyTimes trophies;
-  std::optional<std::int64_t> country;  // the national board of this country; none: the world
+  std::optional<Country> country;  // the national board of this country; none: the world
+  std::vector<Country> countries;  // the filter's choices, by name; empty: a number field
   std::int64_t page = 1;               // 1-based
   std::int64_t page_size = 25;
   bool has_next = false;
