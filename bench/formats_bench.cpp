@@ -2,10 +2,15 @@
 // sample bytes (32 per sample, the plain encoding). The file's bytes per sample are
 // reported as a counter.
 //
+// The file's floor is what its format cannot do without: LZ4 and MD5 over the same bytes
+// (BM_FloorWrite: compress the delta block, hash the result; BM_FloorRead: hash the file,
+// decompress its block). BM_GhostFileWrite and BM_GhostFileRead are held to 1.5 times those.
+//
 // The lap is a real autopilot recording: the gold trophy ghost shipped for track-03
 // (a medium track), one sample per 0.02 s physics step.
 #include <benchmark/benchmark.h>
 #include <lz4.h>
+#include <openssl/evp.h>
 
 #include "saves/ghost_file.h"
 #include "saves/ghost_serializers.h"
@@ -97,6 +102,42 @@ void BM_Lz4Decompress(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * SampleBytes());
 }
 
+void Md5(const std::uint8_t* data, std::size_t size, std::uint8_t* digest) {
+  unsigned int length = 0;
+  EVP_Digest(data, size, digest, &length, EVP_md5(), nullptr);
+}
+
+void BM_FloorWrite(benchmark::State& state) {
+  const Bytes& block = DeltaBlock();
+  Bytes out(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(block.size()))));
+  std::uint8_t digest[16];
+  for (auto _ : state) {
+    const int size = LZ4_compress_default(reinterpret_cast<const char*>(block.data()),
+                                          reinterpret_cast<char*>(out.data()), static_cast<int>(block.size()),
+                                          static_cast<int>(out.size()));
+    Md5(out.data(), static_cast<std::size_t>(size), digest);
+    benchmark::DoNotOptimize(digest);
+  }
+  state.SetBytesProcessed(state.iterations() * SampleBytes());
+}
+
+void BM_FloorRead(benchmark::State& state) {
+  const Bytes& file = LapFile();
+  const Bytes& block = DeltaBlock();
+  // The file's own LZ4 block: after the header and the wrapper's two sizes, before the MD5.
+  const std::size_t stored = file.size() - kGhostFileHeaderSize - 8 - 16;
+  Bytes out(block.size());
+  std::uint8_t digest[16];
+  for (auto _ : state) {
+    Md5(file.data(), file.size() - 16, digest);
+    benchmark::DoNotOptimize(digest);
+    benchmark::DoNotOptimize(LZ4_decompress_safe(reinterpret_cast<const char*>(file.data() + kGhostFileHeaderSize + 8),
+                                                 reinterpret_cast<char*>(out.data()), static_cast<int>(stored),
+                                                 static_cast<int>(out.size())));
+  }
+  state.SetBytesProcessed(state.iterations() * SampleBytes());
+}
+
 // LZ4 over the plain encoding, to show what the delta planes buy.
 void BM_Lz4PlainSize(benchmark::State& state) {
   CarDataCollection lap = Lap();
@@ -115,7 +156,9 @@ void BM_Lz4PlainSize(benchmark::State& state) {
 BENCHMARK(BM_DeltaEncode);
 BENCHMARK(BM_DeltaDecode);
 BENCHMARK(BM_GhostFileWrite);
+BENCHMARK(BM_FloorWrite);
 BENCHMARK(BM_GhostFileRead);
+BENCHMARK(BM_FloorRead);
 BENCHMARK(BM_Lz4Compress);
 BENCHMARK(BM_Lz4Decompress);
 BENCHMARK(BM_Lz4PlainSize);

@@ -19,26 +19,38 @@ Bytes MDFive::Compute(ByteView data, std::size_t offset, std::size_t length) con
 }
 
 Bytes LZFour::Compress(ByteView data) const {
-  if (data.size() > kMaxGhostPayloadSize) throw CompressionFailedException();
-  const auto u = static_cast<std::uint32_t>(data.size());
-  Bytes out(8 + data.size());
-  UIntSerializer::write(u, out.data());
-  // One byte short of U: a block of exactly U bytes would read back as stored bytes.
-  const int s = u == 0 ? 0
-                       : LZ4_compress_default(reinterpret_cast<const char*>(data.data()),
-                                              reinterpret_cast<char*>(out.data() + 8), static_cast<int>(u),
-                                              static_cast<int>(u) - 1);
-  if (s <= 0) {
-    UIntSerializer::write(u, out.data() + 4);
-    std::copy(data.begin(), data.end(), out.begin() + 8);
-    return out;
-  }
-  UIntSerializer::write(static_cast<std::uint32_t>(s), out.data() + 4);
-  out.resize(8 + static_cast<std::size_t>(s));
-  return out;
+  Bytes scratch;
+  const ByteView wrapped = CompressInto(data, scratch);
+  return {wrapped.begin(), wrapped.end()};
 }
 
 Bytes LZFour::Decompress(ByteView data) const {
+  Bytes scratch;
+  const ByteView unwrapped = DecompressInto(data, scratch);
+  return {unwrapped.begin(), unwrapped.end()};
+}
+
+ByteView LZFour::CompressInto(ByteView data, Bytes& scratch) const {
+  if (data.size() > kMaxGhostPayloadSize) throw CompressionFailedException();
+  const auto u = static_cast<std::uint32_t>(data.size());
+  if (scratch.size() < 8 + data.size()) scratch.resize(8 + data.size());
+  std::uint8_t* out = scratch.data();
+  UIntSerializer::write(u, out);
+  // One byte short of U: a block of exactly U bytes would read back as stored bytes.
+  const int s = u == 0 ? 0
+                       : LZ4_compress_default(reinterpret_cast<const char*>(data.data()),
+                                              reinterpret_cast<char*>(out + 8), static_cast<int>(u),
+                                              static_cast<int>(u) - 1);
+  if (s <= 0) {
+    UIntSerializer::write(u, out + 4);
+    std::copy(data.begin(), data.end(), out + 8);
+    return ByteView(scratch).first(8 + data.size());
+  }
+  UIntSerializer::write(static_cast<std::uint32_t>(s), out + 4);
+  return ByteView(scratch).first(8 + static_cast<std::size_t>(s));
+}
+
+ByteView LZFour::DecompressInto(ByteView data, Bytes& scratch) const {
   RequireBytes(data, 0, 8);
   const std::uint32_t u = UIntSerializer::read(data.data());
   const std::uint32_t s = UIntSerializer::read(data.data() + 4);
@@ -50,15 +62,15 @@ Bytes LZFour::Decompress(ByteView data) const {
     throw ReadError(fmt::format("LZ4 wrapper states {} uncompressed bytes, more than {}", u, kMaxGhostPayloadSize));
   }
   const ByteView stored = data.subspan(8, s);
-  if (s == u) return {stored.begin(), stored.end()};
+  if (s == u) return stored;
   if (u > kLz4MaxRatio * s) throw ReadError(fmt::format("LZ4 block of {} bytes cannot hold {} bytes", s, u));
 
-  Bytes out(u);
+  if (scratch.size() < u) scratch.resize(u);
   const int produced = LZ4_decompress_safe(reinterpret_cast<const char*>(stored.data()),
-                                           reinterpret_cast<char*>(out.data()), static_cast<int>(s),
+                                           reinterpret_cast<char*>(scratch.data()), static_cast<int>(s),
                                            static_cast<int>(u));
   if (produced < 0 || static_cast<std::uint32_t>(produced) != u) throw ReadError("Corrupt LZ4 block");
-  return out;
+  return ByteView(scratch).first(u);
 }
 
 }  // namespace Kestrix::Saves

@@ -39,6 +39,17 @@ class CompressFunction {
   virtual ~CompressFunction() = default;
   virtual Bytes Compress(ByteView data) const = 0;
   virtual Bytes Decompress(ByteView data) const = 0;
+  // The same bytes as Compress and Decompress, in `scratch` (grown when too small, never
+  // shrunk) or, when they are `data`'s own, in data; the view is valid while both are
+  // unchanged. `data` must not lie in scratch.
+  virtual ByteView CompressInto(ByteView data, Bytes& scratch) const {
+    scratch = Compress(data);
+    return scratch;
+  }
+  virtual ByteView DecompressInto(ByteView data, Bytes& scratch) const {
+    scratch = Decompress(data);
+    return scratch;
+  }
 };
 
 class LZFour : public CompressFunction {
@@ -49,6 +60,8 @@ class LZFour : public CompressFunction {
   // Throws ReadError for a wrapper whose sizes disagree with its bytes or whose block
   // does not decompress to exactly U bytes.
   Bytes Decompress(ByteView data) const override;
+  ByteView CompressInto(ByteView data, Bytes& scratch) const override;
+  ByteView DecompressInto(ByteView data, Bytes& scratch) const override;
 };
 
 class Raw : public CompressFunction {

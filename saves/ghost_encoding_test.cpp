@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "saves/ghost_serializers.h"
 #include "saves/synthetic_lap.h"
@@ -88,6 +90,47 @@ TEST(GhostEncodingTest, ScalingRoundsHalvesToEvenAndRefusesOverflow) {
   CarDataCollection jump = TwoSampleGhost();
   jump.list[1].position.z = 2200.0f;  // a change, not a coordinate, is out of range
   EXPECT_THROW(GhostDeltaSerializer().serialize(jump), OverflowError);
+}
+
+// The delta block scales changes field by field without ScaleToMicros; every change
+// must still give ScaleToMicros's value, or the same refusal. One change per sample
+// field, so each lands in another position of the vector code.
+TEST(GhostEncodingTest, DeltaPlanesHoldExactlyTheScaledChanges) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<float> changes = {
+      0.0f, -0.0f, 1.0f / 128, 3.0f / 128, -1.0f / 128, 1e-7f, -1e-7f, 2147.0f, -2147.0f, 2147.4836f, -2147.4836f,
+      2147.4837f, -2147.4837f, 2147.5f, 1e10f, -1e10f, 2.3e9f, -3e9f, -7e9f, 3e38f, -3e38f, 1e-40f,
+      inf, -inf, std::numeric_limits<float>::quiet_NaN()};
+  for (float change : changes) {
+    for (std::size_t field = 0; field < 8; ++field) {
+      SCOPED_TRACE(testing::Message() << "change " << change << " in field " << field);
+      CarDataCollection ghost;
+      for (int i = 0; i < 5; ++i) ghost.AddData(CarData{});
+      float* values[] = {&ghost.list[3].raceTime,   &ghost.list[3].position.x, &ghost.list[3].position.y,
+                         &ghost.list[3].position.z, &ghost.list[3].rotation.x, &ghost.list[3].rotation.y,
+                         &ghost.list[3].rotation.z, &ghost.list[3].rotation.w};
+      *values[field] = change;
+      std::optional<std::int32_t> expected;
+      try {
+        expected = ScaleToMicros(change);
+      } catch (const OverflowError&) {
+      }
+      if (!expected) {
+        EXPECT_THROW(GhostDeltaSerializer().serialize(ghost), OverflowError);
+        continue;
+      }
+      const Bytes block = GhostDeltaSerializer().serialize(ghost);
+      const std::size_t n = ghost.list.size();
+      auto delta = [&](std::size_t sample) {
+        const std::uint8_t* p = block.data() + kGhostHeaderSize + 4 * n * field + sample;
+        return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[n]} << 8 | std::uint32_t{p[2 * n]} << 16 |
+                                         std::uint32_t{p[3 * n]} << 24);
+      };
+      EXPECT_EQ(delta(3), *expected);
+      EXPECT_EQ(delta(4), ScaleToMicros(0.0f - change));
+      EXPECT_EQ(delta(2), 0);
+    }
+  }
 }
 
 TEST(GhostEncodingTest, CountsAreCheckedAgainstTheBytesPresent) {

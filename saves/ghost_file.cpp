@@ -37,12 +37,30 @@ Bytes GhostFileSerializer::serializeGhost(GhostFile& file) const {
 
 Bytes GhostFileSerializer::serializeFooter(const GhostFile&) const { return Bytes(hash_->GetLength(), 0); }
 
+namespace {
+// Working space kept between calls of one thread: a lap's delta block and its LZ4 form
+// are some 100 kB each, and fresh buffers for them every time cost more than encoding.
+thread_local Bytes encodedScratch;
+thread_local Bytes compressedScratch;
+}  // namespace
+
 Bytes GhostFileSerializer::serialize(GhostFile& file) const {
-  Bytes out = serializeHeader(file);
-  const Bytes payload = serializeGhost(file);
-  const Bytes footer = serializeFooter(file);
+  const Bytes header = serializeHeader(file);
+  const ByteView encoded = ghostSerializer_->serializeInto(file.ghost, encodedScratch);
+  ByteView payload = encoded;
+  if (file.compression == GhostFileCompression::LZ4) {
+    try {
+      payload = compress_->CompressInto(encoded, compressedScratch);
+    } catch (const std::exception&) {
+      throw CompressionFailedException();
+    }
+  }
+  const std::size_t hashLength = hash_->GetLength();
+  Bytes out;
+  out.reserve(header.size() + payload.size() + hashLength);
+  out.insert(out.end(), header.begin(), header.end());
   out.insert(out.end(), payload.begin(), payload.end());
-  out.insert(out.end(), footer.begin(), footer.end());
+  out.resize(out.size() + hashLength, 0);  // the footer, as serializeFooter makes it
   if (out.size() > UINT32_MAX) throw OverflowError("Ghost file is larger than 4 GiB");
   UIntSerializer::write(static_cast<std::uint32_t>(out.size()), out.data() + 6);
   const Bytes digest = computeChecksum(out);
@@ -79,9 +97,10 @@ GhostFile GhostFileSerializer::deserialize(ByteView data) const {
   const ByteView body = data.first(data.size() - checksum.size());
   RequireBytes(body, header.offsetToData, 0);
   const auto compression = static_cast<GhostFileCompression>(header.compression);
-  CarDataCollection ghost = compression == GhostFileCompression::LZ4
-                                ? ghostSerializer_->deserialize(compress_->Decompress(body.subspan(header.offsetToData)), 0)
-                                : ghostSerializer_->deserialize(body, header.offsetToData);
+  CarDataCollection ghost =
+      compression == GhostFileCompression::LZ4
+          ? ghostSerializer_->deserialize(compress_->DecompressInto(body.subspan(header.offsetToData), encodedScratch), 0)
+          : ghostSerializer_->deserialize(body, header.offsetToData);
   return GhostFile(header.magic, header.length, header.version, compression, header.offsetToData, std::move(ghost),
                    std::move(checksum));
 }

@@ -46,11 +46,18 @@ class GhostSerializer {
   virtual ~GhostSerializer() = default;
   virtual Bytes serialize(CarDataCollection& ghost) const = 0;
   virtual CarDataCollection deserialize(ByteView stream, std::size_t offset) const = 0;
+  // The same bytes as serialize, in `scratch` (grown when too small, never shrunk, so a
+  // caller that keeps it pays for no allocation); the view is valid until scratch changes.
+  virtual ByteView serializeInto(CarDataCollection& ghost, Bytes& scratch) const {
+    scratch = serialize(ghost);
+    return scratch;
+  }
 };
 
 class GhostDeltaSerializer : public GhostSerializer {
  public:
   Bytes serialize(CarDataCollection& ghost) const override;
+  ByteView serializeInto(CarDataCollection& ghost, Bytes& scratch) const override;
   // Offsets inside the block are relative to `offset`, the block's first byte.
   CarDataCollection deserialize(ByteView stream, std::size_t offset) const override;
 };
