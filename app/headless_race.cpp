@@ -32,7 +32,7 @@ std::shared_ptr<const Redirar::Track> FindTrack(const std::vector<std::shared_pt
   for (const auto& t : tracks)
     if (t->Name() == name || t->SceneName() == name) return t;
   std::string known;
-  for (const auto& t : tracks) known += (known.empty() ? "" : ", ") + t->Name();
+  for (const auto& t : Redirar::TrackNames(Redirar::DefaultTracksFolder())) known += (known.empty() ? "" : ", ") + t;
   throw std::runtime_error("Unknown track \"" + name + "\" (shipped tracks: " + known + ")");
 }
 
@@ -82,6 +82,7 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
   bool restart = false;
   RaceScene race;
   Redirar::RaceScenesOptions scenes;
+  scenes.track = options.track;  // the other tracks are never raced here
   scenes.seed = options.seed;
   scenes.shadows = false;
   scenes.controls = false;

@@ -113,7 +113,7 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
 }  // namespace
 
 std::vector<std::shared_ptr<const Track>> RegisterRaceScenes(engine::Engine& engine, RaceScenesOptions options) {
-  auto tracks = RegisterTrackScenes(engine, DefaultTracksFolder());
+  auto tracks = RegisterTrackScenes(engine, DefaultTracksFolder(), options.track);
   auto shared = std::make_shared<RaceScenesOptions>(std::move(options));
   auto seed = std::make_shared<std::uint32_t>(shared->seed.value_or(
       static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));

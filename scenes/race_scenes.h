@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -17,6 +18,8 @@
 namespace Redirar {
 
 struct RaceScenesOptions {
+  // Only this track (its name or scene name) is built and registered; empty: every one.
+  std::string track;
   // Fixes the start-light hold of the first race (later races draw the next seeds).
   std::optional<std::uint32_t> seed;
   bool shadows = true;    // shadow cars of the ghost setting and the next trophy
@@ -38,8 +41,8 @@ struct RaceScenesOptions {
   std::function<void(engine::Scene&, RaceScene&, const Track&)> customize;
 };
 
-// Registers a race scene for every track in content/tracks; a bad track file is logged
-// and left out. The local object store (GameSettings) serves as the race's records.
+// Registers a race scene for every track in content/tracks (or the one of
+// options.track); a bad track file is logged and left out. The local object store (GameSettings) serves as the race's records.
 std::vector<std::shared_ptr<const Track>> RegisterRaceScenes(engine::Engine& engine, RaceScenesOptions options);
 
 }  // namespace Redirar

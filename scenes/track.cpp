@@ -173,6 +173,7 @@ struct MeshParts {
       mesh.vertices.insert(mesh.vertices.end(), part.vertices.begin(), part.vertices.end());
       mesh.normals.insert(mesh.normals.end(), part.normals.begin(), part.normals.end());
       mesh.submeshes.push_back(s);
+      mesh.collision.push_back(std::make_shared<const engine::CollisionMesh>(part.vertices, part.indices));
     }
     return mesh;
   }
@@ -181,6 +182,8 @@ struct MeshParts {
 }  // namespace
 
 engine::ColliderShape TrackMesh::ColliderShapeOf(const Submesh& s) const {
+  for (std::size_t k = 0; k < submeshes.size() && k < collision.size(); ++k)
+    if (&submeshes[k] == &s) return engine::ColliderShape::Shared(collision[k]);
   std::vector<Vector3> v(vertices.begin() + s.firstVertex, vertices.begin() + s.firstVertex + s.vertexCount);
   std::vector<std::uint32_t> i;
   i.reserve(s.indexCount);

@@ -34,6 +34,9 @@ struct TrackMesh {
   std::vector<engine::Vector3> normals;
   std::vector<std::uint32_t> indices;  // into vertices, three per triangle
   std::vector<Submesh> submeshes;
+  // Each submesh's triangles as a collision mesh, in submesh order; its collision tree
+  // is built when the track's scene is first loaded and kept for later loads.
+  std::vector<std::shared_ptr<const engine::CollisionMesh>> collision;
   // One submesh's triangles with indices counted from its first vertex, for a collider.
   engine::ColliderShape ColliderShapeOf(const Submesh& submesh) const;
 };

@@ -100,11 +100,14 @@ void BuildTrackScene(engine::Scene& scene, std::shared_ptr<const Track> track) {
 }
 
 std::vector<std::shared_ptr<const Track>> RegisterTrackScenes(engine::Engine& engine,
-                                                              const std::filesystem::path& folder) {
+                                                              const std::filesystem::path& folder,
+                                                              const std::string& only) {
   std::vector<std::shared_ptr<const Track>> tracks;
   for (const auto& file : TrackFiles(folder)) {
     try {
-      auto track = LoadTrack(file);
+      TrackDefinition definition = ReadTrackFile(file);
+      if (!only.empty() && definition.name != only && definition.scene != only) continue;
+      auto track = BuildTrack(std::move(definition));
       engine.RegisterScene(track->SceneName(), [track](engine::Scene& scene) { BuildTrackScene(scene, track); });
       tracks.push_back(std::move(track));
     } catch (const std::exception& e) {
@@ -112,6 +115,18 @@ std::vector<std::shared_ptr<const Track>> RegisterTrackScenes(engine::Engine& en
     }
   }
   return tracks;
+}
+
+std::vector<std::string> TrackNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& file : TrackFiles(folder)) {
+    try {
+      names.push_back(ReadTrackFile(file).name);
+    } catch (const std::exception&) {
+      // RegisterTrackScenes says what is wrong with it.
+    }
+  }
+  return names;
 }
 
 std::filesystem::path DefaultTracksFolder() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/physics/collider.h"
 #include "engine/vehicle/car_dynamics.h"
 #include "scenes/track_drive.h"
@@ -11,6 +13,36 @@ namespace Redirar {
 namespace {
 
 std::shared_ptr<const Track> Track01() { return LoadTrack(DefaultTracksFolder() / "track-01.json"); }
+
+// A one-race process builds the one track it races, and a reload of its scene (a
+// restart) reuses the collision trees the first load built.
+TEST(TrackScene, OnlyTheRacedTrackIsBuiltAndItsCollisionTreesAreBuiltOnce) {
+  engine::Engine engine;
+  const auto tracks = RegisterTrackScenes(engine, DefaultTracksFolder(), "05");
+  ASSERT_EQ(tracks.size(), 1u);
+  EXPECT_EQ(tracks[0]->SceneName(), "track-05");
+  EXPECT_TRUE(engine.HasScene("track-05"));
+  EXPECT_FALSE(engine.HasScene("track-01"));
+  EXPECT_EQ(TrackNames(DefaultTracksFolder()).size(), TrackFiles(DefaultTracksFolder()).size());
+
+  const Track& track = *tracks[0];
+  ASSERT_EQ(track.mesh.collision.size(), track.mesh.submeshes.size());
+  for (const auto& mesh : track.mesh.collision) EXPECT_FALSE(mesh->Built());
+  auto surfaceMeshes = [&] {
+    std::vector<const engine::CollisionMesh*> meshes;
+    for (engine::GameObject* surface : engine.ActiveScene().Find("Surfaces")->Children())
+      meshes.push_back(surface->GetComponent<engine::Collider>()->Shape().sharedMesh.get());
+    return meshes;
+  };
+  engine.LoadScene("track-05");
+  engine.Frame(0.02f);
+  const auto first = surfaceMeshes();
+  ASSERT_EQ(first.size(), track.mesh.collision.size());
+  for (const auto& mesh : track.mesh.collision) EXPECT_TRUE(mesh->Built());
+  engine.LoadScene("track-05");
+  engine.Frame(0.02f);
+  EXPECT_EQ(surfaceMeshes(), first);
+}
 
 TEST(TrackScene, PlacesTaggedObjectsWithTheirDataAndTheCarOnTheGrid) {
   engine::Engine engine;

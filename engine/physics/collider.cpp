@@ -28,6 +28,33 @@ ColliderShape ColliderShape::Mesh(std::vector<Vector3> vertices, std::vector<std
   return shape;
 }
 
+ColliderShape ColliderShape::Shared(std::shared_ptr<const CollisionMesh> mesh) {
+  ColliderShape shape;
+  shape.sharedMesh = std::move(mesh);
+  return shape;
+}
+
+CollisionMesh::CollisionMesh(const std::vector<Vector3>& vertices, const std::vector<std::uint32_t>& indices)
+    : indices_(indices.begin(), indices.end()) {
+  vertices_.reserve(vertices.size() * 3);
+  for (Vector3 v : vertices) vertices_.insert(vertices_.end(), {v.x, v.y, v.z});
+}
+
+CollisionMesh::~CollisionMesh() = default;
+
+bool CollisionMesh::Built() const { return shape_ != nullptr; }
+
+btCollisionShape& CollisionMesh::BulletShape() const {
+  std::call_once(once_, [this] {
+    data_ = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(indices_.size() / 3), const_cast<int*>(indices_.data()), static_cast<int>(3 * sizeof(int)),
+        static_cast<int>(vertices_.size() / 3), const_cast<float*>(vertices_.data()),
+        static_cast<int>(3 * sizeof(float)));
+    shape_ = std::make_unique<btBvhTriangleMeshShape>(data_.get(), true);
+  });
+  return *shape_;
+}
+
 Collider::Collider(ColliderShape shape, ColliderSettings settings)
     : shape_(std::move(shape)), settings_(std::move(settings)) {}
 
@@ -38,6 +65,7 @@ std::string Collider::ReportedMaterialName() const {
 }
 
 btCollisionShape& Collider::BulletShape() {
+  if (shape_.sharedMesh) return shape_.sharedMesh->BulletShape();
   if (shapeRoot_) return *shapeRoot_;
   if (shape_.IsMesh()) {
     for (Vector3 v : shape_.vertices) meshVertices_.insert(meshVertices_.end(), {v.x, v.y, v.z});

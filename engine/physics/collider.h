@@ -6,12 +6,14 @@
 // when they are enabled; they are not expected to move afterwards. Scale is ignored.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/component.h"
 #include "engine/math.h"
 
+class btBvhTriangleMeshShape;
 class btCollisionObject;
 class btCollisionShape;
 class btTriangleIndexVertexArray;
@@ -27,16 +29,43 @@ struct OrientedBox {
   Quaternion rotation;
 };
 
+// A static triangle mesh whose collision tree is built once, when a collider first
+// needs it, and then shared by every collider made from it: a track's surfaces keep
+// theirs across reloads of the track's scene. Safe to share between threads.
+class CollisionMesh {
+ public:
+  CollisionMesh(const std::vector<Vector3>& vertices, const std::vector<std::uint32_t>& indices);
+  ~CollisionMesh();
+  CollisionMesh(const CollisionMesh&) = delete;
+  CollisionMesh& operator=(const CollisionMesh&) = delete;
+
+  std::size_t TriangleCount() const { return indices_.size() / 3; }
+  // Whether the collision tree has been built yet.
+  bool Built() const;
+
+ private:
+  friend class Collider;
+  btCollisionShape& BulletShape() const;
+
+  std::vector<float> vertices_;
+  std::vector<int> indices_;
+  mutable std::once_flag once_;
+  mutable std::unique_ptr<btTriangleIndexVertexArray> data_;
+  mutable std::unique_ptr<btBvhTriangleMeshShape> shape_;
+};
+
 // Geometry in the collider object's local space.
 struct ColliderShape {
   std::vector<OrientedBox> boxes;  // one or more boxes, or
-  std::vector<Vector3> vertices;   // a triangle mesh (static colliders only)
+  std::vector<Vector3> vertices;   // a triangle mesh (static colliders only), or
   std::vector<std::uint32_t> indices;
+  std::shared_ptr<const CollisionMesh> sharedMesh;  // one built once for many colliders
 
   static ColliderShape Box(Vector3 halfExtents, Vector3 center = {}, Quaternion rotation = {});
   static ColliderShape Boxes(std::vector<OrientedBox> boxes);
   static ColliderShape Mesh(std::vector<Vector3> vertices, std::vector<std::uint32_t> indices);
-  bool IsMesh() const { return !indices.empty(); }
+  static ColliderShape Shared(std::shared_ptr<const CollisionMesh> mesh);
+  bool IsMesh() const { return !indices.empty() || sharedMesh; }
 };
 
 struct ColliderSettings {
