@@ -5,6 +5,10 @@
 // `distance` behind the car along that yaw and looks at a point above the car.
 // Damping uses the frame's game time, so a paused race holds the camera still. It
 // follows the pose the car is drawn at (InterpolatedPose), so car and camera move together.
+//
+// It keeps the lens clear of the scenery: under a gantry or the start lamps it drops to
+// stay `clearance` below them, and when a barrier, the ground or a post stands between
+// the car and the lens it moves in front of it, easing back out once the way is clear.
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -24,12 +28,16 @@ class FollowCamera : public engine::Component {
   float rotationDamping = 3;
   float heightDamping = 2;
   float fieldOfView = 60;     // vertical, degrees
+  float clearance = 1.5f;     // m kept between the lens and anything overhead
+  float margin = 0.5f;        // m kept in front of anything between the car and the lens
 
  protected:
   void OnLateFrame() override;
 
  private:
+  engine::Vector3 KeepClear(engine::Vector3 pivot, engine::Vector3 wanted, float dt);
   bool placed_ = false;
+  float pull_ = 1;  // how far out along the way to the wanted place the camera stands
   float yaw_ = 0;
   float height_ = 0;
 };

@@ -94,6 +94,23 @@ TEST(RenderMath, TheViewKeepsRightOnTheRightAndDropsWhatIsBehind) {
   EXPECT_FALSE(ProjectToScreen(vp, {0, 0, -10}, {100, 100}));
 }
 
+TEST(RenderMath, LabelsOfCarsSideBySideStackInsteadOfPrintingOverEachOther) {
+  // "Your best" and "Silver" over two cars side by side, a third label far off.
+  std::vector<LabelBox> labels{{600, 300, 80, 20}, {610, 305, 50, 20}, {620, 296, 60, 20}, {100, 500, 60, 20}};
+  StackLabels(labels);
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    for (std::size_t k = i + 1; k < labels.size(); ++k) {
+      const LabelBox &a = labels[i], &b = labels[k];
+      EXPECT_FALSE(a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height)
+          << i << " and " << k << " overlap";
+    }
+  // The lowest on screen and the one far off keep their places; the others go up.
+  EXPECT_EQ(labels[0].y, 500);
+  EXPECT_EQ(labels[1].y, 305);
+  EXPECT_LT(labels[2].y, 305 - 20);
+  EXPECT_LT(labels[3].y, labels[2].y - 20);
+}
+
 TEST(RenderMath, LerpAngleTakesTheShortWayRound) {
   EXPECT_FLOAT_EQ(LerpAngle(350, 10, 0.5f), 360);
   EXPECT_FLOAT_EQ(LerpAngle(10, 350, 0.5f), 0);

@@ -1,5 +1,6 @@
 #include "app/render_math.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace app {
@@ -70,6 +71,25 @@ std::optional<engine::Vector2> ProjectToScreen(const Matrix4& viewProjection, en
   if (clip[3] <= 0.01f) return std::nullopt;
   const float x = clip[0] / clip[3], y = clip[1] / clip[3];
   return engine::Vector2{(x * 0.5f + 0.5f) * size.x, (0.5f - y * 0.5f) * size.y};
+}
+
+void StackLabels(std::vector<LabelBox>& labels, float gap) {
+  std::stable_sort(labels.begin(), labels.end(), [](const LabelBox& a, const LabelBox& b) { return a.y > b.y; });
+  auto overlap = [](const LabelBox& a, const LabelBox& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  for (std::size_t i = 1; i < labels.size(); ++i) {
+    // Each move lifts it above one placed label, so this ends within i moves.
+    for (std::size_t moves = 0; moves <= i; ++moves) {
+      bool moved = false;
+      for (std::size_t k = 0; k < i; ++k)
+        if (overlap(labels[i], labels[k])) {
+          labels[i].y = labels[k].y - labels[i].height - gap;
+          moved = true;
+        }
+      if (!moved) break;
+    }
+  }
 }
 
 }  // namespace app

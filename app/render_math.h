@@ -4,8 +4,11 @@
 // down -Z) without mirroring anything.
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "engine/math.h"
+
+class ShadowCar;
 
 namespace app {
 
@@ -28,5 +31,14 @@ Matrix4 ModelMatrix(engine::Vector3 position, engine::Quaternion rotation, engin
 // Where a world point lands on a screen of `size` pixels (origin top left, as ImGui
 // draws); nullopt behind the camera.
 std::optional<engine::Vector2> ProjectToScreen(const Matrix4& viewProjection, engine::Vector3 world, engine::Vector2 size);
+
+// A shadow's label on screen: top left corner and size in pixels (origin top left).
+struct LabelBox {
+  float x = 0, y = 0, width = 0, height = 0;
+  const ShadowCar* shadow = nullptr;
+};
+// Labels of cars side by side would print over each other: the lowest on screen keeps
+// its place and each one above moves up until it overlaps none placed before it.
+void StackLabels(std::vector<LabelBox>& labels, float gap = 2);
 
 }  // namespace app

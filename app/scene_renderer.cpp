@@ -7,6 +7,7 @@
 #include <map>
 
 #include "app/follow_camera.h"
+#include "app/gantry.h"
 #include "app/gl.h"
 #include "app/interpolated_pose.h"
 #include "engine/engine.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr Color kSky{0.55f, 0.72f, 0.90f, 1};
 constexpr Color kPlayerBody{0.85f, 0.12f, 0.10f, 1};
 constexpr Color kTyre{0.08f, 0.08f, 0.09f, 1};
+constexpr Color kLand{0.30f, 0.50f, 0.24f, 1};
 
 constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -66,7 +68,8 @@ void main() {
     float diffuse = abs(dot(normalize(vNormal), uSun));
     lit = base.rgb * (0.45 + 0.65 * diffuse);
   }
-  float fog = clamp((distance(vWorld, uCamera) - 150.0) / 900.0, 0.0, 0.7);
+  // Into the sky by the far distance, so nothing far off is left as a line on the horizon.
+  float fog = clamp((distance(vWorld, uCamera) - 200.0) / 1300.0, 0.0, 1.0);
   fragColor = vec4(mix(lit, uFog, fog), base.a);
 }
 )";
@@ -191,6 +194,12 @@ SceneRenderer::~SceneRenderer() {
 void SceneRenderer::UploadTrack(const std::shared_ptr<const Redirar::Track>& track) {
   track_ = track;
   if (!track) return;
+  groundY_ = 0;
+  if (!track->mesh.vertices.empty()) {
+    groundY_ = track->mesh.vertices.front().y;
+    for (const Vector3& v : track->mesh.vertices) groundY_ = std::min(groundY_, v.y);
+  }
+  groundY_ -= 1.0f;  // under the lowest run-off and barrier foot
   gpu_->track.Upload(track->mesh.vertices, track->mesh.normals, track->mesh.indices);
 }
 
@@ -254,6 +263,8 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   const auto track = layout ? layout->track : nullptr;
   if (track != track_) UploadTrack(track);
   if (track_) {
+    // Land all round below the circuit, out past the far plane, fogging into the sky.
+    DrawBox(ModelMatrix({eye.x, groundY_, eye.z}, {}, {4000, 0.05f, 4000}), kLand);
     const Matrix4 identity;
     glUniformMatrix4fv(g.model, 1, GL_FALSE, identity.data());
     glUniform1i(g.emissive, 0);
@@ -272,25 +283,22 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
 
   // Gates: a post at each end of the checkpoint's trigger and a banner across the top.
   for (engine::GameObject* gate : engine.ActiveScene().FindAllWithTag("Checkpoint")) {
-    const auto* collider = gate->GetComponent<engine::Collider>();
-    if (!collider || collider->Shape().boxes.empty()) continue;
-    const engine::OrientedBox& b = collider->Shape().boxes.front();
+    const auto boxes = GateBoxes(*gate);
+    if (boxes.size() != 3) continue;
     const auto* marker = gate->GetComponent<Redirar::CheckpointMarker>();
     const bool finish = marker && marker->finish;
-    const Matrix4 at = pose(gate->transform()) * ModelMatrix(b.center, b.rotation, Vector3::One());
-    const float top = b.halfExtents.y * 2 + 1.5f;
-    for (float side : {-1.0f, 1.0f})
-      DrawBox(at * ModelMatrix({side * b.halfExtents.x, top / 2 - b.halfExtents.y, 0}, {}, {0.25f, top / 2, 0.25f}),
-              {0.85f, 0.85f, 0.85f, 1});
-    DrawBox(at * ModelMatrix({0, top - b.halfExtents.y - 0.5f, 0}, {}, {b.halfExtents.x, 0.5f, 0.12f}),
-            finish ? Color{0.08f, 0.08f, 0.08f, 1} : Color{0.15f, 0.35f, 0.85f, 1}, false, finish ? 0.5f : 0.0f);
+    auto world = [](const engine::OrientedBox& b) { return ModelMatrix(b.center, b.rotation, b.halfExtents); };
+    for (int post : {0, 1}) DrawBox(world(boxes[static_cast<std::size_t>(post)]), {0.85f, 0.85f, 0.85f, 1});
+    DrawBox(world(boxes[2]), finish ? Color{0.08f, 0.08f, 0.08f, 1} : Color{0.15f, 0.35f, 0.85f, 1}, false,
+            finish ? 0.5f : 0.0f);
   }
 
   // Lamps: a dark housing with a lamp on its front (the side facing the grid) that
   // glows red while its StartLight is on.
   for (engine::GameObject* lamp : engine.ActiveScene().FindAllWithTag(kStartLightTag)) {
     const Matrix4 at = pose(lamp->transform());
-    DrawBox(at * ModelMatrix({0, 0, -0.15f}, {}, {0.5f, 0.5f, 0.15f}), {0.1f, 0.1f, 0.1f, 1});
+    const engine::OrientedBox housing = LampHousing(*lamp);
+    DrawBox(ModelMatrix(housing.center, housing.rotation, housing.halfExtents), {0.1f, 0.1f, 0.1f, 1});
     const auto* light = lamp->GetComponent<StartLight>();
     const bool on = light && light->IsOn();
     DrawBox(at * ModelMatrix({0, 0, 0.02f}, {}, {0.32f, 0.32f, 0.05f}),
@@ -327,15 +335,21 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   glUseProgram(0);
 
   if (!labels) return;
+  std::vector<LabelBox> placed;
   for (const ShadowCar* s : shadows) {
     if (s->label.empty()) continue;
     const auto at = ProjectToScreen(viewProjection_, s->gameObject().transform().Position() + Vector3{0, 1.3f, 0}, size);
     if (!at) continue;
     const ImVec2 text = ImGui::CalcTextSize(s->label.c_str());
-    const ImVec2 corner(at->x * pointsPerPixel - text.x / 2, at->y * pointsPerPixel - text.y);
-    labels->AddRectFilled(ImVec2(corner.x - 4, corner.y - 2), ImVec2(corner.x + text.x + 4, corner.y + text.y + 2),
-                          IM_COL32(0, 0, 0, 110), 3);
-    labels->AddText(corner, IM_COL32(235, 245, 255, 230), s->label.c_str());
+    placed.push_back({at->x * pointsPerPixel - text.x / 2 - 4, at->y * pointsPerPixel - text.y - 2, text.x + 8,
+                      text.y + 4, s});
+  }
+  StackLabels(placed);
+  for (const LabelBox& box : placed) {
+    const auto alpha = [&](int full) { return static_cast<int>(static_cast<float>(full) * box.shadow->fade); };
+    labels->AddRectFilled(ImVec2(box.x, box.y), ImVec2(box.x + box.width, box.y + box.height),
+                          IM_COL32(0, 0, 0, alpha(110)), 3);
+    labels->AddText(ImVec2(box.x + 4, box.y + 2), IM_COL32(235, 245, 255, alpha(230)), box.shadow->label.c_str());
   }
 }
 

@@ -4,7 +4,8 @@
 // the penalty zones as faint orange patches; every car; and the shadow cars that are
 // shown, in their own tint and see-through by its alpha, after everything solid, with
 // their labels over them. Lighting is one sun and an
-// ambient term with distance fog; kerbs and the finish banner get a chequer.
+// ambient term with distance fog that reaches the sky's colour by the far distance;
+// land all round under the circuit; kerbs and the finish banner get a chequer.
 //
 // It reads the scene every frame and owns no game state; the only thing it keeps is
 // the track mesh on the GPU, uploaded again when a different track appears.
@@ -52,6 +53,7 @@ class SceneRenderer {
   std::unique_ptr<Gpu> gpu_;
   std::shared_ptr<const Redirar::Track> track_;
   Matrix4 viewProjection_;
+  float groundY_ = 0;  // the land under the track, below its lowest point
 };
 
 }  // namespace app

@@ -4,6 +4,13 @@
 #include <memory>
 
 #include "app/windowed_race.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/follow_camera.h"
+#include "app/gantry.h"
+#include "engine/physics/physics_world.h"
 #include "car/desktop_controls.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -207,6 +214,54 @@ TEST(WindowedRaceScene, EverySceneKnowsItsTrackHidesCloseShadowsOffersTheGhostCh
   race.Frames(300);
   EXPECT_EQ(car->GetComponent<Kestrix::Car::AICarController>()->Driver(), car->GetComponent<StopAI>());
   EXPECT_LT(std::abs(dynamics->Speed()), 0.5f) << "the brakes did not take over at the finish";
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+// How far `p` is from the box's surface; 0 inside.
+float DistanceToBox(engine::Vector3 p, const engine::OrientedBox& box) {
+  const engine::Vector3 local = box.rotation.Inverse() * (p - box.center);
+  const engine::Vector3 h = box.halfExtents;
+  const engine::Vector3 out{std::max(0.0f, std::abs(local.x) - h.x), std::max(0.0f, std::abs(local.y) - h.y),
+                            std::max(0.0f, std::abs(local.z) - h.z)};
+  return out.Magnitude();
+}
+
+// A lap of every shipped track seen from the chase camera: no gantry, lamp, barrier or
+// bank of ground ever stands on the lens or between it and the car.
+TEST(WindowedRaceCamera, NothingOnEveryShippedTrackComesBetweenTheCarAndTheLens) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  engine::Engine probe;
+  for (const auto& shipped : Redirar::RegisterTrackScenes(probe, Redirar::DefaultTracksFolder())) {
+    engine::Engine engine;
+    const auto track = RegisterWindowedRaces(engine, shipped->SceneName(), WindowedDriver::Autopilot, 0.5f, 2);
+    bool finished = false;
+    engine::EventToken token = FinishLineController::onFinished.Subscribe([&] { finished = true; });
+    engine.LoadScene(track->SceneName());
+    engine::Scene& scene = engine.ActiveScene();
+    const auto boxes = SceneryBoxes(scene);
+    const auto* camera = engine.FindComponent<FollowCamera>();
+    ASSERT_NE(camera, nullptr);
+    float nearest = 1e9f;
+    int blocked = 0;
+    for (int i = 0; i < 15000 && !finished; ++i) {
+      engine.Frame(0.02f);
+      const engine::Vector3 lens = camera->transform().Position();
+      for (const auto& box : boxes) nearest = std::min(nearest, DistanceToBox(lens, box));
+      const engine::Vector3 pivot = camera->target->transform().Position() + engine::Vector3{0, camera->lookHeight, 0};
+      if (engine::PhysicsWorld::Of(scene)->RayCastStatic(pivot, lens).collider) ++blocked;
+    }
+    FinishLineController::onFinished.Unsubscribe(token);
+    EXPECT_TRUE(finished) << track->SceneName();
+    // Closer, a banner passing over the lens fills the top of the picture and the HUD with it.
+    EXPECT_GE(nearest, 1.0f) << track->SceneName() << ": scenery came this close to the lens";
+    EXPECT_EQ(blocked, 0) << track->SceneName() << ": frames with a surface between the car and the lens";
+  }
 }
 
 }  // namespace

@@ -324,7 +324,9 @@ std::shared_ptr<const Track> BuildTrack(TrackDefinition d) {
         else
           parts.Quad(m, a0, b0, b1, a1);
       };
-      if (s.kerb[side]) ground("Kerb", a[0], a[1], b[0], b[1]);
+      // Where a kerb begins or ends one of the two edges is a point: the kerb is then a
+      // triangle, and the run-off beside it meets its edge, so the ground stays whole.
+      if (s.kerb[side] || track->samples[j].kerb[side]) ground("Kerb", a[0], a[1], b[0], b[1]);
       ground(s.runOffMaterial[side], a[1], a[2], b[1], b[2]);
       // The barrier: an inner face, a top and an outer face.
       const Vector3 out = (side == 0 ? -points[i].right : points[i].right) * kBarrierThickness;
