@@ -78,7 +78,7 @@ a.country:hover { background: var(--accent); color: #fff; }
 
 .board-head { display: flex; flex-wrap: wrap; justify-content: space-between; align-items: center; gap: 10px; margin-bottom: 8px; }
 .board-head h2 { margin: 0; }
-.filter { display: flex; align-items: center; gap: 6px; }
+.filter { display: flex; flex-wrap: wrap; align-items: center; gap: 6px; }
 .filter label { color: var(--muted); font-size: 13px; }
 .filter input, .filter select { padding: 6px 8px; border: 1px solid var(--line); border-radius: 8px;
   background: #0e151e; color: var(--text); font: inherit; }

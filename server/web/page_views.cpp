@@ -125,6 +125,8 @@ std::string BoardPanel(const TrackBoard& b) {
   }
   const std::int64_t first = (b.page - 1) * b.page_size + 1;
   const std::optional<std::int64_t> countryId = b.country ? std::optional(b.country->id) : std::nullopt;
+  // A board that fits on one page needs no pager.
+  if (b.page == 1 && !b.has_next) return out + "</section>";
   out += R"(<nav class="pager">)";
   if (b.page > 1)
     fmt::format_to(std::back_inserter(out), R"(<a rel="prev" data-board href="{}">&larr; Previous</a>)",

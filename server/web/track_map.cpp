@@ -153,19 +153,21 @@ TrackMap::TrackMap(const Redirar::Track& track) : line_(track.line) {
   const char* shape = line.Closed() ? "polygon" : "polyline";
   const std::string points = PointsOf(centre);
   std::string& r = road_;
+  // Grass, edge and road are one line stroked three times; the page carries it once.
+  fmt::format_to(std::back_inserter(r), R"(<defs><{} id="centre-line" points="{}"/></defs>)", shape, points);
   r += R"(<g fill="none" stroke-linejoin="round" stroke-linecap="round">)";
-  fmt::format_to(std::back_inserter(r), R"(<{} class="grass" points="{}" stroke="#2f5238" stroke-width="{:.1f}"/>)",
-                 shape, points, d.width + 2 * d.runOff);
+  fmt::format_to(std::back_inserter(r), R"(<use href="#centre-line" class="grass" stroke="#2f5238" stroke-width="{:.1f}"/>)",
+                 d.width + 2 * d.runOff);
   for (const SideRun& s : d.sides) {
     if (s.runOffMaterial != "Gravel") continue;
     const float runOff = s.runOff.value_or(d.runOff);
     for (TrackSide side : s.sides)
       r += Band(line, s.from, s.to, SideSign(side) * (d.width / 2 + runOff / 2), runOff, "#b89f70");
   }
-  fmt::format_to(std::back_inserter(r), R"(<{} points="{}" stroke="#e9e6dc" stroke-width="{:.1f}"/>)", shape, points,
+  fmt::format_to(std::back_inserter(r), R"(<use href="#centre-line" stroke="#e9e6dc" stroke-width="{:.1f}"/>)",
                  d.width + 1.2f * scale_);
-  fmt::format_to(std::back_inserter(r), R"(<{} class="road" points="{}" stroke="#454a53" stroke-width="{:.1f}"/>)",
-                 shape, points, d.width);
+  fmt::format_to(std::back_inserter(r), R"(<use href="#centre-line" class="road" stroke="#454a53" stroke-width="{:.1f}"/>)",
+                 d.width);
   for (const KerbRun& k : d.kerbs)
     for (TrackSide side : k.sides) {
       const float lateral = SideSign(side) * (d.width / 2 + 0.6f * scale_);
