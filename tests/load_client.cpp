@@ -22,8 +22,7 @@ class Session {
   std::optional<std::pair<int, json>> Call(const std::string& route, const std::string& method, const std::string& path,
                                            const json& body = nullptr) {
     for (int attempt = 0; attempt < o_.request_attempts; ++attempt) {
-      const auto* server = o_.servers[static_cast<std::size_t>(next_++ % o_.servers.size())];
-      auto client = server->Client();
+      auto client = o_.front ? o_.front() : o_.servers[static_cast<std::size_t>(next_++ % o_.servers.size())]->Client();
       client->set_read_timeout(20, 0);
       httplib::Headers headers;
       if (!key_.empty()) headers.emplace("X-Player-Key", key_);
@@ -32,7 +31,7 @@ class Session {
                           : method == "DELETE" ? client->Delete(path.c_str(), headers)
                                                : client->Post(path.c_str(), headers, body.dump(), "application/json");
       double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      if (!r) {
+      if (!r || (o_.front && (r->status == 502 || r->status == 504))) {
         ++stats_.no_reply;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         continue;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,6 +42,9 @@ struct Acknowledged {
 
 struct LoadOptions {
   std::vector<const Server::Testing::ServerProcess*> servers;
+  // When set, every request goes through this front (nginx) instead, and its
+  // gateway errors (502, 504: no process answered) count as no reply.
+  std::function<std::unique_ptr<httplib::SSLClient>()> front;
   std::chrono::steady_clock::time_point deadline;  // no new step starts after this
   int request_attempts = 1;                       // >1: retry a request that got no reply
 };
