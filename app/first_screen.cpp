@@ -3,8 +3,11 @@
 #include <spdlog/spdlog.h>
 
 #include "progress/track_catalogue.h"
+#include "startup/scene_loader.h"
 
 namespace app {
+
+std::string FirstScene() { return Redirar::kMainMenuScene; }
 
 std::string FirstTrack() {
   try {

@@ -10,10 +10,13 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/autoplay.h"
 #include "app/demo_scene.h"
 #include "app/first_screen.h"
+#include "app/game_scenes.h"
 #include "app/headless_race.h"
 #include "app/headless_runner.h"
+#include "app/track_loading.h"
 #include "engine/atomic_file.h"
 #include "engine/device.h"
 #include "engine/log.h"
@@ -66,7 +69,16 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   cli.add_flag("--headless", headless, "Run without a window");
   cli.add_option("--frames", frames, "Stop after this many frames (0: when the scene quits)");
   cli.add_option("--dt", frameDelta, "Seconds per frame in a headless run")->check(CLI::Range(0.001f, 1.0f));
-  cli.add_option("--scene", scene, "Scene to start in instead of a race (e.g. demo)");
+  cli.add_option("--scene", scene, "Scene to start in instead of the main menu (e.g. demo)");
+  int autoplay = 0;
+  cli.add_option("--autoplay", autoplay, "Play this many rounds through the menus and races as a scripted player")
+      ->check(CLI::Range(1, 1000));
+  bool tour = false;
+  cli.add_flag("--tour", tour, "With --autoplay: visit every menu screen first");
+  std::string stopAt;
+  cli.add_option("--autoplay-until", stopAt, "With --autoplay: end, as a success, once this screen was shown");
+  std::string screenshots;
+  cli.add_option("--screenshots", screenshots, "With --autoplay in a window: save each screen entered as a PNG here");
   auto addCommon = [&](CLI::App& app) {
     app.add_option("--log-level", logLevel, "debug, info, warning or error")
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
@@ -76,7 +88,7 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   WindowedRaceOptions windowedRace;
   std::string driver = "player";
   cli.add_option("--track", windowedRace.track,
-                 "Race on this track, e.g. 01 or track-01 (default: the first track; headless: the autopilot drives)");
+                 "Race on this track, e.g. 01 or track-01, instead of the main menu (headless: the autopilot drives)");
   cli.add_option("--driver", driver, "Who drives in the window: player, autopilot or script")
       ->check(CLI::IsMember({"player", "autopilot", "script"}));
   cli.add_option("--screenshot", windowedRace.screenshot, "Save the last frame drawn as a PNG");
@@ -118,7 +130,9 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   const bool window = wantWindow && windowed && windowed->Open();
   if (!window && !headless) spdlog::info("Running headless: no window could be opened");
 
-  if (scene.empty()) {
+  // A race when one is asked for, and headless (nobody could work a menu there) when
+  // nothing is; a window without a track opens on the main menu.
+  if (scene.empty() && autoplay == 0 && (!window || !windowedRace.track.empty())) {
     if (windowedRace.track.empty()) windowedRace.track = FirstTrack();
     if (!window) {
       race.track = windowedRace.track;
@@ -132,20 +146,54 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
     if (*windowedSeedOption) windowedRace.seed = windowedSeed;
     return windowed->Race(windowedRace);
   }
-
   engine::Engine engine;
   RegisterDemoScene(engine);
+  if (scene.empty() || autoplay > 0) {
+    ConfigureServer();
+    GameScenesOptions game;
+    game.autopilot = autoplay > 0;
+    if (window)
+      game.customize = [windowed](engine::Scene& s, RaceScene& r, const Redirar::Track&) { windowed->AddRaceCamera(s, r); };
+    RegisterGameScenes(engine, game);
+    if (scene.empty()) scene = FirstScene();
+  }
   if (!engine.HasScene(scene)) {
     spdlog::error("There is no scene called \"{}\"", scene);
     return 1;
   }
   engine.LoadScene(scene);
-  if (window) return windowed->Scene(engine, frames, windowedRace.screenshot);
+
+  std::unique_ptr<Autoplay> player;
+  if (autoplay > 0) {
+    player = std::make_unique<Autoplay>(engine, autoplay, std::cout, tour);
+    player->stopAt = stopAt;
+    if (window) {
+      player->framesOnScreen = 12;  // a watcher sees each screen
+      player->screenshotDirectory = screenshots;
+    }
+  }
+  auto autoplayStatus = [&]() -> int {
+    if (!player) return 0;
+    if (player->Succeeded()) {
+      std::cout << "autoplay: " << player->RacesRun() << " races, every step worked" << std::endl;
+      return 0;
+    }
+    std::cerr << "autoplay failed: " << (player->Finished() ? player->Failure() : "the game ended before the script did")
+              << std::endl;
+    return 1;
+  };
+  if (window) {
+    std::function<std::filesystem::path()> shots;
+    if (player && !screenshots.empty()) shots = [&player]() -> std::filesystem::path { return player->ScreenshotDue(); };
+    const int status = windowed->Scene(engine, frames, windowedRace.screenshot, std::move(shots));
+    if (const int played = autoplayStatus()) return played;
+    return status;
+  }
   HeadlessOptions options;
-  options.frameDelta = frameDelta;
+  options.frameDelta = player ? engine.time().fixedDeltaTime : frameDelta;
   options.maxFrames = frames;
   RunHeadless(engine, options);
-  return 0;
+  return autoplayStatus();
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/engine.h"
 #include "app/ui_fonts.h"
@@ -38,6 +39,7 @@ void Walk(const engine::GameObject& object, std::vector<UiDrawItem>& out) {
         item.rect.width *= image->FillAmount();
         if (item.rect.width <= 0) continue;
         item.rounding = image->cornerRadius * scale;
+        item.sprite = image->sprite;
         if (image->outlineWidth > 0) {
           UiDrawItem border = item;
           border.kind = UiDrawItem::Kind::Outline;
@@ -112,12 +114,22 @@ std::vector<UiDrawItem> CollectUiDraws(engine::Engine& engine) {
   return items;
 }
 
-void PaintUi(const std::vector<UiDrawItem>& items, ImDrawList& drawList, float screenHeight, float pointsPerPixel) {
+void PaintUi(const std::vector<UiDrawItem>& items, ImDrawList& drawList, float screenHeight, float pointsPerPixel,
+             const std::function<unsigned(const std::string&)>& pictures) {
   const float k = pointsPerPixel;
   for (const UiDrawItem& item : items) {
     const ImVec2 min(item.rect.x * k, (screenHeight - (item.rect.y + item.rect.height)) * k);
     const ImVec2 max((item.rect.x + item.rect.width) * k, (screenHeight - item.rect.y) * k);
     if (item.kind == UiDrawItem::Kind::Rect) {
+      if (!item.sprite.empty() && pictures)
+        if (const unsigned texture = pictures(item.sprite)) {
+          // The picture keeps its aspect, centred in the rect.
+          const float w = max.x - min.x, h = max.y - min.y, side = std::min(w, h);
+          const ImVec2 a(min.x + (w - side) / 2, min.y + (h - side) / 2);
+          drawList.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), a,
+                            ImVec2(a.x + side, a.y + side), ImVec2(0, 0), ImVec2(1, 1), ToImGui(item.color));
+          continue;
+        }
       drawList.AddRectFilled(min, max, ToImGui(item.color), item.rounding * k);
       continue;
     }
@@ -142,12 +154,28 @@ void PaintUi(const std::vector<UiDrawItem>& items, ImDrawList& drawList, float s
     }
     ImFont* font = UiFont(item.fontSize, item.bold);
     if (!font) font = ImGui::GetFont();
-    const ImVec2 size = font->CalcTextSizeA(item.fontSize * k, FLT_MAX, 0, item.text.c_str());
+    // Line by line, so every line of a centred or right-aligned block takes the alignment.
+    const float size = item.fontSize * k;
+    const float lineHeight = size * 1.3f;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0;;) {
+      const std::size_t end = item.text.find('\n', start);
+      lines.push_back(item.text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
     const int a = static_cast<int>(item.alignment);
     const float column = static_cast<float>(a % 3) / 2;  // left, centre, right
     const float row = static_cast<float>(a / 3) / 2;     // upper, middle, lower
-    const ImVec2 at(min.x + (max.x - min.x - size.x) * column, min.y + (max.y - min.y - size.y) * row);
-    drawList.AddText(font, item.fontSize * k, at, ToImGui(item.color), item.text.c_str());
+    const float blockHeight = lineHeight * static_cast<float>(lines.size() - 1) + size;
+    float y = min.y + (max.y - min.y - blockHeight) * row;
+    for (const std::string& line : lines) {
+      const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, line.c_str());
+      drawList.AddText(font, size, ImVec2(min.x + (max.x - min.x - extent.x) * column, y), ToImGui(item.color),
+                       line.c_str());
+      y += lineHeight;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 // colour (the button state tint and canvas group fades included), optionally rounded
 // and bordered; texts use the UI's TrueType face (ui_fonts.h) at the canvas-scaled size
 // and the element's alignment. The focused control gets a ring over it and its children.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ namespace app {
 struct UiDrawItem {
   // A mini map adds its track outline (Polyline, closed) and the car (Dot) over its rect;
   // an Outline is a border (an image's own, or the ring round the focused control).
+  // An image with a sprite names it; the painter draws the picture when it has it.
   enum class Kind { Rect, Text, Polyline, Dot, Outline } kind = Kind::Rect;
+  std::string sprite;  // Rect
   std::vector<engine::Vector2> points;  // Polyline and Dot, screen pixels
   bool closed = true;                   // Polyline
   engine::Rect rect;  // screen pixels, origin bottom left
@@ -42,6 +45,8 @@ inline constexpr engine::Color kFocusRing{1.0f, 0.82f, 0.25f, 1};
 
 std::vector<UiDrawItem> CollectUiDraws(engine::Engine& engine);
 // `screenHeight` in pixels; ImGui's coordinates are pixels times `pointsPerPixel` (below 1 on HiDPI screens).
-void PaintUi(const std::vector<UiDrawItem>& items, ImDrawList& drawList, float screenHeight, float pointsPerPixel = 1);
+// `pictures` turns a sprite into an ImGui texture id (0: none, drawn as the plain rect).
+void PaintUi(const std::vector<UiDrawItem>& items, ImDrawList& drawList, float screenHeight, float pointsPerPixel = 1,
+             const std::function<unsigned(const std::string&)>& pictures = {});
 
 }  // namespace app

@@ -29,13 +29,17 @@ class Window : public app::WindowedGame {
     }
   }
 
-  int Scene(engine::Engine& engine, std::uint64_t frames, const std::filesystem::path& screenshot) override {
+  int Scene(engine::Engine& engine, std::uint64_t frames, const std::filesystem::path& screenshot,
+            std::function<std::filesystem::path()> screenshotNow) override {
     app::WindowedOptions options;
     options.maxFrames = frames;
     options.screenshot = screenshot;
+    options.screenshotNow = std::move(screenshotNow);
     const app::WindowedResult result = app::RunWindowed(engine, *window_, std::move(options));
     return screenshot.empty() || result.screenshotSaved ? 0 : 1;
   }
+
+  void AddRaceCamera(engine::Scene& scene, RaceScene& race) override { app::AddRaceCamera(scene, race); }
 
  private:
   std::unique_ptr<app::GameWindow> window_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,23 +62,71 @@ TEST(WindowSmoke, DrivesAShippedTrackAndSavesAPictureOfIt) {
   EXPECT_LT(commonest, count * 7 / 10) << "one colour covers most of the picture";
 }
 
-// A player who starts the game with nothing on the command line is put in a race on the
-// first track, in the window, at the keyboard.
-TEST(WindowSmoke, AStartWithNoArgumentsIsARaceOnTheFirstTrack) {
+// Colours in a picture and the share of the commonest one; `at` gets the pixel there.
+std::pair<std::size_t, double> Colours(const std::filesystem::path& picture, int& width, int& height,
+                                       std::array<int, 3>* at = nullptr, int x = 0, int y = 0) {
+  int channels = 0;
+  unsigned char* pixels = stbi_load(picture.string().c_str(), &width, &height, &channels, 3);
+  if (!pixels) return {0, 1.0};
+  std::map<std::uint32_t, int> colours;
+  const int count = width * height;
+  for (int i = 0; i < count; ++i)
+    ++colours[(std::uint32_t{pixels[i * 3]} << 16) | (std::uint32_t{pixels[i * 3 + 1]} << 8) | pixels[i * 3 + 2]];
+  if (at && x < width && y < height)
+    for (int c = 0; c < 3; ++c) (*at)[static_cast<std::size_t>(c)] = pixels[(y * width + x) * 3 + c];
+  stbi_image_free(pixels);
+  int commonest = 0;
+  for (const auto& [colour, n] : colours) commonest = std::max(commonest, n);
+  return {colours.size(), static_cast<double>(commonest) / count};
+}
+
+// A player who starts the game with nothing on the command line is in the main menu.
+TEST(WindowSmoke, AStartWithNoArgumentsOpensTheMainMenu) {
   if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is missing";
   const std::filesystem::path dir = std::filesystem::path(REDIRAR_TEST_BINARY_DIR) / "window_first";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  const std::filesystem::path log = dir / "game.log";
+  const std::filesystem::path log = dir / "game.log", picture = dir / "first.png";
   const std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" +
-                              std::string(REDIRAR_GAME_BINARY) + "' --frames 60 --data-dir '" + (dir / "data").string() +
-                              "' > '" + log.string() + "' 2>&1";
+                              std::string(REDIRAR_GAME_BINARY) + "' --frames 30 --screenshot '" + picture.string() +
+                              "' --data-dir '" + (dir / "data").string() + "' > '" + log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   const std::string output = ReadAll(log);
   ASSERT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("60 frames; the car moved"), std::string::npos) << output;
-  EXPECT_EQ(output.find("Demo:"), std::string::npos) << output;
   EXPECT_EQ(output.find("Running headless"), std::string::npos) << output;
+  int width = 0, height = 0;
+  std::array<int, 3> race{};
+  Colours(picture, width, height, &race, 300, 300);
+  // The big orange Race tile at the top left of the menu.
+  EXPECT_GT(race[0], 150) << "r " << race[0] << " g " << race[1] << " b " << race[2];
+  EXPECT_LT(race[1], 110);
+  EXPECT_LT(race[2], 80);
+}
+
+TEST(WindowSmoke, TheScriptedPlayerPicturesTheMainMenuATrackListAndATrackDetail) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is missing: install xvfb and xauth (scripts/bootstrap)";
+  const std::filesystem::path dir = std::filesystem::path(REDIRAR_TEST_BINARY_DIR) / "menu_pictures";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path log = dir / "game.log";
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" +
+                              std::string(REDIRAR_GAME_BINARY) + "' --autoplay 1 --autoplay-until Track --screenshots '" +
+                              dir.string() + "' --data-dir '" + (dir / "data").string() + "' > '" + log.string() +
+                              "' 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string output = ReadAll(log);
+  ASSERT_EQ(status, 0) << output;
+  for (const std::string screen : {"MainMenu", "Race", "Tracks", "Track"}) {
+    EXPECT_NE(output.find("screen: " + screen + "\n"), std::string::npos) << output;
+    int width = 0, height = 0;
+    const auto [colours, commonest] = Colours(dir / (screen + ".png"), width, height);
+    EXPECT_EQ(width, 1280) << screen;
+    EXPECT_EQ(height, 720) << screen;
+    // Panels, tiles, outlines and antialiased text: many colours, no one of them the
+    // whole picture (a blank frame is one colour, a frame without its UI a couple).
+    EXPECT_GT(colours, 60u) << screen;
+    EXPECT_LT(commonest, 0.75) << screen;
+  }
 }
 
 TEST(WindowSmoke, ADisplayThatCannotBeOpenedFallsBackToHeadless) {

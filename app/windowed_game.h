@@ -4,9 +4,11 @@
 // a window and by no other: `redirar` hands a windowed run over to `redirar-window`.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "app/windowed_race.h"
 #include "engine/engine.h"
+#include "race/race_scene.h"
 
 namespace app {
 
@@ -17,7 +19,11 @@ class WindowedGame {
   virtual bool Open() = 0;
   // Each returns the process's exit status.
   virtual int Race(const WindowedRaceOptions& options) = 0;
-  virtual int Scene(engine::Engine& engine, std::uint64_t frames, const std::filesystem::path& screenshot) = 0;
+  // `screenshotNow`, when set, is asked after each frame for a path to save it to.
+  virtual int Scene(engine::Engine& engine, std::uint64_t frames, const std::filesystem::path& screenshot,
+                    std::function<std::filesystem::path()> screenshotNow = {}) = 0;
+  // The follow camera (and smoothed car pose) a race scene in the window gets.
+  virtual void AddRaceCamera(engine::Scene& scene, RaceScene& race) = 0;
 };
 
 }  // namespace app

@@ -11,7 +11,7 @@
 #include "app/follow_camera.h"
 #include "app/game_window.h"
 #include "app/interpolated_pose.h"
-#include "app/main_menu_stand_in.h"
+#include "app/game_scenes.h"
 #include "app/track_loading.h"
 #include "app/windowed_runner.h"
 #include "car/autopilot.h"
@@ -73,6 +73,13 @@ static void MigrateOldOptions() {
   settings.MigrateSensitivityOptions(preferences, newPlayer);
 }
 
+void AddRaceCamera(engine::Scene& scene, RaceScene& race) {
+  race.car->AddComponent<InterpolatedPose>();
+  auto& camera = scene.CreateObject("Main Camera").AddComponent<FollowCamera>();
+  camera.target = race.car;
+  if (auto* visibility = race.car->GetComponent<ShadowsVisibilityBehaviour>()) visibility->camera = &camera.gameObject();
+}
+
 std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engine, const std::string& name,
                                                             WindowedDriver driver, float skill,
                                                             std::optional<std::uint32_t> seed, engine::Vector3* grid) {
@@ -89,15 +96,13 @@ std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engi
     };
   scenes.customize = [grid](engine::Scene& scene, RaceScene& race, const Redirar::Track&) {
     if (grid) *grid = race.car->transform().Position();
-    race.car->AddComponent<InterpolatedPose>();
-    auto& camera = scene.CreateObject("Main Camera").AddComponent<FollowCamera>();
-    camera.target = race.car;
-    if (auto* visibility = race.car->GetComponent<ShadowsVisibilityBehaviour>()) visibility->camera = &camera.gameObject();
+    AddRaceCamera(scene, race);
   };
-  RegisterMainMenuStandIn(engine);
   if (driver != WindowedDriver::Autopilot) MigrateOldOptions();
+  const auto tracks = Redirar::RegisterRaceScenes(engine, std::move(scenes));
+  RegisterMainMenu(engine, tracks);
   std::string known;
-  for (auto& t : Redirar::RegisterRaceScenes(engine, std::move(scenes))) {
+  for (auto& t : tracks) {
     if (t->Name() == name || t->SceneName() == name) return t;
     known += (known.empty() ? "" : ", ") + t->Name();
   }

@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "race/race_scene.h"
 
 namespace Redirar {
 struct Track;
@@ -41,6 +42,9 @@ struct WindowedRaceResult {
   bool raceStarted = false;  // the lights went out
   float distance = 0;        // metres the car moved from the grid
 };
+
+// The follow camera behind the car (and the car's smoothed pose) of a race in the window.
+void AddRaceCamera(engine::Scene& scene, RaceScene& race);
 
 // Registers the game's race scenes with `driver` at the wheel and the follow camera
 // behind the car, and returns the named track; no scene is loaded. Throws

@@ -10,6 +10,7 @@
 #include "app/game_window.h"
 #include "app/pointer_router.h"
 #include "app/screenshot.h"
+#include "app/sprite_textures.h"
 #include "app/ui_painter.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/focus_navigator.h"
@@ -45,6 +46,7 @@ WindowedResult RunWindowed(engine::Engine& engine, GameWindow& window, WindowedO
   PointerRouter router(engine);
   engine::FocusNavigator focus(engine);
   SceneRenderer renderer;
+  SpriteTextures pictures;
 
   using Clock = std::chrono::steady_clock;
   const float firstDelta = 1.0f / static_cast<float>(window.RefreshRate());
@@ -76,8 +78,12 @@ WindowedResult RunWindowed(engine::Engine& engine, GameWindow& window, WindowedO
     window.BeginUiFrame();
     ImDrawList* overlay = ImGui::GetBackgroundDrawList();
     renderer.Draw(engine, size, overlay, pointsPerPixel);
-    PaintUi(CollectUiDraws(engine), *overlay, size.y, pointsPerPixel);
+    PaintUi(CollectUiDraws(engine), *overlay, size.y, pointsPerPixel,
+            [&pictures](const std::string& sprite) { return pictures.Get(sprite); });
     window.EndUiFrame();
+    if (options.screenshotNow)
+      if (const std::filesystem::path shot = options.screenshotNow(); !shot.empty())
+        SaveScreenshot(shot, static_cast<int>(size.x), static_cast<int>(size.y));
     const bool lastFrame = closed || engine.QuitRequested() || (options.maxFrames && result.frames == options.maxFrames);
     if (lastFrame && !options.screenshot.empty())
       result.screenshotSaved =

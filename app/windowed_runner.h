@@ -25,6 +25,8 @@ class GameWindow;
 struct WindowedOptions {
   std::uint64_t maxFrames = 0;         // 0: until the player closes the window or the game quits
   std::filesystem::path screenshot;    // written after the last frame, when set
+  // Asked after each frame is drawn: a path to save that frame to, or empty.
+  std::function<std::filesystem::path()> screenshotNow;
   float maxFrameDelta = 0.1f;          // seconds
   // Replaces the keyboard and gamepad as what the game reads (scripted runs); the mouse
   // still works the UI.

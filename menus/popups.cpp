@@ -7,6 +7,7 @@
 #include "engine/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/focus_navigator.h"
 #include "engine/ui/graphic.h"
 
 namespace Redirar {
@@ -21,6 +22,9 @@ void BasePopupBehaviour::Open() {
   gameObject().SetActive(true);
   openedOrder_ = ++openings;
   openedFrame_ = engine().time().frameCount;
+  // A keyboard or gamepad player finds the focus on the answer Enter gives.
+  if (engine::FocusNavigator* focus = engine::FocusNavigator::Current(); focus && defaultButton)
+    focus->Offer(defaultButton);
 }
 
 void BasePopupBehaviour::Close() {

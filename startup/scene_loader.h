@@ -52,6 +52,6 @@ class SceneLoader : public engine::Singleton<SceneLoader> {
   std::string shownUntil_;
 };
 
-inline constexpr const char* kMainMenuScene = "MainMenu";
+inline constexpr const char* kMainMenuScene = "mainMenu";
 
 }  // namespace Redirar

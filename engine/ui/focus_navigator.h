@@ -41,6 +41,11 @@ class FocusNavigator {
   Selectable* Focused() const { return focused_; }
   // Focuses `control` (nullptr clears); the control must be in one of the engine's scenes.
   void Focus(Selectable* control);
+  // Focuses `control` if the player is navigating with keys (a popup offers its default
+  // answer); a mouse player sees no focus appear.
+  void Offer(Selectable* control) {
+    if (navigating_) Focus(control);
+  }
 
   // The controls that can take focus now, in reading order.
   std::vector<Selectable*> Candidates() const;

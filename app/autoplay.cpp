@@ -1,0 +1,205 @@
+#include "app/autoplay.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/game_object.h"
+#include "engine/state_machine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/raycast.h"
+#include "engine/ui/rect_transform.h"
+#include "progress/track_catalogue.h"
+#include "startup/scene_loader.h"
+
+namespace app {
+
+namespace {
+
+using Outcome = Autoplay::Outcome;
+
+// Waits for the menu to show `screen`, then presses the button named or captioned `button`.
+Autoplay::Step PressOn(const std::string& screen, const std::string& button) {
+  return {"press \"" + button + "\" on " + screen, [screen, button](Autoplay& a) {
+            if (a.MenuScreen() != screen) return Outcome::Wait();
+            engine::Button* b = a.FindButton(button);
+            if (!b) return Outcome::Wait();
+            return a.Press(*b) ? Outcome::Done() : Outcome::Fail("\"" + button + "\" did not respond");
+          }};
+}
+
+Autoplay::Step WaitForScreen(const std::string& screen) {
+  return {"reach " + screen, [screen](Autoplay& a) { return a.MenuScreen() == screen ? Outcome::Done() : Outcome::Wait(); }};
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+Autoplay::Autoplay(engine::Engine& engine, int rounds, std::ostream& out, bool tour) : engine_(engine), out_(out) {
+  token_ = engine_.beginFrame.Subscribe([this] { Tick(); });
+  if (tour) AddTour();
+  for (int r = 0; r < rounds; ++r) AddRound(r);
+  AddStep(WaitForScreen("MainMenu"));
+}
+
+Autoplay::~Autoplay() { engine_.beginFrame.Unsubscribe(token_); }
+
+void Autoplay::AddTour() {
+  // Each screen reached the way a player reaches it, and left with the footer's Back.
+  const std::vector<std::pair<std::string, std::string>> visits{
+      {"Tile Options", "Options"},       {"Tile My profile", "Profile"}, {"Tile Rankings", "Leaderboards"},
+      {"TrophiesButton", "Trophies"},    {"Credits", "Credits"},         {"Shop", "Shop"}};
+  for (const auto& [button, screen] : visits) {
+    AddStep(PressOn("MainMenu", button));
+    AddStep(PressOn(screen, "Back"));
+  }
+  AddStep(PressOn("MainMenu", "Multiplayer"));
+  AddStep(PressOn("Multiplayer", "Lobby"));
+  AddStep(PressOn("MultiplayerLobby", "Back"));
+  AddStep(PressOn("Multiplayer", "Back"));
+  AddStep(WaitForScreen("MainMenu"));
+}
+
+void Autoplay::AddRound(int round) {
+  AddStep({"start round", [round](Autoplay& a) {
+             a.round_ = round;
+             return Outcome::Done();
+           }});
+  AddStep(PressOn("MainMenu", "Tile Race"));
+  AddStep(PressOn("Race", "Difficulty1"));
+  // An open track: the tile of a locked one says so. Each round takes the next open one.
+  AddStep({"choose an open track", [](Autoplay& a) {
+             if (a.MenuScreen() != "Tracks") return Outcome::Wait();
+             std::vector<engine::Button*> open;
+             for (engine::Button* b : a.PressableButtons())
+               if (IsTrackSceneName(b->gameObject().Name()) && Caption(*b).find("Locked") == std::string::npos)
+                 open.push_back(b);
+             if (open.empty()) return Outcome::Wait();
+             engine::Button& pick = *open[static_cast<std::size_t>(a.Round()) % open.size()];
+             return a.Press(pick) ? Outcome::Done() : Outcome::Fail("the track tile did not respond");
+           }});
+  AddStep(PressOn("Track", "Start"));
+  AddStep({"finish the race", [](Autoplay& a) {
+             engine::GameObject* results = a.Engine().ActiveScene().Find("EndRaceInterface");
+             if (!results || !results->ActiveInHierarchy()) return Outcome::Wait();
+             engine::GameObject* time = a.Engine().ActiveScene().Find("EndRaceInterface/Results/Time");
+             const auto* text = time ? time->GetComponent<engine::Text>() : nullptr;
+             engine::Button* quit = a.FindButton("Quit race");
+             if (!quit) return Outcome::Wait();
+             a.Out() << "race: " << a.Engine().ActiveScene().Name() << " " << (text ? text->text : "(no time)") << "\n";
+             a.CountRace();
+             return a.Press(*quit) ? Outcome::Done() : Outcome::Fail("\"Quit race\" did not respond");
+           },
+           900});
+  AddStep(WaitForScreen("MainMenu"));
+}
+
+std::string Autoplay::MenuScreen() const {
+  if (engine_.ActiveScene().Name() != Redirar::kMainMenuScene) return "";
+  engine::GameObject* canvas = engine_.ActiveScene().Find("MainMenuCanvas");
+  const auto* machine = canvas ? canvas->GetComponent<engine::StateMachine>() : nullptr;
+  if (!machine || engine_.time().frameCount < 2) return "";
+  return machine->CurrentStateName();
+}
+
+std::string Autoplay::Caption(const engine::Button& button) {
+  std::string caption;
+  for (const engine::Text* t : button.gameObject().GetComponentsInChildren<engine::Text>())
+    if (!t->text.empty()) caption += (caption.empty() ? "" : " ") + t->text;
+  return caption;
+}
+
+std::vector<engine::Button*> Autoplay::PressableButtons() const {
+  std::vector<engine::Button*> out;
+  for (engine::Scene* scene : {&engine_.ProcessScene(), &engine_.ActiveScene()})
+    for (engine::Button* b : scene->FindComponents<engine::Button>()) {
+      const auto* rect = b->gameObject().GetComponent<engine::RectTransform>();
+      if (!rect || !b->IsInteractable()) continue;
+      if (engine::UiRaycast(engine_, rect->ScreenRect().Center()).selectable != b) continue;
+      out.push_back(b);
+    }
+  return out;
+}
+
+engine::Button* Autoplay::FindButton(const std::string& nameOrText) const {
+  for (engine::Button* b : PressableButtons())
+    if (b->gameObject().Name() == nameOrText) return b;
+  for (engine::Button* b : PressableButtons()) {
+    const std::string caption = Caption(*b);
+    if (caption == nameOrText || StartsWith(caption, nameOrText + " ")) return b;
+  }
+  return nullptr;
+}
+
+bool Autoplay::Press(engine::Button& button) { return button.Press(); }
+
+bool Autoplay::AnswerExplanations() {
+  for (const char* text : {"next", "Got it", "OK"})
+    if (engine::Button* b = FindButton(text)) {
+      out_ << "answered: " << text << "\n";
+      return b->Press();
+    }
+  return false;
+}
+
+void Autoplay::NoteScreen() {
+  std::string screen = MenuScreen();
+  const std::string scene = engine_.ActiveScene().Name();
+  if (screen.empty() && IsTrackSceneName(scene)) {
+    engine::GameObject* results = engine_.ActiveScene().Find("EndRaceInterface");
+    screen = results && results->ActiveInHierarchy() ? "Results" : scene;
+  }
+  if (!screen.empty() && screen != lastScreen_) {
+    out_ << "screen: " << screen << std::endl;
+    framesSinceScreen_ = 0;
+  }
+  if (!screen.empty()) lastScreen_ = screen;
+  ++framesSinceScreen_;
+  // A few frames in, once the screen has laid itself out; each screen once.
+  if (!screenshotDirectory.empty() && framesSinceScreen_ == std::max(framesOnScreen / 2, 2) && !screen.empty() &&
+      std::find(shot_.begin(), shot_.end(), screen) == shot_.end()) {
+    shot_.push_back(screen);
+    shotDue_ = screenshotDirectory + "/" + screen + ".png";
+  }
+}
+
+std::string Autoplay::ScreenshotDue() { return std::exchange(shotDue_, ""); }
+
+void Autoplay::Tick() {
+  if (finished_) return;
+  const double now = engine_.time().realtimeSinceStartup;
+  const double dt = lastClock_ > 0 ? now - lastClock_ : 0;
+  lastClock_ = now;
+  NoteScreen();
+  if (current_ >= steps_.size()) {
+    finished_ = true;
+    engine_.Quit();
+    return;
+  }
+  if (!stopAt.empty() && lastScreen_ == stopAt && framesSinceScreen_ > framesOnScreen) {
+    finished_ = true;
+    engine_.Quit();
+    return;
+  }
+  Step& step = steps_[current_];
+  stepTime_ += dt;
+  if (framesSinceScreen_ <= framesOnScreen) return;
+  if (AnswerExplanations()) return;
+  const Outcome outcome = step.act(*this);
+  if (outcome.kind == Outcome::Kind::Done) {
+    ++current_;
+    stepTime_ = 0;
+    return;
+  }
+  if (outcome.kind == Outcome::Kind::Failed || stepTime_ > step.timeLimit) {
+    failure_ = "step \"" + step.description + "\" " +
+               (outcome.kind == Outcome::Kind::Failed ? "failed: " + outcome.reason
+                                                      : "timed out after " + std::to_string(static_cast<int>(step.timeLimit)) +
+                                                            " s on screen \"" + lastScreen_ + "\"");
+    finished_ = true;
+    engine_.Quit();
+  }
+}
+
+}  // namespace app

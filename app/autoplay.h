@@ -1,0 +1,107 @@
+#pragma once
+// A scripted player for smoke and reliability runs: it plays the game through its UI the
+// way a person does, pressing the buttons a player presses, found on screen by their
+// object names or their texts (a button counts only when it responds and is the top-most
+// thing at its centre, so a popup or a hidden screen stops it as it stops a player).
+//
+// One round: main menu, Race, the first open level, an open track (the next one each
+// round), its detail, the race button; the autopilot drives; at the results it notes the
+// time shown and quits the race back to the main menu. It prints "screen: NAME" for every
+// screen it sees entered (menu screens by their state, a track scene by its name, the
+// results as "Results") and one "race: ..." line per race.
+//
+// A run is a list of steps, each waiting for its moment and acting once, with its own
+// time limit; a screen added later joins with a step or two (AddStep). Popups that only
+// explain something ("next", "Got it", "OK") are answered on the way, as a player would.
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/event.h"
+
+namespace engine {
+class Button;
+}
+
+namespace app {
+
+class Autoplay {
+ public:
+  // What a step's act returns: not yet (try again next frame), done, or failed with a reason.
+  struct Outcome {
+    enum class Kind { Wait, Done, Failed } kind = Kind::Wait;
+    std::string reason;
+    static Outcome Wait() { return {}; }
+    static Outcome Done() { return {Kind::Done, ""}; }
+    static Outcome Fail(std::string why) { return {Kind::Failed, std::move(why)}; }
+  };
+  struct Step {
+    std::string description;
+    std::function<Outcome(Autoplay&)> act;
+    double timeLimit = 30;  // seconds of real frames (dt summed), not game time
+  };
+
+  // With `tour`, it first visits every menu screen and comes back from each.
+  Autoplay(engine::Engine& engine, int rounds, std::ostream& out, bool tour = false);
+  ~Autoplay();
+  Autoplay(const Autoplay&) = delete;
+  Autoplay& operator=(const Autoplay&) = delete;
+
+  void AddStep(Step step) { steps_.push_back(std::move(step)); }
+
+  // Frames to stay on a newly entered screen before acting (a window shows it meanwhile).
+  int framesOnScreen = 0;
+  // Ends the run, as a success, once this screen has been shown (and pictured); "" for none.
+  std::string stopAt;
+  // Where to save a picture of each screen entered ("<dir>/<screen>.png"); empty for none.
+  std::string screenshotDirectory;
+  // The picture the window should save after drawing this frame, or "" (the window asks).
+  std::string ScreenshotDue();
+
+  bool Finished() const { return finished_; }
+  bool Succeeded() const { return finished_ && failure_.empty(); }
+  const std::string& Failure() const { return failure_; }
+  int RacesRun() const { return races_; }
+
+  // --- for steps
+  engine::Engine& Engine() { return engine_; }
+  // The current menu screen (the main menu's state), or "" outside the menu.
+  std::string MenuScreen() const;
+  // A button the player can press now whose object name or caption is `nameOrText`.
+  engine::Button* FindButton(const std::string& nameOrText) const;
+  std::vector<engine::Button*> PressableButtons() const;
+  // Presses it as a tap does; false when it does not respond.
+  bool Press(engine::Button& button);
+  // The caption of a button (its child texts joined), for matching and for the log.
+  static std::string Caption(const engine::Button& button);
+  std::ostream& Out() { return out_; }
+  void CountRace() { ++races_; }
+  int Round() const { return round_; }
+
+ private:
+  void Tick();
+  void NoteScreen();
+  void AddRound(int round);
+  void AddTour();
+  bool AnswerExplanations();
+
+  engine::Engine& engine_;
+  std::ostream& out_;
+  engine::EventToken token_ = 0;
+  std::vector<Step> steps_;
+  std::size_t current_ = 0;
+  double stepTime_ = 0;
+  double lastClock_ = 0;
+  std::string lastScreen_;
+  std::string failure_;
+  bool finished_ = false;
+  int races_ = 0;
+  int round_ = 0;
+  int framesSinceScreen_ = 0;
+  std::string shotDue_;
+  std::vector<std::string> shot_;
+};
+
+}  // namespace app

@@ -1,0 +1,62 @@
+#include "app/game_scenes.h"
+
+#include <algorithm>
+#include <map>
+
+#include "app/track_loading.h"
+#include "car/autopilot.h"
+#include "scenes/race_scenes.h"
+#include "services/advert_manager.h"
+
+namespace app {
+
+std::vector<engine::Vector2> NormalisedOutline(const Redirar::Track& track) {
+  std::vector<engine::Vector2> points;
+  const auto& line = track.line.Points();
+  if (line.size() < 2) return points;
+  float minX = line[0].position.x, maxX = minX, minZ = line[0].position.z, maxZ = minZ;
+  for (const auto& p : line) {
+    minX = std::min(minX, p.position.x);
+    maxX = std::max(maxX, p.position.x);
+    minZ = std::min(minZ, p.position.z);
+    maxZ = std::max(maxZ, p.position.z);
+  }
+  const float span = std::max({maxX - minX, maxZ - minZ, 1e-3f});
+  const float offsetX = (span - (maxX - minX)) / 2, offsetZ = (span - (maxZ - minZ)) / 2;
+  // Every few metres is plenty for a picture.
+  const std::size_t step = std::max<std::size_t>(1, line.size() / 200);
+  for (std::size_t i = 0; i < line.size(); i += step)
+    points.push_back({(line[i].position.x - minX + offsetX) / span, (line[i].position.z - minZ + offsetZ) / span});
+  return points;
+}
+
+void RegisterGameScenes(engine::Engine& engine, const GameScenesOptions& options) {
+  Redirar::RaceScenesOptions scenes;
+  scenes.controls = !options.autopilot;
+  if (options.autopilot)
+    scenes.autopilot = [skill = options.skill](const Redirar::Track&) {
+      Race::AutopilotOptions driving;
+      driving.skill = skill;
+      return driving;
+    };
+  scenes.customize = options.customize;
+  RegisterMainMenu(engine, Redirar::RegisterRaceScenes(engine, std::move(scenes)));
+}
+
+void RegisterMainMenu(engine::Engine& engine, const std::vector<std::shared_ptr<const Redirar::Track>>& tracks) {
+  auto outlines = std::make_shared<std::map<std::string, std::vector<engine::Vector2>>>();
+  for (const auto& track : tracks) (*outlines)[track->SceneName()] = NormalisedOutline(*track);
+
+  Redirar::MainMenuOptions menu;
+  menu.outlines = [outlines](const std::string& scene) {
+    const auto it = outlines->find(scene);
+    return it == outlines->end() ? std::vector<engine::Vector2>{} : it->second;
+  };
+  menu.startRace = [&engine](const TrackData& track) {
+    Kestrix::Adverts::AdvertManager::GetInstance().ShowInterstitial(
+        [&engine, scene = track.scene] { LoadTrackWithGhosts(engine, scene); });
+  };
+  Redirar::RegisterMainMenuScene(engine, std::move(menu));
+}
+
+}  // namespace app

@@ -1,0 +1,191 @@
+// Every screen of the main menu reached and left again, once with the keyboard only and
+// once with the mouse only, as a player does: the keyboard through the focus (Tab, the
+// arrows, Return) and Escape, the mouse through the pointer router's presses.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/pointer_router.h"
+#include "engine/device.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/state_machine.h"
+#include "engine/test_support.h"
+#include "engine/ui/button.h"
+#include "engine/ui/focus_navigator.h"
+#include "engine/ui/raycast.h"
+#include "engine/ui/rect_transform.h"
+#include "menus/main_menu_scene.h"
+#include "menus/popups.h"
+
+namespace app {
+namespace {
+
+using engine::Key;
+
+class MainMenuWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::SetDataDirectory(dir_.path());
+    auto source = std::make_unique<engine::ScriptedInput>();
+    keys = source.get();
+    input = std::make_unique<engine::Input>(engine, std::move(source));
+    focus = std::make_unique<engine::FocusNavigator>(engine);
+    pointer = std::make_unique<PointerRouter>(engine);
+    Redirar::RegisterMainMenuScene(engine, {});
+    engine.LoadScene(Redirar::kMainMenuScene);
+    Frames(3);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Frame(1.0f / 60);
+  }
+  std::string Screen() {
+    engine::GameObject* canvas = engine.ActiveScene().Find("MainMenuCanvas");
+    return canvas ? canvas->GetComponent<engine::StateMachine>()->CurrentStateName() : "";
+  }
+  bool PopupOpen() {
+    for (auto* p : engine.ActiveScene().FindComponents<Redirar::BasePopupBehaviour>(true))
+      if (p->IsOpened()) return true;
+    return false;
+  }
+  // A key pressed for one frame, let go, and a frame for the menu to follow.
+  void Tap(Key key) {
+    keys->TapKey(key);
+    Frames(3);
+  }
+  std::string Focused() const {
+    return focus->Focused() ? focus->Focused()->gameObject().Name() : "";
+  }
+  // Tab until the focus is on `name`, then Return.
+  void KeyPress(const std::string& name) {
+    for (int i = 0; i < 80 && Focused() != name; ++i) Tap(Key::Tab);
+    ASSERT_EQ(Focused(), name) << "Tab never reached it on " << Screen();
+    Tap(Key::Return);
+  }
+  // The top-most responding button of that name, as the pointer finds it.
+  engine::Button* Pressable(const std::string& name) {
+    for (engine::Button* b : engine.ActiveScene().FindComponents<engine::Button>()) {
+      const auto* rect = b->gameObject().GetComponent<engine::RectTransform>();
+      if (b->gameObject().Name() == name && rect && b->IsInteractable() &&
+          engine::UiRaycast(engine, rect->ScreenRect().Center()).selectable == b)
+        return b;
+    }
+    return nullptr;
+  }
+  void Click(const std::string& name) {
+    engine::Button* b = Pressable(name);
+    ASSERT_NE(b, nullptr) << "no \"" << name << "\" to click on " << Screen();
+    ClickAt(b->gameObject().GetComponent<engine::RectTransform>()->ScreenRect().Center());
+  }
+  void ClickAt(engine::Vector2 at) {
+    pointer->SetPointer(at, true);
+    Frames(1);
+    pointer->SetPointer(at, false);
+    Frames(3);
+  }
+
+  engine::test_support::TempDir dir_;
+  engine::Engine engine;
+  engine::ScriptedInput* keys = nullptr;
+  std::unique_ptr<engine::Input> input;
+  std::unique_ptr<engine::FocusNavigator> focus;
+  std::unique_ptr<PointerRouter> pointer;
+};
+
+// Each visit: the buttons pressed from the main menu, the screens they lead to in turn,
+// and the screens that going back passes through on the way home.
+struct Visit {
+  std::vector<std::string> buttons;
+  std::vector<std::string> screens;
+  std::vector<std::string> backThrough;
+};
+const std::vector<Visit> kVisits{
+    {{"Tile Race", "Difficulty1", "track-01"}, {"Race", "Tracks", "Track"}, {"Tracks", "Race", "MainMenu"}},
+    {{"Tile Race", "Difficulty1", "track-02", "Leaderboard"}, {"Race", "Tracks", "Track", "Leaderboards"}, {"MainMenu"}},
+    {{"Tile Options"}, {"Options"}, {"MainMenu"}},
+    {{"Tile My profile"}, {"Profile"}, {"MainMenu"}},
+    {{"Tile Rankings"}, {"Leaderboards"}, {"MainMenu"}},
+    {{"TrophiesButton"}, {"Trophies"}, {"MainMenu"}},
+    {{"Credits"}, {"Credits"}, {"MainMenu"}},
+    {{"Shop"}, {"Shop"}, {"MainMenu"}},
+    {{"Multiplayer", "Lobby"}, {"Multiplayer", "MultiplayerLobby"}, {"Multiplayer", "MainMenu"}},
+};
+
+TEST_F(MainMenuWalk, EveryScreenAndBackWithTheKeyboardOnly) {
+  ASSERT_EQ(Screen(), "MainMenu");
+  // The arrows move between neighbouring tiles.
+  KeyPress("Tile Race");
+  ASSERT_EQ(Screen(), "Race");
+  Tap(Key::Escape);
+  ASSERT_EQ(Screen(), "MainMenu");
+  for (int i = 0; i < 80 && Focused() != "Tile Race"; ++i) Tap(Key::Tab);
+  Tap(Key::RightArrow);
+  EXPECT_EQ(Focused(), "Tile Rankings");
+  Tap(Key::DownArrow);
+  EXPECT_EQ(Focused(), "Tile Options");
+
+  for (const Visit& visit : kVisits) {
+    for (std::size_t i = 0; i < visit.buttons.size(); ++i) {
+      KeyPress(visit.buttons[i]);
+      ASSERT_EQ(Screen(), visit.screens[i]) << "after " << visit.buttons[i];
+    }
+    for (const std::string& screen : visit.backThrough) {
+      Tap(Key::Escape);
+      ASSERT_EQ(Screen(), screen) << "going back from " << visit.screens.back();
+    }
+  }
+  // The footer's Back is a button like any other.
+  KeyPress("Tile Options");
+  KeyPress("Back");
+  EXPECT_EQ(Screen(), "MainMenu");
+
+  // Back on the main menu asks before quitting; Escape answers no.
+  Tap(Key::Escape);
+  EXPECT_TRUE(PopupOpen());
+  Tap(Key::Escape);
+  EXPECT_FALSE(PopupOpen());
+  EXPECT_EQ(Screen(), "MainMenu");
+  EXPECT_FALSE(engine.QuitRequested());
+  Tap(Key::Escape);
+  Tap(Key::Return);
+  EXPECT_TRUE(engine.QuitRequested());
+}
+
+TEST_F(MainMenuWalk, EveryScreenAndBackWithTheMouseOnly) {
+  for (const Visit& visit : kVisits) {
+    for (std::size_t i = 0; i < visit.buttons.size(); ++i) {
+      Click(visit.buttons[i]);
+      ASSERT_EQ(Screen(), visit.screens[i]) << "after " << visit.buttons[i];
+    }
+    for (const std::string& screen : visit.backThrough) {
+      Click("Back");
+      ASSERT_EQ(Screen(), screen) << "going back from " << visit.screens.back();
+    }
+  }
+  // A locked level and a locked track lead to the shop.
+  Click("Tile Race");
+  Click("Difficulty2");
+  EXPECT_EQ(Screen(), "Shop");
+  Click("Back");
+  Click("Tile Race");
+  Click("Difficulty1");
+  Click("track-03");
+  EXPECT_EQ(Screen(), "Shop");
+  Click("Back");
+
+  const engine::Vector2 race = Pressable("Tile Race")->gameObject().GetComponent<engine::RectTransform>()->ScreenRect().Center();
+  Click("Tile Quit");
+  ASSERT_TRUE(PopupOpen());
+  ClickAt(race);  // the tile lies under the overlay: nothing happens
+  EXPECT_EQ(Screen(), "MainMenu");
+  Click("Decline");
+  EXPECT_FALSE(PopupOpen());
+  EXPECT_FALSE(engine.QuitRequested());
+  Click("Tile Quit");
+  Click("Accept");
+  EXPECT_TRUE(engine.QuitRequested());
+}
+
+}  // namespace
+}  // namespace app

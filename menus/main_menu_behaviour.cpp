@@ -1,0 +1,39 @@
+#include "menus/main_menu_behaviour.h"
+
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/state_machine.h"
+#include "engine/ui/graphic.h"
+#include "menus/menu_player.h"
+#include "menus/menu_state_machine.h"
+#include "menus/menu_style.h"
+#include "menus/popups.h"
+#include "progress/game_settings.h"
+#include "startup/scene_loader.h"
+
+namespace Redirar {
+
+void MainMenuBehaviour::OnStart() { GameSettings::GetInstance().ApplyOptions(); }
+
+void MainMenuBehaviour::AskToQuit() {
+  if (!popups) return;
+  popups->OpenConfirm("Do you want to quit the game?", [] { SceneLoader::GetInstance().Quit(); }, [] {});
+}
+
+void MainMenuBehaviour::OnFrame() {
+  if (player) {
+    const MenuPlayerFacts& f = player->Facts();
+    if (nickname) nickname->text = f.nickname.empty() ? "Driver" : f.nickname;
+    if (coins) coins->text = MenuStyle::Thousands(f.coins);
+    if (trophies) trophies->text = std::to_string(player->TrophyCount());
+  }
+  const engine::Input* input = engine::Input::Current();
+  if (!menu || !menu->machine || !input || !input->BackKeyDown()) return;
+  // The menu fired "Back" for this key; on the main screen it leads nowhere but the question.
+  if (menu->machine->IsInState("MainMenu") && menu->machine->IsTriggerSet("Back")) {
+    menu->machine->ResetTrigger("Back");
+    AskToQuit();
+  }
+}
+
+}  // namespace Redirar

@@ -1,0 +1,40 @@
+#pragma once
+// The main menu scene's own behaviour: on start it applies the stored options, and the
+// back key on the main screen asks "Do you want to quit the game?" (yes quits through
+// the scene loader). The header's player card is kept up to date here too.
+#include "engine/base_behaviour.h"
+
+namespace engine {
+class Text;
+}
+
+namespace Redirar {
+
+class MenuStateMachine;
+class MenuPlayer;
+class PopupsBehaviour;
+
+class MainMenuBehaviour : public engine::BaseBehaviour {
+ public:
+  MainMenuBehaviour(MenuStateMachine* menu, MenuPlayer* player, PopupsBehaviour* popups)
+      : menu(menu), player(player), popups(popups) {}
+
+  // The quit question; the Quit tile asks it too.
+  void AskToQuit();
+
+  MenuStateMachine* menu;
+  MenuPlayer* player;
+  PopupsBehaviour* popups;
+  engine::Text* nickname = nullptr;
+  engine::Text* coins = nullptr;
+  engine::Text* trophies = nullptr;
+
+ protected:
+  void OnStart() override;
+  void OnFrame() override;
+  std::vector<Dependency> Dependencies() const override {
+    return {{"menu", menu != nullptr}, {"player", player != nullptr}, {"popups", popups != nullptr}};
+  }
+};
+
+}  // namespace Redirar

@@ -1,0 +1,44 @@
+#include "menus/menu_player.h"
+
+#include "progress/game_settings.h"
+
+namespace Redirar {
+
+void MenuPlayer::Refresh() {
+  if (facts_) current_ = facts_();
+  tally_ = Trophies();
+  if (!tracks) return;
+  for (const TrackData& track : tracks->getEnabledTracks()) {
+    const TrophyType earned = EarnedTrophy(track);
+    if (earned == TrophyType::Empty) continue;
+    const int best = static_cast<int>(earned);
+    tally_.bronze.earned += 1;
+    if (best >= 1) tally_.silver.earned += 1;
+    if (best >= 2) tally_.gold.earned += 1;
+    if (best >= 3) tally_.platinum.earned += 1;
+  }
+}
+
+Statistic MenuPlayer::GetTrackStats(const std::string& scene) const {
+  return GameSettings::GetInstance().getTrackStatistic(scene);
+}
+
+TrophyType MenuPlayer::EarnedTrophy(const TrackData& track) const {
+  const Statistic stats = GetTrackStats(track.scene);
+  if (stats.RoundTime <= 0) return TrophyType::Empty;
+  return track.trophyTimes.currentTrophy(TrackTime(stats.RoundTime)).type();
+}
+
+bool MenuPlayer::HasUnlockedTrack(const TrackData& track) const {
+  if (track.unlocked) return true;
+  const auto& ids = current_.unlockedTracks;
+  return std::find(ids.begin(), ids.end(), track.id) != ids.end();
+}
+
+bool MenuPlayer::HasUnlockedDifficulty(const Difficulty& difficulty) const {
+  if (difficulty.trophyRequirement <= TrophyCount()) return true;
+  const auto& ids = current_.unlockedDifficulties;
+  return std::find(ids.begin(), ids.end(), difficulty.id) != ids.end();
+}
+
+}  // namespace Redirar

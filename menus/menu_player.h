@@ -1,0 +1,62 @@
+#pragma once
+// The player as the menus show them: name, country, coins, which tracks and levels are
+// open, and per track the stored record. Records come from the local object store; the
+// trophy tally is what those records earn (a gold time holds bronze, silver and gold).
+// Name, country, coins and the bought tracks are handed in by the scene's builder from
+// whatever holds them (the profile and the server's player state).
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base_behaviour.h"
+#include "progress/track_catalogue.h"
+#include "progress/trophies.h"
+#include "saves/statistic.h"
+
+namespace Redirar {
+
+struct MenuPlayerFacts {
+  std::string nickname;
+  std::string country;
+  std::uint32_t coins = 0;
+  std::vector<std::int32_t> unlockedTracks;        // bought or given, on top of the catalogue's open tracks
+  std::vector<std::uint32_t> unlockedDifficulties;  // bought before their trophies were reached
+};
+
+class MenuPlayer : public engine::BaseBehaviour {
+ public:
+  MenuPlayer(const TracksListBehaviour* tracks, const DifficultiesBehaviour* difficulties,
+             std::function<MenuPlayerFacts()> facts)
+      : tracks(tracks), difficulties(difficulties), facts_(std::move(facts)) {}
+
+  const MenuPlayerFacts& Facts() const { return current_; }
+  // Reads the facts and the records' tally again (after a race, a purchase).
+  void Refresh();
+
+  Statistic GetTrackStats(const std::string& scene) const;
+  // The trophy the stored best earns on `track` (Empty for none).
+  TrophyType EarnedTrophy(const TrackData& track) const;
+  // As of the last Refresh.
+  const Trophies& Tally() const { return tally_; }
+  std::uint32_t TrophyCount() const { return tally_.total(); }
+  bool HasUnlockedTrack(const TrackData& track) const;
+  bool HasUnlockedDifficulty(const Difficulty& difficulty) const;
+
+  const TracksListBehaviour* tracks;
+  const DifficultiesBehaviour* difficulties;
+
+ protected:
+  void OnCreate() override { Refresh(); }
+  std::vector<Dependency> Dependencies() const override {
+    return {{"tracks", tracks != nullptr}, {"difficulties", difficulties != nullptr}};
+  }
+
+ private:
+  std::function<MenuPlayerFacts()> facts_;
+  MenuPlayerFacts current_;
+  Trophies tally_;
+};
+
+}  // namespace Redirar

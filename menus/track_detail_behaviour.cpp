@@ -1,0 +1,79 @@
+#include "menus/track_detail_behaviour.h"
+
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/state_machine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "menus/menu_player.h"
+#include "menus/menu_state_machine.h"
+#include "menus/track_trophy.h"
+#include "progress/game_settings.h"
+#include "services/advert_manager.h"
+
+namespace Redirar {
+
+namespace {
+
+std::string Format(const std::string& format, const std::string& value) {
+  std::string out = format;
+  if (const auto at = out.find("{0}"); at != std::string::npos) out.replace(at, 3, value);
+  return out;
+}
+
+void SetText(engine::Text* text, const std::string& value) {
+  if (text) text->text = value;
+}
+
+}  // namespace
+
+void TrackDetailBehaviour::SetDetails(std::int32_t trackId) {
+  if (!player || !player->tracks) return;
+  const TrackData track = player->tracks->getTrack(trackId);  // throws UnknownTrack before anything changes
+  track_ = track;
+  const Statistic stats = player->GetTrackStats(track.scene);
+  const TrackTime best(stats.RoundTime);
+
+  SetText(texts.trackName, Format(trackNameFormat, track.name));
+  if (preview) preview->points = outlines ? outlines(track.scene) : std::vector<engine::Vector2>{};
+  SetText(texts.personalBest, best.ToString());
+  SetText(texts.nationalRank, TrackRank(stats.NationalRank).ToString());
+  SetText(texts.worldRank, TrackRank(stats.WorldRank).ToString());
+  const TrackRecordTimes records = track.GetRecordTimes();
+  SetText(texts.nationalRecord, TrackTime(records.national).ToString());
+  SetText(texts.worldRecord, TrackTime(records.world).ToString());
+
+  if (trophy) trophy->SetTrophy(best, track.trophyTimes);
+  const Trophy next = track.trophyTimes.nextTrophy(best);
+  SetText(texts.nextTrophy, next.type() == TrophyType::Empty ? "All won" : next.time().ToString());
+  const TrophyType earned = best.IsEmpty() ? TrophyType::Empty : track.trophyTimes.currentTrophy(best).type();
+  for (int i = 0; i < 4; ++i) {
+    SetText(texts.trophyTimes[i], TrackTime(track.trophyTimes[i]).ToString());
+    const bool won = earned != TrophyType::Empty && i <= static_cast<int>(earned);
+    SetText(texts.trophyMarks[i], won ? "✓" : "");
+  }
+  SetText(texts.fee, "Entry fee  " + std::to_string(entryFee) + " fuel");
+
+  if (leaderboardButton) {
+    leaderboardButton->onClickAdded.Clear();
+    leaderboardButton->onClickAdded.Subscribe([this, trackId] {
+      if (machine && machine->machine) machine->machine->SetInteger("TrackLeaderboard", trackId);
+    });
+  }
+  if (ghostsButton) {
+    ghostsButton->onClickAdded.Clear();
+    ghostsButton->onClickAdded.Subscribe([this, best] {
+      if (openGhosts) openGhosts(track_, best);
+      Kestrix::Adverts::AdvertManager::GetInstance().ShowInterstitial([] {});
+    });
+  }
+  if (startButton) {
+    startButton->onClickAdded.Clear();
+    startButton->onClickAdded.Subscribe([this] {
+      if (startRace) startRace(track_);
+    });
+  }
+  if (machine && machine->machine) machine->machine->SetInteger("DifficultyID", static_cast<std::int32_t>(track.difficultyId));
+}
+
+}  // namespace Redirar

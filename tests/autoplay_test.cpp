@@ -1,0 +1,61 @@
+// The scripted player against the real game server on loopback: three rounds through the
+// menus and races, headless, as CI runs it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "testing/server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Redirar::Server::Testing::Secrets;
+using Redirar::Server::Testing::ServerProcess;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int Count(const std::string& text, const std::string& pattern) {
+  const std::regex re(pattern);
+  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
+  const fs::path dir = fs::path(REDIRAR_TEST_BINARY_DIR) / "autoplay";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ServerProcess server(REDIRAR_SERVER_BINARY, "sqlite:" + (dir / "store.db").string(), REDIRAR_CONTENT_DIR);
+  const fs::path out = dir / "out.txt", err = dir / "err.txt";
+  const std::string command =
+      "ASAN_OPTIONS=detect_leaks=0 REDIRAR_SERVER_URL=https://127.0.0.1 REDIRAR_SERVER_PORT=" +
+      std::to_string(server.port()) + " REDIRAR_SERVER_NAME=127.0.0.1 REDIRAR_API_USER=game REDIRAR_API_PASSWORD_FILE='" +
+      Secrets().password.string() + "' REDIRAR_CA_FILE='" + Secrets().cert.string() + "' '" + REDIRAR_GAME_BINARY +
+      "' --autoplay 3 --headless --data-dir '" + (dir / "data").string() + "' > '" + out.string() + "' 2> '" +
+      err.string() + "'";
+  const int status = std::system(command.c_str());
+  const std::string output = ReadAll(out);
+  ASSERT_EQ(status, 0) << output << ReadAll(err);
+
+  EXPECT_EQ(Count(output, "race: track-\\d+ \\d\\d:\\d\\d\\.\\d\\d\\d"), 3) << output;
+  EXPECT_EQ(Count(output, "screen: Track\n"), 3) << output;
+  EXPECT_EQ(Count(output, "screen: MainMenu\n"), 4) << output;
+  // Round by round over the open tracks: the first two rounds race different ones.
+  std::smatch first, second;
+  ASSERT_TRUE(std::regex_search(output, first, std::regex("race: (track-\\d+)"))) << output;
+  const std::string rest = first.suffix();
+  ASSERT_TRUE(std::regex_search(rest, second, std::regex("race: (track-\\d+)"))) << output;
+  EXPECT_NE(first[1], second[1]) << output;
+  EXPECT_NE(output.find("autoplay: 3 races, every step worked"), std::string::npos) << output;
+  // The track loader asked this server for the ghosts of each race.
+  EXPECT_GE(Count(server.Log(), "ghosts/"), 3) << server.Log();
+}
+
+}  // namespace
