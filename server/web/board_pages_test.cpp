@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "race/track_time.h"
 #include "saves/base64.h"
@@ -20,6 +21,7 @@
 #include "store/store.h"
 #include "store/test_database.h"
 #include "testing/server_process.h"
+#include "web/headless_browser.h"
 #include "web/html.h"
 #include "web/track_map.h"
 
@@ -267,6 +269,17 @@ TEST_P(BoardPagesTest, RefusalsAreHtmlPagesAndTheApiStillNeedsItsCredentials) {
   for (const char* asset : {"/boards/static/board.css", "/boards/static/board.js"}) EXPECT_EQ(server_->Page(asset)->status, 200);
   // The same request log as the API: the route, never the path.
   EXPECT_NE(server_->Log().find(R"("route":"GET /boards/{}","code":404)"), std::string::npos) << server_->Log();
+
+  // Maintenance closes the pages with a page of their own.
+  ASSERT_EQ(Testing::RunCommand(REDIRAR_SERVER_BINARY, {"maintenance", "on", "--store", db_->url()}), 0);
+  ASSERT_TRUE([&] {
+    for (int i = 0; i < 60; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+      if (server_->Page("/boards/3")->status == 503) return true;
+    return false;
+  }());
+  auto closed = server_->Page("/boards/3");
+  EXPECT_EQ(closed->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(closed->body.find("closed for maintenance"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BoardPagesTest,
@@ -350,14 +363,10 @@ Picture Screenshot(const Server& s, const std::string& path, const std::string& 
   const fs::path profile = Testing::Secrets().dir / ("chromium-" + std::to_string(s.port()) + "-" + name);
   const fs::path file = fs::path(REDIRAR_TEST_BINARY_DIR) / (name + ".png");
   fs::remove(file);
-  std::vector<std::string> args{"60", chromium, "--headless", "--disable-gpu", "--no-first-run",
-                                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                                "--user-data-dir=" + profile.string(), "--hide-scrollbars",
-                                // The certificate is the test server's own; no other site is visited.
-                                "--ignore-certificate-errors", "--window-size=1360,1000",
-                                "--screenshot=" + file.string(),
-                                "https://127.0.0.1:" + std::to_string(s.port()) + path};
-  if (geteuid() == 0) args.insert(args.begin() + 2, "--no-sandbox");
+  std::vector<std::string> args{"60", chromium};
+  for (auto& flag : ChromiumFlags(profile)) args.push_back(flag);
+  args.insert(args.end(), {"--window-size=1360,1000", "--screenshot=" + file.string(),
+                           "https://127.0.0.1:" + std::to_string(s.port()) + path});
   std::string out;
   EXPECT_EQ(Testing::RunCommand("/usr/bin/timeout", args, &out), 0) << out;
   fs::remove_all(profile);
@@ -387,6 +396,38 @@ TEST(BoardPagesInChromium, ATrackPageAndTheTrackListAreDrawn) {
   // A card per track with its outline; the record time in gold.
   EXPECT_GT(list.Count({0xc9d1dc}, 6), 5000);
   EXPECT_GT(list.Count({0xf5c542}, 20), 100);
+}
+
+TEST(BoardPagesInChromium, TheScriptPagesAndFiltersWithoutReloading) {
+  auto db = TestDatabase::Create(TestDatabase::Kind::SQLite);
+  Server s(db->url());
+  FillBoard(s);
+  HeadlessBrowser browser(Testing::Secrets().dir / ("chromium-script-" + std::to_string(s.port())));
+  const std::string board = "https://127.0.0.1:" + std::to_string(s.port()) + "/boards/3";
+  browser.Navigate(board);
+  ASSERT_TRUE(browser.WaitFor("document.readyState === 'complete' && document.querySelector('#board td.rank')"));
+  // A value that only survives while the page is not reloaded.
+  browser.Evaluate("window.stayed = true");
+  auto firstRank = [&] { return browser.Evaluate("document.querySelector('#board td.rank')?.textContent"); };
+
+  browser.Evaluate("document.querySelector('a[rel=next]').click()");
+  ASSERT_TRUE(browser.WaitFor("location.search === '?page=2' && document.querySelector('#board td.rank')?.textContent === '26'"))
+      << browser.Evaluate("location.href");
+  EXPECT_EQ(browser.Evaluate("window.stayed"), true);
+  EXPECT_EQ(browser.Evaluate("document.querySelectorAll('#board tbody tr').length"), 7);
+
+  browser.Evaluate("const c = document.querySelector('#country'); c.value = '7'; c.form.requestSubmit()");
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('#board h2')?.textContent === 'Finland leaderboard'"));
+  EXPECT_EQ(browser.Evaluate("location.search"), "?country=7");
+  EXPECT_EQ(firstRank(), "1");
+  EXPECT_EQ(browser.Evaluate("window.stayed"), true);
+  // Country 7's record has no ghost: the map was swapped with the board.
+  EXPECT_EQ(browser.Evaluate("document.querySelector('#map .record') === null"), true);
+
+  browser.Evaluate("history.back()");
+  ASSERT_TRUE(browser.WaitFor("location.search === '?page=2' && document.querySelector('#board td.rank')?.textContent === '26'"));
+  EXPECT_EQ(browser.Evaluate("document.querySelector('#board h2').textContent"), "World leaderboard");
+  EXPECT_EQ(browser.Evaluate("window.stayed"), true);
 }
 
 }  // namespace
