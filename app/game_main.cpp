@@ -77,6 +77,8 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   cli.add_flag("--tour", tour, "With --autoplay: visit every menu screen first");
   std::string stopAt;
   cli.add_option("--autoplay-until", stopAt, "With --autoplay: end, as a success, once this screen was shown");
+  std::pair<int, int> windowSize{1280, 720};
+  cli.add_option("--window-size", windowSize, "Width and height of the window, e.g. --window-size 1024 768");
   std::string screenshots;
   cli.add_option("--screenshots", screenshots, "With --autoplay in a window: save each screen entered as a PNG here");
   auto addCommon = [&](CLI::App& app) {
@@ -127,7 +129,7 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
 
   const bool wantWindow = !headless && DisplayNamed();
   if (wantWindow && !windowed) HandOverToWindow(argv);
-  const bool window = wantWindow && windowed && windowed->Open();
+  const bool window = wantWindow && windowed && windowed->Open(windowSize.first, windowSize.second);
   if (!window && !headless) spdlog::info("Running headless: no window could be opened");
 
   // A race when one is asked for, and headless (nobody could work a menu there) when

@@ -12,8 +12,11 @@ namespace {
 
 class Window : public app::WindowedGame {
  public:
-  bool Open() override {
-    window_ = app::GameWindow::Open({});
+  bool Open(int width, int height) override {
+    app::WindowSettings settings;
+    settings.width = width;
+    settings.height = height;
+    window_ = app::GameWindow::Open(settings);
     return window_ != nullptr;
   }
 

@@ -16,7 +16,7 @@ class WindowedGame {
  public:
   virtual ~WindowedGame() = default;
   // Opens the game's window; false, with the reason logged, when none can be opened.
-  virtual bool Open() = 0;
+  virtual bool Open(int width = 1280, int height = 720) = 0;
   // Each returns the process's exit status.
   virtual int Race(const WindowedRaceOptions& options) = 0;
   // `screenshotNow`, when set, is asked after each frame for a path to save it to.

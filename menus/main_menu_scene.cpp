@@ -25,6 +25,8 @@
 #include "menus/tile_container.h"
 #include "menus/tile_menu.h"
 #include "menus/track_trophy.h"
+#include "startup/nationalities.h"
+#include "startup/player_behaviour.h"
 
 namespace Redirar {
 
@@ -173,7 +175,33 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   engine::GameObject& catalogue = scene.CreateObject("Catalogue");
   auto& tracks = catalogue.AddComponent<TracksListBehaviour>(ShippedTracks());
   auto& difficulties = catalogue.AddComponent<DifficultiesBehaviour>(ShippedDifficulties());
-  auto& player = scene.CreateObject("Player").AddComponent<MenuPlayer>(&tracks, &difficulties, options.facts);
+  // The player as the start-up left them: the stored profile and the server's facts.
+  NationalitiesCatalogue countries;
+  try {
+    countries = ShippedNationalities();
+  } catch (const std::exception& e) {
+    spdlog::warn("Nationalities: {}; the profile shows no country", e.what());
+  }
+  auto& nationalities = catalogue.AddComponent<NationalitiesListBehaviour>(
+      countries.nationalities, countries.defaultNationalityId, countries.blankNationalityFlag);
+  engine::GameObject& playerObject = scene.CreateObject("Player");
+  auto& playerBehaviour = playerObject.AddComponent<PlayerBehaviour>(&nationalities, &tracks);
+  std::function<MenuPlayerFacts()> facts = options.facts;
+  if (!facts)
+    facts = [&playerBehaviour] {
+      const PlayerBehaviour& p = playerBehaviour;
+      MenuPlayerFacts f;
+      f.nickname = p.nickname();
+      try {
+        f.country = p.GetNationality().name;
+      } catch (const UnknownNationality&) {
+      }
+      f.coins = p.currency();
+      f.unlockedTracks = p.unlockedTracks();
+      if (p.playerState) f.unlockedDifficulties = p.playerState->GetUnlockedDifficulties();
+      return f;
+    };
+  auto& player = playerObject.AddComponent<MenuPlayer>(&tracks, &difficulties, facts);
 
   engine::GameObject& root = scene.CreateObject("MainMenuCanvas");
   auto& canvas = root.AddComponent<engine::Canvas>();
@@ -278,7 +306,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   auto& trophy = badge.AddComponent<TrackTrophyBehaviour>();
 
   engine::Image& timesCard = Panel(scene, trackScreen, "TrophyTimes", kCard, 18);
-  Place(timesCard.gameObject(), {0.5f, 1}, {1, 1}, {0, 1}, {24, -98}, {-72, 250});
+  Place(timesCard.gameObject(), {0.5f, 1}, {1, 1}, {0, 1}, {24, -98}, {-72, 240});
   engine::Text& timesTitle = Label(scene, timesCard.gameObject(), "Title", "Trophy times", 22, kMuted, TextAnchor::MiddleLeft, true);
   Place(timesTitle.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -12}, {-48, 34});
   const char* kinds[4] = {"Bronze", "Silver", "Gold", "Platinum"};
@@ -296,7 +324,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
     Place(texts.trophyMarks[i]->gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {0, 0}, {36, 0});
   }
   engine::Image& statsCard = Panel(scene, trackScreen, "Stats", kCard, 18);
-  Place(statsCard.gameObject(), {0.5f, 0}, {1, 1}, {0, 0}, {24, 124}, {-72, -500});
+  Place(statsCard.gameObject(), {0.5f, 1}, {1, 1}, {0, 1}, {24, -358}, {-72, 146});
   engine::GameObject& statsLeft = Node(scene, statsCard.gameObject(), "Left");
   Fill(statsLeft, 24, 0, 0, 0);
   statsLeft.GetComponent<engine::RectTransform>()->anchorMax = {0.5f, 1};
@@ -398,7 +426,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   controls.camera = &Selector(scene, dRows, "Camera", "Camera", -232,
                               {{"Behind pilot", 0}, {"Cockpit", 1}, {"Under car", 2}, {"Behind car", 3}, {"Far behind", 4}});
   engine::Image& bottom = Panel(scene, optionsScreen, "SoundAndGhosts", kCard, 18);
-  Place(bottom.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {-96, 150});
+  Place(bottom.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -460}, {-96, 150});
   {
     engine::Text& l = Label(scene, bottom.gameObject(), "SoundLabel", "Sound", 20, kMuted, TextAnchor::MiddleLeft);
     Place(l.gameObject(), {0, 1}, {0, 1}, {0, 1}, {20, -12}, {160, 44});
@@ -416,9 +444,10 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
     Place(g.gameObject(), {0, 0}, {0, 0}, {0, 0}, {20, 20}, {160, 44});
     const char* names[4] = {"Personal best", "National best", "World best", "Next trophy"};
     for (int i = 0; i < 4; ++i) {
-      const float x = 0.14f + 0.215f * static_cast<float>(i);
+      // Each a fifth of the panel, so they share any width without overlapping.
+      const float x = 0.15f + 0.2125f * static_cast<float>(i);
       engine::Toggle& t = Checkbox(scene, bottom.gameObject(), std::string("Ghost ") + names[i], names[i], {x, 0}, 0);
-      Place(t.gameObject(), {x, 0}, {x, 0}, {0, 0}, {0, 20}, {230, 44});
+      Place(t.gameObject(), {x, 0}, {x + 0.2f, 0}, {0, 0}, {0, 20}, {0, 44});
       controls.ghosts[i] = &t;
     }
   }

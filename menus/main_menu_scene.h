@@ -18,7 +18,7 @@ inline constexpr const char* kMainMenuSceneName = kMainMenuScene;
 
 struct MainMenuOptions {
   TrackDetailBehaviour::StartRace startRace;
-  std::function<MenuPlayerFacts()> facts;
+  std::function<MenuPlayerFacts()> facts;  // unset: the player behaviour's (profile and player state)
   TrackOutlines outlines;
 };
 

@@ -2,8 +2,8 @@
 // The player as the menus show them: name, country, coins, which tracks and levels are
 // open, and per track the stored record. Records come from the local object store; the
 // trophy tally is what those records earn (a gold time holds bronze, silver and gold).
-// Name, country, coins and the bought tracks are handed in by the scene's builder from
-// whatever holds them (the profile and the server's player state).
+// Name, country, coins and the bought tracks and levels are handed in by the scene's
+// builder, from the player behaviour (the stored profile and the server's player state).
 #include <algorithm>
 #include <cstdint>
 #include <functional>
