@@ -194,12 +194,6 @@ SceneRenderer::~SceneRenderer() {
 void SceneRenderer::UploadTrack(const std::shared_ptr<const Redirar::Track>& track) {
   track_ = track;
   if (!track) return;
-  groundY_ = 0;
-  if (!track->mesh.vertices.empty()) {
-    groundY_ = track->mesh.vertices.front().y;
-    for (const Vector3& v : track->mesh.vertices) groundY_ = std::min(groundY_, v.y);
-  }
-  groundY_ -= 1.0f;  // under the lowest run-off and barrier foot
   gpu_->track.Upload(track->mesh.vertices, track->mesh.normals, track->mesh.indices);
 }
 
@@ -264,7 +258,9 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   if (track != track_) UploadTrack(track);
   if (track_) {
     // Land all round below the circuit, out past the far plane, fogging into the sky.
-    DrawBox(ModelMatrix({eye.x, groundY_, eye.z}, {}, {4000, 0.05f, 4000}), kLand);
+    DrawBox(ModelMatrix({eye.x, track_->landHeight - 0.05f, eye.z}, {}, {Redirar::Track::kLandHalfSize, 0.05f,
+                                                                          Redirar::Track::kLandHalfSize}),
+            kLand);
     const Matrix4 identity;
     glUniformMatrix4fv(g.model, 1, GL_FALSE, identity.data());
     glUniform1i(g.emissive, 0);

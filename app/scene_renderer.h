@@ -53,7 +53,6 @@ class SceneRenderer {
   std::unique_ptr<Gpu> gpu_;
   std::shared_ptr<const Redirar::Track> track_;
   Matrix4 viewProjection_;
-  float groundY_ = 0;  // the land under the track, below its lowest point
 };
 
 }  // namespace app

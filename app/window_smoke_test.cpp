@@ -129,6 +129,39 @@ TEST(WindowSmoke, TheScriptedPlayerPicturesTheMainMenuATrackListAndATrackDetail)
   }
 }
 
+// A new player on the sloped grid of track 08 at a real keyboard: key presses go through
+// the X server to the window. Return answers the first-lap tutorial (and a false-start
+// explanation, should the throttle come early); the up arrow then drives the car away.
+TEST(WindowSmoke, RealKeyPressesDriveTheCarAwayFromASlopedGrid) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is missing";
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xdotool is missing: install it (scripts/bootstrap) to press real keys in the window";
+  const std::filesystem::path dir = std::filesystem::path(REDIRAR_TEST_BINARY_DIR) / "window_keys";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path script = dir / "keys.sh", log = dir / "game.log", picture = dir / "track-08.png";
+  std::ofstream(script) << "ASAN_OPTIONS=detect_leaks=0 '" << REDIRAR_GAME_BINARY
+                        << "' --track 08 --driver player --frames 900 --seed 3 --data-dir '" << (dir / "data").string()
+                        << "' --screenshot '" << picture.string() << "' > '" << log.string() << "' 2>&1 &\n"
+                        << "game=$!\n"
+                        << "window=$(xdotool search --sync --name Redirar | head -1)\n"
+                        << "xdotool windowfocus --sync \"$window\"\n"
+                        << "for i in $(seq 12); do xdotool key Return; sleep 0.5; done\n"
+                        << "xdotool keydown Up\n"
+                        << "for i in $(seq 10); do xdotool key Return; sleep 0.5; done\n"
+                        << "wait $game; status=$?\n"
+                        << "xdotool keyup Up\n"
+                        << "exit $status\n";
+  const std::string command = "xvfb-run -a -s '-screen 0 1280x720x24' bash '" + script.string() + "'";
+  const int status = std::system(command.c_str());
+  const std::string output = ReadAll(log);
+  ASSERT_EQ(status, 0) << output;
+  std::smatch moved;
+  ASSERT_TRUE(std::regex_search(output, moved, std::regex("900 frames; the car moved ([0-9.]+) m from the grid\n")))
+      << output;
+  EXPECT_GT(std::stof(moved[1]), 5.0f) << output;
+}
+
 TEST(WindowSmoke, ADisplayThatCannotBeOpenedFallsBackToHeadless) {
   const std::filesystem::path dir = std::filesystem::path(REDIRAR_TEST_BINARY_DIR) / "window_fallback";
   std::filesystem::create_directories(dir);

@@ -346,6 +346,9 @@ std::shared_ptr<const Track> BuildTrack(TrackDefinition d) {
     }
   }
   track->mesh = parts.Finish();
+  float lowest = track->mesh.vertices.empty() ? 0.0f : track->mesh.vertices.front().y;
+  for (const Vector3& v : track->mesh.vertices) lowest = std::min(lowest, v.y);
+  track->landHeight = lowest - 1.0f;
   track->definition = std::move(d);
   return track;
 }

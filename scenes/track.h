@@ -49,6 +49,10 @@ struct Track {
   // Distance along the line of each checkpoint, in position order (the finish of a
   // closed track at the line's length).
   std::vector<float> checkpointDistances;
+  // The land all round, a metre below the track's lowest point: what a car that leaves
+  // the circuit comes down on, and what the window draws out to the horizon.
+  float landHeight = 0;
+  static constexpr float kLandHalfSize = 4000;  // m each way from the middle
 
   const std::string& Name() const { return definition.name; }
   const std::string& SceneName() const { return definition.scene; }

@@ -29,6 +29,11 @@ void BuildTrackScene(engine::Scene& scene, std::shared_ptr<const Track> track) {
   for (const Submesh& s : t.mesh.submeshes)
     scene.CreateObject(s.material, &surfaces)
         .AddComponent<engine::Collider>(t.mesh.ColliderShapeOf(s), SurfaceSettings(s.material));
+  // A car that jumps a barrier lands on grass instead of falling for ever.
+  scene.CreateObject("Land", &root)
+      .AddComponent<engine::Collider>(
+          engine::ColliderShape::Box({Track::kLandHalfSize, 0.5f, Track::kLandHalfSize}, {0, t.landHeight - 0.5f, 0}),
+          SurfaceSettings("Grass"));
 
   // A trigger box across the road at `distance`, `halfWidth` wide on each side of `lateral`.
   auto gate = [&](engine::GameObject& object, float distance, float lateral, float halfWidth, float halfDepth) {

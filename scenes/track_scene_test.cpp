@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/vehicle/car_dynamics.h"
 #include "scenes/track_drive.h"
 #include "scenes/track_markers.h"
@@ -83,6 +84,22 @@ TEST(TrackScene, PlacesTaggedObjectsWithTheirDataAndTheCarOnTheGrid) {
   ASSERT_NE(layout, nullptr);
   EXPECT_FALSE(layout->track->mesh.indices.empty());
   EXPECT_EQ(layout->track->mesh.vertices.size(), layout->track->mesh.normals.size());
+}
+
+// A car that leaves the circuit over a barrier comes down on the land the window draws
+// round it, not through it.
+TEST(TrackScene, ACarOffTheCircuitComesDownOnTheLand) {
+  engine::Engine engine;
+  RegisterTrackScenes(engine, DefaultTracksFolder());
+  engine.LoadScene("track-08");  // the hill climb: the road stands high above the land
+  engine::GameObject* car = engine.ActiveScene().Find("Redirar");
+  const auto track = LoadTrack(DefaultTracksFolder() / "track-08.json");
+  const engine::Vector3 beside = track->RoadPoint(track->line.Length() / 2, 0) + engine::Vector3{1500, 0, 1500};
+  engine.Frame(0.02f);
+  car->GetComponent<engine::RigidBody>()->Teleport({beside.x, track->landHeight + 5, beside.z}, {});
+  for (int i = 0; i < 300; ++i) engine.Frame(0.02f);
+  EXPECT_NEAR(car->transform().Position().y, track->landHeight, 1.0f);
+  EXPECT_LT(track->landHeight, track->RoadPoint(track->line.Length() / 2, 0).y);
 }
 
 }  // namespace
