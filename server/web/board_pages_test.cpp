@@ -167,7 +167,8 @@ class BoardPagesTest : public ::testing::TestWithParam<TestDatabase::Kind> {
   void SetUp() override {
     db_ = TestDatabase::Create(GetParam());
     if (!db_) GTEST_SKIP() << "REDIRAR_TEST_PG_URL is not set: PostgreSQL page tests skipped";
-    server_ = std::make_unique<Server>(db_->url());
+    // A minute, so a page's copy cannot run out while a slow run reads it twice.
+    server_ = std::make_unique<Server>(db_->url(), std::vector<std::string>{"--web-cache-seconds", "60"});
   }
   std::unique_ptr<TestDatabase> db_;
   std::unique_ptr<Server> server_;
@@ -180,7 +181,7 @@ TEST_P(BoardPagesTest, PagesShowWhatTheStoreRanksAndNothingPrivate) {
     auto r = server_->Page(path);
     EXPECT_EQ(r->status, 200) << path;
     EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8") << path;
-    EXPECT_EQ(r->get_header_value("Cache-Control"), "public, max-age=10") << path;
+    EXPECT_EQ(r->get_header_value("Cache-Control"), "public, max-age=60") << path;
     bodies.push_back(r->body);
     return r->body;
   };
