@@ -3,6 +3,7 @@
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+#include "progress/track_price.h"
 
 namespace Redirar::MenuStyle {
 
@@ -89,13 +90,6 @@ void ComingScreen(engine::Scene& scene, engine::GameObject& screen, const std::s
   Place(body.gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -30}, {-60, -140});
 }
 
-std::string Thousands(std::uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
+std::string Thousands(std::uint64_t n) { return NumberFormat::Grouped(static_cast<std::uint32_t>(n)); }
 
 }  // namespace Redirar::MenuStyle

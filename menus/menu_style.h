@@ -50,7 +50,7 @@ void ScreenTitle(engine::Scene& scene, engine::GameObject& screen, const std::st
 void ComingScreen(engine::Scene& scene, engine::GameObject& screen, const std::string& title,
                   const std::string& text);
 
-// "12,500"
+// "12 500", grouped as every price and rank of the game.
 std::string Thousands(std::uint64_t n);
 
 }  // namespace Redirar::MenuStyle

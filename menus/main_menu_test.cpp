@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "engine/device.h"
+#include "engine/engine.h"
+#include "engine/state_machine.h"
+#include "engine/test_support.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/toggle.h"
+#include "menus/main_menu_scene.h"
+#include "menus/menu_screen.h"
+#include "menus/option_controls.h"
+#include "menus/options_behaviour.h"
+#include "menus/tiles.h"
+#include "menus/track_trophy.h"
+#include "progress/game_settings.h"
+
+namespace Redirar {
+namespace {
+
+TEST(MenuFrame, HeaderAndFooterAreWholeUnitsOfTheFrameAndTheContentTakesTheRest) {
+  engine::Engine engine;
+  engine::GameObject& root = engine.ActiveScene().CreateObject("Canvas");
+  root.AddComponent<engine::Canvas>().SetScreenSize({1600, 1000});
+  auto& screen = root.AddComponent<engine::RectTransform>();
+  screen.Stretch();
+  auto band = [&](const char* name) { return &engine.ActiveScene().CreateObject(name, &root).AddComponent<engine::RectTransform>(); };
+  MenuScreen frame{&screen, band("Header"), band("Content"), band("Footer")};
+
+  frame.layout(0.2083f, 0.10625f);  // the main menu
+  EXPECT_EQ(frame.header->sizeDelta.y, 208);
+  EXPECT_EQ(frame.footer->sizeDelta.y, 106);
+  EXPECT_EQ(frame.content->sizeDelta.y, 686);
+  EXPECT_EQ(frame.content->anchoredPosition.y, -208);
+  frame.layout(0, 0.10625f);  // options: no header
+  EXPECT_EQ(frame.header->sizeDelta.y, 0);
+  EXPECT_EQ(frame.content->sizeDelta.y, 894);
+  EXPECT_EQ(frame.content->anchoredPosition.y, 0);
+}
+
+TEST(Tiles, AWideTileWaitsForARowWithRoomWhileTheNextGoesFirst) {
+  // Three columns of 100 with padding 10 on a 340 wide screen.
+  HorizontalTilesLayout layout(100, 80, 10, 340);
+  std::vector<Tile> tiles{{2, "a"}, {2, "b"}, {1, "c"}};
+  layout.arrange(tiles);
+  EXPECT_EQ(tiles[0].y, 10);
+  EXPECT_EQ(tiles[0].width, 210);
+  EXPECT_EQ(tiles[2].y, 10) << "the one-column tile fills the first row";
+  EXPECT_EQ(tiles[2].x, 230);
+  EXPECT_EQ(tiles[1].y, 100) << "the second wide tile opens the second row";
+  EXPECT_EQ(tiles[1].x, 10);
+  EXPECT_EQ(layout.height, 190) << "two rows counted";
+}
+
+TEST(Tiles, PagesFillRowByRowAndTheNextPageContinuesToTheRight) {
+  const LayoutSettings settings{2, 3, 10};
+  VerticalTilesLayout layout({100, 80}, {3 * 100 + 4 * 10, 2 * 80 + 3 * 10}, settings);
+  std::vector<Tile> tiles(7, Tile(1, "t"));
+  layout.arrange(tiles);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(tiles[static_cast<std::size_t>(i)].y, 10);
+  for (int i = 3; i < 6; ++i) EXPECT_EQ(tiles[static_cast<std::size_t>(i)].y, 100);
+  EXPECT_EQ(tiles[6].y, 10) << "page 2 starts at the top row";
+  EXPECT_EQ(tiles[6].x, 340) << "right after page 1";
+  EXPECT_EQ(layout.getScreenSize(), 450);
+}
+
+// The built main menu on a fresh data directory.
+class MainMenuScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::SetDataDirectory(dir_.path());
+    RegisterMainMenuScene(engine, {});
+    engine.LoadScene(kMainMenuScene);
+    Frames(2);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Frame(1.0f / 60);
+  }
+  engine::StateMachine& Machine() {
+    return *engine.ActiveScene().Find("MainMenuCanvas")->GetComponent<engine::StateMachine>();
+  }
+  void Go(const std::string& trigger) {
+    Machine().SetTrigger(trigger);
+    Frames(2);
+  }
+  std::string Text(const std::string& path) {
+    engine::GameObject* o = engine.ActiveScene().Find(path);
+    return o && o->GetComponent<engine::Text>() ? o->GetComponent<engine::Text>()->text : "(missing " + path + ")";
+  }
+  engine::Button& ButtonAt(const std::string& path) { return *engine.ActiveScene().Find(path)->GetComponent<engine::Button>(); }
+
+  engine::test_support::TempDir dir_;
+  engine::Engine engine;
+};
+
+TEST_F(MainMenuScene, ATrackDetailShowsTheStoredRecordAndHandsTheLevelBack) {
+  Go("Race");
+  Machine().SetInteger("DifficultyID", 1);
+  Frames(2);
+  ASSERT_EQ(Machine().CurrentStateName(), "Tracks");
+  EXPECT_EQ(Machine().GetInteger("DifficultyID"), 0) << "reset once read, so the same level can be chosen again";
+
+  Machine().SetInteger("TrackID", 1);
+  Frames(2);
+  ASSERT_EQ(Machine().CurrentStateName(), "Track");
+  EXPECT_EQ(Machine().GetInteger("TrackID"), 0);
+  EXPECT_EQ(Machine().GetInteger("DifficultyID"), 1) << "back leads to this track's level";
+  EXPECT_EQ(Text("MainMenuCanvas/Content/Track/TrackName"), "Harbour Oval");
+  EXPECT_EQ(Text("MainMenuCanvas/Content/Track/Stats/Left/Best/Value"), "--:--.---");
+  EXPECT_EQ(Text("MainMenuCanvas/Content/Track/Stats/Left/Next/Value"), "00:57.181") << "bronze is next";
+  auto* badge = engine.ActiveScene().Find("MainMenuCanvas/Content/Track/Preview/Trophy");
+  EXPECT_EQ(badge->GetComponent<TrackTrophyBehaviour>()->Shown(), TrophyType::Empty);
+  EXPECT_EQ(badge->GetComponent<engine::Image>()->GetColor().a, 0) << "no trophy: a clear picture";
+
+  // A stored silver time: two trophies ticked, gold next, the silver picture.
+  Statistic best("track-01");
+  best.RoundTime = 50.0f;
+  best.WorldRank = 1234;
+  GameSettings::GetInstance().save(best);
+  Go("Back");
+  ASSERT_EQ(Machine().CurrentStateName(), "Tracks");
+  EXPECT_EQ(Text("MainMenuCanvas/Content/Tracks/TrackList/Tiles/track-01/Best"), "Best  00:50.000");
+  Machine().SetInteger("TrackID", 1);
+  Frames(2);
+  EXPECT_EQ(Text("MainMenuCanvas/Content/Track/Stats/Left/Best/Value"), "00:50.000");
+  EXPECT_EQ(Text("MainMenuCanvas/Content/Track/Stats/Left/Next/Value"), "00:48.781");
+  EXPECT_EQ(Text("MainMenuCanvas/Content/Track/Stats/Right/WorldRank/Value"), "1\u00a0234");
+  EXPECT_EQ(Text("MainMenuCanvas/Content/Track/TrophyTimes/Silver/Won"), "✓");
+  EXPECT_EQ(Text("MainMenuCanvas/Content/Track/TrophyTimes/Gold/Won"), "");
+  EXPECT_EQ(badge->GetComponent<engine::Image>()->sprite, "Trophies/silver.png");
+
+  // The race button hands the shown track over.
+  std::string started;
+  auto* detail = engine.ActiveScene().Find("MainMenuCanvas/Content/Track")->GetComponent<TrackDetailBehaviour>();
+  detail->startRace = [&](const TrackData& t) { started = t.scene; };
+  ButtonAt("MainMenuCanvas/Content/Track/Start").Press();
+  EXPECT_EQ(started, "track-01");
+
+  // An unknown track leaves the screen as it was.
+  EXPECT_THROW(detail->SetDetails(999), UnknownTrack);
+  EXPECT_EQ(Text("MainMenuCanvas/Content/Track/TrackName"), "Harbour Oval");
+}
+
+TEST_F(MainMenuScene, OptionsApplyAsTheyChangeAndAreKeptOnlyWhenSaved) {
+  Go("Options");
+  ASSERT_EQ(Machine().CurrentStateName(), "Options");
+  auto* options = engine.ActiveScene().Find("MainMenuCanvas/Content/Options")->GetComponent<OptionsBehaviour>();
+  int applied = 0;
+  GameSettings::GetInstance().Options().OnOptionsApply().Subscribe([&] { ++applied; });
+
+  options->controls.speedUnit->Next();       // km/h -> mph
+  options->controls.sensitivity->NextValue();  // 0.50 -> 0.60
+  EXPECT_EQ(Text("MainMenuCanvas/Content/Options/Driving/Rows/SpeedUnit/Value"), "mph");
+  EXPECT_EQ(GameSettings::GetInstance().Options().speedUnit, SpeedUnit::Kmh) << "not current before Save";
+  Go("Back");
+  Go("Options");
+  EXPECT_EQ(Text("MainMenuCanvas/Content/Options/Driving/Rows/SpeedUnit/Value"), "km/h") << "unsaved: the stored value again";
+
+  options->controls.speedUnit->Next();
+  options->controls.sensitivity->NextValue();
+  options->controls.ghosts[1]->SetIsOn(false);
+  ButtonAt("MainMenuCanvas/Footer/Accept").Press();
+  Frames(2);
+  EXPECT_EQ(Machine().CurrentStateName(), "MainMenu") << "Save goes back";
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(GameSettings::GetInstance().Options().speedUnit, SpeedUnit::Mph);
+  const auto stored = GameSettings::GetInstance().load<GameOptions>("gameOptions");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->speedUnit, SpeedUnit::Mph);
+  EXPECT_FLOAT_EQ(stored->sensitivity, 0.6f);
+  const auto gameplay = GameSettings::GetInstance().load<GameplayOptions>("gameplayOptions");
+  ASSERT_TRUE(gameplay.has_value());
+  EXPECT_EQ(gameplay->ghosts, GhostSetting::initial & ~GhostSetting::nationalRank);
+}
+
+TEST(OptionControls, TheStepperSnapsToItsStepAndTheSelectorStopsAtItsEnds) {
+  engine::Engine engine;
+  engine::GameObject& o = engine.ActiveScene().CreateObject("Stepper");
+  auto& stepper = o.AddComponent<IncrementalSelectBehaviour>(nullptr, nullptr, nullptr, 0, 100, 10);
+  const std::vector<std::tuple<float, bool, float>> cases{
+      {0.47f, true, 0.50f}, {0.47f, false, 0.40f}, {0.50f, false, 0.40f}, {0.95f, true, 1.0f}, {0.0f, false, 0.0f}};
+  for (const auto& [from, next, expected] : cases) {
+    stepper.SetValue(from);
+    next ? stepper.NextValue() : stepper.PrevValue();
+    EXPECT_FLOAT_EQ(stepper.Value(), expected) << from << (next ? " next" : " previous");
+  }
+
+  engine::GameObject& s = engine.ActiveScene().CreateObject("Selector");
+  auto& selector = s.AddComponent<HorizontalSelectBehaviour>(
+      std::vector<std::pair<std::string, float>>{{"Off", 0}, {"On", 1}}, nullptr, nullptr, nullptr);
+  std::vector<float> raised;
+  selector.onValueChanged.Subscribe([&](float v) { raised.push_back(v); });
+  EXPECT_FALSE(selector.SetValue(7)) << "a value no pair carries selects nothing";
+  selector.Next();
+  selector.Next();
+  selector.Previous();
+  selector.Previous();
+  EXPECT_EQ(raised, (std::vector<float>{1, 0}));
+}
+
+}  // namespace
+}  // namespace Redirar
