@@ -22,6 +22,7 @@
 #include "menus/player_screens.h"
 #include "menus/popup_builders.h"
 #include "menus/popups.h"
+#include "menus/screen_music.h"
 #include "menus/tile_container.h"
 #include "menus/tile_menu.h"
 #include "menus/track_trophy.h"
@@ -38,6 +39,7 @@ namespace {
 std::shared_ptr<const engine::StateMachineAsset> MenuAsset() {
   static const bool registered = [] {
     RegisterMenuStates(engine::StateObjectRegistry::Default());
+    RegisterMusicStates(engine::StateObjectRegistry::Default());
     return true;
   }();
   (void)registered;
@@ -514,6 +516,11 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   detail.openGhosts = [&info](const TrackData& track, TrackTime) {
     info.Open("The ghost settings for " + track.name + "\nare coming soon.");
   };
+
+  // The menu's music: the clip comes with the game's sounds; until then the speaker keeps
+  // what would play, and the states start and fade it all the same.
+  auto& speaker = root.AddComponent<MenuMusicSpeaker>();
+  root.AddComponent<ScreenMusicBehaviour>(&speaker.speaker, "Music/menu", &machine);
 
   mainMenu = &root.AddComponent<MainMenuBehaviour>(menu, &player, &popups);
   mainMenu->nickname = nickname;

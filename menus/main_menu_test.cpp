@@ -12,6 +12,7 @@
 #include "menus/main_menu_scene.h"
 #include "menus/menu_screen.h"
 #include "menus/option_controls.h"
+#include "menus/screen_music.h"
 #include "menus/options_behaviour.h"
 #include "menus/tiles.h"
 #include "menus/track_trophy.h"
@@ -198,6 +199,39 @@ TEST(OptionControls, TheStepperSnapsToItsStepAndTheSelectorStopsAtItsEnds) {
   selector.Previous();
   selector.Previous();
   EXPECT_EQ(raised, (std::vector<float>{1, 0}));
+}
+
+}  // namespace
+}  // namespace Redirar
+
+namespace Redirar {
+namespace {
+
+TEST(ScreenMusic, AStopFadesOverItsDurationInGameTimeAndHoldsWhilePaused) {
+  engine::Engine engine;
+  MusicSpeaker speaker;
+  engine::GameObject& o = engine.ActiveScene().CreateObject("Music");
+  auto& music = o.AddComponent<ScreenMusicBehaviour>(&speaker, "Music/menu", nullptr);
+  engine.Frame(0.01f);
+  music.Play();
+  ASSERT_TRUE(speaker.playing);
+  ASSERT_FLOAT_EQ(speaker.volume, 1);
+  music.Stop(0.5f);
+  for (int i = 0; i < 5; ++i) engine.Frame(0.05f);
+  EXPECT_NEAR(speaker.volume, 0.5f, 0.11f) << "half way after a quarter second";
+  engine.time().timeScale = 0;
+  const float held = speaker.volume;
+  for (int i = 0; i < 10; ++i) engine.Frame(0.05f);
+  EXPECT_FLOAT_EQ(speaker.volume, held) << "paused: the fade waits";
+  engine.time().timeScale = 1;
+  for (int i = 0; i < 10; ++i) engine.Frame(0.05f);
+  EXPECT_FLOAT_EQ(speaker.volume, 0);
+  EXPECT_TRUE(speaker.playing) << "silent, not stopped";
+
+  MusicSpeaker unused;
+  auto& silent = o.AddComponent<ScreenMusicBehaviour>(&unused, "", nullptr);
+  silent.Play();
+  EXPECT_FALSE(unused.playing) << "no clip, nothing plays";
 }
 
 }  // namespace
