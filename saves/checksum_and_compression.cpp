@@ -1,5 +1,6 @@
 #include "saves/checksum_and_compression.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <lz4.h>
 #include <openssl/evp.h>
@@ -33,15 +34,19 @@ Bytes LZFour::Decompress(ByteView data) const {
 ByteView LZFour::CompressInto(ByteView data, Bytes& scratch) const {
   if (data.size() > kMaxGhostPayloadSize) throw CompressionFailedException();
   const auto u = static_cast<std::uint32_t>(data.size());
-  if (scratch.size() < 8 + data.size()) scratch.resize(8 + data.size());
+  // Room for LZ4's worst case, so it runs without its output checks (a little faster);
+  // a block that fits in fewer than U bytes is the same block either way.
+  const auto bound = static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(u)));
+  if (scratch.size() < 8 + std::max<std::size_t>(bound, u)) scratch.resize(8 + std::max<std::size_t>(bound, u));
   std::uint8_t* out = scratch.data();
   UIntSerializer::write(u, out);
-  // One byte short of U: a block of exactly U bytes would read back as stored bytes.
   const int s = u == 0 ? 0
                        : LZ4_compress_default(reinterpret_cast<const char*>(data.data()),
                                               reinterpret_cast<char*>(out + 8), static_cast<int>(u),
-                                              static_cast<int>(u) - 1);
-  if (s <= 0) {
+                                              static_cast<int>(bound));
+  // A block of U bytes or more would not save anything, and one of exactly U would read
+  // back as stored bytes: those are stored as they are.
+  if (s <= 0 || static_cast<std::uint32_t>(s) >= u) {
     UIntSerializer::write(u, out + 4);
     std::copy(data.begin(), data.end(), out + 8);
     return ByteView(scratch).first(8 + data.size());

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <fmt/format.h>
+
+#include <cstring>
+#include <string>
 
 #include <random>
 
@@ -175,6 +179,24 @@ TEST(GhostFileTest, LapRoundTripsThroughTheFile) {
   const CarDataCollection direct = GhostDeltaSerializer().deserialize(GhostDeltaSerializer().serialize(copy), 0);
   EXPECT_EQ(read.list, direct.list);
   EXPECT_EQ(read.GetRaceTime().ToMilliseconds(), lap.GetRaceTime().ToMilliseconds());
+}
+
+// The bytes travel between devices, so every faster way of writing or reading them must
+// give exactly what the plain sample-by-sample encoder gave: these digests were taken
+// from it, for a 90 s lap.
+TEST(GhostFileTest, ALapsBytesAndItsDecodedSamplesAreThoseOfThePlainEncoder) {
+  auto hex = [](ByteView bytes) {
+    std::string text;
+    for (std::uint8_t b : bytes) text += fmt::format("{:02x}", b);
+    return text;
+  };
+  const Bytes file = Write(SyntheticLap(), GhostFileCompression::LZ4);
+  EXPECT_EQ(file.size(), 44472u);
+  EXPECT_EQ(hex(ByteView(file).last(16)), "6fd04d8e15358d106dd02048711666a9");  // the MD5 of all the rest
+  const CarDataCollection read = GhostFileSerializer::Default().deserialize(file).ghost;
+  Bytes samples(read.list.size() * sizeof(CarData));
+  std::memcpy(samples.data(), read.list.data(), samples.size());
+  EXPECT_EQ(hex(MDFive().Compute(samples, 0, samples.size())), "b7ac5b927efb57ebe2cb38ba559b21da");
 }
 
 }  // namespace
