@@ -1,11 +1,17 @@
 // `redirar race` as a player or a script runs it: a whole process from exec to exit,
 // loading the content, racing one track with the autopilot and storing the result in a
 // fresh data directory. The counter realtime_multiple is race seconds (the printed race
-// time, lights out to the finish) per wall-clock second of the process.
+// time, lights out to the finish) per wall-clock second of the process; cpu_multiple is
+// race seconds per second of the process's CPU time (user and system), which a busy
+// machine disturbs less.
 //
-// REDIRAR_BENCH_GAME names another binary to measure (an older build, to compare).
+// Every stored file is flushed to disk (fsync) before it replaces the old one, a few
+// milliseconds each on a busy disk: REDIRAR_BENCH_DATA_DIR puts the data directories
+// elsewhere (a tmpfs, say) to leave the disk out. REDIRAR_BENCH_GAME names another
+// binary to measure (an older build, to compare).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,8 +32,8 @@ std::string GameBinary() {
   return REDIRAR_GAME_BINARY;
 }
 
-// Runs the game to its exit and returns what it printed.
-std::string Run(const std::vector<std::string>& args) {
+// Runs the game to its exit and returns what it printed; adds its CPU seconds to `cpu`.
+std::string Run(const std::vector<std::string>& args, double& cpu) {
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
@@ -50,7 +56,10 @@ std::string Run(const std::vector<std::string>& args) {
   for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
   ::close(out[0]);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  cpu += seconds(usage.ru_utime) + seconds(usage.ru_stime);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[0] + " failed:\n" + text);
   return text;
 }
@@ -63,8 +72,10 @@ double RaceSeconds(const std::string& output) {
 }
 
 void BM_RaceProcess(benchmark::State& state, const char* track) {
-  const std::filesystem::path data = std::filesystem::temp_directory_path() / ("redirar-race-bench-" + std::to_string(::getpid()));
-  double raced = 0, wall = 0;
+  const char* base = std::getenv("REDIRAR_BENCH_DATA_DIR");
+  const std::filesystem::path data = (base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) /
+                                     ("redirar-race-bench-" + std::to_string(::getpid()));
+  double raced = 0, wall = 0, cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(data);
@@ -74,7 +85,8 @@ void BM_RaceProcess(benchmark::State& state, const char* track) {
     try {
       // Options in the places (and the flag) that older builds accept too, to compare.
       output = Run({GameBinary(), "--log-level", "warning", "--data-dir", data.string(), "race", "--autopilot",
-                    "--track", track, "--seed", "1"});
+                    "--track", track, "--seed", "1"},
+                   cpu);
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());
       break;
@@ -85,11 +97,16 @@ void BM_RaceProcess(benchmark::State& state, const char* track) {
   std::filesystem::remove_all(data);
   state.counters["race_s"] = raced / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   state.counters["realtime_multiple"] = wall > 0 ? raced / wall : 0;
+  state.counters["cpu_multiple"] = cpu > 0 ? raced / cpu : 0;
 }
 
-BENCHMARK_CAPTURE(BM_RaceProcess, track_01, "01")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_RaceProcess, track_05, "05")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_RaceProcess, track_09, "09")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+// The median of several short runs: on a shared machine one slow run says little.
+void Runs(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(7)->ReportAggregatesOnly(true);
+}
+BENCHMARK_CAPTURE(BM_RaceProcess, track_01, "01")->Apply(Runs);
+BENCHMARK_CAPTURE(BM_RaceProcess, track_05, "05")->Apply(Runs);
+BENCHMARK_CAPTURE(BM_RaceProcess, track_09, "09")->Apply(Runs);
 
 }  // namespace
 
