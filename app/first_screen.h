@@ -1,7 +1,7 @@
 #pragma once
 // What the game opens on when the command line asks for nothing in particular: in a
-// window the main menu, headless a race on the first track. This is the one place that choice is made: the start-up scene takes it over once
-// it is built, and opens the main menu itself.
+// window the start-up scene, which signs the player in and then opens FirstScene (the
+// main menu); headless a race on the first track. This is the one place that choice is made.
 #include <string>
 
 namespace app {

@@ -16,6 +16,7 @@
 #include "app/game_scenes.h"
 #include "app/headless_race.h"
 #include "app/headless_runner.h"
+#include "app/sign_in.h"
 #include "app/track_loading.h"
 #include "engine/atomic_file.h"
 #include "engine/device.h"
@@ -44,8 +45,16 @@ void HandOverToWindow(char** argv) {
   spdlog::warn("Cannot start the windowed game \"{}\": {}", program, std::strerror(errno));
 }
 
-int HeadlessRace(const HeadlessRaceOptions& race, const std::string& ghostOut = {}) {
+// With a game server configured the player signs in first, as the windowed game does.
+int HeadlessRace(HeadlessRaceOptions race, const std::string& ghostOut = {},
+                 const HeadlessSignInOptions& signIn = {}) {
   try {
+    if (ServerConfigured()) {
+      const SignedIn player = SignInHeadless(signIn);
+      if (player.online) std::cout << "Signed in: player " << player.playerId << ", " << player.nickname << "\n";
+      else std::cout << "Offline: " << player.note << "\n";
+      race.profileId = player.profileId;
+    }
     const HeadlessRaceResult result = RunHeadlessRace(race);
     PrintRaceResult(result, std::cout);
     if (!ghostOut.empty()) WriteRaceGhost(result, ghostOut);
@@ -111,6 +120,9 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   raceCommand->add_flag("--scrape", race.scrape, "Drag along a barrier for a while");
   std::string ghostOut;
   raceCommand->add_option("--ghost-out", ghostOut, "Write the race's ghost file here, valid or not");
+  HeadlessSignInOptions signIn;
+  raceCommand->add_option("--nickname", signIn.nickname, "A new player's nickname (default: your user name)");
+  raceCommand->add_option("--country", signIn.country, "A new player's country code, e.g. FR (default: the first)");
   addCommon(*raceCommand);
   CLI11_PARSE(cli, argc, argv);
 
@@ -124,7 +136,7 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   }
   if (*raceCommand) {
     if (*seedOption) race.seed = seed;
-    return HeadlessRace(race, ghostOut);
+    return HeadlessRace(race, ghostOut, signIn);
   }
 
   const bool wantWindow = !headless && DisplayNamed();
@@ -157,7 +169,14 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
     if (window)
       game.customize = [windowed](engine::Scene& s, RaceScene& r, const Redirar::Track&) { windowed->AddRaceCamera(s, r); };
     RegisterGameScenes(engine, game);
-    if (scene.empty()) scene = FirstScene();
+    if (scene.empty()) {
+      scene = FirstScene();
+      // A player signs in first; the scripted player goes straight to the menu it drives.
+      if (autoplay == 0) {
+        Redirar::RegisterIntroScene(engine, DesktopIntroOptions(scene));
+        scene = Redirar::kIntroScene;
+      }
+    }
   }
   if (!engine.HasScene(scene)) {
     spdlog::error("There is no scene called \"{}\"", scene);

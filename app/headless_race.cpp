@@ -1,5 +1,7 @@
 #include "app/headless_race.h"
 
+#include "progress/game_settings.h"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -78,6 +80,7 @@ Race::Detour CutDetour(const Redirar::Track& track) {
 
 HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
   engine::Engine engine;
+  if (!options.profileId.empty()) GameSettings::GetInstance().SetProfileId(options.profileId);
   bool jumpStart = options.falseStart;
   bool restart = false;
   RaceScene race;

@@ -22,6 +22,7 @@ struct HeadlessRaceOptions {
   // Game seconds from the start before a race that is going nowhere is given up; 0: four
   // times the track's slowest trophy time, at least three minutes.
   float timeLimit = 0;
+  std::string profileId;  // whose files the race reads and writes; empty: the device account's
 };
 
 struct HeadlessRaceResult {

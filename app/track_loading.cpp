@@ -9,6 +9,7 @@
 #include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
 #include "race/track_loader_behaviour.h"
+#include "startup/scene_loader.h"
 
 namespace app {
 namespace {
@@ -19,6 +20,12 @@ class StartLoading : public engine::Component {
   StartLoading(Race::TrackLoaderBehaviour& loader, TrackData track) : loader_(loader), track_(std::move(track)) {}
 
  protected:
+  void OnCreate() override {
+    Redirar::SceneLoader& screen = Redirar::SceneLoader::GetInstance();
+    screen.ShowLoadingScreenUntil(track_.scene);
+    progress_ = loader_.onLoadingProgress.Subscribe([](float p) { Redirar::SceneLoader::GetInstance().SetProgress(p); });
+  }
+  void OnDestroy() override { loader_.onLoadingProgress.Unsubscribe(progress_); }
   void OnStart() override {
     loader_.StartRoutine(loader_.Load(track_, GameSettings::GetInstance().Gameplay().GetGhostSetting()));
   }
@@ -26,6 +33,7 @@ class StartLoading : public engine::Component {
  private:
   Race::TrackLoaderBehaviour& loader_;
   TrackData track_;
+  engine::EventToken progress_ = 0;
 };
 
 TrackData CatalogueTrack(const std::string& scene) {
@@ -46,7 +54,7 @@ void ConfigureServer() {
   }
 }
 
-void LoadTrackWithGhosts(engine::Engine& engine, const std::string& trackScene) {
+void RegisterTrackLoading(engine::Engine& engine, const std::string& trackScene) {
   const TrackData track = CatalogueTrack(trackScene);
   engine.RegisterScene(kLoadingScene, [track](engine::Scene& scene) {
     engine::GameObject& o = scene.CreateObject("TrackLoader");
@@ -54,6 +62,10 @@ void LoadTrackWithGhosts(engine::Engine& engine, const std::string& trackScene) 
     auto& loader = o.AddComponent<Race::TrackLoaderBehaviour>();
     o.AddComponent<StartLoading>(loader, track);
   });
+}
+
+void LoadTrackWithGhosts(engine::Engine& engine, const std::string& trackScene) {
+  RegisterTrackLoading(engine, trackScene);
   engine.LoadScene(kLoadingScene);
 }
 

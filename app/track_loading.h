@@ -14,7 +14,10 @@ inline constexpr const char* kLoadingScene = "Loading";
 // Reads the server settings once; a bad setting is logged and the game plays offline.
 void ConfigureServer();
 
-// Registers the loading scene for `trackScene` and loads it; the track follows on its own.
+// Registers the loading scene for `trackScene`; once it comes to life the track follows
+// on its own, behind the loading screen.
+void RegisterTrackLoading(engine::Engine& engine, const std::string& trackScene);
+// Registers the loading scene for `trackScene` and loads it.
 void LoadTrackWithGhosts(engine::Engine& engine, const std::string& trackScene);
 
 }  // namespace app

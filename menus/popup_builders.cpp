@@ -12,7 +12,7 @@ namespace Redirar {
 
 namespace {
 const engine::Color kOverlay{0, 0, 0, 0.6f};
-const engine::Color kPanel{0.1f, 0.11f, 0.14f, 0.97f};
+const engine::Color kPanel{0.1f, 0.11f, 0.14f, 1};
 }  // namespace
 
 engine::Canvas& AddPopupCanvas(engine::Scene& scene, const std::string& name, int sortingOrder) {

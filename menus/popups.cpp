@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/focus_navigator.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/graphic.h"
 
 namespace Redirar {
@@ -42,10 +43,25 @@ bool BasePopupBehaviour::HearsKeys() const {
   return true;
 }
 
+bool BasePopupBehaviour::Contains(const engine::Component& control) const {
+  for (const engine::GameObject* o = &control.gameObject(); o; o = o->Parent())
+    if (o == &gameObject()) return true;
+  return false;
+}
+
+bool BasePopupBehaviour::NavigatorTakesReturn() const {
+  const engine::FocusNavigator* navigator = engine::FocusNavigator::Current();
+  const engine::Selectable* focused = navigator ? navigator->Focused() : nullptr;
+  if (!focused || !Contains(*focused)) return false;
+  // Return in a text field means "done": the popup's default answer.
+  return dynamic_cast<const engine::InputField*>(focused) == nullptr;
+}
+
 void BasePopupBehaviour::OnFrame() {
   const engine::Input* input = engine::Input::Current();
   if (!input || !HearsKeys()) return;
-  if (input->GetKeyDown(engine::Key::Return) && defaultButton) defaultButton->Press();
+  // A control the keyboard focus is on takes Return itself (the navigator presses it).
+  if (input->GetKeyDown(engine::Key::Return) && defaultButton && !NavigatorTakesReturn()) defaultButton->Press();
   else if (input->BackKeyDown() && cancelButton) cancelButton->Press();
 }
 

@@ -4,6 +4,9 @@
 // popup's default button and Escape its cancel button; only the popup opened last hears
 // the keys, and not in the frame it opened (the key that opened it must not also answer it).
 //
+// With keyboard focus navigation on, Return presses the control the focus is on, so the
+// popup leaves Return to it; in a text field Return still means the default button.
+//
 // Buttons keep two kinds of actions: those wired when the popup is built (closing it)
 // stay, those a caller hands to Open replace the previous caller's, so a popup reused for
 // another question never runs the old answer.
@@ -17,6 +20,7 @@
 namespace engine {
 class Button;
 class CanvasGroup;
+class Component;
 class GameObject;
 class Text;
 }  // namespace engine
@@ -29,6 +33,8 @@ class BasePopupBehaviour : public engine::BaseBehaviour {
   virtual void Open();
   virtual void Close();
   bool IsOpened() const;
+  // Whether `control` is part of this popup.
+  bool Contains(const engine::Component& control) const;
 
   engine::Button* defaultButton = nullptr;  // Enter
   engine::Button* cancelButton = nullptr;   // Escape
@@ -38,6 +44,7 @@ class BasePopupBehaviour : public engine::BaseBehaviour {
 
  private:
   bool HearsKeys() const;
+  bool NavigatorTakesReturn() const;
   std::uint64_t openedOrder_ = 0;
   std::uint64_t openedFrame_ = 0;
 };

@@ -26,7 +26,7 @@ void BuildIntro(engine::Scene& scene, const IntroSceneOptions& options) {
   engine::Canvas& screen = AddPopupCanvas(scene, "IntroScreen", 0);
   Race::AddPanel(scene, &screen.gameObject(), "Background", {0.5f, 0.5f}, {0, 0}, {4000, 4000},
                  {0.05f, 0.06f, 0.08f, 1});
-  Race::AddLabel(scene, screen.gameObject(), "Title", {0.5f, 0.5f}, {0, 180}, {900, 110}, 72, "REDIRAR");
+  Race::AddLabel(scene, screen.gameObject(), "Title", {0.5f, 0.5f}, {0, 290}, {900, 110}, 72, "REDIRAR");
   engine::Text& signing =
       Race::AddLabel(scene, screen.gameObject(), "LoadingIndicator", {0.5f, 0.5f}, {0, -40}, {600, 50}, 26,
                      "Signing in...");

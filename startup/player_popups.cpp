@@ -5,6 +5,7 @@
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/ui/button.h"
+#include "engine/ui/focus_navigator.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
@@ -80,6 +81,14 @@ void NationalityPopupBehaviour::OnFrame() {
   BasePopupBehaviour::OnFrame();
   const engine::Input* in = engine::Input::Current();
   if (!in || !IsOpened()) return;
+  if (const engine::FocusNavigator* navigator = engine::FocusNavigator::Current()) {
+    for (NationalityCheckbox* box : boxes) {
+      if (box->button != navigator->Focused()) continue;
+      box->Clicked();
+      if (in->GetKeyDown(engine::Key::Return)) AcceptClicked();
+    }
+    return;
+  }
   if (in->GetKeyDown(engine::Key::LeftArrow)) Move(-1, 0);
   if (in->GetKeyDown(engine::Key::RightArrow)) Move(1, 0);
   if (in->GetKeyDown(engine::Key::UpArrow)) Move(0, -1);
@@ -142,16 +151,17 @@ NationalityPopupBehaviour& BuildNationalityPopup(engine::Scene& scene, engine::G
     const Nationality& n = all[i];
     const int column = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
     engine::GameObject& cell = Race::AddPanel(scene, &container, n.name, {0, 1},
-                                              {cellW * (static_cast<float>(column) + 0.5f),
-                                               -cellH * (static_cast<float>(row) + 0.5f)},
+                                              {cellW * static_cast<float>(column) + 4,
+                                               -cellH * static_cast<float>(row) - 4},
                                               {cellW - 8, cellH - 8}, kBox);
     auto& button = cell.AddComponent<engine::Button>();
     button.targetGraphic = cell.GetComponent<engine::Image>();
-    engine::GameObject& mark = Race::AddPanel(scene, &cell, "Check", {0, 0.5f}, {18, 0}, {16, 16}, {1, 0.8f, 0.2f, 1});
-    Race::AddLabel(scene, cell, "Code", {0, 0.5f}, {52, 0}, {40, 40}, 20, n.code);
-    Race::AddLabel(scene, cell, "Name", {0, 0.5f}, {150, 0}, {150, 40}, 18, n.name).alignment =
+    engine::GameObject& mark = Race::AddPanel(scene, &cell, "Check", {0, 0.5f}, {12, 0}, {16, 16}, {1, 0.8f, 0.2f, 1});
+    mark.GetComponent<engine::Image>()->raycastTarget = false;  // a press on the mark is a press on the country
+    Race::AddLabel(scene, cell, "Code", {0, 0.5f}, {38, 0}, {40, 40}, 20, n.code);
+    Race::AddLabel(scene, cell, "Name", {0, 0.5f}, {84, 0}, {146, 40}, 17, n.name).alignment =
         engine::TextAnchor::MiddleLeft;
-    auto& box = cell.AddComponent<NationalityCheckbox>(n.id, cell.GetComponent<engine::Image>(),
+    auto& box = cell.AddComponent<NationalityCheckbox>(n.id, &button, cell.GetComponent<engine::Image>(),
                                                        mark.GetComponent<engine::Image>());
     button.onClick.Subscribe([&box] { box.Clicked(); });
     boxes.push_back(&box);

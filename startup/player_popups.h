@@ -1,8 +1,9 @@
 #pragma once
 // The popups that set up a new player: the country, the nickname, and the offer to link
 // a device account with a games-service account. Each is a BasePopupBehaviour, so Enter
-// confirms and Escape backs out where there is a way back. The country grid also moves
-// its selection with the arrow keys (a gamepad's pad reports them too).
+// confirms and Escape backs out where there is a way back. In the country grid the
+// selection follows the keyboard focus (and moves with the arrow keys by itself when
+// no focus navigation runs), and Return on a country takes it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,8 +24,8 @@ namespace Redirar {
 
 class NationalityCheckbox : public engine::BaseBehaviour {
  public:
-  NationalityCheckbox(std::uint32_t countryId, engine::Image* box, engine::Graphic* mark)
-      : countryId(countryId), box(box), mark(mark) {}
+  NationalityCheckbox(std::uint32_t countryId, engine::Button* button, engine::Image* box, engine::Graphic* mark)
+      : countryId(countryId), button(button), box(box), mark(mark) {}
   // A checked box stays checked when pressed again.
   void Clicked();
   void Check();
@@ -32,10 +33,14 @@ class NationalityCheckbox : public engine::BaseBehaviour {
   bool IsChecked() const { return checked_; }
 
   std::uint32_t countryId;
+  engine::Button* button;
   engine::Image* box;
   engine::Graphic* mark;
   engine::Event<NationalityCheckbox&> OnChecked;
   engine::Event<NationalityCheckbox&> OnUnchecked;
+
+ protected:
+  void OnCreate() override { Show(); }
 
  private:
   void Show();

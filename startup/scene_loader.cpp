@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 #include "engine/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -63,13 +65,21 @@ void SceneLoader::ReloadSceneAfterAdvert() {
   Kestrix::Adverts::AdvertManager::GetInstance().ShowInterstitial([this] { ReloadScene(); });
 }
 
-void SceneLoader::ShowLoadingScreen() { screen_->gameObject().SetActive(true); }
+void SceneLoader::ShowLoadingScreen() {
+  if (screen_->gameObject().ActiveSelf()) return;
+  shownProgress_ = 0;
+  screen_->SetProgress(0);
+  screen_->gameObject().SetActive(true);
+}
 void SceneLoader::ShowLoadingScreenUntil(const std::string& sceneName) {
   shownUntil_ = sceneName;
   ShowLoadingScreen();
 }
 
 void SceneLoader::HideLoadingScreen() { screen_->gameObject().SetActive(false); }
-void SceneLoader::SetProgress(float loadingProgress) { screen_->SetProgress(loadingProgress); }
+void SceneLoader::SetProgress(float loadingProgress) {
+  shownProgress_ = std::max(shownProgress_, loadingProgress);
+  screen_->SetProgress(shownProgress_);
+}
 
 }  // namespace Redirar

@@ -34,6 +34,8 @@ class SceneLoader : public engine::Singleton<SceneLoader> {
   // Shows the screen until the named scene comes to life (a load another routine drives).
   void ShowLoadingScreenUntil(const std::string& sceneName);
   void HideLoadingScreen();
+  // The bar never runs backwards while the screen stays up: a load that hands over to
+  // another (the start-up to the track loader) continues from where the first left it.
   void SetProgress(float loadingProgress);
   LoadingScreenBehaviour& Screen() { return *screen_; }
   bool Loading() const { return load_ != nullptr; }
@@ -50,6 +52,7 @@ class SceneLoader : public engine::Singleton<SceneLoader> {
   LoadingScreenBehaviour* screen_ = nullptr;
   std::shared_ptr<engine::SceneLoad> load_;
   std::string shownUntil_;
+  float shownProgress_ = 0;
 };
 
 inline constexpr const char* kMainMenuScene = "mainMenu";

@@ -1,0 +1,135 @@
+#include "app/sign_in.h"
+
+#include <spdlog/spdlog.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "api/api.h"
+#include "api/api_settings.h"
+#include "app/track_loading.h"
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "menus/popups.h"
+#include "progress/game_settings.h"
+#include "services/devel_analytics.h"
+#include "startup/games_service.h"
+#include "startup/intro_screen_behaviour.h"
+#include "startup/player_popups.h"
+#include "startup/player_state.h"
+
+namespace app {
+
+namespace {
+
+std::string ConfigValue(const char* environment, const char* key) {
+  if (const char* v = std::getenv(environment); v && *v) return v;
+  const auto file = Redirar::DefaultConfigFile();
+  if (file.empty()) return "";
+  try {
+    std::ifstream in(file);
+    const nlohmann::json config = nlohmann::json::parse(in);
+    if (config.contains(key) && config[key].is_string()) return config[key].get<std::string>();
+  } catch (const std::exception&) {
+  }
+  return "";
+}
+
+}  // namespace
+
+Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro) {
+  static Tracking::DevelAnalytics analytics;
+  static std::unique_ptr<Redirar::LocalGamesService> games;
+  Redirar::IntroSceneOptions options;
+  options.levelAfterIntro = std::move(levelAfterIntro);
+  options.analytics = &analytics;
+  if (Redirar::GamesServiceEnabled(Redirar::DefaultConfigFile())) {
+    if (!games) games = std::make_unique<Redirar::LocalGamesService>(engine::DataDirectory());
+    options.gamesService = games.get();
+  }
+  options.supportPage = ConfigValue("REDIRAR_SUPPORT_URL", "support_url");
+  options.storePage = ConfigValue("REDIRAR_STORE_URL", "store_url");
+  return options;
+}
+
+bool ServerConfigured() {
+  try {
+    return Redirar::LoadApiSettings(Redirar::DefaultConfigFile()).Missing().empty();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+SignedIn SignInHeadless(const HeadlessSignInOptions& options) {
+  engine::Engine engine;
+  ConfigureServer();
+  bool done = false;
+  engine.RegisterScene("SignedIn", [&done](engine::Scene& scene) {
+    scene.CreateObject("SignedIn");
+    done = true;
+  });
+  Redirar::RegisterIntroScene(engine, DesktopIntroOptions("SignedIn"));
+  engine.LoadScene(Redirar::kIntroScene);
+  Redirar::IntroScreenBehaviour* intro = Redirar::FindIntro(engine);
+  if (!intro) throw std::runtime_error("The start-up scene could not be built");
+
+  using Stage = Redirar::IntroScreenBehaviour::Stage;
+  SignedIn result;
+  bool nicknameSent = false;
+  const double giveUpAt = 60;  // real seconds: a server that hangs must not hold the race forever
+  Redirar::Api& api = Redirar::Api::GetInstance();
+  while (!done && !engine.QuitRequested() && engine.time().realtimeSinceStartup < giveUpAt) {
+    switch (intro->stage()) {
+      case Stage::ChoosingCountry: {
+        auto& country = *intro->data.countrySelector;
+        if (!country.IsOpened()) break;
+        if (!options.country.empty()) {
+          const auto* list = engine.ActiveScene().FindComponent<NationalitiesListBehaviour>(true);
+          Redirar::NationalityCheckbox* chosen = nullptr;
+          for (auto* box : country.boxes)
+            if (list && list->getNationality(box->countryId).code == options.country) chosen = box;
+          if (!chosen) throw std::runtime_error("No country has the code \"" + options.country + "\"");
+          chosen->Clicked();
+        }
+        country.AcceptClicked();
+        break;
+      }
+      case Stage::ChoosingNickname: {
+        auto& nickname = *intro->data.nicknameSelector;
+        if (!nickname.IsOpened()) break;
+        if (nicknameSent)
+          throw std::runtime_error("The nickname is not accepted: " + nickname.error->text +
+                                   " Choose another with --nickname.");
+        nicknameSent = true;
+        nickname.SetNickname(options.nickname.empty() ? Redirar::OperatingSystemUserName() : options.nickname);
+        nickname.OnConfirmClicked();  // refused here or by the server: the next pass reports it
+        break;
+      }
+      case Stage::LinkOffer:
+        if (intro->data.linkAccountOffer->IsOpened()) intro->data.linkAccountOffer->defaultButton->Press();
+        break;
+      case Stage::SignInFailed: intro->DeviceAccount(); break;
+      case Stage::ConnectionFailed:
+        result.note = "the game server cannot be reached";
+        intro->data.popups->confirm->accept->Press();
+        break;
+      case Stage::Maintenance: result.note = "the game server is down for maintenance"; done = true; break;
+      case Stage::UpdateRequired: result.note = "the game server wants a newer game"; done = true; break;
+      default: break;
+    }
+    if (done) break;
+    engine.Frame(0.02f);
+    if (api.InFlight() > 0) api.Wait(std::chrono::milliseconds(20));
+  }
+  if (!done) result.note = result.note.empty() ? "the sign-in did not finish" : result.note;
+  result.online = api.authenticated() && result.note.empty();
+  result.profileId = api.GetExternalId().empty() ? engine::DeviceId() : api.GetExternalId();
+  result.playerId = static_cast<std::int32_t>(GameSettings::GetInstance().PlayerId);
+  if (const auto* state = Kestrix::PlayerState::GetInstance()) result.nickname = state->GetNickname();
+  return result;
+}
+
+}  // namespace app

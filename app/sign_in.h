@@ -1,0 +1,40 @@
+#pragma once
+// The start-up sequence as the game runs it on the desktop: its analytics (log lines),
+// its local games service (unless the settings turn it off) and its links, all made
+// once per process. A headless run signs in through the same scene with nobody at the
+// keys: the popups are answered from the command line (nickname, country), a link offer
+// is taken, and a server that cannot be reached or is down leaves the player offline.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/engine.h"
+#include "startup/intro_scene.h"
+
+namespace app {
+
+// What the desktop's start-up is built with. `levelAfterIntro` is where it goes next.
+Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro);
+
+struct HeadlessSignInOptions {
+  std::string nickname;  // empty: the operating system's user name
+  std::string country;   // a nationality code ("FR"); empty: the default nationality
+};
+
+struct SignedIn {
+  bool online = false;
+  std::int32_t playerId = 0;
+  std::string nickname;
+  std::string profileId;  // the directory the player's files live in
+  std::string note;       // why the run is offline, when it is
+};
+
+// Whether the configuration names a game server the game can talk to.
+bool ServerConfigured();
+
+// Runs the start-up headless. Throws std::runtime_error for a nickname the server says
+// is taken or a country code the catalogue lacks.
+SignedIn SignInHeadless(const HeadlessSignInOptions& options);
+
+}  // namespace app
