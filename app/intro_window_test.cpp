@@ -132,17 +132,19 @@ TEST(IntroWindow, CountryNicknameAndLoadingScreenInTheWindow) {
       k.PressKey(engine::Key::Return);
       step = 6;
       waitUntil = frame + 3;
-    } else if (step == 6 && Redirar::SceneLoader::GetInstance().Screen().gameObject().ActiveInHierarchy() &&
-               Redirar::SceneLoader::GetInstance().Screen().progressCounter->text != "0 %") {
-      hintText = !Redirar::SceneLoader::GetInstance().Screen().hint->text.empty();
-      pending = shots / "loading.png";
-      step = 7;
     }
   };
   WindowedOptions run;
   run.input = std::make_unique<Forward>(keys);
   run.maxFrames = 3000;
   run.screenshotNow = [&]() -> fs::path {
+    // The loading screen is up for a few frames only: picture the first one drawn.
+    const Redirar::LoadingScreenBehaviour& loading = Redirar::SceneLoader::GetInstance().Screen();
+    if (step == 6 && loading.gameObject().ActiveInHierarchy()) {
+      hintText = !loading.hint->text.empty();
+      pending = shots / "loading.png";
+      step = 7;
+    }
     if (pending.empty()) return {};
     fs::path now = std::exchange(pending, {});
     taken[now.stem().string()] = now;

@@ -70,6 +70,12 @@ void IntroScreenBehaviour::OnStart() {
 void IntroScreenBehaviour::OnFrame() {
   if (isAnalyticsReady_ || !data.analytics->IsReady()) return;
   isAnalyticsReady_ = true;
+  // A game built or run without a server has nothing to sign in to: it plays offline
+  // at once rather than reporting a connection that was never there.
+  if (server_->server().Url.empty()) {
+    spdlog::info("No game server is configured: playing offline");
+    return PlayOffline();
+  }
   if (data.gamesService) InitializeGooglePlay(false);
   else DeviceAccount();
 }

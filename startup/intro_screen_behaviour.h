@@ -15,7 +15,8 @@
 //
 // A 503 anywhere opens the maintenance popup, which ends the sequence (support page or
 // quit). A server that cannot be reached (or answers nonsense) offers offline play: the
-// next scene opens with the local files and the player races without the server.
+// next scene opens with the local files and the player races without the server. With
+// no server configured at all the game goes offline at once, without asking.
 //
 // Replies may arrive after the scene is gone; every callback checks the component is
 // still alive before it touches anything.

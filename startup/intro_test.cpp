@@ -318,6 +318,13 @@ TEST_F(IntroTest, TheServerCannotBeReachedAndThePlayerRacesOffline) {
   ASSERT_NE(Kestrix::PlayerState::GetInstance(), nullptr);
 }
 
+TEST_F(IntroTest, WithoutAServerConfiguredTheGameGoesOfflineWithoutAsking) {
+  Launch game(dir.path(), ApiSettings{}, true);
+  ASSERT_TRUE(game.ReachesNextScene());
+  EXPECT_TRUE(game.analytics.exceptions.empty());
+  EXPECT_FALSE(Api::GetInstance().authenticated());
+}
+
 TEST_F(IntroTest, MaintenanceStopsTheSequence) {
   auto down = StartServer({"--maintenance", "true"});
   Launch game(dir.path(), SettingsFor(down->port()), false);
