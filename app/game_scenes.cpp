@@ -33,6 +33,8 @@ std::vector<engine::Vector2> NormalisedOutline(const Redirar::Track& track) {
 void RegisterGameScenes(engine::Engine& engine, const GameScenesOptions& options) {
   Redirar::RaceScenesOptions scenes;
   scenes.controls = !options.autopilot;
+  // A player's races teach what the player has not seen yet; the autopilot reads nothing.
+  scenes.storedTutorial = !options.autopilot;
   if (options.autopilot)
     scenes.autopilot = [skill = options.skill](const Redirar::Track&) {
       Race::AutopilotOptions driving;

@@ -63,7 +63,8 @@ void ScriptedDriving(engine::ScriptedInput& keys, engine::Engine& engine, const 
 }
 
 // Options stored by older versions are converted once per device before a player
-// drives; until the start-up sequence runs, the window's race is where a run begins. A
+// drives. A race asked for on the command line skips the start-up sequence that does
+// this, so it converts them itself (the preference keys make a second run a no-op). A
 // player without stored options is new: there is nothing to convert.
 static void MigrateOldOptions() {
   GameSettings& settings = GameSettings::GetInstance();

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/follow_camera.h"
+#include "app/game_scenes.h"
 #include "app/gantry.h"
 #include "engine/physics/physics_world.h"
 #include "car/desktop_controls.h"
@@ -136,6 +137,17 @@ TEST(WindowedRaceTutorials, ANewPlayerMeetsBothAndTheFirstLapIsKeptAsDone) {
   KeyboardRace again;
   again.Frames(120);
   EXPECT_FALSE(again.Shown("RaceTutorial"));
+}
+
+TEST(WindowedRaceTutorials, ARaceStartedFromTheMenuTeachesANewPlayerToo) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  engine::Engine engine;
+  engine::Input input(engine, std::make_unique<engine::ScriptedInput>());
+  RegisterGameScenes(engine, {});
+  engine.LoadScene("track-01");
+  for (int i = 0; i < 90; ++i) engine.Frame(1.0f / 60);
+  EXPECT_NE(engine.ActiveScene().Find("RaceTutorial"), nullptr);
 }
 
 TEST(WindowedRaceTutorials, AReturningPlayerIsRestartedAfterAFalseStart) {
