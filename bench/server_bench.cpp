@@ -36,6 +36,8 @@ struct Filled {
   std::unique_ptr<Domain::Game> game;
   double rss_mb = 0;  // what the first rank request added to the process
   double index_bytes_per_time = 0;
+  // The next upload: it carries on across repetitions, so that every one is a new best.
+  std::int64_t upload_user = 1, upload_time = 39000;
 };
 
 // Torn down before main returns: the stores' connections must close while the
@@ -172,7 +174,7 @@ void BM_OwnRank(benchmark::State& state) {
 void BM_FinishedRaceUpload(benchmark::State& state) {
   auto* f = FilledStore(KindOf(state), state.range(1));
   if (!f) return state.SkipWithError("REDIRAR_TEST_PG_URL not set");
-  std::int64_t user = 1, time = 39000;
+  std::int64_t &user = f->upload_user, &time = f->upload_time;
   Percentiles p;
   for (auto _ : state) {
     // Each upload is a new best for its player, so it writes, pays and ranks.

@@ -197,6 +197,12 @@ ALTER TABLE times ADD COLUMN xid BIGINT NOT NULL DEFAULT 0;
 ALTER TABLE times ALTER COLUMN xid SET DEFAULT (pg_current_xact_id()::text::bigint);
 CREATE INDEX times_xid ON times (xid);
 )sql"},
+    // Ranks, pages, records and record holders come from the rank index now;
+    // two fewer indexes to keep up on every upload.
+    {R"sql(
+DROP INDEX IF EXISTS times_world;
+DROP INDEX IF EXISTS times_national;
+)sql"},
 };
 
 std::string ForDialect(std::string_view script, Dialect d) {

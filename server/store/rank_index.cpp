@@ -1,5 +1,6 @@
 #include "store/rank_index.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace Redirar::Server::Store {
@@ -76,10 +77,46 @@ std::uint32_t TrackBoard::RootOf(std::optional<std::int64_t> country) const {
   return it == national_roots_.end() ? 0 : it->second;
 }
 
+namespace {
+
+std::size_t SlotOf(std::int64_t user, std::size_t mask) {
+  auto x = static_cast<std::uint64_t>(user) + 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return static_cast<std::size_t>(x ^ (x >> 31)) & mask;
+}
+
+}  // namespace
+
+std::uint32_t TrackBoard::NodeOf(std::int64_t user) const {
+  if (by_user_.empty()) return 0;
+  std::size_t mask = by_user_.size() - 1;
+  for (std::size_t i = SlotOf(user, mask);; i = (i + 1) & mask) {
+    std::uint32_t n = by_user_[i];
+    if (n == 0 || nodes_[n].e.user == user) return n;
+  }
+}
+
+void TrackBoard::AddToUsers(std::uint32_t n) {
+  auto place = [this](std::uint32_t m) {
+    std::size_t mask = by_user_.size() - 1;
+    std::size_t i = SlotOf(nodes_[m].e.user, mask);
+    while (by_user_[i] != 0) i = (i + 1) & mask;
+    by_user_[i] = m;
+  };
+  // n is also the number of nodes: the table stays at most half full.
+  if (2 * static_cast<std::size_t>(n) >= by_user_.size()) {
+    std::size_t size = 16;
+    while (size <= 2 * static_cast<std::size_t>(n)) size *= 2;
+    by_user_.assign(size, 0);
+    for (std::uint32_t m = 1; m < n; ++m) place(m);
+  }
+  place(n);
+}
+
 void TrackBoard::Apply(const RankEntry& e) {
-  std::uint32_t n = 0;
-  if (auto it = by_user_.find(e.user); it != by_user_.end()) {
-    n = it->second;
+  std::uint32_t n = NodeOf(e.user);
+  if (n != 0) {
     if (nodes_[n].e.seq >= e.seq) return;  // this row, or one older than what the board holds
     Erase(kWorld, world_root_, n);
     Erase(kNational, *RootOf(nodes_[n].e.country), n);
@@ -90,7 +127,8 @@ void TrackBoard::Apply(const RankEntry& e) {
     random_ ^= random_ >> 17;
     random_ ^= random_ << 5;
     nodes_[n].priority = random_;
-    by_user_.emplace(e.user, n);
+    nodes_[n].e = e;
+    AddToUsers(n);
   }
   nodes_[n].e = e;
   Insert(kWorld, world_root_, n);
@@ -134,9 +172,9 @@ std::vector<RankEntry> TrackBoard::Page(std::optional<std::int64_t> country, std
 }
 
 std::optional<RankEntry> TrackBoard::Of(std::int64_t user) const {
-  auto it = by_user_.find(user);
-  if (it == by_user_.end()) return std::nullopt;
-  return nodes_[it->second].e;
+  std::uint32_t n = NodeOf(user);
+  if (n == 0) return std::nullopt;
+  return nodes_[n].e;
 }
 
 std::int64_t TrackBoard::Size(std::optional<std::int64_t> country) const {
@@ -144,12 +182,10 @@ std::int64_t TrackBoard::Size(std::optional<std::int64_t> country) const {
 }
 
 std::size_t TrackBoard::MemoryBytes() const {
-  // A node-based hash map costs its bucket array plus one allocation per
-  // element (the pair and the next link, rounded as malloc rounds them).
-  auto map_bytes = [](const auto& m) {
-    return m.bucket_count() * sizeof(void*) + m.size() * 32;
-  };
-  return nodes_.capacity() * sizeof(Node) + map_bytes(by_user_) + map_bytes(national_roots_);
+  // The country map is node-based: its bucket array plus one allocation per
+  // country (the pair and the next link, rounded as malloc rounds them).
+  return nodes_.capacity() * sizeof(Node) + by_user_.capacity() * sizeof(std::uint32_t) +
+         national_roots_.bucket_count() * sizeof(void*) + national_roots_.size() * 32;
 }
 
 void RankIndex::Apply(const std::vector<Row>& rows) {

@@ -9,7 +9,9 @@
 // "how many are ahead of me" and "the k-th row" into a walk from the root.
 // Nodes live in one array per board and are addressed by 32-bit index; a
 // player's node is reused when the player sets a newer time, so a board never
-// frees anything and needs no free list.
+// frees anything and needs no free list. A player's node is found through an
+// open-addressing table of node indexes (4 bytes a slot), which compares the
+// user id held in the node itself.
 //
 // The index only ever learns rows from the store (rank_sync.h): it is a view
 // of committed times, never a source of them. Applying a row is idempotent and
@@ -66,9 +68,11 @@ class TrackBoard {
   void Collect(int t, std::uint32_t n, std::int64_t skip, std::size_t want, std::vector<RankEntry>& out) const;
   std::uint32_t* RootOf(std::optional<std::int64_t> country);
   std::uint32_t RootOf(std::optional<std::int64_t> country) const;
+  std::uint32_t NodeOf(std::int64_t user) const;  // 0 when the player has no time here
+  void AddToUsers(std::uint32_t n);
 
   std::vector<Node> nodes_{Node{}};  // nodes_[0] stands for "none": size 0 in both treaps
-  std::unordered_map<std::int64_t, std::uint32_t> by_user_;
+  std::vector<std::uint32_t> by_user_;  // power-of-two size, at most half full; 0 is empty
   std::unordered_map<std::int64_t, std::uint32_t> national_roots_;
   std::uint32_t world_root_ = 0;
   std::uint32_t random_ = 2463534242u;

@@ -353,20 +353,32 @@ std::optional<std::int64_t> StoreTx::NationalRecord(std::int64_t track, std::int
   return Record(track, country);
 }
 
-std::optional<BestTime> StoreTx::WorldBest(std::int64_t track) {
-  static const std::string sql = "SELECT " + std::string(kTimeColumns) +
-                                 ", ghost FROM times WHERE track = $1 ORDER BY time_ms, seq LIMIT 1";
-  Rows r = Q(sql, {track});
+std::optional<BestTime> StoreTx::TopTime(std::int64_t track, std::optional<std::int64_t> country) {
+  SyncRanks();
+  bool wrote = std::any_of(written_times_.begin(), written_times_.end(),
+                           [&](const RankIndex::Row& w) { return w.track == track; });
+  if (!wrote) {
+    // The index names the holder; the row itself (with its ghost) is read by
+    // its key. Only when the row has moved on since the index caught up does
+    // the table decide.
+    auto top = ranks_.index().Page(track, country, 0, 1);
+    if (top.empty()) return std::nullopt;
+    auto t = Best(top.front().user, track, true);
+    if (t && t->seq == top.front().seq) return t;
+  }
+  static const std::string world = "SELECT " + std::string(kTimeColumns) +
+                                   ", ghost FROM times WHERE track = $1 ORDER BY time_ms, seq LIMIT 1";
+  static const std::string national = "SELECT " + std::string(kTimeColumns) +
+                                      ", ghost FROM times WHERE track = $1 AND country = $2 ORDER BY time_ms, seq LIMIT 1";
+  Rows r = country ? Q(national, {track, *country}) : Q(world, {track});
   if (r.empty()) return std::nullopt;
   return TimeOf(r.front(), true);
 }
 
+std::optional<BestTime> StoreTx::WorldBest(std::int64_t track) { return TopTime(track, std::nullopt); }
+
 std::optional<BestTime> StoreTx::NationalBest(std::int64_t track, std::int64_t country) {
-  static const std::string sql = "SELECT " + std::string(kTimeColumns) +
-                                 ", ghost FROM times WHERE track = $1 AND country = $2 ORDER BY time_ms, seq LIMIT 1";
-  Rows r = Q(sql, {track, country});
-  if (r.empty()) return std::nullopt;
-  return TimeOf(r.front(), true);
+  return TopTime(track, country);
 }
 
 std::vector<TimeRow> StoreTx::Leaderboard(std::int64_t track, std::optional<std::int64_t> country,

@@ -277,6 +277,7 @@ class StoreTx {
   std::int64_t Count(std::string_view sql, const std::vector<Value>& params);
   std::int64_t Rank(const BestTime& t, std::optional<std::int64_t> country);
   std::optional<std::int64_t> Record(std::int64_t track, std::optional<std::int64_t> country);
+  std::optional<BestTime> TopTime(std::int64_t track, std::optional<std::int64_t> country);
   std::vector<TimeRow> LeaderboardScan(std::int64_t track, std::optional<std::int64_t> country, std::int64_t offset,
                                        std::int64_t limit);
 

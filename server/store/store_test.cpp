@@ -194,6 +194,8 @@ TEST_P(StoreTest, TwoProcessesOnOneStoreAgreeOnRanksAndPagesAfterWritesThroughEi
       EXPECT_EQ(*tx.NationalRecord(3, 1), 50000);
       EXPECT_FALSE(tx.NationalRecord(3, 7));
       EXPECT_EQ(tx.WorldRank(*tx.Best(users[2], 3)), 1);
+      EXPECT_EQ(tx.WorldBest(3)->user, users[2]);
+      EXPECT_EQ(tx.NationalBest(3, 1)->user, users[1]);
     });
   // A store opened afterwards builds its index from the table and agrees.
   auto late = Store::Open(db_->url(), 1);
