@@ -4,6 +4,10 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "store/connection_pool.h"
@@ -12,6 +16,11 @@ namespace Redirar::Server::Store {
 namespace {
 
 constexpr int kBusyTimeoutMs = 15000;
+// Request connections leave the copying of the write-ahead log into the
+// database file to the checkpointer below; they only checkpoint themselves
+// when the log has grown this large (pages of 4 KiB), should it fall behind.
+constexpr int kBackstopCheckpointPages = 16384;
+constexpr auto kCheckpointEvery = std::chrono::milliseconds(100);
 
 StoreError ErrorOf(sqlite3* db, int rc, std::string_view what) {
   auto kind = StoreError::Kind::Other;
@@ -33,7 +42,7 @@ std::string NumberedPlaceholders(std::string_view sql) {
 
 class Connection : public SqlTransaction {
  public:
-  explicit Connection(const std::string& path) {
+  explicit Connection(const std::string& path, int checkpoint_pages = 1000) {
     int rc = sqlite3_open_v2(path.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -45,6 +54,7 @@ class Connection : public SqlTransaction {
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
+    Exec(fmt::format("PRAGMA wal_autocheckpoint={}", checkpoint_pages));
   }
   ~Connection() override {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
@@ -122,10 +132,48 @@ class Connection : public SqlTransaction {
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
+// Copies committed pages from the write-ahead log into the database file on a
+// thread of its own. Left to SQLite, the commit that fills the log does it, and
+// that request waits for the copy and its fsync (milliseconds, more on a busy
+// disk). A passive checkpoint never waits for readers or writers.
+class Checkpointer {
+ public:
+  explicit Checkpointer(const std::string& path) : c_(path), thread_([this] { Run(); }) {}
+  ~Checkpointer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, kCheckpointEvery, [this] { return stop_; })) {
+      lock.unlock();
+      try {
+        c_.Exec("PRAGMA wal_checkpoint(PASSIVE)");
+      } catch (const StoreError&) {
+        // The next round tries again; the request connections' backstop still holds.
+      }
+      lock.lock();
+    }
+  }
+
+  Connection c_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 class SqliteDatabase : public SqlDatabase {
  public:
   SqliteDatabase(const std::string& path, int connections) {
-    for (int i = 0; i < connections; ++i) pool_.Add(std::make_unique<Connection>(path));
+    for (int i = 0; i < connections; ++i) pool_.Add(std::make_unique<Connection>(path, kBackstopCheckpointPages));
+    checkpointer_ = std::make_unique<Checkpointer>(path);
   }
   Dialect dialect() const override { return Dialect::SQLite; }
 
@@ -151,6 +199,7 @@ class SqliteDatabase : public SqlDatabase {
 
  private:
   ConnectionPool<Connection> pool_;
+  std::unique_ptr<Checkpointer> checkpointer_;  // stops before the pool's connections close
 };
 
 }  // namespace
