@@ -71,10 +71,12 @@ SignedIn SignInHeadless(const HeadlessSignInOptions& options) {
     scene.CreateObject("SignedIn");
     done = true;
   });
-  Redirar::RegisterIntroScene(engine, DesktopIntroOptions("SignedIn"));
+  Redirar::IntroSceneOptions intro = DesktopIntroOptions("SignedIn");
+  intro.applicationVersion = options.applicationVersion;
+  Redirar::RegisterIntroScene(engine, std::move(intro));
   engine.LoadScene(Redirar::kIntroScene);
-  Redirar::IntroScreenBehaviour* intro = Redirar::FindIntro(engine);
-  if (!intro) throw std::runtime_error("The start-up scene could not be built");
+  Redirar::IntroScreenBehaviour* sequence = Redirar::FindIntro(engine);
+  if (!sequence) throw std::runtime_error("The start-up scene could not be built");
 
   using Stage = Redirar::IntroScreenBehaviour::Stage;
   SignedIn result;
@@ -82,9 +84,9 @@ SignedIn SignInHeadless(const HeadlessSignInOptions& options) {
   const double giveUpAt = 60;  // real seconds: a server that hangs must not hold the race forever
   Redirar::Api& api = Redirar::Api::GetInstance();
   while (!done && !engine.QuitRequested() && engine.time().realtimeSinceStartup < giveUpAt) {
-    switch (intro->stage()) {
+    switch (sequence->stage()) {
       case Stage::ChoosingCountry: {
-        auto& country = *intro->data.countrySelector;
+        auto& country = *sequence->data.countrySelector;
         if (!country.IsOpened()) break;
         if (!options.country.empty()) {
           const auto* list = engine.ActiveScene().FindComponent<NationalitiesListBehaviour>(true);
@@ -98,7 +100,7 @@ SignedIn SignInHeadless(const HeadlessSignInOptions& options) {
         break;
       }
       case Stage::ChoosingNickname: {
-        auto& nickname = *intro->data.nicknameSelector;
+        auto& nickname = *sequence->data.nicknameSelector;
         if (!nickname.IsOpened()) break;
         if (nicknameSent)
           throw std::runtime_error("The nickname is not accepted: " + nickname.error->text +
@@ -109,12 +111,12 @@ SignedIn SignInHeadless(const HeadlessSignInOptions& options) {
         break;
       }
       case Stage::LinkOffer:
-        if (intro->data.linkAccountOffer->IsOpened()) intro->data.linkAccountOffer->defaultButton->Press();
+        if (sequence->data.linkAccountOffer->IsOpened()) sequence->data.linkAccountOffer->defaultButton->Press();
         break;
-      case Stage::SignInFailed: intro->DeviceAccount(); break;
+      case Stage::SignInFailed: sequence->DeviceAccount(); break;
       case Stage::ConnectionFailed:
         result.note = "the game server cannot be reached";
-        intro->data.popups->confirm->accept->Press();
+        sequence->data.popups->confirm->accept->Press();
         break;
       case Stage::Maintenance: result.note = "the game server is down for maintenance"; done = true; break;
       case Stage::UpdateRequired: result.note = "the game server wants a newer game"; done = true; break;

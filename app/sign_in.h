@@ -20,6 +20,7 @@ Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro);
 struct HeadlessSignInOptions {
   std::string nickname;  // empty: the operating system's user name
   std::string country;   // a nationality code ("FR"); empty: the default nationality
+  std::string applicationVersion;  // empty: this build's (tests set the one their server expects)
 };
 
 struct SignedIn {
