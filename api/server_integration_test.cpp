@@ -21,6 +21,7 @@
 #include "api/test_support.h"
 #include "saves/base64.h"
 #include "saves/ghost_file.h"
+#include "testing/lap_ghost.h"
 
 extern char** environ;
 
@@ -44,7 +45,8 @@ class ServerProcess {
                                      "--tls-cert", certificate_.certFile, "--tls-key", certificate_.keyFile,
                                      "--api-user", Testing::kTestUser,
                                      "--api-password-file", (folder_ / "password").string(),
-                                     "--content", REDIRAR_SERVER_TESTDATA, "--game-version", "1.2.3"};
+                                     "--content", REDIRAR_SERVER_TESTDATA, "--tracks", Server::Testing::TracksDirectory(),
+                                     "--game-version", "1.2.3"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -71,21 +73,8 @@ class ServerProcess {
   pid_t pid_ = 0;
 };
 
-// A ghost file of a lap that ends at `ms`.
-std::string Ghost(std::int64_t ms) {
-  CarDataCollection lap;
-  CarData start;
-  start.rotation = {0, 0, 0, 1};
-  lap.StartPosition(start);
-  for (int i = 1; i <= 50; ++i) {
-    CarData d = start;
-    d.raceTime = static_cast<float>(ms) / 1000.0f * static_cast<float>(i) / 50.0f;
-    d.position = {static_cast<float>(i), 0, static_cast<float>(i) * 0.5f};
-    lap.AddData(d);
-  }
-  Kestrix::Saves::GhostFile file(lap, Kestrix::Saves::GhostFileCompression::LZ4);
-  return Kestrix::Saves::EncodeBase64(Kestrix::Saves::GhostFileSerializer::Default().serialize(file));
-}
+// A ghost file of a lap of track 1 that ends at `ms`, one the server accepts.
+std::string Ghost(std::int64_t ms) { return Server::Testing::LapGhost(1, ms); }
 
 struct ServerFixture : ::testing::Test {
   ServerProcess process;

@@ -95,7 +95,9 @@ Filled* FilledStore(TestDatabase::Kind kind, std::int64_t n) {
   f.catalogue = std::make_unique<Domain::Catalogue>();
   f.catalogue->mutable_difficulties().push_back({1, 0, 0, 500, "Rookie"});
   for (int t = 0; t < 4; ++t) f.catalogue->mutable_rewards()[{1, t}] = {100, 1};
-  f.catalogue->mutable_tracks().push_back({1, 1, "track-01", 90, {60, 50, 45, 40}, true, "Harbour"});
+  // An upload limit under the benchmark's times, so they go up without a ghost as slow
+  // races do: this measures the store and the ranks, not the lap check.
+  f.catalogue->mutable_tracks().push_back({1, 1, "track-01", 30, {60, 50, 45, 40}, true, "Harbour"});
   f.verifier = std::make_unique<Domain::TestStoreVerifier>("bench", "");  // no coin packs here
   f.game = std::make_unique<Domain::Game>(*f.store, *f.catalogue, Domain::Rules{}, "bench", *f.verifier);
   // The first rank request pays for whatever the server keeps in memory; the

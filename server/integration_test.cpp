@@ -17,6 +17,7 @@
 #include "saves/ghost_file.h"
 #include "store/store.h"
 #include "store/test_database.h"
+#include "testing/lap_ghost.h"
 #include "testing/server_process.h"
 
 namespace Redirar::Server {
@@ -48,22 +49,8 @@ class ServerProcess : public Testing::ServerProcess {
   }
 };
 
-// A ghost file of a lap that ends at `ms`.
-std::string Ghost(std::int64_t ms) {
-  CarDataCollection c;
-  CarData start;
-  start.rotation = {0, 0, 0, 1};
-  c.StartPosition(start);
-  int n = 50;
-  for (int i = 1; i <= n; ++i) {
-    CarData d = start;
-    d.raceTime = static_cast<float>(ms) / 1000.0f * static_cast<float>(i) / static_cast<float>(n);
-    d.position = {static_cast<float>(i), 0, static_cast<float>(i) * 0.5f};
-    c.AddData(d);
-  }
-  Kestrix::Saves::GhostFile file(c, Kestrix::Saves::GhostFileCompression::LZ4);
-  return Kestrix::Saves::EncodeBase64(Kestrix::Saves::GhostFileSerializer::Default().serialize(file));
-}
+// A ghost file of a lap on the track that ends at `ms`.
+std::string Ghost(std::int64_t ms, std::int64_t track = 1) { return Testing::LapGhost(track, ms); }
 
 class ServerTest : public ::testing::TestWithParam<TestDatabase::Kind> {
  protected:
@@ -86,8 +73,11 @@ class ServerTest : public ::testing::TestWithParam<TestDatabase::Kind> {
     return json::parse(r->body).at("id").get<std::int64_t>();
   }
 
-  httplib::Result Race(std::int64_t user, int track, std::int64_t ms, const std::string& ghost = "") {
-    return Post("/finishedraces", {{"user", user}, {"track", track}, {"time", ms}, {"split_times", {ms / 2}},
+  // Without a ghost given, a time under the tracks' upload limit (90 s) carries its lap, as the game's does.
+  httplib::Result Race(std::int64_t user, int track, std::int64_t ms, std::optional<std::string> given = std::nullopt) {
+    std::string ghost = given ? *given : ms < 90000 ? Ghost(ms, track) : "";
+    json splits = ms / 2 > 0 ? json{ms / 2} : json::array();
+    return Post("/finishedraces", {{"user", user}, {"track", track}, {"time", ms}, {"split_times", splits},
                                    {"trophies", json::array()}, {"coins", json::array()}, {"ghost", ghost}});
   }
 
@@ -178,7 +168,7 @@ TEST_P(ServerTest, RacesSetRecordsPayTrophiesOnceAndRankPlayers) {
   auto ghosts = json::parse(Get("/ghosts/" + std::to_string(bo) + "/tracks/1?pb=1&wr=1&nr=1")->body);
   EXPECT_EQ(ghosts["world"], Ghost(42000));
   EXPECT_EQ(ghosts["national"], Ghost(44000));
-  EXPECT_EQ(ghosts["personal"], "");  // Bo's best came without a ghost
+  EXPECT_EQ(ghosts["personal"], Ghost(44000));  // Bo's own lap
 
   auto trophies = json::parse(Get("/positions/" + std::to_string(cy) + "/trophies")->body);
   EXPECT_EQ(trophies["trophies"], 3);
@@ -208,7 +198,7 @@ TEST_P(ServerTest, ALeaderboardPageRanks21To40) {
   EXPECT_EQ(multi["user"]["user_position"], 1);
 }
 
-TEST_P(ServerTest, ADamagedGhostIsRefusedAndNothingIsStored) {
+TEST_P(ServerTest, ADamagedGhostOrAnImpossibleLapIsRefusedAndNothingIsStoredOrPaid) {
   auto id = NewPlayer("Dee", 2);
   std::string ghost = Ghost(44000);
   std::string damaged = ghost;
@@ -218,6 +208,23 @@ TEST_P(ServerTest, ADamagedGhostIsRefusedAndNothingIsStored) {
     EXPECT_EQ(r->status, 422) << r->body;
     EXPECT_TRUE(json::parse(r->body).contains("error"));
   }
+  // Impossible laps: a 1 ms lap with two samples, a 2 ms time with no ghost at all.
+  CarDataCollection two;
+  CarData start;
+  start.rotation = {0, 0, 0, 1};
+  two.StartPosition(start);
+  for (float t : {0.0005f, 0.001f}) {
+    CarData d = start;
+    d.raceTime = t;
+    two.AddData(d);
+  }
+  Kestrix::Saves::GhostFile file(two, Kestrix::Saves::GhostFileCompression::LZ4);
+  auto forged = Race(id, 1, 1, Kestrix::Saves::EncodeBase64(Kestrix::Saves::GhostFileSerializer::Default().serialize(file)));
+  EXPECT_EQ(forged->status, 422);
+  EXPECT_NE(json::parse(forged->body)["error"].get<std::string>().find("grid"), std::string::npos) << forged->body;
+  auto bare = Race(id, 1, 2, std::string());
+  EXPECT_EQ(bare->status, 422);
+  EXPECT_EQ(json::parse(bare->body)["error"], "a time under the track's upload limit must carry its ghost");
   EXPECT_EQ(Get("/positions/" + std::to_string(id) + "/tracks/1")->status, 404);
   EXPECT_EQ(Coins(id), 0);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <filesystem>
 #include <csignal>
 #include <mutex>
 #include <thread>
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
     if (settings.command == "migrate") return 0;
     if (settings.command == "maintenance") return RunMaintenance(settings.maintenance_switch, *store);
     auto catalogue = Domain::Catalogue::Load(settings.content);
+    // Laps are checked against the tracks themselves; only serving needs them.
+    if (settings.command == "serve")
+      catalogue.LoadLayouts(settings.tracks.empty() ? std::filesystem::path(settings.content) / "tracks"
+                                                    : std::filesystem::path(settings.tracks));
     Domain::TestStoreVerifier verifier(settings.test_store_package, settings.test_store_key);
     Domain::Game game(*store, catalogue, settings.rules, settings.game_version, verifier);
     if (settings.command == "admin") return RunAdmin(settings.admin, game, *store);

@@ -51,7 +51,7 @@ TEST_P(BadInput, EveryRequestOfTheCorpusGets4xxWithAReasonAndChangesNothing) {
   auto room = c->Get(("/rooms/find?user_id=" + u).c_str());
   ASSERT_EQ(room->status, 201);
   const std::string r = std::to_string(json::parse(room->body)["id"].get<std::int64_t>());
-  std::string ghost = GhostOf(44000);
+  std::string ghost = GhostOf(44000, 1);
   std::string forged = ghost;
   forged[forged.size() / 2] = forged[forged.size() / 2] == 'A' ? 'B' : 'A';
   const std::string huge_number = "123456789012345678901234567890";

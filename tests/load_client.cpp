@@ -5,8 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "saves/base64.h"
-#include "saves/ghost_file.h"
+#include "testing/lap_ghost.h"
 
 namespace Redirar::Tests {
 namespace {
@@ -63,7 +62,7 @@ class Session {
       Fuel(ack, 6, -1);
       auto r = Call("POST /finishedraces", "POST", "/finishedraces",
                     {{"user", ack.user}, {"track", 1}, {"time", ms}, {"split_times", {ms / 2}},
-                     {"trophies", json::array()}, {"coins", json::array()}, {"ghost", GhostOf(ms)}});
+                     {"trophies", json::array()}, {"coins", json::array()}, {"ghost", GhostOf(ms, 1)}});
       if (r && r->first == 201) ack.best_ms = ack.best_ms ? std::min(ack.best_ms, ms) : ms;
     }
     auto bought = Call("POST /transactions", "POST", "/transactions",
@@ -104,10 +103,12 @@ class Session {
       if (lead > 0) std::this_thread::sleep_for(std::chrono::seconds(lead));
     };
     wait_for(r["race_start_time"].get<std::int64_t>());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::int64_t ms = 300 + n_ % 200;
+    // A lap as long as a real one can be, posted once it could have been driven.
+    std::int64_t ms = kRoomLapMs + n_ % 2000;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms + 300));
     Call("POST /rooms/{}/racetimes", "POST", "/rooms/" + room + "/racetimes",
-         {{"user", ack.user}, {"time", ms}, {"split_times", json::array()}, {"ghost", GhostOf(ms)}});
+         {{"user", ack.user}, {"time", ms}, {"split_times", json::array()},
+          {"ghost", GhostOf(ms, r["track"].get<std::int64_t>())}});
     Call("GET /rooms/{}/racetimes", "GET", "/rooms/" + room + "/racetimes");
     wait_for(r["race_end_time"].get<std::int64_t>());
     for (int i = 0; i < 20; ++i) {
@@ -154,20 +155,7 @@ std::string LoadStats::Table(double seconds) {
   return out;
 }
 
-std::string GhostOf(std::int64_t ms) {
-  CarDataCollection c;
-  CarData start;
-  start.rotation = {0, 0, 0, 1};
-  c.StartPosition(start);
-  for (int i = 1; i <= 20; ++i) {
-    CarData d = start;
-    d.raceTime = static_cast<float>(ms) / 1000.0f * static_cast<float>(i) / 20.0f;
-    d.position = {static_cast<float>(i), 0, 0};
-    c.AddData(d);
-  }
-  Kestrix::Saves::GhostFile file(c, Kestrix::Saves::GhostFileCompression::LZ4);
-  return Kestrix::Saves::EncodeBase64(Kestrix::Saves::GhostFileSerializer::Default().serialize(file));
-}
+std::string GhostOf(std::int64_t ms, std::int64_t track) { return Server::Testing::LapGhost(track, ms); }
 
 Acknowledged PlaySession(int n, const LoadOptions& options, LoadStats& stats) {
   return Session(n, options, stats).Play();

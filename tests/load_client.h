@@ -53,6 +53,9 @@ struct LoadOptions {
 Acknowledged PlaySession(int n, const LoadOptions& options, LoadStats& stats);
 
 // A ghost file of a lap that ends at `ms`, as Base64.
-std::string GhostOf(std::int64_t ms);
+// A lap of `ms` on the track with this id that the server accepts.
+std::string GhostOf(std::int64_t ms, std::int64_t track);
+// The shortest room lap the load drives: one a car can drive on any of the tracks.
+inline constexpr std::int64_t kRoomLapMs = 36000;
 
 }  // namespace Redirar::Tests

@@ -1,5 +1,7 @@
 #include "domain/catalogue.h"
 
+#include "scenes/track.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -52,6 +54,17 @@ float TrophyTimes::Of(TrophyType t) const {
     case TrophyType::Gold: return gold;
     case TrophyType::Platinum: return platinum;
     default: return 0;
+  }
+}
+
+void Catalogue::LoadLayouts(const std::filesystem::path& tracks_dir) {
+  for (Track& t : tracks_) {
+    const auto file = tracks_dir / (t.scene + ".json");
+    try {
+      t.layout = ::Redirar::LoadTrack(file);
+    } catch (const std::exception& e) {
+      throw CatalogueError(fmt::format("track {}: {}", t.scene, e.what()));
+    }
   }
 }
 

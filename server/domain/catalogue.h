@@ -8,10 +8,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace Redirar {
+struct Track;
+}
 
 namespace Redirar::Server::Domain {
 
@@ -35,6 +40,9 @@ struct Track {
   TrophyTimes trophyTimes;
   bool unlocked = false;
   std::string name;  // as players see it
+  // The track itself (centre line, checkpoints, grid), from its track file; laps are
+  // checked against it. Null until LoadLayouts.
+  std::shared_ptr<const ::Redirar::Track> layout = nullptr;
 };
 
 struct Difficulty {
@@ -105,6 +113,8 @@ class Catalogue {
   // when present, fuel.json (else the FuelRules defaults).
   // Throws CatalogueError naming the file and the fault.
   static Catalogue Load(const std::filesystem::path& content_dir);
+  // Reads DIR/<scene>.json for every track; throws CatalogueError when one is missing or bad.
+  void LoadLayouts(const std::filesystem::path& tracks_dir);
 
   const Track* FindTrack(std::int64_t id) const;  // enabled tracks only
   const Difficulty* FindDifficulty(std::int64_t id) const;

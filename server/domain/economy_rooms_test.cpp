@@ -7,6 +7,7 @@
 
 #include "domain/game.h"
 #include "store/test_database.h"
+#include "testing/lap_ghost.h"
 
 namespace Redirar::Server::Domain {
 namespace {
@@ -25,6 +26,7 @@ class GameTest : public ::testing::TestWithParam<TestDatabase::Kind> {
     store_ = Store::Store::Open(db_->url(), 4);
     store_->Migrate();
     catalogue_ = Catalogue::Load(std::string(REDIRAR_TEST_SOURCE_DIR) + "/testdata");
+    catalogue_.LoadLayouts(Testing::TracksDirectory());
     rules_.room_size = 3;
     rules_.room_countdown = 10;
     rules_.room_length = 60;
@@ -216,24 +218,29 @@ TEST_P(GameTest, ARoomFillsSchedulesItsWindowOnceAndFinishesOnce) {
   auto other = game_->FindRoom(p[3]).body["id"].get<std::int64_t>();
   EXPECT_NE(other, room);  // never beyond max_players
 
+  const auto track = full["track"].get<std::int64_t>();
   auto time = [&](std::int64_t user, std::int64_t ms) {
-    return Status([&] { return game_->PostRoomTime({room, user, ms, {ms / 2}, ""}); });
+    return Status([&] { return game_->PostRoomTime({room, user, ms, {ms / 2}, Testing::LapGhost(track, ms)}); });
   };
-  EXPECT_EQ(time(p[0], 5000), 422);  // before the window
+  // Laps of 40 s or so: a car can drive any of the tracks that fast.
+  EXPECT_EQ(time(p[0], 40000), 422);  // before the window
   Advance(10);
-  EXPECT_EQ(time(p[0], 5000), 422);  // longer than the window has been open
-  Advance(40);
-  EXPECT_EQ(time(p[0], 31000), 201);
-  EXPECT_EQ(time(p[1], 30000), 201);
-  EXPECT_EQ(time(p[0], 32000), 201);  // slower: not kept
-  EXPECT_EQ(time(p[3], 20000), 422);  // not in this room
+  EXPECT_EQ(time(p[0], 40000), 422);  // longer than the window has been open
+  Advance(45);
+  EXPECT_EQ(time(p[0], 41000), 201);
+  EXPECT_EQ(time(p[1], 40000), 201);
+  EXPECT_EQ(time(p[0], 42000), 201);  // slower: not kept
+  EXPECT_EQ(time(p[3], 40000), 422);  // not in this room
+  // A lap no car can drive, or a time without its lap, wins nothing.
+  EXPECT_EQ(time(p[2], 3000), 422);
+  EXPECT_EQ(Status([&] { return game_->PostRoomTime({room, p[2], 39000, {}, ""}); }), 422);
   auto times = game_->RoomTimes(room).body;
   ASSERT_EQ(times.size(), 2u);
   EXPECT_EQ(times[0]["user"]["id"], p[1]);
-  EXPECT_EQ(times[1]["time"], 31000);
+  EXPECT_EQ(times[1]["time"], 41000);
   EXPECT_EQ(Status([&] { return game_->FinishRoom(room, p[0]); }), 422);  // window still open
   Advance(20);
-  EXPECT_EQ(time(p[2], 25000), 422);  // closed
+  EXPECT_EQ(time(p[2], 40000), 422);  // closed
 
   auto coins_before = User(p[1]).coins;
   auto result = game_->FinishRoom(room, p[1]);

@@ -330,9 +330,7 @@ Reply Game::Intro(std::int64_t user) {
 
 Reply Game::Finish(const FinishedRace& race) {
   const Track& track = RequireTrack(race.track);
-  if (!race.ghost.empty()) {
-    if (auto bad = checks_.CheckGhost(race.ghost, race.time)) throw Refusal(422, "ghost: " + *bad);
-  }
+  CheckLap(track, race.time, race.ghost);
   Json splits = race.split_times;
   Json body;
   store_.Write([&](StoreTx& tx) {
@@ -365,6 +363,17 @@ Reply Game::Finish(const FinishedRace& race) {
                 {"player", PlayerOnTrack(tx, best)}};
   });
   return {201, body};
+}
+
+void Game::CheckLap(const Track& track, std::int64_t time_ms, const std::string& ghost) {
+  if (ghost.empty()) {
+    // The game sends the ghost of every time under the limit, so a time without one is not a real race.
+    if (static_cast<double>(time_ms) < static_cast<double>(track.requiredTimeForUpload) * 1000.0)
+      throw Refusal(422, "a time under the track's upload limit must carry its ghost");
+    return;
+  }
+  if (!track.layout) throw Refusal(422, "the server has no track file for " + track.scene + " to check the lap on");
+  if (auto bad = checks_.CheckGhost(ghost, time_ms, *track.layout)) throw Refusal(422, "ghost: " + *bad);
 }
 
 Reply Game::TrackPosition(std::int64_t user, std::int64_t track_id) {

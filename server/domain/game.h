@@ -203,6 +203,9 @@ class Game {
   Store::User RequireUser(Store::StoreTx& tx, std::int64_t id, bool lock = false);
   const Track& RequireTrack(std::int64_t id);
   Json SkinsJson(const Store::User& u);
+  // Refuses (422) a lap that is not plausible on its track, or a time under the track's
+  // upload limit that comes without its ghost.
+  void CheckLap(const Track& track, std::int64_t time_ms, const std::string& ghost);
   Json UnlockedJson(Store::StoreTx& tx, std::int64_t user);
 
   Store::Store& store_;

@@ -133,8 +133,11 @@ Reply Game::RoomTimes(std::int64_t room) {
 }
 
 Reply Game::PostRoomTime(const RoomTime& t) {
-  if (!t.ghost.empty())
-    if (auto bad = checks_.CheckGhost(t.ghost, t.time)) throw Refusal(422, "ghost: " + *bad);
+  // A room time is checked like any lap on its track (outside the write, which is short).
+  std::optional<Room> room;
+  store_.Read([&](StoreTx& tx) { room = tx.RoomById(t.room); });
+  if (!room) throw Refusal(404, "no such room");
+  CheckLap(RequireTrack(room->track), t.time, t.ghost);
   Json splits = t.split_times;
   bool kept = false;
   store_.Write([&](StoreTx& tx) {

@@ -1,5 +1,7 @@
 #include "domain/upload_checks.h"
 
+#include "domain/lap_check.h"
+
 #include <cmath>
 
 #include "saves/base64.h"
@@ -21,7 +23,8 @@ UploadChecks::UploadChecks(const Catalogue& catalogue) {
   for (const Track& t : catalogue.tracks()) tracks_.emplace_back(static_cast<std::int32_t>(t.id), t.scene);
 }
 
-std::optional<std::string> UploadChecks::CheckGhost(const std::string& base64, std::int64_t time_ms) const {
+std::optional<std::string> UploadChecks::CheckGhost(const std::string& base64, std::int64_t time_ms,
+                                                    const ::Redirar::Track& layout) const {
   if (base64.size() > kMaxGhostText) return "ghost file too large";
   try {
     Kestrix::Saves::Bytes bytes = Kestrix::Saves::DecodeBase64(base64);
@@ -38,7 +41,7 @@ std::optional<std::string> UploadChecks::CheckGhost(const std::string& base64, s
     // The delta encoding stores race times to the millisecond; allow that rounding.
     if (std::llabs(MillisecondsOf(samples.back().raceTime) - time_ms) > 1)
       return "ghost ends at " + std::to_string(MillisecondsOf(samples.back().raceTime)) + " ms, not at the uploaded time";
-    return std::nullopt;
+    return CheckLap(layout, file.ghost, time_ms);
   } catch (const std::exception& e) {
     return std::string(e.what());
   }

@@ -21,9 +21,11 @@ inline constexpr int kMaxGhostSamples = 200000;
 class UploadChecks {
  public:
   explicit UploadChecks(const Catalogue& catalogue);
-  // nullopt when the Base64 ghost file is sound and its last sample's race time is
-  // `time_ms` (in whole milliseconds as the game rounds them); else the reason.
-  std::optional<std::string> CheckGhost(const std::string& base64, std::int64_t time_ms) const;
+  // nullopt when the Base64 ghost file is sound, its last sample's race time is
+  // `time_ms` (in whole milliseconds as the game rounds them) and it is a lap that
+  // could have been driven on `layout` (see lap_check.h); else the reason.
+  std::optional<std::string> CheckGhost(const std::string& base64, std::int64_t time_ms,
+                                        const ::Redirar::Track& layout) const;
   // nullopt when the Base64 save file reads; else the reason. Empty text is no save.
   std::optional<std::string> CheckSave(const std::string& base64) const;
 

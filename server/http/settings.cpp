@@ -77,6 +77,8 @@ void AddOptions(CLI::App& app, Settings& s) {
       "REDIRAR_SERVER_API_PASSWORD_FILE");
   opt("--game-version", s.game_version, "Current game version text", "REDIRAR_SERVER_GAME_VERSION");
   opt("--content", s.content, "Content directory holding catalogue/", "REDIRAR_SERVER_CONTENT");
+  opt("--tracks", s.tracks, "Directory of the track files laps are checked against (default: CONTENT/tracks)",
+      "REDIRAR_SERVER_TRACKS");
   app.add_flag("--insecure-http", s.insecure_http, "Plain HTTP (loopback addresses only)")
       ->envname("REDIRAR_SERVER_INSECURE_HTTP");
   opt("--max-body-bytes", s.max_body_bytes, "Largest request body accepted", "REDIRAR_SERVER_MAX_BODY_BYTES");

@@ -38,6 +38,7 @@ struct Settings {
   std::string api_password;  // read from api_password_file; never logged
   std::string game_version;
   std::string content;
+  std::string tracks;  // the track files laps are checked against; empty: <content>/tracks
   bool insecure_http = false;
   std::string bind_host;  // the address to bind: the listen host, or for plain HTTP the loopback address it resolved to
   std::size_t max_body_bytes = 2 * 1024 * 1024;

@@ -13,6 +13,25 @@
 namespace Redirar::Server::Store {
 namespace {
 
+// A commit is on disk when it is acknowledged, whatever the database's own default:
+// SQLite syncs its log at every commit, and PostgreSQL keeps synchronous_commit on
+// even for a role or session that asks for it off.
+TEST(StoreDurability, EveryCommitIsFlushedBeforeItIsAcknowledged) {
+  auto sqlite = TestDatabase::Create(TestDatabase::Kind::SQLite);
+  auto store = Store::Open(sqlite->url(), 2);
+  for (int i = 0; i < 2; ++i)
+    store->database().Transact(false, [](SqlTransaction& tx) {
+      EXPECT_EQ(tx.Query("PRAGMA synchronous").at(0).Int(0), 2);  // FULL
+    });
+  auto pg = TestDatabase::Create(TestDatabase::Kind::PostgreSQL);
+  if (!pg) GTEST_SKIP() << "REDIRAR_TEST_PG_URL is not set";
+  auto lax = Store::Open(pg->url() + "%20-csynchronous_commit%3Doff", 2);
+  for (int i = 0; i < 2; ++i)
+    lax->database().Transact(true, [](SqlTransaction& tx) {
+      EXPECT_EQ(tx.Query("SHOW synchronous_commit").at(0).Text(0), "on");
+    });
+}
+
 class StoreTest : public ::testing::TestWithParam<TestDatabase::Kind> {
  protected:
   void SetUp() override {

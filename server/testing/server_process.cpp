@@ -81,7 +81,7 @@ ServerProcess::ServerProcess(const std::string& binary, const std::string& store
   auto& s = Secrets();
   args_ = {binary, "serve", "--listen", "127.0.0.1:" + std::to_string(port_), "--store", store_url,
            "--tls-cert", s.cert.string(), "--tls-key", s.key.string(), "--api-user", "game",
-           "--api-password-file", s.password.string(), "--content", content_dir, "--game-version", "1.2.3",
+           "--api-password-file", s.password.string(), "--content", content_dir, "--tracks", REDIRAR_TRACKS_DIR, "--game-version", "1.2.3",
            "--store-connections", "8", "--test-store-key-file", s.store_key.string(),
            "--test-store-package", TestSecrets::kPackage};
   args_.insert(args_.end(), extra.begin(), extra.end());

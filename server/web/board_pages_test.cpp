@@ -20,6 +20,7 @@
 #include "saves/object_record.h"
 #include "store/store.h"
 #include "store/test_database.h"
+#include "testing/lap_ghost.h"
 #include "testing/server_process.h"
 #include "web/headless_browser.h"
 #include "web/html.h"
@@ -34,6 +35,8 @@ namespace fs = std::filesystem;
 
 const fs::path kContent = REDIRAR_CONTENT_DIR;
 constexpr int kTrack = 3;
+// The shipped catalogue's upload limit of track 3: faster times carry their lap.
+constexpr std::int64_t kUploadLimitMs = 111000;
 // Every value a page must never show carries this word.
 constexpr const char* kSecret = "secret";
 const std::string kHostile = R"(<script>alert("pwn")</script>&')";
@@ -82,7 +85,8 @@ class Server : public Testing::ServerProcess {
     auto j = json::parse(r->body);
     return {j.at("id").get<std::int64_t>(), j.at("key").get<std::string>()};
   }
-  void Race(const Player& p, std::int64_t ms, const std::string& ghost = "") const {
+  void Race(const Player& p, std::int64_t ms, std::optional<std::string> given = std::nullopt) const {
+    const std::string ghost = given ? *given : ms < kUploadLimitMs ? Testing::LapGhost(kTrack, ms) : "";
     auto r = Api("/finishedraces", {{"user", p.id}, {"track", kTrack}, {"time", ms}, {"split_times", {ms / 2}},
                                     {"trophies", json::array()}, {"coins", json::array()}, {"ghost", ghost}},
                  p.key);
@@ -100,7 +104,8 @@ std::vector<std::string> FillBoard(const Server& s) {
   for (int i : {17, 3, 29, 0, 11, 22, 8, 25, 14, 5, 19, 27, 1, 9, 23, 12, 6, 28, 2, 15, 20, 10, 26, 4, 18, 13, 24,
                 7, 21, 16}) {
     auto p = s.NewPlayer("Driver " + std::to_string(i), i % 3 == 0 ? 7 : 5, "device-secret-" + std::to_string(i));
-    s.Race(p, record + 250 + 137 * i);
+    // Country 7 races slower than the upload limit, so its record has no ghost.
+    s.Race(p, i % 3 == 0 ? kUploadLimitMs + 137 * i : record + 250 + 137 * i);
     keys.push_back(p.key);
   }
   auto hostile = s.NewPlayer(kHostile, 5, "device-secret-hostile");
@@ -234,7 +239,7 @@ TEST_P(BoardPagesTest, PagesShowWhatTheStoreRanksAndNothingPrivate) {
 
   // A faster lap shows in the API at once and on the page once its copy is old.
   auto fast = server_->NewPlayer("Quick", 5, "device-secret-quick");
-  server_->Race(fast, 1000);
+  server_->Race(fast, LapMs(GoldLap("track-03")) - 1000);
   EXPECT_EQ(json::parse(server_->Api("/leaderboards/3?offset=0&limit=1&country=")->body)[0]["player"], "Quick");
   EXPECT_EQ(server_->Page("/boards/3")->body, bodies[0]);
 }

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <pqxx/pqxx>
+#include <spdlog/spdlog.h>
+
+#include <mutex>
 #include <unordered_map>
 
 #include "store/connection_pool.h"
@@ -14,11 +17,30 @@ constexpr int kAttempts = 5;
 
 class Connection {
  public:
+  // A commit answers only once PostgreSQL has flushed it to its write-ahead log: a
+  // session (or a role's or database's default) that turned synchronous_commit off
+  // would acknowledge coins, fuel and rooms that a power loss can take back. Any
+  // stronger setting (remote_write, remote_apply for a standby) is kept as it is.
+  void HoldDurability() {
+    pqxx::nontransaction n(*conn_);
+    if (n.exec("SHOW synchronous_commit")[0][0].as<std::string>() == "off") {
+      n.exec("SET synchronous_commit TO on");
+      static std::once_flag said;
+      std::call_once(said, [] { spdlog::warn("postgresql: synchronous_commit was off; this server turns it on"); });
+    }
+    // Only the cluster's operator can change this one; say loudly what it means.
+    if (n.exec("SHOW fsync")[0][0].as<std::string>() == "off") {
+      static std::once_flag said;
+      std::call_once(said, [] { spdlog::error("postgresql: fsync is off, so acknowledged writes can be lost on power loss"); });
+    }
+  }
+
   explicit Connection(std::string url) : url_(std::move(url)) { Connect(); }
 
   void Connect() {
     conn_ = std::make_unique<pqxx::connection>(url_);
     names_.clear();
+    HoldDurability();
   }
   bool IsOpen() const { return conn_ && conn_->is_open(); }
   pqxx::connection& conn() { return *conn_; }

@@ -52,7 +52,9 @@ class Connection : public SqlTransaction {
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=NORMAL");
+    // In WAL mode NORMAL syncs only at checkpoints, so a power loss can take back
+    // commits already answered; FULL syncs the log at every commit.
+    Exec("PRAGMA synchronous=FULL");
     Exec("PRAGMA foreign_keys=ON");
     Exec(fmt::format("PRAGMA wal_autocheckpoint={}", checkpoint_pages));
   }
