@@ -24,6 +24,7 @@
 #include "saves/cloud.h"
 #include "saves/ghost_file.h"
 #include "saves/session.h"
+#include "server/testing/lap_ghost.h"
 #include "server/testing/server_process.h"
 #include "startup/games_service.h"
 #include "startup/intro_scene.h"
@@ -380,18 +381,8 @@ TEST_F(IntroTest, AWipedDataDirectoryGetsItsRecordsBackOnTheFirstSync) {
     store.save(raced);
     store.save(Statistic("track-02"));  // never raced: not in the save file
 
-    CarDataCollection lap;
-    CarData sample;
-    sample.rotation = {0, 0, 0, 1};
-    lap.StartPosition(sample);
-    for (int i = 1; i <= 40; ++i) {
-      sample.raceTime = 61.5f * static_cast<float>(i) / 40.0f;
-      sample.position = {static_cast<float>(i), 0, 0};
-      lap.AddData(sample);
-    }
-    Kestrix::Saves::GhostFile file(lap, Kestrix::Saves::GhostFileCompression::LZ4);
-    const std::string ghost =
-        Kestrix::Saves::EncodeBase64(Kestrix::Saves::GhostFileSerializer::Default().serialize(file));
+    // A lap the server's lap check accepts: an even run along track 1.
+    const std::string ghost = Server::Testing::LapGhost(1, 61500);
     ASSERT_EQ(view.Ask([&](auto cb) { view.api.FinishedRace(1, 61500, {20250, 41000}, {}, ghost, cb); }).code, 201);
 
     const auto tracks = Kestrix::Saves::ShippedSaveTracks();

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "load_client.h"
+#include "testing/lap_ghost.h"
 #include "store/store.h"
 #include "store/test_database.h"
 #include "testing/server_process.h"
@@ -192,6 +193,7 @@ class ScaleOut : public ::testing::Test {
     // The script runs the processes without their own rate limit: nginx limits each address.
     std::vector<std::string> args{"start", "--"};
     for (const auto& a : RoomArgs()) args.push_back(a);
+    args.insert(args.end(), {"--tracks", Server::Testing::TracksDirectory()});
     started_ = true;  // a half-started set is stopped all the same
     std::string out;
     ASSERT_EQ(Server::Testing::RunCommand(REDIRAR_SCALEOUT_SCRIPT, args, &out), 0) << out;
