@@ -1,22 +1,26 @@
 #include "store/rank_sync.h"
 
+#include <string>
+
 namespace Redirar::Server::Store {
 namespace {
 
 constexpr std::int64_t kLoadPage = 100000;
+
+// The lowest transaction id that a row still invisible to this snapshot could
+// carry. The transaction's own id counts as well: it must not be passed over
+// before this transaction's own times are committed and read back.
+constexpr std::string_view kPostgresMark =
+    "COALESCE(LEAST(pg_snapshot_xmin(pg_current_snapshot())::text::bigint, "
+    "pg_current_xact_id_if_assigned()::text::bigint), 0)";
 
 RankIndex::Row RowOf(const Row& r) { return {r.Int(2), RankEntry{r.Int(4), r.Int(0), r.Int(1), r.Int(3)}}; }
 
 }  // namespace
 
 std::int64_t RankSync::PostgresMark(SqlTransaction& tx) {
-  // The transaction's own id counts as well: it must not be passed over
-  // before this transaction's own times are committed and read back.
-  return tx
-      .Query("SELECT COALESCE(LEAST(pg_snapshot_xmin(pg_current_snapshot())::text::bigint, "
-             "pg_current_xact_id_if_assigned()::text::bigint), 0)")
-      .at(0)
-      .Int(0);
+  static const std::string sql = "SELECT " + std::string(kPostgresMark);
+  return tx.Query(sql).at(0).Int(0);
 }
 
 void RankSync::RaiseMark(std::int64_t mark) {
@@ -60,12 +64,11 @@ void RankSync::CatchUp(SqlTransaction& tx) {
     if (!batch.empty()) RaiseMark(batch.back().entry.seq);
     return;
   }
-  // One statement, so the mark and the rows come from the same snapshot.
-  Rows rows = tx.Query(
-      "SELECT 0, 0, 0, 0, 0, COALESCE(LEAST(pg_snapshot_xmin(pg_current_snapshot())::text::bigint, "
-      "pg_current_xact_id_if_assigned()::text::bigint), 0) "
-      "UNION ALL SELECT seq, user_id, track, country, time_ms, 0 FROM times WHERE xid >= $1",
-      {mark});
+  // One statement, so the mark and the rows come from the same snapshot; the
+  // mark's row is the one with seq 0.
+  static const std::string sql = "SELECT 0, 0, 0, 0, 0, " + std::string(kPostgresMark) +
+                                 " UNION ALL SELECT seq, user_id, track, country, time_ms, 0 FROM times WHERE xid >= $1";
+  Rows rows = tx.Query(sql, {mark});
   std::int64_t next = mark;
   for (const Row& r : rows) {
     if (r.Int(0) == 0) next = r.Int(5);

@@ -33,7 +33,6 @@ class RankSync {
 
  private:
   void Load(SqlTransaction& tx);
-  // The lowest transaction id that a row still invisible to tx could carry.
   std::int64_t PostgresMark(SqlTransaction& tx);
   void RaiseMark(std::int64_t mark);
 
