@@ -13,6 +13,9 @@
 #include "menus/menu_screen.h"
 #include "menus/option_controls.h"
 #include "menus/screen_music.h"
+#include "menus/small_controls.h"
+#include "engine/ui/input_field.h"
+#include "race/checkpoint_controller.h"
 #include "menus/options_behaviour.h"
 #include "menus/tiles.h"
 #include "menus/track_trophy.h"
@@ -232,6 +235,50 @@ TEST(ScreenMusic, AStopFadesOverItsDurationInGameTimeAndHoldsWhilePaused) {
   auto& silent = o.AddComponent<ScreenMusicBehaviour>(&unused, "", nullptr);
   silent.Play();
   EXPECT_FALSE(unused.playing) << "no clip, nothing plays";
+}
+
+}  // namespace
+}  // namespace Redirar
+
+namespace Redirar {
+namespace {
+
+TEST(SmallControls, TheNumericFieldStepsToMultiplesAndReadsTypedNumbersLeniently) {
+  engine::Engine engine;
+  engine::GameObject& o = engine.ActiveScene().CreateObject("Field");
+  auto& field = o.AddComponent<engine::InputField>();
+  auto& input = o.AddComponent<IncrementalInputSelectBehaviour>(&field, nullptr, nullptr, 0.0f, 2.0f, 0.1f);
+  std::vector<float> raised;
+  input.OnValueChange.Subscribe([&](float v) { raised.push_back(v); });
+  input.value(0.47f);
+  input.NextValue();
+  EXPECT_NEAR(input.value(), 0.5f, 1e-5);
+  EXPECT_EQ(field.GetText(), "0.50");
+  input.value(0.47f);
+  input.PrevValue();
+  EXPECT_NEAR(input.value(), 0.4f, 1e-5);
+
+  const std::vector<std::pair<std::string, float>> typed{{".5", 0.5f}, {"7", 2.0f}, {"-3", 0.0f}, {"", 0.0f}};
+  for (const auto& [text, expected] : typed) {
+    input.value(1.0f);
+    input.ParseValue(text);
+    EXPECT_FLOAT_EQ(input.value(), expected) << "\"" << text << "\"";
+  }
+  input.value(1.0f);
+  input.ParseValue("fast");
+  EXPECT_FLOAT_EQ(input.value(), 1.0f) << "not a number: the value stays";
+  EXPECT_EQ(field.GetText(), "1.00");
+}
+
+TEST(SmallControls, AnActivityManagerHidesItsObjectWhenTheRaceFinishes) {
+  engine::Engine engine;
+  engine::GameObject& hint = engine.ActiveScene().CreateObject("Hint");
+  hint.AddComponent<ActivityManager>();
+  engine.Frame(0.02f);
+  FinishLineController::onFinished.Invoke();
+  EXPECT_FALSE(hint.ActiveSelf());
+  hint.GetComponent<ActivityManager>()->Activate();
+  EXPECT_TRUE(hint.ActiveSelf());
 }
 
 }  // namespace
