@@ -1,15 +1,20 @@
 #include "app/autoplay.h"
 
 #include <algorithm>
+#include <chrono>
+#include <random>
 #include <utility>
 
 #include "engine/game_object.h"
 #include "engine/state_machine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/raycast.h"
 #include "engine/ui/rect_transform.h"
+#include "menus/popups.h"
 #include "progress/track_catalogue.h"
+#include "startup/intro_scene.h"
 #include "startup/scene_loader.h"
 
 namespace app {
@@ -38,12 +43,64 @@ bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfin
 
 Autoplay::Autoplay(engine::Engine& engine, int rounds, std::ostream& out, bool tour) : engine_(engine), out_(out) {
   token_ = engine_.beginFrame.Subscribe([this] { Tick(); });
+  AddSignIn();
   if (tour) AddTour();
   for (int r = 0; r < rounds; ++r) AddRound(r);
   AddStep(WaitForScreen("MainMenu"));
 }
 
 Autoplay::~Autoplay() { engine_.beginFrame.Unsubscribe(token_); }
+
+void Autoplay::AddSignIn() {
+  // A name no other run took; a taken one gets another digit.
+  nickname_ = "Autoplay" + std::to_string(std::random_device{}() % 100000);
+  AddStep({"sign in through the start-up", [](Autoplay& a) {
+             if (a.MenuScreen() == "MainMenu") return Outcome::Done();
+             if (a.Engine().ActiveScene().Name() != Redirar::kIntroScene) return Outcome::Wait();
+             if (a.OpenPopup("ServerMaintenance")) return Outcome::Fail("the server is in maintenance");
+             if (a.OpenPopup("GameUpdatePopup")) return Outcome::Fail("the server asks for a newer game version");
+             if (engine::GameObject* popup = a.OpenPopup("NationalityPopup")) {
+               engine::Button* country = nullptr;
+               if (engine::GameObject* list = popup->FindChild("Countries"))
+                 for (engine::GameObject* cell : list->Children())
+                   if (auto* b = cell->GetComponent<engine::Button>(); b && !country) country = b;
+               if (!country) return Outcome::Wait();
+               a.Press(*country);
+               if (engine::Button* ok = a.FindButtonIn("NationalityPopup", "Accept")) a.Press(*ok);
+               return Outcome::Wait();
+             }
+             if (engine::GameObject* popup = a.OpenPopup("NicknamePopup")) {
+               auto* field = popup->GetComponentInChildren<engine::InputField>();
+               if (!field) return Outcome::Fail("the nickname popup has no field");
+               engine::GameObject* error = popup->FindChild("Error");
+               const auto* errorText = error ? error->GetComponent<engine::Text>() : nullptr;
+               if (errorText && !errorText->text.empty() && field->GetText() == a.nickname_)
+                 a.nickname_ += std::to_string(std::random_device{}() % 10);
+               if (field->GetText() != a.nickname_) {
+                 field->Press();
+                 while (!field->GetText().empty()) field->Backspace();
+                 field->Type(a.nickname_);
+                 return Outcome::Wait();
+               }
+               if (engine::Button* ok = a.FindButtonIn("NicknamePopup", "Accept")) a.Press(*ok);
+               return Outcome::Wait();
+             }
+             if (a.OpenPopup("LinkAccountsPopup")) {
+               if (engine::Button* fresh = a.FindButtonIn("LinkAccountsPopup", "Cancel")) a.Press(*fresh);
+               return Outcome::Wait();
+             }
+             if (engine::GameObject* popup = a.OpenPopup("ConfirmPopup")) {
+               engine::GameObject* question = popup->FindChild("Question");
+               const std::string text = question && question->GetComponent<engine::Text>()
+                                            ? question->GetComponent<engine::Text>()->text
+                                            : "";
+               if (text.find("offline") == std::string::npos) return Outcome::Fail("the start-up asks: " + text);
+               if (engine::Button* offline = a.FindButtonIn("ConfirmPopup", "Accept")) a.Press(*offline);
+             }
+             return Outcome::Wait();
+           },
+           120});
+}
 
 void Autoplay::AddTour() {
   // Each screen reached the way a player reaches it, and left with the footer's Back.
@@ -91,7 +148,7 @@ void Autoplay::AddRound(int round) {
              a.CountRace();
              return a.Press(*quit) ? Outcome::Done() : Outcome::Fail("\"Quit race\" did not respond");
            },
-           900});
+           300});
   AddStep(WaitForScreen("MainMenu"));
 }
 
@@ -122,6 +179,22 @@ std::vector<engine::Button*> Autoplay::PressableButtons() const {
   return out;
 }
 
+engine::GameObject* Autoplay::OpenPopup(const std::string& name) const {
+  for (engine::Scene* scene : {&engine_.ActiveScene(), &engine_.ProcessScene()})
+    for (const auto* popup : scene->FindComponents<Redirar::BasePopupBehaviour>())
+      if (popup->gameObject().Name() == name && popup->IsOpened()) return &popup->gameObject();
+  return nullptr;
+}
+
+engine::Button* Autoplay::FindButtonIn(const std::string& ancestor, const std::string& nameOrText) const {
+  for (engine::Button* b : PressableButtons()) {
+    bool under = false;
+    for (const engine::GameObject* o = b->gameObject().Parent(); o && !under; o = o->Parent()) under = o->Name() == ancestor;
+    if (under && (b->gameObject().Name() == nameOrText || Caption(*b) == nameOrText)) return b;
+  }
+  return nullptr;
+}
+
 engine::Button* Autoplay::FindButton(const std::string& nameOrText) const {
   for (engine::Button* b : PressableButtons())
     if (b->gameObject().Name() == nameOrText) return b;
@@ -135,6 +208,8 @@ engine::Button* Autoplay::FindButton(const std::string& nameOrText) const {
 bool Autoplay::Press(engine::Button& button) { return button.Press(); }
 
 bool Autoplay::AnswerExplanations() {
+  // The start-up's questions are answered by its own step, not waved away.
+  if (engine_.ActiveScene().Name() == Redirar::kIntroScene) return false;
   for (const char* text : {"next", "Got it", "OK"})
     if (engine::Button* b = FindButton(text)) {
       out_ << "answered: " << text << "\n";
@@ -146,6 +221,11 @@ bool Autoplay::AnswerExplanations() {
 void Autoplay::NoteScreen() {
   std::string screen = MenuScreen();
   const std::string scene = engine_.ActiveScene().Name();
+  if (screen.empty() && scene == Redirar::kIntroScene) {
+    screen = "StartUp";
+    for (const char* popup : {"NationalityPopup", "NicknamePopup", "LinkAccountsPopup", "ConfirmPopup"})
+      if (OpenPopup(popup)) screen = popup;
+  }
   if (screen.empty() && IsTrackSceneName(scene)) {
     engine::GameObject* results = engine_.ActiveScene().Find("EndRaceInterface");
     screen = results && results->ActiveInHierarchy() ? "Results" : scene;
@@ -168,7 +248,8 @@ std::string Autoplay::ScreenshotDue() { return std::exchange(shotDue_, ""); }
 
 void Autoplay::Tick() {
   if (finished_) return;
-  const double now = engine_.time().realtimeSinceStartup;
+  // Wall-clock time: a headless run's frames pass faster than a server answers.
+  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   const double dt = lastClock_ > 0 ? now - lastClock_ : 0;
   lastClock_ = now;
   NoteScreen();

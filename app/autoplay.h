@@ -40,10 +40,12 @@ class Autoplay {
   struct Step {
     std::string description;
     std::function<Outcome(Autoplay&)> act;
-    double timeLimit = 30;  // seconds of real frames (dt summed), not game time
+    double timeLimit = 30;  // wall-clock seconds
   };
 
-  // With `tour`, it first visits every menu screen and comes back from each.
+  // It starts by going through the start-up when the game opens on it: a country, a
+  // nickname and the new-player answers, as a first launch asks. With `tour`, it then
+  // visits every menu screen and comes back from each.
   Autoplay(engine::Engine& engine, int rounds, std::ostream& out, bool tour = false);
   ~Autoplay();
   Autoplay(const Autoplay&) = delete;
@@ -72,6 +74,10 @@ class Autoplay {
   // A button the player can press now whose object name or caption is `nameOrText`.
   engine::Button* FindButton(const std::string& nameOrText) const;
   std::vector<engine::Button*> PressableButtons() const;
+  // The same, only among the descendants of the object named `ancestor`.
+  engine::Button* FindButtonIn(const std::string& ancestor, const std::string& nameOrText) const;
+  // The open popup panel of that name, or nullptr.
+  engine::GameObject* OpenPopup(const std::string& name) const;
   // Presses it as a tap does; false when it does not respond.
   bool Press(engine::Button& button);
   // The caption of a button (its child texts joined), for matching and for the log.
@@ -85,6 +91,8 @@ class Autoplay {
   void NoteScreen();
   void AddRound(int round);
   void AddTour();
+  void AddSignIn();
+  std::string nickname_;
   bool AnswerExplanations();
 
   engine::Engine& engine_;

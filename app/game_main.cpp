@@ -171,11 +171,9 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
     RegisterGameScenes(engine, game);
     if (scene.empty()) {
       scene = FirstScene();
-      // A player signs in first; the scripted player goes straight to the menu it drives.
-      if (autoplay == 0) {
-        Redirar::RegisterIntroScene(engine, DesktopIntroOptions(scene));
-        scene = Redirar::kIntroScene;
-      }
+      // A player signs in first, the scripted player too.
+      Redirar::RegisterIntroScene(engine, DesktopIntroOptions(scene));
+      scene = Redirar::kIntroScene;
     }
   }
   if (!engine.HasScene(scene)) {

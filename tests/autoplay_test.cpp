@@ -32,7 +32,9 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   const fs::path dir = fs::path(REDIRAR_TEST_BINARY_DIR) / "autoplay";
   fs::remove_all(dir);
   fs::create_directories(dir);
-  ServerProcess server(REDIRAR_SERVER_BINARY, "sqlite:" + (dir / "store.db").string(), REDIRAR_CONTENT_DIR);
+  // The server expects this build's version, as scripts/server announces it.
+  ServerProcess server(REDIRAR_SERVER_BINARY, "sqlite:" + (dir / "store.db").string(), REDIRAR_CONTENT_DIR,
+                       {"--game-version", REDIRAR_GAME_VERSION});
   const fs::path out = dir / "out.txt", err = dir / "err.txt";
   const std::string command =
       "ASAN_OPTIONS=detect_leaks=0 REDIRAR_SERVER_URL=https://127.0.0.1 REDIRAR_SERVER_PORT=" +
@@ -47,6 +49,8 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   EXPECT_EQ(Count(output, "race: track-\\d+ \\d\\d:\\d\\d\\.\\d\\d\\d"), 3) << output;
   EXPECT_EQ(Count(output, "screen: Track\n"), 3) << output;
   EXPECT_EQ(Count(output, "screen: MainMenu\n"), 4) << output;
+  // A first launch: the start-up asked for a country and a nickname first.
+  EXPECT_LT(output.find("screen: NicknamePopup"), output.find("screen: MainMenu")) << output;
   // Round by round over the open tracks: the first two rounds race different ones.
   std::smatch first, second;
   ASSERT_TRUE(std::regex_search(output, first, std::regex("race: (track-\\d+)"))) << output;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -84,7 +85,16 @@ ServerProcess::ServerProcess(const std::string& binary, const std::string& store
            "--api-password-file", s.password.string(), "--content", content_dir, "--tracks", REDIRAR_TRACKS_DIR, "--game-version", "1.2.3",
            "--store-connections", "8", "--test-store-key-file", s.store_key.string(),
            "--test-store-package", TestSecrets::kPackage};
-  args_.insert(args_.end(), extra.begin(), extra.end());
+  // An extra option the defaults already carry replaces its value (the server takes each once).
+  for (std::size_t i = 0; i < extra.size(); ++i) {
+    const auto at = std::find(args_.begin(), args_.end(), extra[i]);
+    if (extra[i].starts_with("--") && at != args_.end() && at + 1 != args_.end() && i + 1 < extra.size() &&
+        !extra[i + 1].starts_with("--")) {
+      *(at + 1) = extra[++i];
+      continue;
+    }
+    args_.push_back(extra[i]);
+  }
   log_ = s.dir / ("server-" + std::to_string(port_) + ".log");
   Start();
 }

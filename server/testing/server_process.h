@@ -26,7 +26,8 @@ TestSecrets& Secrets();
 class ServerProcess {
  public:
   // Starts `binary serve` on the store with the content directory and waits
-  // until /healthz answers. Extra arguments come last and win.
+  // until /healthz answers. Extra arguments come last and win; one the defaults
+  // already set ("--game-version", "1.4") replaces the default's value.
   ServerProcess(const std::string& binary, const std::string& store_url, const std::string& content_dir,
                 std::vector<std::string> extra = {});
   ~ServerProcess();
