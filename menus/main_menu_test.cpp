@@ -100,6 +100,7 @@ class MainMenuScene : public ::testing::Test {
 };
 
 TEST_F(MainMenuScene, ATrackDetailShowsTheStoredRecordAndHandsTheLevelBack) {
+  EXPECT_EQ(Text("MainMenuCanvas/Header/PlayerCard/Coins"), "0") << "a new player's balance";
   Go("Race");
   Machine().SetInteger("DifficultyID", 1);
   Frames(2);

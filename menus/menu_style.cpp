@@ -90,6 +90,7 @@ void ComingScreen(engine::Scene& scene, engine::GameObject& screen, const std::s
   Place(body.gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -30}, {-60, -140});
 }
 
-std::string Thousands(std::uint64_t n) { return NumberFormat::Grouped(static_cast<std::uint32_t>(n)); }
+// The catalogue's grouping shows no price as nothing; a balance of 0 is "0".
+std::string Thousands(std::uint64_t n) { return n == 0 ? "0" : NumberFormat::Grouped(static_cast<std::uint32_t>(n)); }
 
 }  // namespace Redirar::MenuStyle
