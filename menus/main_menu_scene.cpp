@@ -12,6 +12,9 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "fuel/fuel_consumption_in_race.h"
+#include "fuel/fuel_gate.h"
+#include "fuel/fuel_source_list.h"
 #include "menus/difficulty_tiles.h"
 #include "menus/main_menu_behaviour.h"
 #include "menus/menu_screen_states.h"
@@ -512,7 +515,19 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   auto& detail = trackScreen.AddComponent<TrackDetailBehaviour>(menu, &player, &trophy, &preview, texts, &leaderboard,
                                                                 &ghosts, &start, options.outlines);
   detail.entryFee = EntryFee();
-  detail.startRace = options.startRace;
+  // The fuel gate stands before the race: an empty tank opens the refuel popup instead.
+  ConfirmPopupBehaviour& refuelPopup = BuildConfirmPopup(scene, popupCanvas.gameObject(), "RefuelPopup", "Refuel", "Not now");
+  ErrorPopupBehaviour& refuelInfo = BuildErrorPopup(scene, popupCanvas.gameObject(), "RefuelInformation");
+  engine::GameObject& fuel = scene.CreateObject("Fuel");
+  fuel.AddComponent<Kestrix::FuelSourceListBehaviour>();
+  fuel.AddComponent<Kestrix::Fuel::FuelConsumptionReset>();
+  auto& refuel = fuel.AddComponent<Kestrix::RefuelInformationHolder>(&refuelInfo);
+  auto& gate = fuel.AddComponent<Kestrix::FuelGateBehaviour>(&refuelPopup, &refuel.screen, [&playerBehaviour] {
+    return playerBehaviour.tutorial().FirstLap();
+  });
+  detail.startRace = [&gate, start = options.startRace](const TrackData& track) {
+    if (gate.PassToStart() && start) start(track);
+  };
   detail.openGhosts = [&info](const TrackData& track, TrackTime) {
     info.Open("The ghost settings for " + track.name + "\nare coming soon.");
   };

@@ -4,22 +4,33 @@
 
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
+#include "fuel/fuel_consumption_state.h"
+#include "fuel/fuel_state.h"
 #include "startup/tutorial.h"
 
 namespace Race {
 
+using Kestrix::FuelState;
+using Kestrix::Fuel::FuelConsumptionState;
+
+bool FuelFeeButton::FuelConsumed() {
+  const FuelConsumptionState* consumption = FuelConsumptionState::GetInstance();
+  return consumption && consumption->FuelConsumed();
+}
+
 void FuelFeeButton::OnCreate() {
-  if (amount) amount->text = std::to_string(Gauge().entryFeeAmount);
+  const FuelConsumptionState* consumption = FuelConsumptionState::GetInstance();
+  if (amount) amount->text = std::to_string(consumption ? consumption->EntryFeeAmount() : 0);
 }
 
 void RestartRaceButton::OnFrame() {
-  if (cost) cost->SetActive(Gauge().consumedInRace && tutorial_.FirstLap());
+  if (cost) cost->SetActive(FuelConsumed() && tutorial_.FirstLap());
 }
 
 void RestartRaceButton::Click() {
-  const FuelGauge gauge = Gauge();
-  if (!tutorial_.FirstLap() || !gauge.consumedInRace || gauge.units >= 1) OnRestart.Invoke();
-  else OnRefuel.Invoke();
+  const FuelState* fuel = FuelState::GetInstance();
+  if (tutorial_.FirstLap() && FuelConsumed() && fuel && !fuel->HasAmount(1)) OnRefuel.Invoke();
+  else OnRestart.Invoke();
 }
 
 void StartRaceButton::OnFrame() {

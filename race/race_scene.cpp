@@ -132,7 +132,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
                                        Redirar::Palette().penalty);
   auto& fee = AddLabel(scene, badge, "Amount", {0.5f, 0.5f}, {0, 0}, {56, 40}, 20);
   race.restartButton =
-      &restart.gameObject().AddComponent<Race::RestartRaceButton>(&fee, &badge, *tutorial, options.fuel);
+      &restart.gameObject().AddComponent<Race::RestartRaceButton>(&fee, &badge, *tutorial);
   Race::PauseMenuBehaviour* pause = race.pauseMenu;
   race.restartButton->OnRestart.Subscribe([pause] { pause->RestartRace(); });
   restart.onClickAdded.Subscribe([button = race.restartButton] { button->Click(); });

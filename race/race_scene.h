@@ -15,7 +15,6 @@
 #include "engine/event.h"
 #include "engine/scene.h"
 #include "ghosts/car_data_collector.h"
-#include "race/fuel_gauge.h"
 
 class RaceRecords;
 class TracksList;
@@ -50,7 +49,6 @@ struct RaceSceneOptions {
   // to have seen every tutorial (headless races and tools).
   Redirar::Tutorial* tutorial = nullptr;
   std::function<void()> persist;
-  std::function<Race::FuelGauge()> fuel;
   // Builds the control set of the chosen scheme on the HUD; applies the options to the car.
   std::function<void(engine::GameObject& hud)> setupCarControls;
   std::function<void()> applyOptions;

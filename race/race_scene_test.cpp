@@ -30,6 +30,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include "fuel/fuel_consumption_state.h"
+#include "fuel/fuel_state.h"
 #include "scenes/track.h"
 #include "scenes/track_scene.h"
 #include "services/advert_manager.h"
@@ -38,8 +40,7 @@
 namespace {
 
 struct RaceSceneFixture {
-  explicit RaceSceneFixture(Redirar::Tutorial steps = Redirar::Tutorial(0x7f), Race::FuelGauge gauge = {})
-      : tutorial(steps), fuel(gauge) {
+  explicit RaceSceneFixture(Redirar::Tutorial steps = Redirar::Tutorial(0x7f)) : tutorial(steps) {
     auto* scripted = new engine::ScriptedInput();
     keys = scripted;
     input = std::make_unique<engine::Input>(engine, std::unique_ptr<engine::InputSource>(scripted));
@@ -51,7 +52,6 @@ struct RaceSceneFixture {
       options.tracksList = &scene.CreateObject("Catalogue").AddComponent<TracksListBehaviour>(ShippedTracks());
       options.tutorial = &tutorial;
       options.persist = [this] { ++persists; };
-      options.fuel = [this] { return fuel; };
       options.reload = [this] { ++reloads; };
       race = AddRaceToTrackScene(scene, records, options);
     });
@@ -75,7 +75,6 @@ struct RaceSceneFixture {
   }
 
   Redirar::Tutorial tutorial;
-  Race::FuelGauge fuel;
   InMemoryRaceRecords records{"track-01"};
   int persists = 0;
   int reloads = 0;
@@ -137,12 +136,18 @@ TEST(RaceScene, RestartButtonRefuelsWhenThisRaceCostFuelAndTheTankIsEmpty) {
   struct Case {
     std::uint8_t steps;
     bool consumed;
-    float units;
+    std::uint8_t units;
     bool restarts;
   };
   for (const Case& c : {Case{0x02, true, 0, false}, Case{0x02, true, 1, true}, Case{0x02, false, 0, true},
                         Case{0x00, true, 0, true}}) {
-    RaceSceneFixture f(Redirar::Tutorial(c.steps | 0x40), Race::FuelGauge{2, c.consumed, c.units});
+    // The attempt under way burnt fuel once a tick passed after its entry fee.
+    auto& consumption = Kestrix::Fuel::FuelConsumptionState::CreateFromServer(2, 1);
+    consumption.CurrentTrack(1);
+    consumption.FuelUnitConsumed();
+    if (c.consumed) consumption.FuelUnitConsumed();
+    Kestrix::FuelState::CreateFromServer(true, 3, 2, c.units, 10, 0, 0);
+    RaceSceneFixture f(Redirar::Tutorial(c.steps | 0x40));
     int restarts = 0;
     int refuels = 0;
     f.race.restartButton->OnRestart.ReplaceAll([&] { ++restarts; });

@@ -7,10 +7,17 @@
 #include "car/desktop_controls.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "ghosts/ghosts_popup.h"
 #include "ghosts/shadow_cars_manager.h"
 #include "ghosts/shadows_visibility.h"
 #include "ghosts/stop_ai.h"
+#include "fuel/fuel_consumption_in_race.h"
+#include "fuel/fuel_gate.h"
+#include "fuel/fuel_source_list.h"
+#include "menus/popup_builders.h"
+#include "menus/popups.h"
+#include "race/race_buttons.h"
 #include "race/pause_menu_behaviour.h"
 #include "race/ui_builders.h"
 #include "progress/game_settings.h"
@@ -50,6 +57,21 @@ void AddGhostChoice(engine::Scene& scene, RaceScene& race, GameSettings& setting
   button.onClickAdded.Subscribe([&popup, &settings] { popup.Open(TrackTime(settings.Stats().RoundTime)); });
 }
 
+// Fuel in a race: what racing burns, and the refuel popup that a restart with an empty
+// tank opens instead of restarting.
+void AddFuel(engine::Scene& scene, RaceScene& race, const TracksList& tracks, const Tutorial* tutorial) {
+  engine::GameObject& fuel = scene.CreateObject("Fuel");
+  fuel.AddComponent<Kestrix::FuelSourceListBehaviour>();
+  fuel.AddComponent<Kestrix::Fuel::FuelConsumptionInRace>(race.clock, race.start, &tracks, tutorial);
+  if (!race.restartButton) return;
+  engine::Canvas& canvas = AddPopupCanvas(scene, "FuelPopups", 60);
+  ConfirmPopupBehaviour& popup = BuildConfirmPopup(scene, canvas.gameObject(), "RefuelPopup", "Refuel", "Not now");
+  ErrorPopupBehaviour& info = BuildErrorPopup(scene, canvas.gameObject(), "RefuelInformation");
+  auto& refuel = fuel.AddComponent<Kestrix::RefuelInformationHolder>(&info);
+  auto& gate = fuel.AddComponent<Kestrix::FuelGateBehaviour>(&popup, &refuel.screen, nullptr);
+  race.restartButton->OnRefuel.Subscribe([&gate] { gate.OpenRefuelPopup(1); });
+}
+
 void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, const RaceScenesOptions& options,
                std::uint32_t seed) {
   BuildTrackScene(scene, track);
@@ -78,7 +100,6 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
       if (persist) persist();
     };
   }
-  race.fuel = options.fuel;
   race.reload = options.reload;
   engine::GameObject* car = scene.Find("Redirar");
   if (options.controls) {
@@ -101,6 +122,7 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
     made.car->AddComponent<ShadowsVisibilityBehaviour>(&shadows);
   }
   AddGhostChoice(scene, made, settings);
+  AddFuel(scene, made, tracks, race.tutorial);
   if (options.autopilot) {
     Race::AutopilotOptions driving = options.autopilot(*track);
     driving.holdUntilGo = true;

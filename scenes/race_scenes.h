@@ -31,7 +31,6 @@ struct RaceScenesOptions {
   bool storedTutorial = false;
   Tutorial* tutorial = nullptr;
   std::function<void()> persist;
-  std::function<Race::FuelGauge()> fuel;
   std::function<void()> reload;  // replaces the false-start restart when set
   // When set, the autopilot drives each race with what this returns for the track; it
   // waits on the grid and pulls away when the lights go out.

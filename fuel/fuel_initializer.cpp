@@ -1,0 +1,45 @@
+#include "fuel/fuel_initializer.h"
+
+#include <spdlog/spdlog.h>
+
+#include "api/api.h"
+#include "api/fuel_records.h"
+#include "engine/routine.h"
+#include "fuel/fuel_state.h"
+
+namespace Kestrix {
+
+void FuelInitializerBehaviour::OnCreate() { server = &Redirar::Api::GetInstance(); }
+
+void FuelInitializerBehaviour::NewPlayer() {
+  retries = 0;
+  if (waiting_) return;  // the request under way answers this call too
+  waiting_ = true;
+  StartRoutine(Send());
+}
+
+engine::Routine FuelInitializerBehaviour::Send() {
+  for (;;) {
+    Redirar::PendingResponse reply;
+    server->InitFuel(reply.Callback());
+    const Redirar::Response response = co_await reply;
+    ++retries;
+    if (response.code == 201) {
+      if (const auto fuel = Redirar::Json::Read<Redirar::RefuelResponseData>(response.body)) {
+        if (FuelState* state = FuelState::GetInstance()) {
+          state->SetInitialized(true);
+          state->SetAmount(static_cast<std::uint8_t>(fuel->fuel.amount));
+        }
+        break;
+      }
+    } else if (response.code == 200) {
+      break;  // set up already: the tank the intro gave stands
+    }
+    spdlog::warn("Fuel set-up failed ({}); asking again in {} s", response.code, kRetryDelay);
+    co_await engine::WaitSeconds(kRetryDelay);
+  }
+  waiting_ = false;
+  OnFuelInitialized.Invoke();
+}
+
+}  // namespace Kestrix
