@@ -13,6 +13,7 @@
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "fuel/fuel_startup.h"
 #include "menus/popups.h"
 #include "progress/game_settings.h"
 #include "services/devel_analytics.h"
@@ -43,7 +44,10 @@ std::string ConfigValue(const char* environment, const char* key) {
 Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro) {
   static Tracking::DevelAnalytics analytics;
   static std::unique_ptr<Redirar::LocalGamesService> games;
+  static Kestrix::FuelStartup fuel;
   Redirar::IntroSceneOptions options;
+  options.steps.states.push_back(&fuel);
+  options.steps.fuelInitializer = &fuel;
   options.levelAfterIntro = std::move(levelAfterIntro);
   options.analytics = &analytics;
   if (Redirar::GamesServiceEnabled(Redirar::DefaultConfigFile())) {

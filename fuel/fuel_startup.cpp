@@ -18,7 +18,7 @@ void FuelStartup::CreateFromIntro(const Redirar::UserIntroResponseData& reply, f
 }
 
 void FuelStartup::InitializeNewFuelPlayer(std::function<void()> done) {
-  auto& initializer = engine_.ActiveScene().CreateObject("FuelInitializer").AddComponent<FuelInitializerBehaviour>();
+  auto& initializer = engine::Engine::Current()->ActiveScene().CreateObject("FuelInitializer").AddComponent<FuelInitializerBehaviour>();
   if (done) initializer.OnFuelInitialized.Subscribe(std::move(done));
   initializer.NewPlayer();
 }

@@ -4,21 +4,14 @@
 // trophies. The start-up holds this for the life of the process.
 #include "startup/startup_steps.h"
 
-namespace engine {
-class Engine;
-}
-
 namespace Kestrix {
 
 class FuelStartup : public Redirar::IntroStateBuilder, public Redirar::FuelInitializer {
  public:
-  explicit FuelStartup(engine::Engine& engine) : engine_(engine) {}
   void CreateFromIntro(const Redirar::UserIntroResponseData& reply, float realTime) override;
-  // Runs the set-up on an object of the active scene, which goes with that scene.
+  // Runs the set-up on an object of the running engine's active scene, which goes with
+  // that scene.
   void InitializeNewFuelPlayer(std::function<void()> done) override;
-
- private:
-  engine::Engine& engine_;
 };
 
 }  // namespace Kestrix

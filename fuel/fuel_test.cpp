@@ -167,7 +167,7 @@ struct FuelOnServer : ::testing::Test {
 
   engine::Engine engine;
   std::unique_ptr<ServerProcess> server;
-  FuelStartup startup{engine};
+  FuelStartup startup;
   std::int32_t user = 0;
   engine::EventToken applying_ = 0;
 };
