@@ -35,6 +35,15 @@ void Walk(const engine::GameObject& object, std::vector<UiDrawItem>& out) {
         item.alignment = text->alignment;
         item.bold = text->bold;
       } else if (const auto* image = dynamic_cast<const engine::Image*>(g)) {
+        if (image->HasMaterialFloat("_Length")) {
+          item.kind = UiDrawItem::Kind::Arc;
+          item.arcStart = image->GetMaterialFloat("_Angle");
+          item.arcLength = image->GetMaterialFloat("_Length");
+          item.arcTrack = image->GetMaterialFloat("_Track");
+          item.lineWidth = image->GetMaterialFloat("_Thickness", 8) * scale;
+          out.push_back(std::move(item));
+          continue;
+        }
         // A filled bar empties from the right.
         item.rect.width *= image->FillAmount();
         if (item.rect.width <= 0) continue;
@@ -146,6 +155,21 @@ void PaintUi(const std::vector<UiDrawItem>& items, ImDrawList& drawList, float s
       for (const engine::Vector2 p : item.points) points.push_back(toImGui(p));
       drawList.AddPolyline(points.data(), static_cast<int>(points.size()), ToImGui(item.color),
                            item.closed ? ImDrawFlags_Closed : ImDrawFlags_None, (item.lineWidth > 0 ? item.lineWidth : 2) * k);
+      continue;
+    }
+    if (item.kind == UiDrawItem::Kind::Arc) {
+      const ImVec2 centre((min.x + max.x) / 2, (min.y + max.y) / 2);
+      const float thick = item.lineWidth * k;
+      const float radius = std::min(max.x - min.x, max.y - min.y) / 2 - thick / 2;
+      // ImGui's angles run clockwise from the right on a screen whose y grows downwards.
+      auto stroke = [&](float length, ImU32 colour) {
+        if (length <= 0.001f || radius <= 0) return;
+        const int segments = std::max(4, static_cast<int>(length * 12));
+        drawList.PathArcTo(centre, radius, -item.arcStart, -item.arcStart + length, segments);
+        drawList.PathStroke(colour, ImDrawFlags_None, thick);
+      };
+      stroke(item.arcTrack, ToImGui({1, 1, 1, 0.12f * item.color.a}));
+      stroke(item.arcLength, ToImGui(item.color));
       continue;
     }
     if (item.kind == UiDrawItem::Kind::Dot) {

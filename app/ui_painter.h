@@ -26,7 +26,11 @@ struct UiDrawItem {
   // A mini map adds its track outline (Polyline, closed) and the car (Dot) over its rect;
   // an Outline is a border (an image's own, or the ring round the focused control).
   // An image with a sprite names it; the painter draws the picture when it has it.
-  enum class Kind { Rect, Text, Polyline, Dot, Outline } kind = Kind::Rect;
+  // An Arc is an image whose material draws a ring segment (a gauge): from `arcStart`
+  // (radians, counter-clockwise from the right) clockwise over `arcLength`, `lineWidth`
+  // thick, over a dim track of `arcTrack` radians.
+  enum class Kind { Rect, Text, Polyline, Dot, Outline, Arc } kind = Kind::Rect;
+  float arcStart = 0, arcLength = 0, arcTrack = 0;
   std::string sprite;  // Rect
   std::vector<engine::Vector2> points;  // Polyline and Dot, screen pixels
   bool closed = true;                   // Polyline

@@ -4,6 +4,8 @@
 
 #include "car/car_controls_setup.h"
 #include "car/control_set_templates.h"
+#include "car/dashboard.h"
+#include "car/kers.h"
 #include "car/desktop_controls.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
@@ -102,14 +104,22 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
   }
   race.reload = options.reload;
   engine::GameObject* car = scene.Find("Redirar");
-  if (options.controls) {
-    race.setupCarControls = [car](engine::GameObject& hud) {
-      const auto keys = Race::DesktopControlsSettings::Load();
-      hud.AddComponent<Race::CarControlsSetup>(car, [] () -> const GameOptions& {
-        return GameSettings::GetInstance().Options();
-      }, Race::TiltControlsTemplate(keys), Race::TouchControlsTemplate(keys));
-    };
-  }
+  // Every race has its dashboard (it records the top speed); a driven one has its controls.
+  race.setupCarControls = [car, controls = options.controls](engine::GameObject& hud) {
+    auto options = []() -> const GameOptions& { return GameSettings::GetInstance().Options(); };
+    // The race's top speed is kept in the unit the dashboard shows.
+    Race::Dashboard dashboard = Race::DashboardTemplate(hud.scene(), hud, *car, options, [](float speed) {
+      GameSettings::GetInstance().ActualStats().TopSpeed(speed);
+    });
+    if (!controls) return;
+    const auto keys = Race::DesktopControlsSettings::Load();
+    hud.AddComponent<Race::CarControlsSetup>(
+        car, options, Race::TiltControlsTemplate(keys), Race::TouchControlsTemplate(keys),
+        [input = dashboard.kersInput, kers = dashboard.kers](engine::Button* button, Kestrix::Car::Drivetrain* drivetrain) {
+          input->kersButton = button;
+          if (drivetrain && !kers->isBoosting()) kers->car = drivetrain;
+        });
+  };
   race.applyOptions = [&scene] { Race::ApplySteeringSensitivity(scene, GameSettings::GetInstance().Options()); };
   race.optionsApply = &settings.Options().OnOptionsApply();
   RaceScene made = AddRaceToTrackScene(scene, settings, race);
