@@ -106,7 +106,7 @@ const std::vector<Visit> kVisits{
     {{"Tile Options"}, {"Options"}, {"MainMenu"}},
     {{"Tile My profile"}, {"Profile"}, {"MainMenu"}},
     {{"Tile Rankings"}, {"Leaderboards"}, {"MainMenu"}},
-    {{"TrophiesButton"}, {"Trophies"}, {"MainMenu"}},
+    {{"Trophies"}, {"Trophies"}, {"MainMenu"}},
     {{"Credits"}, {"Credits"}, {"MainMenu"}},
     {{"Shop"}, {"Shop"}, {"MainMenu"}},
     {{"Multiplayer", "Lobby"}, {"Multiplayer", "MultiplayerLobby"}, {"Multiplayer", "MainMenu"}},

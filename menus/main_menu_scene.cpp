@@ -29,6 +29,7 @@
 #include "menus/tile_container.h"
 #include "menus/tile_menu.h"
 #include "menus/track_trophy.h"
+#include "menus/trophies_button.h"
 #include "startup/nationalities.h"
 #include "startup/player_behaviour.h"
 
@@ -256,6 +257,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   engine::Button& accept = FooterButton(scene, footer, "Accept", "Save  ✓", {1, 0.5f}, -24, engine::Color{0.18f, 0.55f, 0.33f, 1});
   engine::GameObject& socials = Node(scene, footer, "Socials");
   engine::Button& credits = FooterButton(scene, socials, "Credits", "Credits", {0.5f, 0.5f}, -130, kCardRaised, 220);
+  engine::Button& cabinetButton = FooterButton(scene, socials, "Trophies", "★  Trophies", {0.5f, 0.5f}, -390, kCardRaised, 220);
   engine::GameObject& trackButtons = Node(scene, footer, "TrackButtons");
   engine::Button& leaderboard = FooterButton(scene, trackButtons, "Leaderboard", "Leaderboard", {0.5f, 0.5f}, -130);
   engine::Button& ghosts = FooterButton(scene, trackButtons, "Ghosts", "Ghosts", {0.5f, 0.5f}, 130);
@@ -556,9 +558,22 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   multiplayer.onClick.Subscribe([menu] { menu->EnterMultiplayer(); });
   shop.onClick.Subscribe([menu] { menu->EnterShop(); });
   lobby.onClick.Subscribe([menu] { menu->EnterMultiplayerLobby(); });
-  trophiesButton->onClick.Subscribe([menu] {
-    if (menu->machine->IsInState("MainMenu")) menu->ChangeScreen("Trophies");
-  });
+  cabinetButton.onClick.Subscribe([menu] { menu->ChangeScreen("Trophies"); });
+  // The header's trophy count asks the server for its ranking, with a one-time hint.
+  engine::Text& asking = Label(scene, trophiesButton->gameObject(), "Asking", "…", 20, kMuted, TextAnchor::LowerRight);
+  Place(asking.gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {-8, 4}, {-16, -8});
+  asking.gameObject().SetActive(false);
+  auto& ranking = trophiesButton->gameObject().AddComponent<TrophiesButtonBehaviour>(&info, &asking.gameObject());
+  trophiesButton->onClick.Subscribe([&ranking] { ranking.OnClick(); });
+  engine::Image& hint = Panel(scene, trophiesButton->gameObject(), "Tooltip", kGold, 10);
+  hint.raycastTarget = false;
+  Place(hint.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 1}, {0, -10}, {250, 40});
+  engine::Text& hintText = Label(scene, hint.gameObject(), "Text", "See where your trophies rank", 16, kBackground,
+                                 TextAnchor::MiddleCenter, true);
+  auto& tooltip = hint.gameObject().AddComponent<TooltipBehaviour>(&hintText);
+  hint.gameObject().SetActive(false);
+  trophiesButton->gameObject().AddComponent<TrophiesPositionsTutorialBehaviour>(&tooltip, &playerBehaviour, &player,
+                                                                              trophiesButton);
   openTile = [menu, mainMenu, &info](const Tile& tile) {
     if (tile.title == "Race") menu->ChangeScreen("Race");
     else if (tile.title == "Rankings") menu->ChangeScreen("Leaderboards");

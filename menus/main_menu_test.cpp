@@ -148,6 +148,26 @@ TEST_F(MainMenuScene, ATrackDetailShowsTheStoredRecordAndHandsTheLevelBack) {
   EXPECT_EQ(Text("MainMenuCanvas/Content/Track/TrackName"), "Harbour Oval");
 }
 
+TEST_F(MainMenuScene, TheTrophyRankingHintShowsOnceThePlayerHasATrophyUntilItIsPressed) {
+  auto hint = [&] {
+    engine::GameObject* o = engine.ActiveScene().Find("MainMenuCanvas/Header/PlayerCard/TrophiesButton/Tooltip");
+    return o != nullptr;  // found only while shown
+  };
+  EXPECT_FALSE(hint()) << "no trophy yet";
+  Statistic best("track-01");
+  best.RoundTime = 56.0f;  // bronze
+  GameSettings::GetInstance().save(best);
+  engine.LoadScene(kMainMenuScene);
+  Frames(2);
+  ASSERT_TRUE(hint());
+  ButtonAt("MainMenuCanvas/Header/PlayerCard/TrophiesButton").Press();
+  Frames(1);
+  EXPECT_FALSE(hint());
+  engine.LoadScene(kMainMenuScene);
+  Frames(2);
+  EXPECT_FALSE(hint()) << "pressed once: gone for good";
+}
+
 TEST_F(MainMenuScene, OptionsApplyAsTheyChangeAndAreKeptOnlyWhenSaved) {
   Go("Options");
   ASSERT_EQ(Machine().CurrentStateName(), "Options");

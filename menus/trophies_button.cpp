@@ -1,0 +1,55 @@
+#include "menus/trophies_button.h"
+
+#include "api/api.h"
+#include "api/json_record.h"
+#include "api/race_records.h"
+#include "engine/game_object.h"
+#include "engine/ui/button.h"
+#include "menus/menu_player.h"
+#include "menus/popups.h"
+#include "progress/track_price.h"
+#include "startup/player_behaviour.h"
+
+namespace Redirar {
+
+void TrophiesButtonBehaviour::OnClick() {
+  if (waiting_) return;
+  waiting_ = true;
+  if (loadingAnimation) loadingAnimation->SetActive(true);
+  Api::GetInstance().TrophiesPosition([this](const Response& reply) {
+    waiting_ = false;
+    if (loadingAnimation) loadingAnimation->SetActive(false);
+    if (reply.code != 200 || !popup) return;
+    const auto places = Json::Read<TrophiesPositionResponseData>(reply.body);
+    if (!places) return;
+    popup->Open("Your trophies rank\n\nWorld  " + TrackRank(places->world_position).ToPlacement() + "\nNational  " +
+                TrackRank(places->national_position).ToPlacement());
+  });
+}
+
+void TrophiesPositionsTutorialBehaviour::Bind() {
+  started_ = true;
+  if (!tooltip || !player || !trophiesButton) return;
+  const bool hasTrophy = records ? records->TrophyCount() > 0 : player->HasAnyTrophies();
+  if (!hasTrophy || player->tutorial().TrophiesPositions()) {
+    tooltip->gameObject().SetActive(false);
+    return;
+  }
+  tooltip->gameObject().SetActive(true);
+  tooltip->Show();
+  if (!click_) click_ = trophiesButton->onClick.Subscribe([this] { Complete(); });
+}
+
+void TrophiesPositionsTutorialBehaviour::OnDisable() {
+  if (click_ && trophiesButton) trophiesButton->onClick.Unsubscribe(click_);
+  click_ = 0;
+}
+
+void TrophiesPositionsTutorialBehaviour::Complete() {
+  if (tooltip) tooltip->gameObject().SetActive(false);
+  OnDisable();
+  player->tutorial().TrophiesPositionsCompleted();
+  player->Persist();
+}
+
+}  // namespace Redirar
