@@ -567,8 +567,8 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   trophiesButton->onClick.Subscribe([&ranking] { ranking.OnClick(); });
   engine::Image& hint = Panel(scene, trophiesButton->gameObject(), "Tooltip", kGold, 10);
   hint.raycastTarget = false;
-  Place(hint.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 1}, {0, -10}, {250, 40});
-  engine::Text& hintText = Label(scene, hint.gameObject(), "Text", "See where your trophies rank", 16, kBackground,
+  Place(hint.gameObject(), {1, 0}, {1, 0}, {1, 1}, {0, -8}, {230, 34});
+  engine::Text& hintText = Label(scene, hint.gameObject(), "Text", "See where your trophies rank", 14, kBackground,
                                  TextAnchor::MiddleCenter, true);
   auto& tooltip = hint.gameObject().AddComponent<TooltipBehaviour>(&hintText);
   hint.gameObject().SetActive(false);
