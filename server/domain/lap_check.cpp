@@ -79,7 +79,8 @@ std::optional<std::string> CheckLap(const ::Redirar::Track& track, const CarData
       return fmt::format("the car moves {:.1f} m in one step at {:.3f} s, faster than it can go", step,
                          samples[i].raceTime);
     previous = p;
-    const auto here = line.Project(At(p), along, 50);
+    // A step is at most a few metres, so the nearest point is close to the last one.
+    const auto here = line.Project(At(p), along, 12);
     if (std::abs(here.lateral) > line.At(here.distance).halfWidth + widest + kBeyondBarrier)
       return fmt::format("the car is {:.0f} m off the road at {:.3f} s, beyond the barriers", std::abs(here.lateral),
                          samples[i].raceTime);

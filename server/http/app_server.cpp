@@ -185,6 +185,7 @@ bool AppServer::Run() {
     spdlog::error("cannot listen on {}{}", settings_.listen, error ? std::string(": ") + std::strerror(error) : "");
     return false;
   }
+  server_->WidenBacklog();
   spdlog::info("serving {} on {}", settings_.insecure_http ? "http" : "https", settings_.listen);
   bool ok = server_->listen_after_bind();
   server_->Shutdown();

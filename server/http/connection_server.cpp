@@ -226,6 +226,10 @@ ConnectionServer::~ConnectionServer() {
   if (tls_) SSL_CTX_free(tls_);
 }
 
+void ConnectionServer::WidenBacklog() {
+  if (::listen(svr_sock_, SOMAXCONN) != 0) spdlog::warn("cannot widen the listening backlog");
+}
+
 void ConnectionServer::CloseAfterReply() { close_after_reply = true; }
 bool ConnectionServer::OverLimit() { return over_limit; }
 

@@ -72,6 +72,9 @@ class ConnectionServer : public httplib::Server {
 
   // Closes every connection and joins the threads; listen() must have returned.
   void Shutdown();
+  // httplib listens with a backlog of five, so a burst of connections is dropped by the
+  // kernel before the accept loop sees it; call after bind_to_port.
+  void WidenBacklog();
 
   // For the handler of the request this thread serves: close the connection after
   // its reply (a refused body that was never read must not be taken for a request).

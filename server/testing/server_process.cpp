@@ -77,14 +77,15 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const fs:
 }  // namespace
 
 ServerProcess::ServerProcess(const std::string& binary, const std::string& store_url, const std::string& content_dir,
-                             std::vector<std::string> extra)
+                             std::vector<std::string> extra, bool tracks)
     : port_(FreePort()) {
   auto& s = Secrets();
   args_ = {binary, "serve", "--listen", "127.0.0.1:" + std::to_string(port_), "--store", store_url,
            "--tls-cert", s.cert.string(), "--tls-key", s.key.string(), "--api-user", "game",
-           "--api-password-file", s.password.string(), "--content", content_dir, "--tracks", REDIRAR_TRACKS_DIR, "--game-version", "1.2.3",
+           "--api-password-file", s.password.string(), "--content", content_dir, "--game-version", "1.2.3",
            "--store-connections", "8", "--test-store-key-file", s.store_key.string(),
            "--test-store-package", TestSecrets::kPackage};
+  if (tracks) args_.insert(args_.end(), {"--tracks", REDIRAR_TRACKS_DIR});
   // An extra option the defaults already carry replaces its value (the server takes each once).
   for (std::size_t i = 0; i < extra.size(); ++i) {
     const auto at = std::find(args_.begin(), args_.end(), extra[i]);

@@ -28,8 +28,9 @@ class ServerProcess {
   // Starts `binary serve` on the store with the content directory and waits
   // until /healthz answers. Extra arguments come last and win; one the defaults
   // already set ("--game-version", "1.4") replaces the default's value.
+  // `tracks` false leaves out --tracks, for measuring a build from before it.
   ServerProcess(const std::string& binary, const std::string& store_url, const std::string& content_dir,
-                std::vector<std::string> extra = {});
+                std::vector<std::string> extra = {}, bool tracks = true);
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
