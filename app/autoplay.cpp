@@ -138,6 +138,7 @@ void Autoplay::AddRound(int round) {
            }});
   AddStep(PressOn("Track", "Start"));
   AddStep({"finish the race", [](Autoplay& a) {
+             if (a.OpenPopup("RefuelPopup")) return Outcome::Fail("the tank is empty: the race button asks to refuel");
              engine::GameObject* results = a.Engine().ActiveScene().Find("EndRaceInterface");
              if (!results || !results->ActiveInHierarchy()) return Outcome::Wait();
              engine::GameObject* time = a.Engine().ActiveScene().Find("EndRaceInterface/Results/Time");
