@@ -21,6 +21,7 @@
 #include "engine/atomic_file.h"
 #include "engine/device.h"
 #include "engine/log.h"
+#include "services/analytics_initializer.h"
 
 namespace app {
 namespace {
@@ -90,7 +91,10 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   cli.add_option("--window-size", windowSize, "Width and height of the window, e.g. --window-size 1024 768");
   std::string screenshots;
   cli.add_option("--screenshots", screenshots, "With --autoplay in a window: save each screen entered as a PNG here");
+  std::string analyticsFile;
   auto addCommon = [&](CLI::App& app) {
+    app.add_option("--analytics-file", analyticsFile,
+                   "Write analytics as JSON lines here (default: analytics.jsonl in the data directory)");
     app.add_option("--log-level", logLevel, "debug, info, warning or error")
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
     app.add_option("--data-dir", dataDir, "Where the game keeps its files (default: the XDG data directory)");
@@ -128,6 +132,12 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
 
   engine::SetLogLevel(logLevel);
   if (!dataDir.empty()) engine::SetDataDirectory(dataDir);
+  {
+    // A file asked for is written even by a development build.
+    Tracking::AnalyticsChoice analytics = Tracking::BuildAnalyticsChoice();
+    if (!analyticsFile.empty()) analytics = {false, analyticsFile};
+    Tracking::AnalyticsInitializer::Choose(analytics);
+  }
   try {
     // What a write killed half-way left behind; the data directory may not exist yet.
     engine::RemoveAbandonedTemporaries(engine::DataDirectory());

@@ -16,7 +16,7 @@
 #include "fuel/fuel_startup.h"
 #include "menus/popups.h"
 #include "progress/game_settings.h"
-#include "services/devel_analytics.h"
+#include "services/analytics_initializer.h"
 #include "startup/games_service.h"
 #include "startup/intro_screen_behaviour.h"
 #include "startup/player_popups.h"
@@ -42,14 +42,13 @@ std::string ConfigValue(const char* environment, const char* key) {
 }  // namespace
 
 Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro) {
-  static Tracking::DevelAnalytics analytics;
   static std::unique_ptr<Redirar::LocalGamesService> games;
   static Kestrix::FuelStartup fuel;
   Redirar::IntroSceneOptions options;
   options.steps.states.push_back(&fuel);
   options.steps.fuelInitializer = &fuel;
   options.levelAfterIntro = std::move(levelAfterIntro);
-  options.analytics = &analytics;
+  options.analytics = &Tracking::AnalyticsInitializer::GetInstance().analytics();
   if (Redirar::GamesServiceEnabled(Redirar::DefaultConfigFile())) {
     if (!games) games = std::make_unique<Redirar::LocalGamesService>(engine::DataDirectory());
     options.gamesService = games.get();

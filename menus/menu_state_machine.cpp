@@ -1,5 +1,6 @@
 #include "menus/menu_state_machine.h"
 
+#include "services/analytics_initializer.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
@@ -108,6 +109,13 @@ void MenuStateMachine::OnFrame() {
   if (input && input->BackKeyDown() && !popupWasOpen_ && !PopupOpen()) ChangeScreen("Back");
 }
 
-void MenuStateMachine::OnLateFrame() { popupWasOpen_ = PopupOpen(); }
+void MenuStateMachine::OnLateFrame() {
+  popupWasOpen_ = PopupOpen();
+  // Every screen the player is shown is a screen view, however the state machine got there.
+  if (machine && machine->CurrentStateName() != reportedScreen_) {
+    reportedScreen_ = machine->CurrentStateName();
+    if (!reportedScreen_.empty()) Tracking::AnalyticsInitializer::GetInstance().analytics().LogScreen(reportedScreen_);
+  }
+}
 
 }  // namespace Redirar

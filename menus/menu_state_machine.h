@@ -81,6 +81,7 @@ class MenuStateMachine : public engine::BaseBehaviour {
   float footerHeight_ = 0.10625f;
   float laidOutFor_ = -1;
   bool popupWasOpen_ = false;
+  std::string reportedScreen_;
 };
 
 }  // namespace Redirar

@@ -7,6 +7,7 @@
 #include "race/false_start.h"
 #include "saves/session.h"
 #include "services/advert_manager.h"
+#include "services/analytics_initializer.h"
 #include "startup/tutorial.h"
 
 namespace Race {
@@ -29,7 +30,7 @@ void InitializerBehaviour::OnStart() {
     screenName_ += "-mp";
     Kestrix::Adverts::AdvertManager::GetInstance().SkipWaiting();
   }
-  spdlog::debug("Screen: {}", screenName_);
+  Tracking::AnalyticsInitializer::GetInstance().analytics().LogScreen(screenName_);
   OnPauseMenuOptionsApply();
   auto& session = Kestrix::Saves::Session::GetInstance();
   session.singleplayerWin = false;

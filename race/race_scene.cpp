@@ -226,6 +226,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   race.raceEnd =
       &manager.AddComponent<Race::SoloRaceEnd>(race.clock, race.collector, machine, &result, tutorial, options.persist);
   *raceEnd = race.raceEnd;
+  race.raceEnd->trackName = scene.Name();
 
   Race::InitializerData init;
   init.tutorial = tutorial;

@@ -11,6 +11,7 @@
 #include "race/race_time_controller.h"
 #include "race/track_time.h"
 #include "saves/session.h"
+#include "services/analytics_initializer.h"
 #include "startup/tutorial.h"
 
 namespace Race {
@@ -48,6 +49,9 @@ void SoloRaceEnd::Finish() {
       collector->SaveCollection();
     }
     clock->SaveActualTime();
+    const Statistic& stats = clock->Records().ActualStats();
+    Tracking::AnalyticsInitializer::GetInstance().analytics().LogFinishedRace(
+        trackName, time, stats.TopSpeed(), stats.StartReaction, RaceTimeController::penalties, controlsScheme);
     auto& session = Kestrix::Saves::Session::GetInstance();
     if (session.falseStartExplained && tutorial) {
       session.falseStartExplained = false;
@@ -68,6 +72,7 @@ void SoloRaceEnd::Finish() {
 engine::Routine SoloRaceEnd::ShowResultsLater() {
   co_await engine::WaitSeconds(resultsDelay);
   if (machine) machine->Machine().SetTrigger("EndRace");
+  Tracking::AnalyticsInitializer::GetInstance().analytics().LogScreen("Results");
 }
 
 }  // namespace Race

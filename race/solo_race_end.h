@@ -5,7 +5,9 @@
 // race after the false-start explanation completes that tutorial step, the results
 // panel shows the time, the HUD's hidden fourth panel shows the difference to the best,
 // and the race state machine goes to its ended state.
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
@@ -46,6 +48,9 @@ class SoloRaceEnd : public engine::BaseBehaviour {
   // Game seconds between the finish and the results, while the car brakes to a stop and
   // the HUD shows the difference to the best.
   float resultsDelay = 2.0f;
+  // What the finished race reports to analytics besides its times.
+  std::string trackName;
+  std::int32_t controlsScheme = 0;
 
  protected:
   void OnEnable() override;

@@ -20,6 +20,7 @@
 #include "menus/popup_builders.h"
 #include "menus/popups.h"
 #include "race/race_buttons.h"
+#include "race/solo_race_end.h"
 #include "race/pause_menu_behaviour.h"
 #include "race/ui_builders.h"
 #include "progress/game_settings.h"
@@ -123,6 +124,7 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
   race.applyOptions = [&scene] { Race::ApplySteeringSensitivity(scene, GameSettings::GetInstance().Options()); };
   race.optionsApply = &settings.Options().OnOptionsApply();
   RaceScene made = AddRaceToTrackScene(scene, settings, race);
+  made.raceEnd->controlsScheme = static_cast<std::int32_t>(GameSettings::GetInstance().Options().controlsScheme);
   scene.CreateObject("Race").AddComponent<RaceBehaviour>(&tracks);
   // At the finish the brakes take the car over and bring it to a stop.
   made.car->AddComponent<StopAI>();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
@@ -40,7 +41,8 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
       "ASAN_OPTIONS=detect_leaks=0 REDIRAR_SERVER_URL=https://127.0.0.1 REDIRAR_SERVER_PORT=" +
       std::to_string(server.port()) + " REDIRAR_SERVER_NAME=127.0.0.1 REDIRAR_API_USER=game REDIRAR_API_PASSWORD_FILE='" +
       Secrets().password.string() + "' REDIRAR_CA_FILE='" + Secrets().cert.string() + "' '" + REDIRAR_GAME_BINARY +
-      "' --autoplay 3 --headless --data-dir '" + (dir / "data").string() + "' > '" + out.string() + "' 2> '" +
+      "' --autoplay 3 --headless --data-dir '" + (dir / "data").string() + "' --analytics-file '" +
+      (dir / "analytics.jsonl").string() + "' > '" + out.string() + "' 2> '" +
       err.string() + "'";
   const int status = std::system(command.c_str());
   const std::string output = ReadAll(out);
@@ -58,6 +60,28 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   ASSERT_TRUE(std::regex_search(rest, second, std::regex("race: (track-\\d+)"))) << output;
   EXPECT_NE(first[1], second[1]) << output;
   EXPECT_NE(output.find("autoplay: 3 races, every step worked"), std::string::npos) << output;
+  // Analytics saw what the player saw: a screen view for every screen entered, in order,
+  // and a finished race for every race.
+  std::vector<std::string> shown, viewed, raced, finished;
+  const std::regex screenLine("screen: (\\S+)\n"), raceLine("race: (track-\\d+)");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), screenLine);
+       it != std::sregex_iterator(); ++it)
+    shown.push_back((*it)[1]);
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), raceLine);
+       it != std::sregex_iterator(); ++it)
+    raced.push_back((*it)[1]);
+  std::ifstream lines(dir / "analytics.jsonl");
+  for (std::string line; std::getline(lines, line);) {
+    const auto event = nlohmann::json::parse(line);
+    if (event["event"] == "screen_view") viewed.push_back(event["parameters"]["screen_name"]);
+    if (event["event"] == "race_finished") {
+      finished.push_back(event["parameters"]["track"]);
+      EXPECT_GT(event["parameters"]["time"].get<double>(), 10.0) << line;
+      EXPECT_TRUE(event["parameters"]["controls"].is_number_integer()) << line;
+    }
+  }
+  EXPECT_EQ(viewed, shown);
+  EXPECT_EQ(finished, raced);
   // The track loader asked this server for the ghosts of each race.
   EXPECT_GE(Count(server.Log(), "ghosts/"), 3) << server.Log();
 }
