@@ -2,6 +2,7 @@
 // menus and races, headless, as CI runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,7 +81,11 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
       EXPECT_TRUE(event["parameters"]["controls"].is_number_integer()) << line;
     }
   }
-  EXPECT_EQ(viewed, shown);
+  // The start-up is one screen view, its scene's, however many popups it asks the player.
+  ASSERT_FALSE(viewed.empty());
+  EXPECT_EQ(viewed.front(), "Intro");
+  const auto menu = std::find(shown.begin(), shown.end(), "MainMenu");
+  EXPECT_EQ(std::vector<std::string>(viewed.begin() + 1, viewed.end()), std::vector<std::string>(menu, shown.end()));
   EXPECT_EQ(finished, raced);
   // The track loader asked this server for the ghosts of each race.
   EXPECT_GE(Count(server.Log(), "ghosts/"), 3) << server.Log();
