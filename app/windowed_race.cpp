@@ -1,5 +1,9 @@
 #include "app/windowed_race.h"
 
+#include "app/audio_device.h"
+#include "app/race_sounds.h"
+#include "app/sound_mixer.h"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -79,6 +83,14 @@ void AddRaceCamera(engine::Scene& scene, RaceScene& race) {
   auto& camera = scene.CreateObject("Main Camera").AddComponent<FollowCamera>();
   camera.target = race.car;
   if (auto* visibility = race.car->GetComponent<ShadowsVisibilityBehaviour>()) visibility->camera = &camera.gameObject();
+  race.car->AddComponent<RaceSounds>(GameSound());
+}
+
+SoundMixer& GameSound() {
+  // Opened with the first race a window shows; the device goes before the mixer it reads.
+  static SoundMixer mixer;
+  static AudioDevice device(mixer);
+  return mixer;
 }
 
 std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engine, const std::string& name,

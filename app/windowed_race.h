@@ -45,6 +45,9 @@ struct WindowedRaceResult {
 
 // The follow camera behind the car (and the car's smoothed pose) of a race in the window.
 void AddRaceCamera(engine::Scene& scene, RaceScene& race);
+class SoundMixer;
+// The window's mixer, playing on the sound card from its first use.
+SoundMixer& GameSound();
 
 // Registers the game's race scenes with `driver` at the wheel and the follow camera
 // behind the car, and returns the named track; no scene is loaded. Throws

@@ -1,0 +1,105 @@
+#include "app/sound_mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+}
+
+SoundMixer::SoundMixer(int sampleRate) : sampleRate_(std::max(8000, sampleRate)) {}
+
+void SoundMixer::SetEngine(float rpm, float load) {
+  std::lock_guard lock(mutex_);
+  rpm_ = std::isfinite(rpm) ? std::clamp(rpm, 0.0f, 30000.0f) : 0;
+  load_ = std::isfinite(load) ? std::clamp(load, 0.0f, 1.0f) : 0;
+  engineOn_ = true;
+}
+
+void SoundMixer::StopEngine() {
+  std::lock_guard lock(mutex_);
+  engineOn_ = false;
+}
+
+void SoundMixer::SetTyreSlip(float amount) {
+  std::lock_guard lock(mutex_);
+  slip_ = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0;
+}
+
+void SoundMixer::Hit(float strength) {
+  if (!(strength > 0)) return;
+  std::lock_guard lock(mutex_);
+  // A crash of many contacts in one frame is one sound, not a pile of them.
+  if (voices_.size() >= 16) return;
+  voices_.push_back({Voice::Kind::Hit, 70, 0.35f, 0, std::min(strength, 1.0f), 0});
+}
+
+void SoundMixer::Beep(float frequency, float seconds) {
+  if (!(frequency > 0) || !(seconds > 0)) return;
+  std::lock_guard lock(mutex_);
+  if (voices_.size() >= 16) return;
+  voices_.push_back({Voice::Kind::Beep, frequency, seconds, 0, 0.35f, 0});
+}
+
+void SoundMixer::SetVolume(float volume) {
+  std::lock_guard lock(mutex_);
+  volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0;
+}
+
+void SoundMixer::Render(float* out, int frames) {
+  std::lock_guard lock(mutex_);
+  const float dt = 1.0f / static_cast<float>(sampleRate_);
+  // About 5 ms to reach a new value: fast enough to follow a gear change, slow enough not to click.
+  const float glide = 1.0f - std::exp(-dt / 0.005f);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  for (int i = 0; i < frames; ++i) {
+    playRpm_ += (rpm_ - playRpm_) * glide;
+    playLoad_ += (load_ - playLoad_) * glide;
+    playSlip_ += (slip_ - playSlip_) * glide;
+    playVolume_ += (volume_ - playVolume_) * glide;
+    engineGain_ += ((engineOn_ ? 1.0f : 0.0f) - engineGain_) * glide;
+    // Settle exactly, so a volume of 0 is true silence rather than a fading trace.
+    if (std::abs(volume_ - playVolume_) < 1e-4f) playVolume_ = volume_;
+    float s = 0;
+    if (engineGain_ > 1e-4f) {
+      phase_ += kTwoPi * SoundMixer::EngineFrequency(playRpm_) * dt;
+      if (phase_ > kTwoPi) phase_ -= kTwoPi;
+      const float p = static_cast<float>(phase_);
+      // More load, more of the upper harmonics: the engine sounds harder on the throttle.
+      const float bright = 0.25f + 0.5f * playLoad_;
+      float tone = std::sin(p) + 0.55f * std::sin(2 * p) + bright * 0.6f * std::sin(3 * p) +
+                   bright * 0.35f * std::sin(4 * p) + bright * 0.2f * std::sin(6 * p);
+      tone = std::tanh(tone * 0.8f);
+      s += tone * engineGain_ * (0.22f + 0.2f * playLoad_);
+    }
+    if (playSlip_ > 1e-3f) {
+      // Tyre squeal: band-limited noise.
+      noiseLow_ += (noise(random_) - noiseLow_) * 0.35f;
+      s += noiseLow_ * playSlip_ * 0.25f;
+    }
+    for (Voice& v : voices_) {
+      const float t = v.age;
+      float value = 0;
+      if (v.kind == Voice::Kind::Hit) {
+        // A low thump under a short burst of noise, both dying fast.
+        const float decay = std::exp(-t * 14.0f);
+        v.phase += static_cast<float>(kTwoPi) * v.frequency * (1.0f - 0.5f * t) * dt;
+        value = (0.8f * std::sin(v.phase) + 0.5f * noise(random_) * std::exp(-t * 40.0f)) * decay;
+      } else {
+        v.phase += static_cast<float>(kTwoPi) * v.frequency * dt;
+        const float edge = std::min({1.0f, t / 0.005f, (v.length - t) / 0.01f});
+        value = (std::sin(v.phase) > 0 ? 1.0f : -1.0f) * 0.5f * std::max(edge, 0.0f);
+      }
+      s += value * v.gain;
+      v.age += dt;
+    }
+    s = std::clamp(s * playVolume_, -1.0f, 1.0f);
+    out[2 * i] = s;
+    out[2 * i + 1] = s;
+  }
+  std::erase_if(voices_, [](const Voice& v) { return v.age >= v.length; });
+}
+
+}  // namespace app
