@@ -77,7 +77,7 @@ class Connection {
   std::string buffer;  // bytes read ahead of the request reader
   std::size_t offset = 0;
 
-  bool HasBuffered() const { return offset < buffer.size() || (ssl && SSL_pending(ssl) > 0); }
+  bool HasBuffered() const { return offset < buffer.size() || (ssl && (SSL_pending(ssl) > 0 || SSL_has_pending(ssl))); }
 };
 
 namespace {
