@@ -4,11 +4,12 @@
 //   BM_IdleSocketAttack/N   N sockets that connect and never send a byte, each from an
 //                           address of its own; `served` is 1 when a player's request
 //                           still gets its reply within 2 s, `reply_ms` how long it took;
-// and what an upload costs in process on SQLite:
+// and what an upload costs in process:
 //   BM_Upload/ghost/sync    a new best with its lap checked (ghost 1) or a time over
 //                           the upload limit without one (ghost 0), with the store
 //                           syncing every commit (sync 1, the server's setting) or only
-//                           at checkpoints (sync 0, as it used to).
+//                           at checkpoints (sync 0, as it used to);
+//   BM_UploadPostgres/ghost the same on the PostgreSQL of REDIRAR_TEST_PG_URL.
 // REDIRAR_BENCH_SERVER names the server binary to measure (default: this build's), so
 // an older build can be measured against the same client. A binary from before
 // --tracks is told so with REDIRAR_BENCH_OLD_SERVER=1.
@@ -106,9 +107,9 @@ void BM_IdleSocketAttack(benchmark::State& state) {
 BENCHMARK(BM_IdleSocketAttack)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Arg(256)->Arg(2000)->Iterations(1)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Upload(benchmark::State& state) {
-  const bool ghost = state.range(0) != 0, full = state.range(1) != 0;
-  auto db = Store::TestDatabase::Create(Store::TestDatabase::Kind::SQLite);
+void Upload(benchmark::State& state, Store::TestDatabase::Kind kind, bool ghost, bool full) {
+  auto db = Store::TestDatabase::Create(kind);
+  if (!db) return state.SkipWithError("REDIRAR_TEST_PG_URL not set");
   auto store = Store::Store::Open(db->url(), 1);
   store->Migrate();
   // The safety level cannot change inside a transaction: step out of the one Transact opens.
@@ -136,9 +137,22 @@ void BM_Upload(benchmark::State& state) {
     ++k;
   }
   state.SetItemsProcessed(state.iterations());
-  state.SetLabel(std::string(ghost ? "lap checked" : "no ghost") + ", synchronous=" + (full ? "FULL" : "NORMAL"));
+  state.SetLabel(std::string(ghost ? "lap checked" : "no ghost") +
+                 (kind == Store::TestDatabase::Kind::SQLite ? std::string(", synchronous=") + (full ? "FULL" : "NORMAL")
+                                                            : ", PostgreSQL"));
+}
+
+void BM_Upload(benchmark::State& state) {
+  Upload(state, Store::TestDatabase::Kind::SQLite, state.range(0) != 0, state.range(1) != 0);
 }
 BENCHMARK(BM_Upload)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// PostgreSQL commits are always durable here (synchronous_commit is held on); what that
+// costs depends on the cluster's fsync, so run it against the cluster being measured.
+void BM_UploadPostgres(benchmark::State& state) {
+  Upload(state, Store::TestDatabase::Kind::PostgreSQL, state.range(0) != 0, true);
+}
+BENCHMARK(BM_UploadPostgres)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
