@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
+#include "economy/unlocks.h"
 #include "engine/ui/rect_transform.h"
 #include "menus/menu_player.h"
 #include "menus/menu_state_machine.h"
@@ -62,7 +63,16 @@ void DifficultyTilesBehaviour::BuildTiles() {
                                     Thousands(level.difficultyPrice) + " coins",
                                 17, kMuted);
       Place(how.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 28});
-      tile.onClick.Subscribe([this] { menu->EnterShop(); });
+      tile.onClick.Subscribe([this, level] {
+        if (!unlocker) return menu->EnterShop();
+        unlocker->OfferDifficulty(
+            level,
+            [this] {
+              player->Refresh();
+              BuildTiles();
+            },
+            [this] { menu->EnterShop(); });
+      });
     }
   }
 }

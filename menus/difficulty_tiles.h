@@ -7,6 +7,10 @@ namespace engine {
 class RectTransform;
 }
 
+namespace Kestrix {
+class UnlockBehaviour;
+}
+
 namespace Redirar {
 
 class MenuStateMachine;
@@ -22,6 +26,8 @@ class DifficultyTilesBehaviour : public engine::BaseBehaviour {
   MenuStateMachine* menu;
   MenuPlayer* player;
   engine::RectTransform* container;
+  // Buys a locked level; without it a locked tile leads to the shop.
+  Kestrix::UnlockBehaviour* unlocker = nullptr;
 
  protected:
   std::vector<Dependency> Dependencies() const override {

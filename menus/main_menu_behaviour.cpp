@@ -1,5 +1,6 @@
 #include "menus/main_menu_behaviour.h"
 
+#include "economy/currency.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/state_machine.h"
@@ -24,7 +25,7 @@ void MainMenuBehaviour::OnFrame() {
   if (player) {
     const MenuPlayerFacts& f = player->Facts();
     if (nickname) nickname->text = f.nickname.empty() ? "Driver" : f.nickname;
-    if (coins) coins->text = MenuStyle::Thousands(f.coins);
+    if (coins) coins->text = Player::Currency(f.coins, 10000).ToString();
     if (trophies) trophies->text = std::to_string(player->TrophyCount());
   }
   const engine::Input* input = engine::Input::Current();

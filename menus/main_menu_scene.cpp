@@ -12,6 +12,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "economy/unlocks.h"
 #include "fuel/fuel_consumption_in_race.h"
 #include "fuel/fuel_gate.h"
 #include "fuel/fuel_source_list.h"
@@ -510,10 +511,18 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   menu->trackButtons = &trackButtons;
   menu->multiplayerButtons = &multiplayerButtons;
   menu->shopButtons = &shopButtons;
-  raceScreen.AddComponent<DifficultyTilesBehaviour>(menu, &player, levelTiles.GetComponent<engine::RectTransform>());
+  // Coins buy tracks and levels through the server; a label stands while it answers.
+  engine::Image& unlocking = Panel(scene, popupCanvas.gameObject(), "Unlocking", {0, 0, 0, 0.55f}, 0);
+  Place(unlocking.gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  Label(scene, unlocking.gameObject(), "Text", "Unlocking...", 30, kText, TextAnchor::MiddleCenter, true);
+  unlocking.gameObject().SetActive(false);
+  auto& unlocker = root.AddComponent<Kestrix::UnlockBehaviour>(&playerBehaviour, &popups, &unlocking.gameObject(), nullptr);
+  raceScreen.AddComponent<DifficultyTilesBehaviour>(menu, &player, levelTiles.GetComponent<engine::RectTransform>())
+      .unlocker = &unlocker;
   tracksScreen.AddComponent<TracksBehaviour>(menu, &player, trackTiles.GetComponent<engine::RectTransform>(),
                                              tracksScreen.FindChild("Title")->GetComponent<engine::Text>(),
-                                             options.outlines);
+                                             options.outlines)
+      .unlocker = &unlocker;
   auto& detail = trackScreen.AddComponent<TrackDetailBehaviour>(menu, &player, &trophy, &preview, texts, &leaderboard,
                                                                 &ghosts, &start, options.outlines);
   detail.entryFee = EntryFee();

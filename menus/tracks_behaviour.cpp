@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
+#include "economy/unlocks.h"
 #include "engine/ui/rect_transform.h"
 #include "menus/menu_player.h"
 #include "menus/menu_state_machine.h"
@@ -39,6 +40,7 @@ void TracksBehaviour::SetDifficulty(std::uint32_t difficultyId) {
       }() : 0u;
   for (const TrackData& track : player->tracks->getTracks(difficultyId)) {
     const bool open = player->HasUnlockedTrack(track);
+    const bool buyable = !open && player->Facts().coins >= price;
     engine::Button& tile = Button(scene, container->gameObject(), track.scene, "", open ? kCard : kLocked, 22);
     engine::GameObject& o = tile.gameObject();
     o.AddComponent<TileBehaviour>(1, track.name);
@@ -59,7 +61,7 @@ void TracksBehaviour::SetDifficulty(std::uint32_t difficultyId) {
     const Statistic stats = player->GetTrackStats(track.scene);
     engine::Text& best = Label(scene, o, "Best",
                                open ? (stats.RoundTime > 0 ? "Best  " + TrackTime(stats.RoundTime).ToString() : "No time yet")
-                                    : "Locked  ·  " + Thousands(price) + " coins",
+                                    : (buyable ? "Unlock  ·  " : "Locked  ·  ") + Thousands(price) + " coins",
                                19, open ? kMuted : kGold, engine::TextAnchor::MiddleLeft, !open);
     Place(best.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 32}, {-40, 30});
 
@@ -71,7 +73,16 @@ void TracksBehaviour::SetDifficulty(std::uint32_t difficultyId) {
     if (open)
       tile.onClick.Subscribe([this, id = track.id] { menu->TrackDetail(id); });
     else
-      tile.onClick.Subscribe([this] { menu->EnterShop(); });
+      tile.onClick.Subscribe([this, track, price] {
+        if (!unlocker) return menu->EnterShop();
+        unlocker->OfferTrack(
+            track, price,
+            [this] {
+              player->Refresh();
+              SetDifficulty(difficulty_);
+            },
+            [this] { menu->EnterShop(); });
+      });
   }
 }
 

@@ -15,6 +15,10 @@ class RectTransform;
 class Text;
 }  // namespace engine
 
+namespace Kestrix {
+class UnlockBehaviour;
+}
+
 namespace Redirar {
 
 class MenuStateMachine;
@@ -37,6 +41,8 @@ class TracksBehaviour : public engine::BaseBehaviour {
   engine::RectTransform* container;
   engine::Text* title;
   TrackOutlines outlines;
+  // Buys a locked track; without it a locked tile leads to the shop.
+  Kestrix::UnlockBehaviour* unlocker = nullptr;
 
  protected:
   std::vector<Dependency> Dependencies() const override {

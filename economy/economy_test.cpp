@@ -1,0 +1,233 @@
+// Coins: the balance's text, and buying tracks and levels from the main menu's tiles
+// against the real redirar-server on a loopback port.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "api/api.h"
+#include "api/date_time.h"
+#include "api/intro_records.h"
+#include "api/player_records.h"
+#include "economy/currency.h"
+#include "economy/unlocks.h"
+#include "engine/device.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/resources.h"
+#include "engine/state_machine.h"
+#include "engine/test_support.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "menus/difficulty_tiles.h"
+#include "menus/main_menu_scene.h"
+#include "menus/menu_player.h"
+#include "menus/menu_state_machine.h"
+#include "menus/popups.h"
+#include "menus/tracks_behaviour.h"
+#include "progress/game_settings.h"
+#include "saves/session.h"
+#include "server/testing/server_process.h"
+#include "startup/player_state.h"
+
+namespace Redirar {
+namespace {
+
+using Server::Testing::ServerProcess;
+
+TEST(Currency, BalancesShowInFullThenCutToThousandsAndMillions) {
+  const std::string nbsp = "\u00A0";
+  struct Case {
+    std::uint64_t value;
+    std::string text;
+  };
+  for (const Case& c : {Case{0, "0"}, Case{999, "999"}, Case{9999, "9" + nbsp + "999"}, Case{12345, "12,3 k"},
+                        Case{10050, "10 k"}, Case{100000, "100 k"}, Case{100001, "100 k"}, Case{999999, "999 k"},
+                        Case{1000000, "1 M"}, Case{1239999, "1,23 M"}, Case{9999999, "9,99 M"},
+                        Case{10000000, "10 M"}, Case{99000000, "99 M"}, Case{99000001, "99+ M"}})
+    EXPECT_EQ(Player::Currency(c.value, 10000).ToString(), c.text) << c.value;
+}
+
+// A player on a real server with the main menu built over their stored profile.
+class UnlockOnServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::SetDataDirectory(dir_.path());
+    GameSettings::GetInstance().SetDataDirectory(dir_.path());
+    store_ = "sqlite:" + (Server::Testing::Secrets().dir / ("economy-" + std::to_string(Server::Testing::FreePort()) + ".db")).string();
+    server_ = std::make_unique<ServerProcess>(REDIRAR_SERVER_BINARY, store_, engine::ContentDirectory().string());
+    ApiSettings settings;
+    settings.server = ServerDefinition{"https://127.0.0.1", static_cast<std::uint32_t>(server_->port()), "test"};
+    settings.User = "game";
+    settings.Password = Server::Testing::TestSecrets::kPassword;
+    settings.CaFile = Server::Testing::Secrets().cert.string();
+    engine.RegisterScene("Empty", [](engine::Scene&) {});
+    engine.LoadScene("Empty");
+    Api::GetInstance().Configure(settings);
+    const Response created = Ask([](auto cb) { Api::GetInstance().CreateDeviceUser("dev-coins", "Coins", 5, {1, 2}, cb); });
+    ASSERT_EQ(created.code, 201) << created.body;
+    const auto account = Json::Read<CreateUserResponseData>(created.body);
+    ASSERT_TRUE(account);
+    user_ = account->id;
+    Kestrix::Saves::Session::GetInstance().SetPlayerKey(account->key);
+    ServerCoins();  // the intro makes the client authenticated, as the start-up does
+    Kestrix::PlayerState::CreateFromServer("Coins", {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}, {}, {}, 0);
+  }
+  void TearDown() override {
+    Kestrix::Saves::Session::GetInstance().SetPlayerKey("");
+    engine::SetDataDirectory({});
+  }
+
+  void Grant(int coins) {
+    std::string out;
+    ASSERT_EQ(Server::Testing::RunCommand(REDIRAR_SERVER_BINARY,
+                                          {"admin", "grant-coins", std::to_string(user_), std::to_string(coins), "--reason",
+                                           "test", "--store", store_, "--content", engine::ContentDirectory().string()},
+                                          &out),
+              0)
+        << out;
+  }
+  // The menu over a profile that holds `coins` (the start-up copies the server's there).
+  void OpenMenu(std::uint32_t coins) {
+    Profile& profile = GameSettings::GetInstance().Profile();
+    profile.currency = coins;
+    profile.unlockedTracks = {1, 2};
+    GameSettings::GetInstance().SaveProfile();
+    RegisterMainMenuScene(engine, {});
+    engine.LoadScene(kMainMenuScene);
+    Frames(2);
+    menu = engine.ActiveScene().FindComponent<MenuStateMachine>(true);
+    popups = engine.ActiveScene().FindComponent<PopupsBehaviour>(true);
+  }
+  std::uint32_t ServerCoins() {
+    const Response intro = Ask([this](auto cb) { Api::GetInstance().UserIntro(user_, LocalDateTimeNow(), cb); });
+    return Json::Read<UserIntroResponseData>(intro.body).value_or(UserIntroResponseData{}).coins;
+  }
+  Response Ask(const std::function<void(Api::Callback)>& send) {
+    std::optional<Response> reply;
+    send([&](const Response& r) { reply = r; });
+    RunUntil([&] { return reply.has_value(); });
+    return reply.value_or(Response{});
+  }
+  bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (done()) return true;
+      Frames(1);
+      if (Api::GetInstance().InFlight() > 0) Api::GetInstance().Wait(std::chrono::milliseconds(20));
+    }
+    return done();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Frame(1.0f / 60);
+  }
+  engine::Button& Tile(engine::RectTransform* container, const std::string& name) {
+    engine::GameObject* tile = container->gameObject().FindChild(name);
+    EXPECT_NE(tile, nullptr) << name;
+    return *tile->GetComponent<engine::Button>();
+  }
+  std::string TileStatus(const std::string& track) {
+    return Tile(Tracks().container, track).gameObject().FindChild("Best")->GetComponent<engine::Text>()->text;
+  }
+  TracksBehaviour& Tracks() { return *engine.ActiveScene().FindComponent<TracksBehaviour>(true); }
+  DifficultyTilesBehaviour& Levels() { return *engine.ActiveScene().FindComponent<DifficultyTilesBehaviour>(true); }
+  std::uint32_t MenuCoins() { return engine.ActiveScene().FindComponent<MenuPlayer>(true)->Facts().coins; }
+  bool Unlocked(int track) {
+    const auto& tracks = GameSettings::GetInstance().Profile().unlockedTracks;
+    return tracks && std::find(tracks->begin(), tracks->end(), track) != tracks->end();
+  }
+
+  engine::test_support::TempDir dir_;
+  engine::Engine engine;
+  std::unique_ptr<ServerProcess> server_;
+  std::string store_;
+  std::int32_t user_ = 0;
+  MenuStateMachine* menu = nullptr;
+  PopupsBehaviour* popups = nullptr;
+};
+
+TEST_F(UnlockOnServer, ATrackAndALevelBoughtWithCoinsOpenTheirTiles) {
+  Grant(3000);
+  const std::uint32_t coins = ServerCoins();  // with the daily bonus of the first intro
+  OpenMenu(coins);
+  menu->ChangeScreen("Race");
+  Frames(2);
+  menu->Tracks(1);
+  Frames(2);
+  EXPECT_EQ(TileStatus("track-03"), "Unlock  ·  300 coins");
+  Tile(Tracks().container, "track-03").Press();
+  ASSERT_TRUE(popups->confirm->IsOpened());
+  EXPECT_EQ(popups->confirm->question->text, "Unlock this track with your coins?");
+  popups->confirm->accept->Press();
+  ASSERT_TRUE(RunUntil([&] { return Unlocked(3); }));
+  Frames(2);
+  EXPECT_EQ(TileStatus("track-03"), "No time yet");
+  EXPECT_EQ(MenuCoins(), coins - 300);
+  EXPECT_EQ(GameSettings::GetInstance().Profile().currency, coins - 300);
+  EXPECT_EQ(ServerCoins(), coins - 300);
+  // The open tile now leads to the track's detail.
+  Tile(Tracks().container, "track-03").Press();
+  Frames(2);
+  EXPECT_EQ(menu->machine->CurrentStateName(), "Track");
+
+  // The second level costs 2 500 of what is left.
+  menu->ChangeScreen("Back");
+  Frames(2);
+  menu->ChangeScreen("Back");
+  Frames(2);
+  ASSERT_EQ(menu->machine->CurrentStateName(), "Race");
+  Tile(Levels().container, "Difficulty2").Press();
+  ASSERT_TRUE(popups->confirm->IsOpened());
+  EXPECT_EQ(popups->confirm->question->text, "Unlock this level for 2\u00A0500 coins?");
+  popups->confirm->accept->Press();
+  ASSERT_TRUE(RunUntil([&] { return Kestrix::PlayerState::GetInstance()->HasUnlockedDifficulty(2); }));
+  EXPECT_EQ(ServerCoins(), coins - 2800);
+  EXPECT_EQ(MenuCoins(), coins - 2800);
+  Frames(2);
+  EXPECT_EQ(Tile(Levels().container, "Difficulty2").gameObject().FindChild("Status/Text")->GetComponent<engine::Text>()->text,
+            "RACE  ▶");
+}
+
+TEST_F(UnlockOnServer, TooFewCoinsOfferTheShopAndChangeNothing) {
+  // The server holds fewer coins than the track's 300; this device still believes in
+  // 1 000 (spent elsewhere).
+  const std::uint32_t coins = ServerCoins();
+  ASSERT_LT(coins, 300u);
+  OpenMenu(1000);
+  menu->ChangeScreen("Race");
+  Frames(2);
+  menu->Tracks(1);
+  Frames(2);
+  Tile(Tracks().container, "track-03").Press();
+  popups->confirm->accept->Press();
+  ASSERT_TRUE(RunUntil([&] { return popups->confirm->IsOpened(); }));
+  EXPECT_EQ(popups->confirm->question->text, "You need more coins to unlock this track.\nVisit the shop?");
+  EXPECT_EQ(engine.ActiveScene().FindComponent<Kestrix::UnlockBehaviour>(true)->LastInsufficientFunds().amount, 300u);
+  EXPECT_FALSE(Unlocked(3));
+  EXPECT_EQ(GameSettings::GetInstance().Profile().currency, 1000u);
+  EXPECT_EQ(ServerCoins(), coins);
+  popups->confirm->accept->Press();
+  Frames(2);
+  EXPECT_EQ(menu->machine->CurrentStateName(), "Shop");
+}
+
+TEST_F(UnlockOnServer, ALockedTileTheBalanceDoesNotCoverAsksNothingOfTheServer) {
+  OpenMenu(299);
+  menu->ChangeScreen("Race");
+  Frames(2);
+  menu->Tracks(1);
+  Frames(2);
+  EXPECT_EQ(TileStatus("track-03"), "Locked  ·  300 coins");
+  Tile(Tracks().container, "track-03").Press();
+  EXPECT_EQ(Api::GetInstance().InFlight(), 0u);
+  ASSERT_TRUE(popups->confirm->IsOpened());
+  EXPECT_EQ(popups->confirm->question->text, "You need more coins to unlock this track.\nVisit the shop?");
+  popups->confirm->decline->Press();
+  Frames(2);
+  EXPECT_EQ(menu->machine->CurrentStateName(), "Tracks");
+  EXPECT_EQ(TileStatus("track-03"), "Locked  ·  300 coins");
+}
+
+}  // namespace
+}  // namespace Redirar

@@ -1,0 +1,93 @@
+#pragma once
+// Buying tracks and difficulty levels with coins. The server is the bank: a purchase is
+// a "transactions" request, and the local balance and the unlocked lists change only
+// after its success reply (a track bought offline is the one exception: it is applied
+// at once, and the next start-up brings the server's balance and tracks back).
+//
+// A tile whose price the balance covers asks for confirmation and then buys; a tile
+// the balance does not cover offers the coin shop instead. A server that refuses for
+// lack of coins (402: another device spent them) gets the same shop offer; any other
+// failure offers to try again and is reported to analytics.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/base_behaviour.h"
+#include "progress/track_catalogue.h"
+
+class PlayerBehaviour;
+namespace engine {
+class GameObject;
+}
+namespace Tracking {
+class Analytics;
+}
+namespace Redirar {
+class Api;
+class PopupsBehaviour;
+}  // namespace Redirar
+
+namespace Kestrix {
+
+// The purchase that last failed for lack of coins, for the sales offers.
+struct InsufficientFunds {
+  std::uint32_t amount = 0;
+  std::uint64_t timestamp = 0;  // seconds since 1970-01-01 00:00 UTC
+  static InsufficientFunds CreateEmpty() { return {}; }
+};
+
+struct UnlockTexts {
+  std::string unlockingTrackMessage = "Unlock this track with your coins?";
+  std::string insufficientFundsTrackMessage = "You need more coins to unlock this track.\nVisit the shop?";
+  std::string unlockDifficultyMessage = "Unlock this level for {0} coins?";
+  std::string insufficientFundsDifficultyMessage = "This level costs {0} coins.\nYou need more: visit the shop?";
+  std::string failedUnlockingMessage = "Unlocking failed.\nTry again?";
+};
+
+class UnlockBehaviour : public engine::BaseBehaviour {
+ public:
+  using Done = std::function<void()>;
+
+  UnlockBehaviour(PlayerBehaviour* player, Redirar::PopupsBehaviour* popups, engine::GameObject* loadingIndicator,
+                  Tracking::Analytics* analytics)
+      : player(player), popups(popups), loadingIndicator(loadingIndicator), analytics(analytics) {}
+
+  // A locked track's tile was pressed. `unlocked` runs after a purchase went through,
+  // `shop` when the player chose the coin shop.
+  void OfferTrack(const TrackData& track, std::uint32_t price, Done unlocked, Done shop);
+  void OfferDifficulty(const Difficulty& difficulty, Done unlocked, Done shop);
+  // The purchases themselves, without asking.
+  void UnlockTile(const TrackData& track, std::uint32_t price, Done unlocked, Done shop);
+  void UnlockDifficulty(const Difficulty& difficulty, Done unlocked, Done shop);
+
+  const InsufficientFunds& LastInsufficientFunds() const { return lastInsufficientFunds_; }
+  int Waiting() const { return waiting_; }
+
+  PlayerBehaviour* player;
+  Redirar::PopupsBehaviour* popups;
+  engine::GameObject* loadingIndicator;
+  Tracking::Analytics* analytics;
+  UnlockTexts texts;
+
+ protected:
+  void OnCreate() override;
+  std::vector<Dependency> Dependencies() const override {
+    return {{"player", player != nullptr}, {"popups", popups != nullptr}};
+  }
+
+ private:
+  void OfferShop(const std::string& text, std::uint32_t price, Done shop);
+  void ShowLoading(int change);
+
+  Redirar::Api* server = nullptr;
+  InsufficientFunds lastInsufficientFunds_;
+  int waiting_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  void OnDestroy() override { *alive_ = false; }
+};
+
+// "{0}" in `text` becomes `value`.
+std::string FormatPrice(std::string text, std::uint32_t price);
+
+}  // namespace Kestrix
