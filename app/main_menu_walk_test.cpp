@@ -163,14 +163,18 @@ TEST_F(MainMenuWalk, EveryScreenAndBackWithTheMouseOnly) {
       ASSERT_EQ(Screen(), screen) << "going back from " << visit.screens.back();
     }
   }
-  // A locked level and a locked track lead to the shop.
+  // A locked level and a locked track the coins do not cover offer the shop.
   Click("Tile Race");
   Click("Difficulty2");
+  ASSERT_TRUE(PopupOpen());
+  Click("Accept");
   EXPECT_EQ(Screen(), "Shop");
   Click("Back");
   Click("Tile Race");
   Click("Difficulty1");
   Click("track-03");
+  ASSERT_TRUE(PopupOpen());
+  Click("Accept");
   EXPECT_EQ(Screen(), "Shop");
   Click("Back");
 
