@@ -21,6 +21,7 @@
 #include "startup/intro_screen_behaviour.h"
 #include "startup/player_popups.h"
 #include "startup/player_state.h"
+#include "startup/push_subscription.h"
 
 namespace app {
 
@@ -49,6 +50,9 @@ Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro) {
   options.steps.fuelInitializer = &fuel;
   options.levelAfterIntro = std::move(levelAfterIntro);
   options.analytics = &Tracking::AnalyticsInitializer::GetInstance().analytics();
+  static Tracking::NullPushService devicePush;
+  static Redirar::OneSignalBehaviour push(devicePush);
+  options.steps.push = &push;
   if (Redirar::GamesServiceEnabled(Redirar::DefaultConfigFile())) {
     if (!games) games = std::make_unique<Redirar::LocalGamesService>(engine::DataDirectory());
     options.gamesService = games.get();

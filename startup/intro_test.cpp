@@ -28,6 +28,7 @@
 #include "server/testing/server_process.h"
 #include "startup/games_service.h"
 #include "startup/intro_scene.h"
+#include "startup/push_subscription.h"
 #include "startup/intro_screen_behaviour.h"
 #include "startup/player_popups.h"
 #include "startup/player_state.h"
@@ -77,7 +78,8 @@ ApiSettings SettingsFor(int port) {
 // One launch of the game: its own engine over a data directory, the start-up scene and
 // a scene to go on to.
 struct Launch {
-  Launch(const fs::path& dataDir, ApiSettings settings, bool gamesServiceOn, std::string version = "1.2.3")
+  Launch(const fs::path& dataDir, ApiSettings settings, bool gamesServiceOn, std::string version = "1.2.3",
+         PushSubscriber* push = nullptr)
       : preferences(dataDir / "preferences.json"), games(dataDir) {
     engine::SetDataDirectory(dataDir);
     GameSettings::GetInstance().SetDataDirectory(dataDir);
@@ -92,6 +94,7 @@ struct Launch {
     options.gamesService = gamesServiceOn ? &games : nullptr;
     options.preferences = &preferences;
     options.applicationVersion = std::move(version);
+    options.steps.push = push;
     RegisterIntroScene(engine, std::move(options));
     engine.LoadScene(kIntroScene);
     intro = FindIntro(engine);
@@ -139,6 +142,28 @@ struct Launch {
   engine::ScriptedInput* keys = nullptr;
   std::unique_ptr<engine::Input> input;
   IntroScreenBehaviour* intro = nullptr;
+};
+
+// A device's push service with a stand-in push id.
+class StandInPushService : public Tracking::PushService {
+ public:
+  void Initialize(const std::string&, std::function<void(const std::string&)>) override {}
+  void SetInFocusDisplayNone() override {}
+  Tracking::PushDeviceState State() const override { return state; }
+  Tracking::PushDeviceState state;
+};
+
+// The real subscriber, noting what the server listed at each start-up.
+class WatchedSubscriber : public PushSubscriber {
+ public:
+  explicit WatchedSubscriber(Tracking::PushService& push) : subscriber(push) {}
+  void Subscribe(std::uint32_t userId, const std::vector<OneSignalUser>& users) override {
+    listed.clear();
+    for (const OneSignalUser& u : users) listed.push_back(u.osid);
+    subscriber.Subscribe(userId, users);
+  }
+  OneSignalBehaviour subscriber;
+  std::vector<std::string> listed;
 };
 
 // Asks the server directly, outside any launch, the way a test checks its store.
@@ -424,6 +449,49 @@ TEST_F(IntroTest, AWipedDataDirectoryGetsItsRecordsBackOnTheFirstSync) {
   EXPECT_EQ(restored.WorldRank, 1u);
   EXPECT_FLOAT_EQ(restored.WorldRecord, 61.5f);
   EXPECT_EQ(game.analytics.progress, (std::vector<std::string>{"newUsers", "mainMenu", "firstRaceTime"}));
+}
+
+
+TEST_F(IntroTest, ThePushSubscriptionFollowsTheDevicesStateAcrossLaunches) {
+  StandInPushService device;
+  WatchedSubscriber push(device);
+  auto launch = [&](bool firstTime) {
+    Launch game(dir.path(), Settings(), false, "1.2.3", &push);
+    if (firstTime) {
+      if (!game.Reaches(Stage::ChoosingCountry)) return false;
+      game.Tap(engine::Key::Return);
+      if (!game.Reaches(Stage::ChoosingNickname)) return false;
+      game.ChooseNickname("Pushy");
+    }
+    // The subscription requests go out after the sync; their replies are not waited for.
+    return game.ReachesNextScene() && game.RunUntil([] { return Api::GetInstance().InFlight() == 0; });
+  };
+  device.state = {"stand-in-push-1", true};
+  ASSERT_TRUE(launch(true));
+  EXPECT_TRUE(push.listed.empty());
+
+  // Listed and still subscribed: nothing is sent, so it stays listed once.
+  ASSERT_TRUE(launch(false));
+  EXPECT_EQ(push.listed, std::vector<std::string>{"stand-in-push-1"});
+  ASSERT_TRUE(launch(false));
+  EXPECT_EQ(push.listed, std::vector<std::string>{"stand-in-push-1"});
+
+  // The player turned notifications off: this device's entry goes.
+  device.state.subscribed = false;
+  ASSERT_TRUE(launch(false));
+  EXPECT_EQ(push.listed, std::vector<std::string>{"stand-in-push-1"});
+  ASSERT_TRUE(launch(false));
+  EXPECT_TRUE(push.listed.empty());
+
+  // The desktop has no push service: nothing to subscribe, nothing sent.
+  Tracking::NullPushService none;
+  WatchedSubscriber desktop(none);
+  {
+    Launch game(dir.path(), Settings(), false, "1.2.3", &desktop);
+    ASSERT_TRUE(game.ReachesNextScene() && game.RunUntil([] { return Api::GetInstance().InFlight() == 0; }));
+  }
+  ASSERT_TRUE(launch(false));
+  EXPECT_TRUE(push.listed.empty());
 }
 
 }  // namespace
