@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/sign_in.h"
 #include "app/track_loading.h"
 #include "car/autopilot.h"
 #include "scenes/race_scenes.h"
@@ -58,6 +59,7 @@ void RegisterMainMenu(engine::Engine& engine, const std::vector<std::shared_ptr<
     Kestrix::Adverts::AdvertManager::GetInstance().ShowInterstitial(
         [&engine, scene = track.scene] { LoadTrackWithGhosts(engine, scene); });
   };
+  menu.storePage = StorePage();
   Redirar::RegisterMainMenuScene(engine, std::move(menu));
 }
 

@@ -58,9 +58,11 @@ Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro) {
     options.gamesService = games.get();
   }
   options.supportPage = ConfigValue("REDIRAR_SUPPORT_URL", "support_url");
-  options.storePage = ConfigValue("REDIRAR_STORE_URL", "store_url");
+  options.storePage = StorePage();
   return options;
 }
+
+std::string StorePage() { return ConfigValue("REDIRAR_STORE_URL", "store_url"); }
 
 bool ServerConfigured() {
   try {

@@ -33,6 +33,8 @@ struct SignedIn {
 
 // Whether the configuration names a game server the game can talk to.
 bool ServerConfigured();
+// The game's page in the store ($REDIRAR_STORE_URL or the config file's "store_url"); "" for none.
+std::string StorePage();
 
 // Runs the start-up headless. Throws std::runtime_error for a nickname the server says
 // is taken or a country code the catalogue lacks.

@@ -1,4 +1,6 @@
 #include "menus/main_menu_scene.h"
+#include "menus/rate_our_game.h"
+#include "startup/player_state.h"
 
 #include <spdlog/spdlog.h>
 
@@ -500,6 +502,14 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   engine::Canvas& popupCanvas = AddPopupCanvas(scene, "MainMenuPopups");
   PopupsBehaviour& popups = BuildPopups(scene, popupCanvas.gameObject());
   ErrorPopupBehaviour& info = BuildErrorPopup(scene, popupCanvas.gameObject(), "InfoPopup");
+  RateOurGamePopupBehaviour& rating = BuildRateOurGamePopup(scene, popupCanvas.gameObject());
+  rating.storePage = options.storePage;
+  popupCanvas.gameObject().AddComponent<RateOurGameBehaviour>(
+      &rating, std::make_shared<Kestrix::Saves::PlayerPreferences>(), [&scene]() -> std::optional<std::uint64_t> {
+        const Kestrix::PlayerState* state = Kestrix::PlayerState::GetInstance();
+        if (!state) return std::nullopt;
+        return state->GetRegisteredTime(static_cast<float>(scene.engine().time().realtimeSinceStartup));
+      });
 
   // The controller last: it takes the content's children as its screens when made.
   menu = &root.AddComponent<MenuStateMachine>(&machine, header.GetComponent<engine::RectTransform>(),

@@ -20,6 +20,7 @@ struct MainMenuOptions {
   TrackDetailBehaviour::StartRace startRace;
   std::function<MenuPlayerFacts()> facts;  // unset: the player behaviour's (profile and player state)
   TrackOutlines outlines;
+  std::string storePage;  // where the rating prompt sends a player who says yes
 };
 
 void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options);
