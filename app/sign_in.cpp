@@ -9,6 +9,7 @@
 #include "api/api.h"
 #include "api/api_settings.h"
 #include "app/track_loading.h"
+#include "customizations/skins_loader.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
@@ -45,9 +46,11 @@ std::string ConfigValue(const char* environment, const char* key) {
 Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro) {
   static std::unique_ptr<Redirar::LocalGamesService> games;
   static Kestrix::FuelStartup fuel;
+  static Kestrix::Customizations::CustomizationSkinsLoader skins;
   Redirar::IntroSceneOptions options;
   options.steps.states.push_back(&fuel);
   options.steps.fuelInitializer = &fuel;
+  options.steps.skins = &skins;
   options.levelAfterIntro = std::move(levelAfterIntro);
   options.analytics = &Tracking::AnalyticsInitializer::GetInstance().analytics();
   static Tracking::NullPushService devicePush;

@@ -4,13 +4,14 @@
 // record, the daily bonus and the account's age. One per process, made anew from the
 // intro reply at every start-up and never stored. The coin balance is the player
 // object's, not this.
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "api/customization_records.h"
+#include "api/texture.h"
+#include "engine/math.h"
 #include "engine/event.h"
 #include "progress/trophies.h"
 
@@ -19,15 +20,20 @@ namespace Kestrix {
 // The looks applied to car body, wheels and helmet, as the server keeps them.
 using Customization = Redirar::CustomizationFetcherResponseData;
 
-// The car body's, the wheels' and the helmet's texture, filled when the customization
-// catalogue paints them; empty slots until then.
+// The loaded look of one part: the decal's shader and texture, its colours (main
+// first) and the add-on texture. A null texture draws the part without it.
+struct SkinTextures {
+  std::string shader;
+  std::shared_ptr<const Redirar::Texture> decal;
+  std::vector<engine::Color> colors;
+  std::shared_ptr<const Redirar::Texture> addon;
+};
+
+// Filled at start-up and after every saved skin; race scenes paint the car from it.
 struct SkinsTextures {
-  struct Slot {
-    std::string decalTexture;
-    std::vector<std::uint32_t> colors;
-    std::string addonTexture;
-  };
-  std::array<Slot, 3> slots;
+  SkinTextures carBody;
+  SkinTextures helmet;
+  SkinTextures wheels;
 };
 
 class PlayerState {
