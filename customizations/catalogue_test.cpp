@@ -6,6 +6,7 @@
 #include "customizations/customization_database.h"
 #include "customizations/redirar_skin.h"
 #include "customizations/skins_loader.h"
+#include "customizations/texture_painter.h"
 
 namespace Kestrix::Customizations {
 namespace {
@@ -129,6 +130,55 @@ TEST(SkinsLoader, AnIdOutsideTheTablesDrawsThePartWithoutIt) {
   EXPECT_EQ(t.decal, nullptr);
   EXPECT_TRUE(t.shader.empty());
   EXPECT_EQ(t.colors.size(), 2u);
+}
+
+}  // namespace
+}  // namespace Kestrix::Customizations
+
+namespace Kestrix::Customizations {
+namespace {
+
+// Which mask channels a texture paints in, and whether it has see-through texels.
+struct Use {
+  bool channel[3] = {false, false, false};
+  bool clear = false, opaque = false;
+};
+Use UseOf(const Redirar::Texture& t) {
+  Use u;
+  for (std::size_t i = 0; i < t.rgba.size(); i += 4) {
+    for (int k = 0; k < 3; ++k) u.channel[k] = u.channel[k] || t.rgba[i + static_cast<std::size_t>(k)] > 128;
+    u.clear = u.clear || t.rgba[i + 3] == 0;
+    u.opaque = u.opaque || t.rgba[i + 3] == 255;
+  }
+  return u;
+}
+
+TEST(ShippedTextures, DecalsPaintInTheirMaskChannelsAndAddOnsAreOverlays) {
+  for (const auto& [id, path] : CustomizationDatabase::DecalTable()) {
+    TexturePtr t = CustomizationDatabase::GetDecalTexture(id);
+    ASSERT_NE(t, nullptr) << path;
+    const Use use = UseOf(*t);
+    const CarDecal* decal = ShippedCatalogue().decals.FindDecal(id);
+    ASSERT_NE(decal, nullptr) << path;
+    // Channel k is used exactly when the decal has a (k+1)th decal colour.
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(use.channel[k], k + 1 < decal->colorsCount) << path << " channel " << k;
+    EXPECT_FALSE(use.clear) << path;
+  }
+  for (const auto& [id, path] : CustomizationDatabase::AddonTable()) {
+    TexturePtr t = CustomizationDatabase::GetAddonTexture(id);
+    ASSERT_NE(t, nullptr) << path;
+    const Use use = UseOf(*t);
+    EXPECT_TRUE(use.clear && use.opaque) << path;
+  }
+}
+
+TEST(TexturePainter, RefusesADescriptionItCannotPaint) {
+  EXPECT_THROW(PaintTextures(R"({"textures": [{"path": "x", "layers": [{"channel": "A", "shape": "band", "from": 0, "to": 1}]}]})"),
+               std::runtime_error);
+  EXPECT_THROW(PaintTextures(R"({"textures": [{"path": "x", "layers": [{"channel": "R", "shape": "blob"}]}]})"),
+               std::runtime_error);
+  EXPECT_THROW(PaintTextures(R"({"size": 100000, "textures": []})"), std::runtime_error);
+  EXPECT_THROW(PaintTextures("[1,"), std::runtime_error);
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+// `redirar-tool customizations textures` remakes the shipped customization textures
+// byte for byte from their description, and refuses a path that would leave the
+// directory it writes under.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::test_support::TempDir;
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int Tool(const std::string& arguments) {
+  const std::string command = "'" REDIRAR_TOOL_BINARY "' " + arguments + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(CustomizationTextures, TheShippedPicturesAreWhatTheDescriptionPaints) {
+  TempDir dir;
+  const fs::path content = REDIRAR_CONTENT_DIR;
+  ASSERT_EQ(Tool("customizations textures '" + (content / "Customizations/textures.json").string() + "' -o '" +
+                 dir.path().string() + "'"),
+            0);
+  int compared = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "Customizations")) {
+    if (entry.path().extension() != ".png") continue;
+    const fs::path shipped = content / fs::relative(entry.path(), dir.path());
+    EXPECT_EQ(Bytes(entry.path()), Bytes(shipped)) << shipped << " differs: run redirar-tool customizations textures";
+    ++compared;
+  }
+  EXPECT_EQ(compared, 42);
+}
+
+TEST(CustomizationTextures, APathOutsideTheOutputIsRefused) {
+  TempDir dir;
+  const fs::path description = dir.path() / "d.json";
+  std::ofstream(description) << R"({"size": 8, "textures": [{"path": "../escape", "layers": []}]})";
+  EXPECT_EQ(Tool("customizations textures '" + description.string() + "' -o '" + (dir.path() / "out").string() + "'"), 1);
+  EXPECT_FALSE(fs::exists(dir.path() / "escape.png"));
+}
+
+}  // namespace
