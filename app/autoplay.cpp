@@ -111,6 +111,24 @@ void Autoplay::AddTour() {
     AddStep(PressOn("MainMenu", button));
     AddStep(PressOn(screen, "Back"));
   }
+  // A locked level and a locked track: each asks before it spends coins or sends to the
+  // shop; the tour says no.
+  auto declineUnlock = [](const std::string& where) {
+    return Step{"decline the unlock question on " + where, [](Autoplay& a) {
+                  if (!a.OpenPopup("ConfirmPopup") || a.FramesOnScreen() <= std::max(a.framesOnScreen, 4))
+                    return Outcome::Wait();
+                  engine::Button* no = a.FindButtonIn("ConfirmPopup", "Decline");
+                  return no && a.Press(*no) ? Outcome::Done() : Outcome::Wait();
+                }};
+  };
+  AddStep(PressOn("MainMenu", "Tile Race"));
+  AddStep(PressOn("Race", "Difficulty2"));
+  AddStep(declineUnlock("Race"));
+  AddStep(PressOn("Race", "Difficulty1"));
+  AddStep(PressOn("Tracks", "track-03"));
+  AddStep(declineUnlock("Tracks"));
+  AddStep(PressOn("Tracks", "Back"));
+  AddStep(PressOn("Race", "Back"));
   AddStep(PressOn("MainMenu", "Multiplayer"));
   AddStep(PressOn("Multiplayer", "Lobby"));
   AddStep(PressOn("MultiplayerLobby", "Back"));
@@ -130,7 +148,8 @@ void Autoplay::AddRound(int round) {
              if (a.MenuScreen() != "Tracks") return Outcome::Wait();
              std::vector<engine::Button*> open;
              for (engine::Button* b : a.PressableButtons())
-               if (IsTrackSceneName(b->gameObject().Name()) && Caption(*b).find("Locked") == std::string::npos)
+               if (IsTrackSceneName(b->gameObject().Name()) && Caption(*b).find("Locked") == std::string::npos &&
+                   Caption(*b).find("Unlock") == std::string::npos)
                  open.push_back(b);
              if (open.empty()) return Outcome::Wait();
              engine::Button& pick = *open[static_cast<std::size_t>(a.Round()) % open.size()];
@@ -138,7 +157,9 @@ void Autoplay::AddRound(int round) {
            }});
   AddStep(PressOn("Track", "Start"));
   AddStep({"finish the race", [](Autoplay& a) {
-             if (a.OpenPopup("RefuelPopup")) return Outcome::Fail("the tank is empty: the race button asks to refuel");
+             // Seen (and pictured) for a moment before the run ends with the reason.
+             if (a.OpenPopup("RefuelPopup") && a.FramesOnScreen() > std::max(a.framesOnScreen, 4))
+               return Outcome::Fail("the tank is empty: the race button asks to refuel");
              engine::GameObject* results = a.Engine().ActiveScene().Find("EndRaceInterface");
              if (!results || !results->ActiveInHierarchy()) return Outcome::Wait();
              engine::GameObject* time = a.Engine().ActiveScene().Find("EndRaceInterface/Results/Time");
@@ -227,6 +248,10 @@ void Autoplay::NoteScreen() {
     for (const char* popup : {"NationalityPopup", "NicknamePopup", "LinkAccountsPopup", "ConfirmPopup"})
       if (OpenPopup(popup)) screen = popup;
   }
+  // A question over a menu screen is a screen of its own to the player.
+  if (!screen.empty())
+    for (const char* popup : {"ConfirmPopup", "RefuelPopup", "RefuelInformation"})
+      if (OpenPopup(popup)) screen += std::string("-") + popup;
   if (screen.empty() && IsTrackSceneName(scene)) {
     engine::GameObject* results = engine_.ActiveScene().Find("EndRaceInterface");
     screen = results && results->ActiveInHierarchy() ? "Results" : scene;

@@ -85,6 +85,8 @@ class Autoplay {
   std::ostream& Out() { return out_; }
   void CountRace() { ++races_; }
   int Round() const { return round_; }
+  // Frames since the screen (or question) now shown came up.
+  int FramesOnScreen() const { return framesSinceScreen_; }
 
  private:
   void Tick();

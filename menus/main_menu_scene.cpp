@@ -17,6 +17,7 @@
 #include "economy/unlocks.h"
 #include "fuel/fuel_consumption_in_race.h"
 #include "fuel/fuel_gate.h"
+#include "fuel/fuel_header_button.h"
 #include "fuel/fuel_source_list.h"
 #include "menus/difficulty_tiles.h"
 #include "menus/main_menu_behaviour.h"
@@ -161,7 +162,7 @@ void BuildHeader(engine::Scene& scene, engine::GameObject& header, MenuStateMach
   engine::Text& coinIcon = Label(scene, card.gameObject(), "CoinIcon", "●", 22, kGold, TextAnchor::MiddleLeft);
   Place(coinIcon.gameObject(), {0, 0}, {0, 0}, {0, 0}, {20, 12}, {30, 36});
   coins = &Label(scene, card.gameObject(), "Coins", "0", 22, kGold, TextAnchor::MiddleLeft, true);
-  Place(coins->gameObject(), {0, 0}, {0, 0}, {0, 0}, {46, 12}, {150, 36});
+  Place(coins->gameObject(), {0, 0}, {0, 0}, {0, 0}, {46, 12}, {100, 36});
   trophiesButton = &Button(scene, card.gameObject(), "TrophiesButton", "", kCardRaised, 20);
   Place(trophiesButton->gameObject(), {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-14, 0}, {150, 68});
   engine::Text& caption = *trophiesButton->gameObject().FindChild("Text")->GetComponent<engine::Text>();
@@ -546,6 +547,13 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   auto& gate = fuel.AddComponent<Kestrix::FuelGateBehaviour>(&refuelPopup, &refuel.screen, [&playerBehaviour] {
     return playerBehaviour.tutorial().FirstLap();
   });
+  if (engine::GameObject* card = header.FindChild("PlayerCard")) {
+    engine::Button& fuelButton = Button(scene, *card, "Fuel", "Fuel", kCardRaised, 18);
+    Place(fuelButton.gameObject(), {0, 0}, {0, 0}, {0, 0}, {146, 10}, {112, 40});
+    fuel.AddComponent<Kestrix::FuelHeaderButtonBehaviour>(
+        &fuelButton, fuelButton.gameObject().FindChild("Text")->GetComponent<engine::Text>(), &refuel.screen,
+        [&playerBehaviour] { return playerBehaviour.tutorial().FirstLap(); });
+  }
   detail.startRace = [&gate, start = options.startRace](const TrackData& track) {
     if (gate.PassToStart() && start) start(track);
   };
