@@ -1,0 +1,215 @@
+#include "multiplayer/multiplayer_behaviour.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "api/room_records.h"
+#include "engine/game_object.h"
+#include "multiplayer/multiplayer_game_state.h"
+#include "multiplayer/room_texts.h"
+#include "multiplayer/seconds_countdown_behaviour.h"
+#include "progress/track_catalogue.h"
+
+namespace {
+
+// The server's reason for a refusal, or the body itself when it gave none.
+std::string Reason(const std::string& body) {
+  const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+  if (j.is_object() && j.contains("error") && j["error"].is_string()) return j["error"].get<std::string>();
+  return body;
+}
+
+}  // namespace
+
+void MultiplayerBehaviour::OnCreate() {
+  state = &MultiplayerGameState::GetInstance();
+  downloader = gameObject().GetComponent<FetchMultiplayerTimesBehaviour>();
+  if (!downloader) downloader = &gameObject().AddComponent<FetchMultiplayerTimesBehaviour>();
+  finisher = gameObject().GetComponent<FinishMultiplayerRoomBehaviour>();
+  if (!finisher) finisher = &gameObject().AddComponent<FinishMultiplayerRoomBehaviour>();
+}
+
+void MultiplayerBehaviour::OnEnable() {
+  tokens = {state->OnStartRace.Subscribe([this](std::int32_t track) {
+              if (hooks.loadTrack) hooks.loadTrack(track);
+            }),
+            state->OnEndRace.Subscribe([this] { CloseRoom(); }), state->OnFullLobby.Subscribe([this] { FullLobby(); }),
+            state->OnResults.Subscribe([this] { Results(); })};
+  failToken = finisher->OnFail.Subscribe([this](std::int32_t code, const std::string& body) { CloseRoomFail(code, body); });
+}
+
+void MultiplayerBehaviour::OnDisable() {
+  if (MultiplayerGameState::HasInstance() && tokens.size() == 4) {
+    state->OnStartRace.Unsubscribe(tokens[0]);
+    state->OnEndRace.Unsubscribe(tokens[1]);
+    state->OnFullLobby.Unsubscribe(tokens[2]);
+    state->OnResults.Unsubscribe(tokens[3]);
+  }
+  tokens.clear();
+  finisher->OnFail.Unsubscribe(failToken);
+}
+
+void MultiplayerBehaviour::FindRoom() {
+  if (hooks.loading) hooks.loading(true);
+  tick = Tick::Room;
+  Redirar::Api::GetInstance().FindRoom(guard_([this](const Redirar::Response& r) { RoomFound(r); }));
+}
+
+void MultiplayerBehaviour::RoomFound(const Redirar::Response& reply) {
+  if (reply.code != 200 && reply.code != 201) {
+    if (reply.code == 412) return FallbackToMenu(RoomTexts::kNotEnoughFuel);
+    if (reply.code == 599 || reply.code == 503) return FallbackToMenu(RoomTexts::kServerDown);
+    if (hooks.logException) hooks.logException("Failed to find a multiplayer room " + std::to_string(reply.code));
+    return FallbackToMenu(RoomTexts::kNoRoomFound);
+  }
+  const auto room = Redirar::Json::Read<Redirar::RoomResponseData>(reply.body);
+  if (!room) return FallbackToMenu(RoomTexts::kNoRoomFound);
+  Call(hooks.showLobby);
+  ApplyRoom(*room);
+  roomId = room->id;
+  if (room->race_start_time == 0) {
+    if (hooks.loading) hooks.loading(false);
+    return;
+  }
+  tick = Tick::RaceTimes;
+  downloader->OnTimesFetched.ReplaceAll([this] { RaceTimesOnStart(); });
+  downloader->FetchTimes();
+}
+
+void MultiplayerBehaviour::ApplyRoom(const Redirar::RoomResponseData& room) {
+  state->SetRoom(room.id, room.max_players, room.length);
+  std::vector<LobbyPlayer> players;
+  const auto me = Redirar::Api::GetInstance().UserId();
+  for (const auto& user : room.users) {
+    LobbyPlayer p;
+    p.id = static_cast<std::uint32_t>(user.id);
+    p.country = static_cast<std::uint32_t>(user.country);
+    p.nickname = user.nickname;
+    p.points = user.points;
+    p.fuel = user.fuel;
+    if (user.id == me) serverFuel = user.fuel;
+    players.push_back(std::move(p));
+  }
+  // The filling join is the one that told us, so the fuel is taken before the event.
+  state->SetPlayers(std::move(players));
+  std::optional<TrackData> track;
+  if (tracksList) {
+    try {
+      track = tracksList->getTrack(static_cast<std::int32_t>(room.track));
+    } catch (const std::exception&) {
+    }
+  }
+  state->SetTrack(track);
+  state->SetTimes(state->Timer().GetSeconds(), room);
+}
+
+void MultiplayerBehaviour::RaceTimesOnStart() {
+  downloader->OnTimesFetched.Clear();
+  if (hooks.loading) hooks.loading(false);
+  CheckMultiplayer();
+}
+
+void MultiplayerBehaviour::CheckMultiplayer() {
+  if (state->IsFinished() && !state->HasResults()) CloseRoom();
+}
+
+void MultiplayerBehaviour::OnFrame() {
+  if (roomId == 0 || tick == Tick::None) return;
+  timePassed += engine().time().deltaTime;
+  if (timePassed <= refreshInterval) return;
+  timePassed = 0;
+  if (tick == Tick::Room) RoomTick();
+  else downloader->FetchTimes();
+}
+
+void MultiplayerBehaviour::RoomTick() {
+  Redirar::Api::GetInstance().RoomTick(roomId, guard_([this](const Redirar::Response& r) { RoomTicked(r); }));
+}
+
+void MultiplayerBehaviour::RoomTicked(const Redirar::Response& reply) {
+  if (reply.code != 200) return;  // the next poll tries again
+  const auto room = Redirar::Json::Read<Redirar::RoomResponseData>(reply.body);
+  if (!room || room->id != roomId) return;
+  const bool wasFull = state->IsFull();
+  ApplyRoom(*room);
+  if (!wasFull && state->IsFull()) Call(hooks.vibrate);
+}
+
+void MultiplayerBehaviour::FullLobby() {
+  tick = Tick::RaceTimes;
+  if (hooks.serverFuel) hooks.serverFuel(serverFuel);
+}
+
+void MultiplayerBehaviour::LeaveRoom() {
+  if (hooks.loading) hooks.loading(true);
+  Redirar::Api::GetInstance().LeaveRoom(roomId, guard_([this](const Redirar::Response& r) { RoomLeft(r); }));
+}
+
+void MultiplayerBehaviour::RoomLeft(const Redirar::Response& reply) {
+  if (hooks.loading) hooks.loading(false);
+  if (reply.code != 200) {
+    // The player stays in the lobby; a room that filled meanwhile says so.
+    if (reply.code == 422 && hooks.showError) hooks.showError(RoomTexts::kRoomFull);
+    return;
+  }
+  roomId = 0;
+  tick = Tick::None;
+  state->SetRoom(0, 0, 0);
+  Call(hooks.exitMultiplayer);
+  Call(hooks.backToMenu);
+}
+
+void MultiplayerBehaviour::BackToMenu() {
+  tick = Tick::None;
+  Call(hooks.backToMenu);
+}
+
+void MultiplayerBehaviour::CloseRoom() {
+  if (hooks.loading) hooks.loading(true);
+  finisher->FinishRoom();
+}
+
+void MultiplayerBehaviour::Results() {
+  tick = Tick::None;
+  if (hooks.loading) hooks.loading(false);
+}
+
+void MultiplayerBehaviour::CloseRoomFail(std::int32_t code, const std::string& body) {
+  Results();
+  spdlog::warn("Closing room {} failed with {}: {}", roomId, code, Reason(body));
+  if (hooks.showError) hooks.showError(code == 599 ? RoomTexts::kServerDown : RoomTexts::kCloseRoomFailed);
+  if (hooks.logException) hooks.logException("Failed to close multiplayer room");
+}
+
+void MultiplayerBehaviour::FallbackToMenu(const std::string& error) {
+  tick = Tick::None;
+  if (hooks.loading) hooks.loading(false);
+  Call(hooks.exitMultiplayer);
+  if (hooks.showError) hooks.showError(error);
+}
+
+void MultiplayerBehaviour::SendRaceTime(std::int64_t milliseconds, std::vector<std::int64_t> splits, std::string ghost,
+                                        std::function<void(const TimeAnswer&)> answered) {
+  Redirar::Api::GetInstance().RoomRaceTime(
+      state->GetRoomId(), milliseconds, std::move(splits), std::move(ghost),
+      guard_([this, answered = std::move(answered)](const Redirar::Response& reply) {
+        TimeAnswer answer;
+        answer.code = reply.code;
+        if (reply.code == 201) {
+          answer.accepted = true;
+          const nlohmann::json j = nlohmann::json::parse(reply.body, nullptr, false);
+          answer.kept = j.is_object() && j.value("kept", false);
+          downloader->FetchTimes();  // the room's places move with this time
+        } else if (reply.code == 599 || reply.code == 503) {
+          answer.message = RoomTexts::kServerDown;
+        } else if (state->IsFinished() || (state->IsStarted() && Reason(reply.body) == "the race window is not open")) {
+          answer.message = RoomTexts::kWindowClosed;
+        } else {
+          answer.message = std::string(RoomTexts::kTimeRefused) + ": " + Reason(reply.body) + ".";
+        }
+        if (!answer.accepted && hooks.showError) hooks.showError(answer.message);
+        if (answered) answered(answer);
+      }));
+}

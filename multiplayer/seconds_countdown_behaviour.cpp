@@ -1,0 +1,54 @@
+#include "multiplayer/seconds_countdown_behaviour.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+
+void SecondsCountdownBehaviour::StartCountdown(std::int32_t seconds) {
+  totalSeconds = std::max(0, seconds);
+  previousSeconds = currentSeconds = GetSeconds();
+  started = true;
+}
+
+void SecondsCountdownBehaviour::StopCountdown() {
+  started = false;
+  previousSeconds = currentSeconds = 0;
+  deltaSeconds = 0;
+}
+
+std::int64_t SecondsCountdownBehaviour::GetSeconds() const {
+  return static_cast<std::int64_t>(std::ceil(engine().time().realtimeSinceStartup));
+}
+
+void SecondsCountdownBehaviour::Pause() {
+  paused = true;
+  pausedTime = std::chrono::system_clock::now();
+}
+
+void SecondsCountdownBehaviour::Resume() {
+  if (!paused) return;
+  paused = false;
+  if (!started) return;
+  const std::chrono::duration<double> away = std::chrono::system_clock::now() - pausedTime;
+  previousSeconds = currentSeconds = GetSeconds();
+  Subtract(static_cast<std::int64_t>(std::ceil(away.count())));
+}
+
+void SecondsCountdownBehaviour::OnFrame() {
+  if (!started || paused) return;
+  currentSeconds = GetSeconds();
+  if (currentSeconds <= previousSeconds) return;
+  const std::int64_t moved = currentSeconds - previousSeconds;
+  previousSeconds = currentSeconds;
+  Subtract(moved);
+}
+
+void SecondsCountdownBehaviour::Subtract(std::int64_t seconds) {
+  deltaSeconds = static_cast<std::int32_t>(std::min<std::int64_t>(seconds, totalSeconds));
+  totalSeconds -= deltaSeconds;
+  OnChange(totalSeconds);
+  if (totalSeconds > 0) return;
+  StopCountdown();
+  OnDone();
+}
