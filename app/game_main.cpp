@@ -15,6 +15,7 @@
 #include "app/first_screen.h"
 #include "app/game_scenes.h"
 #include "app/headless_race.h"
+#include "app/headless_room.h"
 #include "app/headless_runner.h"
 #include "app/sign_in.h"
 #include "app/track_loading.h"
@@ -128,6 +129,19 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   raceCommand->add_option("--nickname", signIn.nickname, "A new player's nickname (default: your user name)");
   raceCommand->add_option("--country", signIn.country, "A new player's country code, e.g. FR (default: the first)");
   addCommon(*raceCommand);
+  HeadlessRoomOptions roomRun;
+  std::uint32_t roomSeed = 0;
+  CLI::App* roomCommand = cli.add_subcommand("room", "Join a multiplayer room, race it headless and print the standings");
+  roomCommand->add_flag("--autopilot", autopilot, "The autopilot drives (always: it is the only driver without a window)");
+  roomCommand->add_option("--skill", roomRun.skill, "Autopilot skill, 0 careful to 1 on the limit")
+      ->check(CLI::Range(0.0f, 1.0f));
+  auto* roomSeedOption = roomCommand->add_option("--seed", roomSeed, "Fixes the start-light hold");
+  roomCommand->add_flag("--leave", roomRun.leave, "Leave the lobby as soon as the room is found");
+  roomCommand->add_flag("--late", roomRun.late, "Send the time only after the race window has closed");
+  roomCommand->add_option("--timeout", roomRun.timeout, "Real seconds before giving up")->check(CLI::Range(5.0, 7200.0));
+  roomCommand->add_option("--nickname", roomRun.signIn.nickname, "A new player's nickname (default: your user name)");
+  roomCommand->add_option("--country", roomRun.signIn.country, "A new player's country code, e.g. FR (default: the first)");
+  addCommon(*roomCommand);
   CLI11_PARSE(cli, argc, argv);
 
   engine::SetLogLevel(logLevel);
@@ -143,6 +157,15 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
     engine::RemoveAbandonedTemporaries(engine::DataDirectory());
   } catch (const std::exception& e) {
     spdlog::warn("{}", e.what());
+  }
+  if (*roomCommand) {
+    if (*roomSeedOption) roomRun.seed = roomSeed;
+    try {
+      return RunHeadlessRoom(roomRun, std::cout);
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << "\n";
+      return 1;
+    }
   }
   if (*raceCommand) {
     if (*seedOption) race.seed = seed;

@@ -17,6 +17,7 @@
 #include "fuel/fuel_startup.h"
 #include "menus/popups.h"
 #include "progress/game_settings.h"
+#include "saves/session.h"
 #include "services/analytics_initializer.h"
 #include "startup/games_service.h"
 #include "startup/intro_screen_behaviour.h"
@@ -142,6 +143,7 @@ SignedIn SignInHeadless(const HeadlessSignInOptions& options) {
   result.online = api.authenticated() && result.note.empty();
   result.profileId = api.GetExternalId().empty() ? engine::DeviceId() : api.GetExternalId();
   result.playerId = static_cast<std::int32_t>(GameSettings::GetInstance().PlayerId);
+  result.playerKey = Kestrix::Saves::Session::GetInstance().PlayerKey();
   if (const auto* state = Kestrix::PlayerState::GetInstance()) result.nickname = state->GetNickname();
   return result;
 }

@@ -29,6 +29,7 @@ struct SignedIn {
   std::string nickname;
   std::string profileId;  // the directory the player's files live in
   std::string note;       // why the run is offline, when it is
+  std::string playerKey;  // the account's key, for a later engine's requests; never printed
 };
 
 // Whether the configuration names a game server the game can talk to.
