@@ -7,6 +7,8 @@
 #include "multiplayer/multiplayer_game_state.h"
 #include "multiplayer/room_texts.h"
 #include "multiplayer/seconds_countdown_behaviour.h"
+#include "saves/base64.h"
+#include "ghosts/ghost_upload.h"
 
 namespace {
 
@@ -130,6 +132,36 @@ TEST_F(RoomFixture, ResultsSetPlacesPointsAndTheLobbyOrder) {
   ranked = RoomTexts::Ranked(room.GetPlayers());
   EXPECT_EQ(ranked[0].id, 1u);
   EXPECT_EQ(RoomTexts::Standing(room.GetPlayers(), 1), "-/3");
+}
+
+// Ghosts come with every times reply; only a better time brings a new one in.
+TEST_F(RoomFixture, AGhostIsDecodedOnlyWhenThatPlayersTimeImproves) {
+  auto text = [](int samples) {
+    CarDataCollection lap;
+    for (int i = 0; i < samples; ++i) {
+      CarData sample;
+      sample.SetPosition({static_cast<float>(i), 0, 0});
+      lap.AddData(sample);
+    }
+    return Kestrix::Saves::EncodeBase64(UploadGhostFile(lap));
+  };
+  const std::string gold = text(30), bronze = text(40);
+  auto ghostLength = [&] {
+    const auto players = room.GetPlayers();
+    return players.front().ghost ? players.front().ghost->GetLength() : -1;
+  };
+  room.SetRoom(9, 2, 60);
+  room.SetPlayers(Players({1, 2}));
+  room.SetRaceTimes({{1, 80000}}, {}, {{1, 1}}, {{1, gold}});
+  const int first = ghostLength();
+  ASSERT_GT(first, 0);
+  room.SetRaceTimes({{1, 80000}}, {}, {{1, 1}}, {{1, bronze}});  // the same time again
+  EXPECT_EQ(ghostLength(), first);
+  room.SetRaceTimes({{1, 79000}}, {}, {{1, 1}}, {{1, "not a ghost"}});  // better, but unreadable
+  EXPECT_EQ(ghostLength(), first);
+  EXPECT_EQ(room.GetPlayersTime(1).ToMilliseconds(), 79000);
+  room.SetRaceTimes({{1, 78000}}, {}, {{1, 1}}, {{1, bronze}});
+  EXPECT_NE(ghostLength(), first);
 }
 
 }  // namespace
