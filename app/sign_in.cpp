@@ -18,6 +18,7 @@
 #include "menus/popups.h"
 #include "progress/game_settings.h"
 #include "saves/session.h"
+#include "services/achievements.h"
 #include "services/analytics_initializer.h"
 #include "startup/games_service.h"
 #include "startup/intro_screen_behaviour.h"
@@ -60,6 +61,7 @@ Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro) {
   if (Redirar::GamesServiceEnabled(Redirar::DefaultConfigFile())) {
     if (!games) games = std::make_unique<Redirar::LocalGamesService>(engine::DataDirectory());
     options.gamesService = games.get();
+    Vornalis::Achievements::AchievementReporterFactory::SetGamesService(games.get());
   }
   options.supportPage = ConfigValue("REDIRAR_SUPPORT_URL", "support_url");
   options.storePage = StorePage();

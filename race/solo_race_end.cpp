@@ -1,5 +1,7 @@
 #include "race/solo_race_end.h"
 
+#include <algorithm>
+
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
 #include "ghosts/car_data_collector.h"
@@ -18,6 +20,16 @@ namespace Race {
 
 void SoloRaceEnd::OnEnable() {
   subscriptions_.Add(FinishLineController::onFinished, [this] { Finish(); });
+}
+
+// The reporter is chosen now: signing in to the games service mid-race counts from the next race.
+void SoloRaceEnd::OnStart() {
+  achievements_ =
+      Vornalis::Achievements::RaceAchievements(Vornalis::Achievements::AchievementReporterFactory::CreateReporter());
+}
+
+engine::Routine SoloRaceEnd::ReportAchievements(Vornalis::Achievements::FinishedRaceData data) {
+  for (const auto& achievement : achievements_) co_await achievement->process(data);
 }
 
 void SoloRaceEnd::DrawRaceTimeDifference(float time, float best) {
@@ -52,6 +64,11 @@ void SoloRaceEnd::Finish() {
     const Statistic& stats = clock->Records().ActualStats();
     Tracking::AnalyticsInitializer::GetInstance().analytics().LogFinishedRace(
         trackName, time, stats.TopSpeed(), stats.StartReaction, RaceTimeController::penalties, controlsScheme);
+    Vornalis::Achievements::FinishedRaceData data;
+    data.TopSpeed = static_cast<std::uint16_t>(std::clamp(stats.TopSpeedInKmh(speedUnit), 0.0f, 65535.0f));
+    data.penalties = Penalty::PenaltyTime(RaceTimeController::penalties);
+    data.reactionTime = stats.StartReaction;
+    StartRoutine(ReportAchievements(data));
     auto& session = Kestrix::Saves::Session::GetInstance();
     if (session.falseStartExplained && tutorial) {
       session.falseStartExplained = false;

@@ -12,6 +12,7 @@
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
 #include "engine/routine.h"
+#include "services/achievements.h"
 
 class RaceTimeController;
 class RaceTimeBehaviour;
@@ -51,13 +52,17 @@ class SoloRaceEnd : public engine::BaseBehaviour {
   // What the finished race reports to analytics besides its times.
   std::string trackName;
   std::int32_t controlsScheme = 0;
+  std::int32_t speedUnit = 0;  // the options' unit of the recorded top speed
 
  protected:
   void OnEnable() override;
+  void OnStart() override;
   void OnDisable() override { subscriptions_.Clear(); }
 
  private:
   engine::Routine ShowResultsLater();
+  engine::Routine ReportAchievements(Vornalis::Achievements::FinishedRaceData data);
+  std::vector<std::unique_ptr<Vornalis::Achievements::Achievement>> achievements_;
   bool ended_ = false;
   engine::Subscriptions subscriptions_;
 };

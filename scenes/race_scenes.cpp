@@ -125,6 +125,7 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
   race.optionsApply = &settings.Options().OnOptionsApply();
   RaceScene made = AddRaceToTrackScene(scene, settings, race);
   made.raceEnd->controlsScheme = static_cast<std::int32_t>(GameSettings::GetInstance().Options().controlsScheme);
+  made.raceEnd->speedUnit = GameSettings::GetInstance().Options().speedUnit;
   scene.CreateObject("Race").AddComponent<RaceBehaviour>(&tracks);
   // At the finish the brakes take the car over and bring it to a stop.
   made.car->AddComponent<StopAI>();

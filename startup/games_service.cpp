@@ -3,12 +3,14 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <spdlog/spdlog.h>
 
 #include "engine/atomic_file.h"
+#include "engine/resources.h"
 
 namespace Redirar {
 
@@ -66,15 +68,102 @@ void LocalGamesService::Authenticate(const std::function<void(std::optional<Game
   done(user_);
 }
 
-void LocalGamesService::UnlockAchievement(const std::string& id) {
+namespace {
+
+std::vector<AchievementProgress> ConfiguredAchievements() {
+  std::vector<AchievementProgress> out;
+  try {
+    const std::optional<std::string> text = engine::LoadResourceText("achievements.json");
+    if (!text) throw std::runtime_error("achievements.json is missing");
+    const nlohmann::json list = nlohmann::json::parse(*text);
+    for (const auto& a : list) {
+      AchievementProgress p;
+      p.id = a.at("id").get<std::string>();
+      p.name = a.at("name").get<std::string>();
+      p.description = a.value("description", "");
+      p.totalSteps = a.value("steps", 0);
+      out.push_back(std::move(p));
+    }
+  } catch (const std::exception& e) {
+    spdlog::warn("Games service: cannot read the achievements: {}", e.what());
+  }
+  return out;
+}
+
+bool Listed(const nlohmann::json& state, const std::string& id) {
+  if (!state.contains("achievements") || !state["achievements"].is_array()) return false;
+  for (const auto& a : state["achievements"])
+    if (a == id) return true;
+  return false;
+}
+
+}  // namespace
+
+void LocalGamesService::UnlockAchievement(const std::string& id) { ReportAchievementProgress(id, 100, {}); }
+
+void LocalGamesService::ReportAchievementProgress(const std::string& id, double percent, std::function<void(bool)> done) {
+  auto finish = [&done](bool ok) {
+    if (done) done(ok);
+  };
   std::optional<nlohmann::json> state = ReadState(File());
-  if (!user_ || !state) return;
+  const auto all = ConfiguredAchievements();
+  const auto it = std::find_if(all.begin(), all.end(), [&](const AchievementProgress& a) { return a.id == id; });
+  if (!user_ || !state || it == all.end()) return finish(false);
+  if (percent < 100 || Listed(*state, id)) return finish(true);
   auto& list = (*state)["achievements"];
   if (!list.is_array()) list = nlohmann::json::array();
-  for (const auto& a : list)
-    if (a == id) return;
   list.push_back(id);
-  WriteState(File(), *state);
+  if (!WriteState(File(), *state)) return finish(false);
+  AchievementProgress unlocked = *it;
+  unlocked.unlocked = true;
+  unlocked.steps = unlocked.totalSteps;
+  if (onUnlocked) onUnlocked(unlocked);
+  finish(true);
+}
+
+void LocalGamesService::IncrementAchievement(const std::string& id, std::int32_t steps, std::function<void(bool)> done) {
+  auto finish = [&done](bool ok) {
+    if (done) done(ok);
+  };
+  std::optional<nlohmann::json> state = ReadState(File());
+  const auto all = ConfiguredAchievements();
+  const auto it = std::find_if(all.begin(), all.end(), [&](const AchievementProgress& a) { return a.id == id; });
+  if (!user_ || !state || it == all.end() || it->totalSteps <= 0 || steps <= 0) return finish(false);
+  if (Listed(*state, id)) return finish(true);
+  auto& counts = (*state)["achievementSteps"];
+  if (!counts.is_object()) counts = nlohmann::json::object();
+  const std::int64_t before = counts.contains(id) && counts[id].is_number_integer() ? counts[id].get<std::int64_t>() : 0;
+  const std::int64_t now = std::min<std::int64_t>(before + steps, it->totalSteps);
+  counts[id] = now;
+  const bool unlocks = now >= it->totalSteps;
+  if (unlocks) {
+    auto& list = (*state)["achievements"];
+    if (!list.is_array()) list = nlohmann::json::array();
+    list.push_back(id);
+  }
+  if (!WriteState(File(), *state)) return finish(false);
+  if (unlocks && onUnlocked) {
+    AchievementProgress unlocked = *it;
+    unlocked.unlocked = true;
+    unlocked.steps = unlocked.totalSteps;
+    onUnlocked(unlocked);
+  }
+  finish(true);
+}
+
+std::vector<AchievementProgress> LocalGamesService::AchievementList() const {
+  std::vector<AchievementProgress> all = ConfiguredAchievements();
+  const std::optional<nlohmann::json> state = ReadState(File());
+  if (!state) return all;
+  for (AchievementProgress& a : all) {
+    a.unlocked = Listed(*state, a.id);
+    if (state->contains("achievementSteps") && (*state)["achievementSteps"].contains(a.id) &&
+        (*state)["achievementSteps"][a.id].is_number_integer())
+      a.steps = static_cast<std::int32_t>(
+          std::clamp<std::int64_t>((*state)["achievementSteps"][a.id].get<std::int64_t>(), 0, a.totalSteps));
+    if (a.unlocked) a.steps = a.totalSteps;
+  }
+  return all;
 }
 
 void LocalGamesService::ReportScore(const std::string& leaderboard, std::int64_t score) {

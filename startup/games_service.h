@@ -8,8 +8,21 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Redirar {
+
+// An achievement as the games service shows it: what it is called, how far the player
+// got (incremental ones count steps up to `totalSteps`; others have 0 steps) and whether
+// it is unlocked.
+struct AchievementProgress {
+  std::string id;
+  std::string name;
+  std::string description;
+  std::int32_t steps = 0;
+  std::int32_t totalSteps = 0;
+  bool unlocked = false;
+};
 
 struct GamesServiceUser {
   std::string id;
@@ -23,11 +36,20 @@ class GamesService {
   virtual void Authenticate(const std::function<void(std::optional<GamesServiceUser>)>& done) = 0;
   virtual bool IsSignedIn() const = 0;
   virtual void UnlockAchievement(const std::string& id) = 0;
+  // The achievement's progress in percent (100 unlocks it); `done` gets whether it was kept.
+  virtual void ReportAchievementProgress(const std::string& id, double percent, std::function<void(bool)> done) = 0;
+  // Adds steps to an incremental achievement, which unlocks at its total.
+  virtual void IncrementAchievement(const std::string& id, std::int32_t steps, std::function<void(bool)> done) = 0;
+  virtual std::vector<AchievementProgress> AchievementList() const = 0;
+  // Called with the achievement's name whenever one is newly unlocked.
+  std::function<void(const AchievementProgress&)> onUnlocked;
   virtual void ReportScore(const std::string& leaderboard, std::int64_t score) = 0;
 };
 
 // A file "games-service.json" in `directory` keeps the player id (made once from 128
-// random bits), the unlocked achievements and each leaderboard's best score. The user
+// random bits), the unlocked achievements, the steps of incremental ones and each
+// leaderboard's best score. The achievements themselves are content/achievements.json;
+// a report for an id that is not there fails. The user
 // name is the operating system's. A file that cannot be read or written fails the
 // sign-in rather than inventing a new player over the old one.
 class LocalGamesService : public GamesService {
@@ -36,6 +58,10 @@ class LocalGamesService : public GamesService {
   void Authenticate(const std::function<void(std::optional<GamesServiceUser>)>& done) override;
   bool IsSignedIn() const override { return user_.has_value(); }
   void UnlockAchievement(const std::string& id) override;
+  void ReportAchievementProgress(const std::string& id, double percent, std::function<void(bool)> done) override;
+  void IncrementAchievement(const std::string& id, std::int32_t steps, std::function<void(bool)> done) override;
+  // Every configured achievement (content/achievements.json) with the player's progress.
+  std::vector<AchievementProgress> AchievementList() const override;
   void ReportScore(const std::string& leaderboard, std::int64_t score) override;
 
   std::vector<std::string> Achievements() const;
