@@ -19,6 +19,7 @@
 #include "app/headless_runner.h"
 #include "app/sign_in.h"
 #include "app/track_loading.h"
+#include "customizations/skins_loader.h"
 #include "engine/atomic_file.h"
 #include "engine/device.h"
 #include "engine/log.h"
@@ -109,6 +110,9 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
       ->check(CLI::IsMember({"player", "autopilot", "script"}));
   cli.add_option("--screenshot", windowedRace.screenshot, "Save the last frame drawn as a PNG");
   std::uint32_t windowedSeed = 0;
+  std::string carSkin;
+  cli.add_option("--car-skin", carSkin,
+                 "Without a server: the car body wears this look, decal:main,colour,...[:addon] (ids), e.g. 9:13,2,14:1");
   auto* windowedSeedOption = cli.add_option("--seed", windowedSeed, "Fixes the start-light hold of --track");
 
   HeadlessRaceOptions race;
@@ -176,6 +180,15 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   if (wantWindow && !windowed) HandOverToWindow(argv);
   const bool window = wantWindow && windowed && windowed->Open(windowSize.first, windowSize.second);
   if (!window && !headless) spdlog::info("Running headless: no window could be opened");
+
+  if (!carSkin.empty()) {
+    try {
+      Kestrix::Customizations::WearCarBodySkin(Kestrix::Customizations::ParseCarBodySkin(carSkin));
+    } catch (const std::exception& e) {
+      std::cerr << "--car-skin: " << e.what() << "\n";
+      return 2;
+    }
+  }
 
   // A race when one is asked for, and headless (nobody could work a menu there) when
   // nothing is; a window without a track opens on the main menu.

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/vehicle/car_dynamics.h"
+#include "customizations/part_preview.h"
 #include "ghosts/shadow_car.h"
 #include "race/race_start_controller.h"
 #include "scenes/track_markers.h"
@@ -35,10 +36,15 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uViewProjection;
 uniform mat4 uModel;
+uniform mat4 uPart;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vPart;
+out vec3 vLocal;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
+  vPart = (uPart * vec4(aPosition, 1.0)).xyz;
+  vLocal = aPosition;
   vWorld = world.xyz;
   vNormal = mat3(uModel) * aNormal;
   gl_Position = uViewProjection * world;
@@ -56,12 +62,43 @@ uniform int uEmissive;
 uniform vec3 uSun;
 uniform vec3 uCamera;
 uniform vec3 uFog;
+in vec3 vPart;
+in vec3 vLocal;
+// A painted part: the decal's mask channels choose between its four colours, and the
+// add-on lies over them. uPaint 1 maps the texture over the car from above (nose at
+// u = 0), 2 wraps it round a wheel or a helmet's sides.
+uniform int uPaint;
+uniform sampler2D uDecalTex;
+uniform sampler2D uAddonsTex;
+uniform int uHasDecal;
+uniform int uHasAddon;
+uniform vec4 uPrimary;
+uniform vec4 uSecondary;
+uniform vec4 uTertiary;
+uniform vec4 uPaintRect;
+uniform float uReflection;
 out vec4 fragColor;
 void main() {
   vec4 base = uColor;
   if (uChequer > 0.0) {
     vec3 c = floor(vWorld / uChequer);
     if (mod(c.x + c.y + c.z, 2.0) >= 1.0) base = uColor2;
+  }
+  if (uPaint > 0) {
+    vec2 uv = uPaint == 1 ? vec2((uPaintRect.y - vPart.z) / (uPaintRect.y - uPaintRect.x),
+                                 (vPart.x - uPaintRect.z) / (uPaintRect.w - uPaintRect.z))
+                          : vec2(0.5 - 0.5 * vLocal.z, 0.5 - 0.5 * vLocal.y);
+    if (uHasDecal == 1) {
+      vec3 m = texture(uDecalTex, uv).rgb;
+      float rest = clamp(1.0 - m.r - m.g - m.b, 0.0, 1.0);
+      base.rgb = uColor.rgb * rest + uPrimary.rgb * m.r + uSecondary.rgb * m.g + uTertiary.rgb * m.b;
+    }
+    if (uHasAddon == 1) {
+      vec4 a = texture(uAddonsTex, uv);
+      base.rgb = mix(base.rgb, a.rgb, a.a);
+    }
+    // A glossy coat: a little of the sky where the surface faces up.
+    base.rgb = mix(base.rgb, vec3(0.75, 0.85, 0.95), uReflection * 0.25 * max(normalize(vNormal).y, 0.0));
   }
   vec3 lit = base.rgb;
   if (uEmissive == 0) {
@@ -161,7 +198,26 @@ struct SceneRenderer::Gpu {
   GLuint program = 0;
   GLint viewProjection = -1, model = -1, color = -1, color2 = -1, chequer = -1, emissive = -1, sun = -1, camera = -1,
         fog = -1;
+  GLint part = -1, paint = -1, decalTex = -1, addonsTex = -1, hasDecal = -1, hasAddon = -1, primary = -1,
+        secondary = -1, tertiary = -1, paintRect = -1, reflection = -1;
   Mesh cube, track;
+  // Customization textures on the GPU, by the picture they came from; the pictures live
+  // for the whole run.
+  std::map<const Redirar::Texture*, GLuint> textures;
+  GLuint Texture(const Redirar::Texture& t) {
+    auto [it, added] = textures.try_emplace(&t, 0);
+    if (added) {
+      glGenTextures(1, &it->second);
+      glBindTexture(GL_TEXTURE_2D, it->second);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return it->second;
+  }
 };
 
 SceneRenderer::SceneRenderer() : gpu_(std::make_unique<Gpu>()) {
@@ -182,12 +238,24 @@ SceneRenderer::SceneRenderer() : gpu_(std::make_unique<Gpu>()) {
   g.sun = glGetUniformLocation(g.program, "uSun");
   g.camera = glGetUniformLocation(g.program, "uCamera");
   g.fog = glGetUniformLocation(g.program, "uFog");
+  g.part = glGetUniformLocation(g.program, "uPart");
+  g.paint = glGetUniformLocation(g.program, "uPaint");
+  g.decalTex = glGetUniformLocation(g.program, "uDecalTex");
+  g.addonsTex = glGetUniformLocation(g.program, "uAddonsTex");
+  g.hasDecal = glGetUniformLocation(g.program, "uHasDecal");
+  g.hasAddon = glGetUniformLocation(g.program, "uHasAddon");
+  g.primary = glGetUniformLocation(g.program, "uPrimary");
+  g.secondary = glGetUniformLocation(g.program, "uSecondary");
+  g.tertiary = glGetUniformLocation(g.program, "uTertiary");
+  g.paintRect = glGetUniformLocation(g.program, "uPaintRect");
+  g.reflection = glGetUniformLocation(g.program, "uReflection");
   UploadCube(g.cube);
 }
 
 SceneRenderer::~SceneRenderer() {
   gpu_->cube.Release();
   gpu_->track.Release();
+  for (auto& [picture, texture] : gpu_->textures) glDeleteTextures(1, &texture);
   glDeleteProgram(gpu_->program);
 }
 
@@ -208,21 +276,61 @@ void SceneRenderer::DrawBox(const Matrix4& model, Color color, bool emissive, fl
   glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_INT, nullptr);
 }
 
-// An open-wheel car around its centre of mass: body, nose, wings, four wheels.
-void SceneRenderer::DrawCar(const Matrix4& pose, Color body, float alpha) {
+void SceneRenderer::SetPaint(const Kestrix::Customizations::SkinMaterial* material, int mode, float alpha) {
+  Gpu& g = *gpu_;
+  glUniform1i(g.paint, material ? mode : 0);
+  if (!material) return;
+  const Kestrix::Customizations::SkinMaterial& m = *material;
+  glUniform4f(g.primary, m.decalPrimaryColor.r, m.decalPrimaryColor.g, m.decalPrimaryColor.b, alpha);
+  glUniform4f(g.secondary, m.decalSecondaryColor.r, m.decalSecondaryColor.g, m.decalSecondaryColor.b, alpha);
+  glUniform4f(g.tertiary, m.decalTertiaryColor.r, m.decalTertiaryColor.g, m.decalTertiaryColor.b, alpha);
+  glUniform1f(g.reflection, m.reflection);
+  glUniform1i(g.hasDecal, m.decalTex ? 1 : 0);
+  glUniform1i(g.hasAddon, m.addonsTex ? 1 : 0);
+  glUniform1i(g.decalTex, 0);
+  glUniform1i(g.addonsTex, 1);
+  if (m.decalTex) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.Texture(*m.decalTex));
+  }
+  if (m.addonsTex) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, g.Texture(*m.addonsTex));
+    glActiveTexture(GL_TEXTURE0);
+  }
+}
+
+// An open-wheel car around its centre of mass: body, nose, wings, four wheels. With a
+// look, body, wheels and the driver's helmet (the cockpit) wear its paint.
+void SceneRenderer::DrawCar(const Matrix4& pose, Color body, float alpha, const CarLook& look) {
+  Gpu& g = *gpu_;
   const Kestrix::Car::CarSettings s;
   const Vector3 h = s.bodyHalfExtents;
-  const Color paint = body.WithAlpha(alpha), tyre = kTyre.WithAlpha(alpha);
-  auto box = [&](Vector3 center, Vector3 half, Color c) { DrawBox(BoxMatrix(pose, {center, half, {}}), c); };
+  const Color tyre = kTyre.WithAlpha(alpha);
+  auto box = [&](Vector3 center, Vector3 half, Color c) {
+    const Matrix4 part = ModelMatrix(center, {}, half);
+    glUniformMatrix4fv(g.part, 1, GL_FALSE, part.data());
+    DrawBox(pose * part, c);
+  };
+  // The body's texture spans the car from the front wing's tip to the rear wing.
+  const float nose = s.bodyOffset.z + h.z + 0.22f, tail = s.bodyOffset.z - h.z - 0.2f, side = h.x * 1.1f;
+  glUniform4f(g.paintRect, tail, nose, -side, side);
+  SetPaint(look.body, 1, alpha);
+  const Color paint = (look.body ? look.body->color : body).WithAlpha(alpha);
   box(s.bodyOffset + Vector3{0, 0, -0.2f}, {h.x * 0.45f, h.y, h.z * 0.75f}, paint);                 // tub
   box(s.bodyOffset + Vector3{0, -0.08f, h.z * 0.75f}, {h.x * 0.2f, h.y * 0.55f, h.z * 0.3f}, paint);  // nose
   box(s.bodyOffset + Vector3{0, -0.2f, h.z}, {h.x * 1.1f, 0.03f, 0.22f}, paint);                   // front wing
   box(s.bodyOffset + Vector3{0, 0.45f, -h.z}, {h.x * 0.85f, 0.04f, 0.2f}, paint);                   // rear wing
-  box(s.bodyOffset + Vector3{0, 0.2f, -0.4f}, {0.22f, 0.16f, 0.35f}, tyre);                        // cockpit
+  SetPaint(look.helmet, 2, alpha);
+  box(s.bodyOffset + Vector3{0, 0.2f, -0.4f}, {0.22f, 0.16f, 0.35f},
+      look.helmet ? look.helmet->color.WithAlpha(alpha) : tyre);  // cockpit and helmet
+  SetPaint(look.wheels, 2, alpha);
   const float y = s.connectionHeight - s.suspensionRestLength;
   for (float z : {s.frontAxle, s.rearAxle})
     for (float side : {-1.0f, 1.0f})
-      box({side * s.halfTrack, y, z}, {0.16f, s.wheelRadius, s.wheelRadius}, tyre);
+      box({side * s.halfTrack, y, z}, {0.16f, s.wheelRadius, s.wheelRadius},
+          look.wheels ? look.wheels->color.WithAlpha(alpha) : tyre);
+  SetPaint(nullptr, 0, alpha);
 }
 
 void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawList* labels, float pointsPerPixel) {
@@ -303,7 +411,14 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
 
   for (const auto* car : engine.ActiveScene().FindComponents<Kestrix::Car::CarDynamics>()) {
     const engine::GameObject& o = car->gameObject();
-    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), kPlayerBody, 1);
+    CarLook look;
+    using Kestrix::Customizations::Parts;
+    auto material = [&](Parts part) -> const Kestrix::Customizations::SkinMaterial* {
+      const auto* preview = Kestrix::Customizations::FindPart(o, part);
+      return preview ? &preview->material : nullptr;
+    };
+    look = {material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)};
+    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), kPlayerBody, 1, look);
   }
 
   // What is see-through comes last, without writing depth, so it never hides what is behind it.

@@ -24,11 +24,21 @@ class Engine;
 namespace Redirar {
 struct Track;
 }
+namespace Kestrix::Customizations {
+struct SkinMaterial;
+}
 
 namespace app {
 
 // The colour a surface or barrier material is drawn in.
 engine::Color MaterialColor(const std::string& material);
+
+// The painted parts of a car; a part without one is drawn in the plain colours.
+struct CarLook {
+  const Kestrix::Customizations::SkinMaterial* body = nullptr;
+  const Kestrix::Customizations::SkinMaterial* wheels = nullptr;
+  const Kestrix::Customizations::SkinMaterial* helmet = nullptr;
+};
 
 class SceneRenderer {
  public:
@@ -48,7 +58,9 @@ class SceneRenderer {
   struct Gpu;
   void UploadTrack(const std::shared_ptr<const Redirar::Track>& track);
   void DrawBox(const Matrix4& model, engine::Color color, bool emissive = false, float chequer = 0);
-  void DrawCar(const Matrix4& pose, engine::Color body, float alpha);
+  void DrawCar(const Matrix4& pose, engine::Color body, float alpha, const CarLook& look);
+  void DrawCar(const Matrix4& pose, engine::Color body, float alpha) { DrawCar(pose, body, alpha, CarLook{}); }
+  void SetPaint(const Kestrix::Customizations::SkinMaterial* material, int mode, float alpha);
 
   std::unique_ptr<Gpu> gpu_;
   std::shared_ptr<const Redirar::Track> track_;

@@ -18,3 +18,15 @@ class CustomizationSkinsLoader : public Redirar::CarSkinsLoader {
 };
 
 }  // namespace Kestrix::Customizations
+
+namespace Kestrix::Customizations {
+
+// "decal:main,colour,...:addon" (colour ids; addon may be left out) as the car body's
+// skin, for designers and tests trying a look without a server. Throws
+// std::invalid_argument naming what the catalogue does not sell.
+Redirar::Skin ParseCarBodySkin(const std::string& text, const Catalogue& catalogue = ShippedCatalogue());
+// Makes the car body wear `skin` in the races of this run (a player state is made
+// when there is none, as offline).
+void WearCarBodySkin(const Redirar::Skin& skin);
+
+}  // namespace Kestrix::Customizations

@@ -6,6 +6,7 @@
 #include "car/control_set_templates.h"
 #include "car/dashboard.h"
 #include "car/kers.h"
+#include "customizations/part_preview.h"
 #include "car/desktop_controls.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
@@ -129,6 +130,9 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
   scene.CreateObject("Race").AddComponent<RaceBehaviour>(&tracks);
   // At the finish the brakes take the car over and bring it to a stop.
   made.car->AddComponent<StopAI>();
+  // The player's car wears the player's saved look.
+  Kestrix::Customizations::AddCarParts(*made.car);
+  scene.CreateObject("SkinsApplication").AddComponent<Kestrix::Customizations::SkinsApplication>(made.car);
   if (options.shadows) {
     auto& shadows = made.clock->gameObject().AddComponent<ShadowCarsManager>(made.collector, &tracks, &settings);
     // Measured from the car; the window's camera joins it as a second point.
