@@ -118,7 +118,11 @@ int RunHeadlessRoom(const HeadlessRoomOptions& options, std::ostream& out) {
   controller.hooks.backToMenu = [&] { left = true; };
   bool fullSaid = false;
   room.OnStartRace.Subscribe([&](std::int32_t) { out << "Race window open: " << RoomTexts::RemainingTime(room.GetLength()) << " left" << std::endl; });
-  room.OnEndRace.Subscribe([&] { out << "Race window closed" << std::endl; });
+  double closedAt = -1;
+  room.OnEndRace.Subscribe([&] {
+    closedAt = engine.time().realtimeSinceStartup;
+    out << "Race window closed" << std::endl;
+  });
 
   RealTimeFrames frames(engine);
   controller.FindRoom();
@@ -173,7 +177,8 @@ int RunHeadlessRoom(const HeadlessRoomOptions& options, std::ostream& out) {
     // The car drove faster than the wall clock here; the time goes in once a car driving
     // for real could have set it, or (as asked) once the window has closed.
     const bool due = race && race->valid && !sent &&
-                     (options.late ? room.IsFinished()
+                     // The lobby's clock counts whole seconds and may close up to one early.
+                     (options.late ? room.IsFinished() && closedAt >= 0 && frames.Now() >= closedAt + 2
                                    : frames.Now() >= windowOpenedAt + race->raceTime + 1.5);
     if (due) {
       sent = true;
@@ -186,7 +191,9 @@ int RunHeadlessRoom(const HeadlessRoomOptions& options, std::ostream& out) {
                                 if (answer.accepted) out << "Room time sent" << (answer.kept ? ": your best" : "") << std::endl;
                               });
     }
-    if (room.HasResults() && (!sent || answered)) {
+    // A time held for after the window still goes out, so the player hears the answer.
+    const bool owed = race && race->valid && (sent ? !answered : options.late);
+    if (room.HasResults() && !owed) {
       PrintStandings(room, me, out);
       return popup.empty() ? 0 : 2;
     }
