@@ -106,7 +106,8 @@ void Autoplay::AddTour() {
   // Each screen reached the way a player reaches it, and left with the footer's Back.
   const std::vector<std::pair<std::string, std::string>> visits{
       {"Tile Options", "Options"},       {"Tile My profile", "Profile"}, {"Tile Rankings", "Leaderboards"},
-      {"Trophies", "Trophies"},    {"Credits", "Credits"},         {"Shop", "Shop"}};
+      {"Trophies", "Trophies"},    {"Credits", "Credits"},         {"Achievements", "Achievements"},
+      {"Shop", "Shop"}};
   for (const auto& [button, screen] : visits) {
     AddStep(PressOn("MainMenu", button));
     AddStep(PressOn(screen, "Back"));

@@ -60,6 +60,14 @@ void RegisterMainMenu(engine::Engine& engine, const std::vector<std::shared_ptr<
         [&engine, scene = track.scene] { LoadTrackWithGhosts(engine, scene); });
   };
   menu.storePage = StorePage();
+  menu.achievements = []() -> std::optional<std::vector<Redirar::AchievementProgress>> {
+    Redirar::GamesService* games = DesktopGamesService();
+    // The desktop's games service is on this machine: even a player who went offline at
+    // start-up can open it (and its reports count from the next race on).
+    if (games && !games->IsSignedIn()) games->Authenticate([](std::optional<Redirar::GamesServiceUser>) {});
+    if (!games || !games->IsSignedIn()) return std::nullopt;
+    return games->AchievementList();
+  };
   Redirar::RegisterMainMenuScene(engine, std::move(menu));
 }
 

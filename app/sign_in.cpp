@@ -45,8 +45,14 @@ std::string ConfigValue(const char* environment, const char* key) {
 
 }  // namespace
 
-Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro) {
+Redirar::GamesService* DesktopGamesService() {
   static std::unique_ptr<Redirar::LocalGamesService> games;
+  if (!games && Redirar::GamesServiceEnabled(Redirar::DefaultConfigFile()))
+    games = std::make_unique<Redirar::LocalGamesService>(engine::DataDirectory());
+  return games.get();
+}
+
+Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro) {
   static Kestrix::FuelStartup fuel;
   static Kestrix::Customizations::CustomizationSkinsLoader skins;
   Redirar::IntroSceneOptions options;
@@ -58,11 +64,8 @@ Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro) {
   static Tracking::NullPushService devicePush;
   static Redirar::OneSignalBehaviour push(devicePush);
   options.steps.push = &push;
-  if (Redirar::GamesServiceEnabled(Redirar::DefaultConfigFile())) {
-    if (!games) games = std::make_unique<Redirar::LocalGamesService>(engine::DataDirectory());
-    options.gamesService = games.get();
-    Vornalis::Achievements::AchievementReporterFactory::SetGamesService(games.get());
-  }
+  options.gamesService = DesktopGamesService();
+  Vornalis::Achievements::AchievementReporterFactory::SetGamesService(options.gamesService);
   options.supportPage = ConfigValue("REDIRAR_SUPPORT_URL", "support_url");
   options.storePage = StorePage();
   return options;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "startup/games_service.h"
 #include "startup/intro_scene.h"
 
 namespace app {
@@ -36,6 +37,8 @@ struct SignedIn {
 bool ServerConfigured();
 // The game's page in the store ($REDIRAR_STORE_URL or the config file's "store_url"); "" for none.
 std::string StorePage();
+// The games service the player signs in with; nullptr when it is turned off.
+Redirar::GamesService* DesktopGamesService();
 
 // Runs the start-up headless. Throws std::runtime_error for a nickname the server says
 // is taken or a country code the catalogue lacks.

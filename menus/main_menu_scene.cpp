@@ -1,4 +1,5 @@
 #include "menus/main_menu_scene.h"
+#include "menus/achievements_screen.h"
 #include "menus/rate_our_game.h"
 #include "startup/player_state.h"
 
@@ -249,6 +250,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   engine::GameObject& trophiesScreen = screen("Trophies");
   engine::GameObject& optionsScreen = screen("Options");
   engine::GameObject& creditsScreen = screen("Credits");
+  engine::GameObject& achievementsScreen = screen("Achievements");
   engine::GameObject& profileScreen = screen("Profile");
   engine::GameObject& leaderboardsScreen = screen("Leaderboards");
   engine::GameObject& shopScreen = screen("Shop");
@@ -260,14 +262,17 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   engine::Button& back = FooterButton(scene, footer, "Back", "◀  Back", {0, 0.5f}, 24);
   engine::Button& accept = FooterButton(scene, footer, "Accept", "Save  ✓", {1, 0.5f}, -24, engine::Color{0.18f, 0.55f, 0.33f, 1});
   engine::GameObject& socials = Node(scene, footer, "Socials");
-  engine::Button& credits = FooterButton(scene, socials, "Credits", "Credits", {0.5f, 0.5f}, -130, kCardRaised, 220);
-  engine::Button& cabinetButton = FooterButton(scene, socials, "Trophies", "★  Trophies", {0.5f, 0.5f}, -390, kCardRaised, 220);
+  engine::Button& credits = FooterButton(scene, socials, "Credits", "Credits", {0.5f, 0.5f}, -120, kCardRaised, 200);
+  engine::Button& cabinetButton = FooterButton(scene, socials, "Trophies", "★  Trophies", {0.5f, 0.5f}, -340, kCardRaised, 200);
   engine::GameObject& trackButtons = Node(scene, footer, "TrackButtons");
   engine::Button& leaderboard = FooterButton(scene, trackButtons, "Leaderboard", "Leaderboard", {0.5f, 0.5f}, -130);
   engine::Button& ghosts = FooterButton(scene, trackButtons, "Ghosts", "Ghosts", {0.5f, 0.5f}, 130);
   engine::GameObject& multiplayerButtons = Node(scene, footer, "MultiplayerButtons");
   engine::Button& multiplayer =
       FooterButton(scene, multiplayerButtons, "Multiplayer", "Multiplayer", {0.5f, 0.5f}, 130, {0.2f, 0.38f, 0.74f, 1});
+  // Only the main screen offers it, where the footer's left end is free of the back button.
+  engine::Button& achievements =
+      FooterButton(scene, multiplayerButtons, "Achievements", "Achievements", {0.5f, 0.5f}, -545, kCardRaised, 170);
   engine::GameObject& shopButtons = Node(scene, footer, "ShopButtons");
   engine::Button& shop = FooterButton(scene, shopButtons, "Shop", "Shop", {1, 0.5f}, -24, {0.62f, 0.45f, 0.1f, 1}, 200);
 
@@ -464,6 +469,8 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   }
   auto& optionsBehaviour = optionsScreen.AddComponent<OptionsBehaviour>(controls);
 
+  BuildAchievementsScreen(scene, achievementsScreen, options.achievements);
+
   // Credits, profile, and the screens that come later.
   ScreenTitle(scene, creditsScreen, "Credits");
   engine::Text& creditsText = Label(scene, creditsScreen, "Text",
@@ -582,6 +589,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
     menu->ChangeScreen("Back");
   });
   credits.onClick.Subscribe([menu] { menu->ChangeScreen("Credits"); });
+  achievements.onClick.Subscribe([menu] { menu->ChangeScreen("Achievements"); });
   multiplayer.onClick.Subscribe([menu] { menu->EnterMultiplayer(); });
   shop.onClick.Subscribe([menu] { menu->EnterShop(); });
   lobby.onClick.Subscribe([menu] { menu->EnterMultiplayerLobby(); });

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "menus/achievements_screen.h"
 #include "menus/menu_player.h"
 #include "menus/track_detail_behaviour.h"
 #include "startup/scene_loader.h"
@@ -20,7 +21,8 @@ struct MainMenuOptions {
   TrackDetailBehaviour::StartRace startRace;
   std::function<MenuPlayerFacts()> facts;  // unset: the player behaviour's (profile and player state)
   TrackOutlines outlines;
-  std::string storePage;  // where the rating prompt sends a player who says yes
+  std::string storePage;
+  AchievementsScreenBehaviour::Source achievements;  // unset: no games service, so none  // where the rating prompt sends a player who says yes
 };
 
 void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options);

@@ -77,6 +77,7 @@ void RegisterMenuStates(engine::StateObjectRegistry& registry) {
   registry.Register<TrophiesState>("TrophiesState");
   registry.Register<OptionsState>("OptionsState");
   registry.Register<CreditsState>("CreditsState");
+  registry.Register<AchievementsState>("AchievementsState");
   registry.Register<ProfileState>("ProfileState");
   registry.Register<LeaderboardsState>("LeaderboardsState");
   registry.Register<ShopState>("ShopState");

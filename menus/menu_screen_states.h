@@ -91,6 +91,9 @@ struct OptionsState : MenuScreenState {
 struct CreditsState : MenuScreenState {
   CreditsState() : MenuScreenState("Credits", 0) {}
 };
+struct AchievementsState : MenuScreenState {
+  AchievementsState() : MenuScreenState("Achievements", 0) {}
+};
 struct ProfileState : MenuScreenState {
   ProfileState() : MenuScreenState("Profile", 0) {}
 };
