@@ -80,7 +80,8 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   std::string dataDir;
   cli.add_flag("--headless", headless, "Run without a window");
   cli.add_option("--frames", frames, "Stop after this many frames (0: when the scene quits)");
-  cli.add_option("--dt", frameDelta, "Seconds per frame in a headless run")->check(CLI::Range(0.001f, 1.0f));
+  auto* dtOption = cli.add_option("--dt", frameDelta, "Seconds per frame in a headless run, or of a --track race in a window")
+                       ->check(CLI::Range(0.001f, 1.0f));
   cli.add_option("--scene", scene, "Scene to start in instead of the main menu (e.g. demo)");
   int autoplay = 0;
   cli.add_option("--autoplay", autoplay, "Play this many rounds through the menus and races as a scripted player")
@@ -109,6 +110,8 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   cli.add_option("--driver", driver, "Who drives in the window: player, autopilot or script")
       ->check(CLI::IsMember({"player", "autopilot", "script"}));
   cli.add_option("--screenshot", windowedRace.screenshot, "Save the last frame drawn as a PNG");
+  cli.add_option("--graphics", windowedRace.graphics, "With --track: race at the low or high graphics preset")
+      ->check(CLI::IsMember({"low", "high"}));
   std::uint32_t windowedSeed = 0;
   std::string carSkin;
   cli.add_option("--car-skin", carSkin,
@@ -203,6 +206,7 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
                           : driver == "script"  ? WindowedDriver::Script
                                                 : WindowedDriver::Player;
     windowedRace.frames = frames;
+    if (*dtOption) windowedRace.fixedDelta = frameDelta;
     if (*windowedSeedOption) windowedRace.seed = windowedSeed;
     return windowed->Race(windowedRace);
   }

@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "app/follow_camera.h"
@@ -15,6 +16,8 @@
 #include "engine/vehicle/car_dynamics.h"
 #include "customizations/part_preview.h"
 #include "ghosts/shadow_car.h"
+#include "options/option_values.h"
+#include "progress/game_settings.h"
 #include "race/race_start_controller.h"
 #include "scenes/track_markers.h"
 
@@ -34,34 +37,53 @@ constexpr Color kLand{0.30f, 0.50f, 0.24f, 1};
 constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
 uniform mat4 uModel;
 uniform mat4 uPart;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec4 vColor;
 out vec3 vPart;
 out vec3 vLocal;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vColor = aColor;
   vPart = (uPart * vec4(aPosition, 1.0)).xyz;
   vLocal = aPosition;
+  vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = mat3(uModel) * aNormal;
   gl_Position = uViewProjection * world;
 }
 )";
 
-// Two-sided lighting: barrier faces and gate posts are seen from both sides.
+// Two-sided lighting: barrier faces and gate posts are seen from both sides. Surfaces
+// get their texture from world-space noise, so no image has to be loaded and the road
+// never shows a seam; the details option turns it off. Cars' contact shadows and the
+// floodlights' pools are computed here too, for the few nearest.
 constexpr const char* kFragmentShader = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
+in vec4 vColor;
+uniform int uVertexColor;
 uniform vec4 uColor;
 uniform vec4 uColor2;
 uniform float uChequer;
 uniform int uEmissive;
+uniform int uSurface;
+uniform int uDetail;
 uniform vec3 uSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
 uniform vec3 uCamera;
 uniform vec3 uFog;
+uniform vec3 uSkyTop;
+uniform float uFogStart;
+uniform float uFogRange;
+uniform int uShadowCount;
+uniform vec4 uShadows[8];
+uniform int uLampCount;
+uniform vec4 uLamps[16];
 in vec3 vPart;
 in vec3 vLocal;
 // A painted part: the decal's mask channels choose between its four colours, and the
@@ -78,8 +100,24 @@ uniform vec4 uTertiary;
 uniform vec4 uPaintRect;
 uniform float uReflection;
 out vec4 fragColor;
+float hash(vec2 p) {
+  vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
+float noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
+}
 void main() {
-  vec4 base = uColor;
+  if (uSurface == 5) {
+    // Sky: the horizon's haze up to the zenith's deeper colour.
+    float up = clamp(normalize(vWorld - uCamera).y, 0.0, 1.0);
+    fragColor = vec4(mix(uFog, uSkyTop, pow(up, 0.6)), 1.0);
+    return;
+  }
+  vec4 base = uVertexColor != 0 ? vColor : uColor;
   if (uChequer > 0.0) {
     vec3 c = floor(vWorld / uChequer);
     if (mod(c.x + c.y + c.z, 2.0) >= 1.0) base = uColor2;
@@ -100,13 +138,48 @@ void main() {
     // A glossy coat: a little of the sky where the surface faces up.
     base.rgb = mix(base.rgb, vec3(0.75, 0.85, 0.95), uReflection * 0.25 * max(normalize(vNormal).y, 0.0));
   }
+  if (uDetail > 0 && uPaint == 0) {
+    vec2 p = vWorld.xz;
+    if (uSurface == 1) {  // asphalt: fine grain over broad patches
+      float n = 0.55 * noise(p * 3.1) + 0.3 * noise(p * 0.35) + 0.15 * noise(p * 17.0);
+      base.rgb *= 0.82 + 0.36 * n;
+    } else if (uSurface == 2) {  // grass: mown stripes and clumps
+      float stripe = mod(floor((p.x + p.y) / 7.0), 2.0);
+      float n = 0.6 * noise(p * 0.8) + 0.4 * noise(p * 5.0);
+      base.rgb *= 0.86 + 0.12 * stripe + 0.22 * (n - 0.5);
+    } else if (uSurface == 3) {  // gravel and sand: coarse grain
+      base.rgb *= 0.8 + 0.4 * noise(p * 9.0);
+    } else if (uSurface == 4) {  // tyre walls: banded stacks, every few metres a white one
+      float band = step(0.5, fract(vWorld.y * 3.2));
+      float section = mod(floor((vWorld.x + vWorld.z) / 2.0), 4.0);
+      base.rgb = section < 0.5 ? vec3(0.85) : base.rgb;
+      base.rgb *= 0.75 + 0.25 * band;
+    } else if (uSurface == 6) {  // concrete wall with a red and white top
+      base.rgb *= 0.85 + 0.25 * noise(p * 4.0 + vWorld.y);
+      if (fract(vWorld.y) > 0.78) base.rgb = mod(floor((vWorld.x + vWorld.z) / 3.0), 2.0) < 1.0 ? vec3(0.8, 0.1, 0.08) : vec3(0.92);
+    }
+  }
   vec3 lit = base.rgb;
   if (uEmissive == 0) {
-    float diffuse = abs(dot(normalize(vNormal), uSun));
-    lit = base.rgb * (0.45 + 0.65 * diffuse);
+    vec3 n = normalize(vNormal);
+    float diffuse = abs(dot(n, uSun));
+    float shade = 1.0;
+    for (int i = 0; i < uShadowCount; ++i) {
+      float d = distance(vWorld.xz, uShadows[i].xy) / uShadows[i].z;
+      float h = vWorld.y - uShadows[i].w;
+      if (h < 0.6 && n.y > 0.5) shade *= mix(0.45, 1.0, smoothstep(0.55, 1.0, d));
+    }
+    vec3 light = uAmbient * (0.55 + 0.45 * shade) + uSunColor * diffuse * shade;
+    for (int i = 0; i < uLampCount; ++i) {
+      vec3 to = uLamps[i].xyz - vWorld;
+      float d = length(to);
+      float fall = clamp(1.0 - d / uLamps[i].w, 0.0, 1.0);
+      light += vec3(1.0, 0.86, 0.62) * fall * fall * (0.45 + 0.55 * max(dot(n, to / d), 0.0)) * 2.2;
+    }
+    lit = base.rgb * light;
   }
   // Into the sky by the far distance, so nothing far off is left as a line on the horizon.
-  float fog = clamp((distance(vWorld, uCamera) - 200.0) / 1300.0, 0.0, 1.0);
+  float fog = clamp((distance(vWorld, uCamera) - uFogStart) / uFogRange, 0.0, 1.0);
   fragColor = vec4(mix(lit, uFog, fog), base.a);
 }
 )";
@@ -126,8 +199,11 @@ GLuint Compile(GLenum type, const char* source) {
 }
 
 struct Mesh {
-  GLuint vao = 0, positions = 0, normals = 0, indices = 0;
-  void Upload(const std::vector<Vector3>& p, const std::vector<Vector3>& n, const std::vector<std::uint32_t>& i) {
+  GLuint vao = 0, positions = 0, normals = 0, indices = 0, colors = 0;
+  GLsizei count = 0;
+  void Upload(const std::vector<Vector3>& p, const std::vector<Vector3>& n, const std::vector<std::uint32_t>& i,
+              const std::vector<Color>* c = nullptr) {
+    count = static_cast<GLsizei>(i.size());
     if (!vao) {
       glGenVertexArrays(1, &vao);
       glGenBuffers(1, &positions);
@@ -146,6 +222,13 @@ struct Mesh {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(i.size() * sizeof(std::uint32_t)), i.data(),
                  GL_STATIC_DRAW);
+    if (c) {
+      if (!colors) glGenBuffers(1, &colors);
+      glBindBuffer(GL_ARRAY_BUFFER, colors);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c->size() * sizeof(Color)), c->data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Color), nullptr);
+    }
     glBindVertexArray(0);
   }
   void Release() {
@@ -153,6 +236,8 @@ struct Mesh {
     glDeleteBuffers(1, &positions);
     glDeleteBuffers(1, &normals);
     glDeleteBuffers(1, &indices);
+    if (colors) glDeleteBuffers(1, &colors);
+    colors = 0;
     glDeleteVertexArrays(1, &vao);
     vao = 0;
   }
@@ -181,7 +266,178 @@ Matrix4 BoxMatrix(const Matrix4& parent, const engine::OrientedBox& box) {
   return parent * ModelMatrix(box.center, box.rotation, box.halfExtents);
 }
 
+// One box of trackside scenery, in the world.
+struct Prop {
+  Matrix4 model;
+  Color color;
+  Vector3 at;
+  int surface = 0;
+  float chequer = 0;
+  Color color2{0.95f, 0.95f, 0.95f, 1};
+  bool emissive = false;
+  bool detail = false;  // drawn only with the details option at high
+  bool lamp = false;    // a floodlight head: lit at night
+  bool baked = false;   // drawn as part of the scenery mesh
+};
+
+// The unit cube's faces through `model`, appended to a mesh.
+void AppendBox(const Matrix4& model, Color color, std::vector<Vector3>& p, std::vector<Vector3>& n, std::vector<Color>& c,
+               std::vector<std::uint32_t>& idx) {
+  const Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  auto point = [&](Vector3 v) {
+    const float* m = model.data();
+    return Vector3{m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
+                   m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]};
+  };
+  auto direction = [&](Vector3 v) {
+    const float* m = model.data();
+    return Vector3{m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+                   m[2] * v.x + m[6] * v.y + m[10] * v.z}.Normalized();
+  };
+  for (int a = 0; a < 3; ++a)
+    for (float sign : {-1.0f, 1.0f}) {
+      const Vector3 normal = axes[a] * sign;
+      const Vector3 u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
+      const auto base = static_cast<std::uint32_t>(p.size());
+      for (auto [su, sv] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
+        p.push_back(point(normal + u * su + v * sv));
+        n.push_back(direction(normal));
+        c.push_back(color);
+      }
+      for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + k);
+    }
+}
+
+// A small deterministic random number from an index, so a track's scenery is the same every visit.
+float Random(std::uint32_t i) {
+  i = (i ^ 61u) ^ (i >> 16);
+  i *= 9u;
+  i ^= i >> 4;
+  i *= 0x27d4eb2du;
+  i ^= i >> 15;
+  return static_cast<float>(i & 0xffffff) / static_cast<float>(0x1000000);
+}
+
+struct TrackSampleSides {
+  float left = 10, right = 10;  // run-off from the road's edge to the barrier
+};
+TrackSampleSides SidesOf(const Redirar::Track& track, std::size_t i) {
+  if (i >= track.samples.size()) return {};
+  return {track.samples[i].runOff[0], track.samples[i].runOff[1]};
+}
+
+// Whether a prop of `radius` at `p` stays clear of the road, its run-off and barriers.
+bool ClearOfTrack(const Redirar::Track& track, Vector3 p, float radius) {
+  const auto& points = track.line.Points();
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto& q = points[i];
+    const TrackSampleSides sides = SidesOf(track, i);
+    const float dx = p.x - q.position.x, dz = p.z - q.position.z;
+    const float reach = q.halfWidth + std::max(sides.left, sides.right) + 2.5f + radius;
+    if (dx * dx + dz * dz < reach * reach) return false;
+  }
+  return true;
+}
+
+void BuildScenery(const Redirar::Track& track, std::vector<Prop>& props, std::vector<Vector3>& lampHeads) {
+  props.clear();
+  lampHeads.clear();
+  const auto& points = track.line.Points();
+  if (points.size() < 2) return;
+  const bool night = track.definition.night;
+  auto box = [&](Vector3 at, Quaternion r, Vector3 half, Color c, int surface = 0) -> Prop& {
+    Prop p;
+    p.model = ModelMatrix(at, r, half);
+    p.color = c;
+    p.at = at;
+    p.surface = surface;
+    props.push_back(p);
+    return props.back();
+  };
+  float nextTree = 0, nextStand = 60, nextBoard = 30, nextMast = 20;
+  std::uint32_t n = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto& q = points[i];
+    const TrackSampleSides sides = SidesOf(track, i);
+    const Quaternion along = Quaternion::LookRotation(q.forward);
+    const float ground = track.landHeight;
+    if (q.distance >= nextTree) {
+      nextTree = q.distance + 14;
+      for (float side : {-1.0f, 1.0f}) {
+        const float r = Random(++n), r2 = Random(++n);
+        const float edge = q.halfWidth + (side < 0 ? sides.left : sides.right);
+        const Vector3 at = q.position + q.right * (side * (edge + 9 + r * 30)) + q.forward * (r2 * 10 - 5);
+        if (!ClearOfTrack(track, at, 3)) continue;
+        const float height = 5 + 5 * r2;
+        const Quaternion yaw = Quaternion::Euler(0, r * 90, 0);
+        const Vector3 foot{at.x, ground, at.z};
+        // Every other tree is detail: a low detail level thins the woods instead of stripping them.
+        const bool extra = r > 0.5f;
+        box(foot + Vector3{0, height * 0.3f, 0}, yaw, {0.25f, height * 0.3f, 0.25f}, {0.36f, 0.25f, 0.16f, 1}).detail = extra;
+        const Color leaf{0.12f + 0.08f * r, 0.32f + 0.12f * r2, 0.12f, 1};
+        box(foot + Vector3{0, height * 0.62f, 0}, yaw, {1.9f, height * 0.26f, 1.9f}, leaf).detail = extra;
+        box(foot + Vector3{0, height * 0.85f, 0}, Quaternion::Euler(0, r * 90 + 45, 0), {1.2f, height * 0.18f, 1.2f},
+            {leaf.r * 1.15f, leaf.g * 1.15f, leaf.b, 1})
+            .detail = extra;
+      }
+    }
+    if (q.distance >= nextStand) {
+      // A grandstand facing the road, its crowd a mosaic of shirts.
+      nextStand = q.distance + 280;
+      const float side = Random(++n) > 0.5f ? 1.0f : -1.0f;
+      const float edge = q.halfWidth + (side < 0 ? sides.left : sides.right);
+      const Vector3 at = q.position + q.right * (side * (edge + 9));
+      if (ClearOfTrack(track, at, 5)) {
+        const Vector3 foot{at.x, ground, at.z};
+        for (int step = 0; step < 4; ++step) {
+          const float back = static_cast<float>(step) * 1.6f;
+          Prop& tier = box(foot + q.right * (side * back) + Vector3{0, 0.8f + static_cast<float>(step) * 0.8f, 0}, along,
+                           {12, 0.8f + static_cast<float>(step) * 0.8f, 0.8f}, {0.55f, 0.56f, 0.6f, 1});
+          tier.chequer = 0.45f;
+          tier.color = {0.85f, 0.25f, 0.2f, 1};
+          tier.color2 = {0.2f, 0.35f, 0.8f, 1};
+        }
+        box(foot + q.right * (side * 7.0f) + Vector3{0, 5.2f, 0}, along, {12.5f, 0.15f, 4}, {0.9f, 0.9f, 0.92f, 1});
+      }
+    }
+    if (q.distance >= nextBoard) {
+      // Promotion boards just behind the barrier, in the house colours.
+      nextBoard = q.distance + 90;
+      const float side = (n++ % 2) ? 1.0f : -1.0f;
+      const float edge = q.halfWidth + (side < 0 ? sides.left : sides.right);
+      const Vector3 at = q.position + q.right * (side * (edge + 3.2f));
+      if (ClearOfTrack(track, at, -1.0f)) {
+        Prop& board = box(Vector3{at.x, ground + 1.4f, at.z}, along, {4, 0.8f, 0.08f}, {0.95f, 0.55f, 0.05f, 1});
+        board.chequer = 1.6f;
+        board.color2 = {0.1f, 0.15f, 0.45f, 1};
+        board.detail = true;
+      }
+    }
+    if (night && q.distance >= nextMast) {
+      nextMast = q.distance + 35;
+      const float side = (n++ % 2) ? 1.0f : -1.0f;
+      const float edge = q.halfWidth + (side < 0 ? sides.left : sides.right);
+      const Vector3 at = q.position + q.right * (side * (edge + 3.5f));
+      box(Vector3{at.x, ground + 6, at.z}, {}, {0.15f, 6, 0.15f}, {0.4f, 0.4f, 0.42f, 1});
+      const Vector3 head = Vector3{at.x, ground + 12.2f, at.z} - q.right * (side * 1.2f);
+      Prop& lamp = box(head, along, {0.9f, 0.25f, 0.5f}, {1.0f, 0.95f, 0.8f, 1});
+      lamp.emissive = true;
+      lamp.lamp = true;
+      lampHeads.push_back(head);
+    }
+  }
+}
+
 }  // namespace
+
+int SurfaceOf(const std::string& material) {
+  if (material == "Asphalt") return 1;
+  if (material == "Grass") return 2;
+  if (material == "Gravel" || material == "Sand") return 3;
+  if (material == "Pneu_barrier") return 4;
+  if (material == "Track") return 6;
+  return 0;
+}
 
 engine::Color MaterialColor(const std::string& material) {
   static const std::map<std::string, Color> colors{
@@ -197,10 +453,15 @@ engine::Color MaterialColor(const std::string& material) {
 struct SceneRenderer::Gpu {
   GLuint program = 0;
   GLint viewProjection = -1, model = -1, color = -1, color2 = -1, chequer = -1, emissive = -1, sun = -1, camera = -1,
-        fog = -1;
+        fog = -1, surface = -1, detail = -1, sunColor = -1, ambient = -1, skyTop = -1, fogStart = -1, fogRange = -1,
+        shadowCount = -1, shadows = -1, lampCount = -1, lamps = -1;
+  Mesh cube, track;
+  std::vector<Prop> props;             // trees, stands, boards and masts beside the circuit
+  // The plain props baked into one mesh each, base and detail: one draw instead of a thousand.
+  Mesh scenery, sceneryDetail;
+  GLint vertexColor = -1;
   GLint part = -1, paint = -1, decalTex = -1, addonsTex = -1, hasDecal = -1, hasAddon = -1, primary = -1,
         secondary = -1, tertiary = -1, paintRect = -1, reflection = -1;
-  Mesh cube, track;
   // Customization textures on the GPU, by the picture they came from; the pictures live
   // for the whole run.
   std::map<const Redirar::Texture*, GLuint> textures;
@@ -218,6 +479,7 @@ struct SceneRenderer::Gpu {
     }
     return it->second;
   }
+  std::vector<Vector3> lampHeads;      // the floodlights on the masts
 };
 
 SceneRenderer::SceneRenderer() : gpu_(std::make_unique<Gpu>()) {
@@ -238,6 +500,12 @@ SceneRenderer::SceneRenderer() : gpu_(std::make_unique<Gpu>()) {
   g.sun = glGetUniformLocation(g.program, "uSun");
   g.camera = glGetUniformLocation(g.program, "uCamera");
   g.fog = glGetUniformLocation(g.program, "uFog");
+  for (auto [location, name] : {std::pair{&g.surface, "uSurface"}, {&g.detail, "uDetail"}, {&g.sunColor, "uSunColor"},
+                                {&g.ambient, "uAmbient"}, {&g.skyTop, "uSkyTop"}, {&g.fogStart, "uFogStart"},
+                                {&g.fogRange, "uFogRange"}, {&g.shadowCount, "uShadowCount"}, {&g.shadows, "uShadows"},
+                                {&g.lampCount, "uLampCount"}, {&g.lamps, "uLamps"}})
+    *location = glGetUniformLocation(g.program, name);
+  g.vertexColor = glGetUniformLocation(g.program, "uVertexColor");
   g.part = glGetUniformLocation(g.program, "uPart");
   g.paint = glGetUniformLocation(g.program, "uPaint");
   g.decalTex = glGetUniformLocation(g.program, "uDecalTex");
@@ -255,6 +523,8 @@ SceneRenderer::SceneRenderer() : gpu_(std::make_unique<Gpu>()) {
 SceneRenderer::~SceneRenderer() {
   gpu_->cube.Release();
   gpu_->track.Release();
+  gpu_->scenery.Release();
+  gpu_->sceneryDetail.Release();
   for (auto& [picture, texture] : gpu_->textures) glDeleteTextures(1, &texture);
   glDeleteProgram(gpu_->program);
 }
@@ -263,10 +533,23 @@ void SceneRenderer::UploadTrack(const std::shared_ptr<const Redirar::Track>& tra
   track_ = track;
   if (!track) return;
   gpu_->track.Upload(track->mesh.vertices, track->mesh.normals, track->mesh.indices);
+  BuildScenery(*track, gpu_->props, gpu_->lampHeads);
+  for (bool detail : {false, true}) {
+    std::vector<Vector3> p, n;
+    std::vector<Color> c;
+    std::vector<std::uint32_t> idx;
+    for (Prop& prop : gpu_->props) {
+      if (prop.detail != detail || prop.chequer > 0 || prop.emissive) continue;
+      prop.baked = true;
+      AppendBox(prop.model, prop.color, p, n, c, idx);
+    }
+    (detail ? gpu_->sceneryDetail : gpu_->scenery).Upload(p, n, idx, &c);
+  }
 }
 
-void SceneRenderer::DrawBox(const Matrix4& model, Color color, bool emissive, float chequer) {
+void SceneRenderer::DrawBox(const Matrix4& model, Color color, bool emissive, float chequer, int surface) {
   Gpu& g = *gpu_;
+  glUniform1i(g.surface, surface);
   glUniformMatrix4fv(g.model, 1, GL_FALSE, model.data());
   glUniform4f(g.color, color.r, color.g, color.b, color.a);
   glUniform4f(g.color2, 0.95f, 0.95f, 0.95f, color.a);
@@ -300,48 +583,81 @@ void SceneRenderer::SetPaint(const Kestrix::Customizations::SkinMaterial* materi
   }
 }
 
-// An open-wheel car around its centre of mass: body, nose, wings, four wheels. With a
-// look, body, wheels and the driver's helmet (the cockpit) wear its paint.
-void SceneRenderer::DrawCar(const Matrix4& pose, Color body, float alpha, const CarLook& look) {
+// An open-wheel car around its centre of mass: body, nose, wings, the driver's helmet,
+// and four wheels that turn with the road and steer at the front.
+void SceneRenderer::DrawCar(const Matrix4& pose, Color body, float alpha, const CarLook& look, float steer, float spin,
+                            bool detailed) {
   Gpu& g = *gpu_;
   const Kestrix::Car::CarSettings s;
   const Vector3 h = s.bodyHalfExtents;
   const Color tyre = kTyre.WithAlpha(alpha);
-  auto box = [&](Vector3 center, Vector3 half, Color c) {
-    const Matrix4 part = ModelMatrix(center, {}, half);
+  const Color carbon{0.1f, 0.1f, 0.11f, alpha}, white{0.92f, 0.92f, 0.92f, alpha};
+  auto box = [&](Vector3 center, Vector3 half, Color c, Quaternion r = {}) {
+    const Matrix4 part = ModelMatrix(center, r, half);
     glUniformMatrix4fv(g.part, 1, GL_FALSE, part.data());
     DrawBox(pose * part, c);
   };
   // The body's texture spans the car from the front wing's tip to the rear wing.
-  const float nose = s.bodyOffset.z + h.z + 0.22f, tail = s.bodyOffset.z - h.z - 0.2f, side = h.x * 1.1f;
-  glUniform4f(g.paintRect, tail, nose, -side, side);
+  const float nose = s.bodyOffset.z + h.z + 0.22f, tail = s.bodyOffset.z - h.z - 0.2f, width = h.x * 1.1f;
+  glUniform4f(g.paintRect, tail, nose, -width, width);
   SetPaint(look.body, 1, alpha);
   const Color paint = (look.body ? look.body->color : body).WithAlpha(alpha);
   box(s.bodyOffset + Vector3{0, 0, -0.2f}, {h.x * 0.45f, h.y, h.z * 0.75f}, paint);                 // tub
   box(s.bodyOffset + Vector3{0, -0.08f, h.z * 0.75f}, {h.x * 0.2f, h.y * 0.55f, h.z * 0.3f}, paint);  // nose
-  box(s.bodyOffset + Vector3{0, -0.2f, h.z}, {h.x * 1.1f, 0.03f, 0.22f}, paint);                   // front wing
+  box(s.bodyOffset + Vector3{0, -0.2f, h.z}, {h.x * 1.1f, 0.03f, 0.22f}, carbon);                  // front wing
+  box(s.bodyOffset + Vector3{0, -0.16f, h.z + 0.05f}, {h.x * 1.1f, 0.02f, 0.08f}, white);          // its flap
   box(s.bodyOffset + Vector3{0, 0.45f, -h.z}, {h.x * 0.85f, 0.04f, 0.2f}, paint);                   // rear wing
+  for (float side : {-1.0f, 1.0f})
+    box(s.bodyOffset + Vector3{side * h.x * 0.85f, 0.3f, -h.z}, {0.02f, 0.2f, 0.24f}, carbon);      // its end plates
+  SetPaint(nullptr, 0, alpha);
+  box(s.bodyOffset + Vector3{0, 0.2f, -0.4f}, {0.22f, 0.16f, 0.35f}, carbon);  // cockpit
   SetPaint(look.helmet, 2, alpha);
-  box(s.bodyOffset + Vector3{0, 0.2f, -0.4f}, {0.22f, 0.16f, 0.35f},
-      look.helmet ? look.helmet->color.WithAlpha(alpha) : tyre);  // cockpit and helmet
+  box(s.bodyOffset + Vector3{0, 0.36f, -0.35f}, {0.13f, 0.13f, 0.14f},
+      look.helmet ? look.helmet->color.WithAlpha(alpha) : Color{0.95f, 0.8f, 0.1f, alpha});  // helmet
+  SetPaint(look.body, 1, alpha);
+  for (float side : {-1.0f, 1.0f})
+    box(s.bodyOffset + Vector3{side * h.x * 0.55f, -0.05f, -0.55f}, {h.x * 0.14f, h.y * 0.7f, h.z * 0.35f}, paint);  // side pods
+  if (detailed) {
+    box(s.bodyOffset + Vector3{0, 0.4f, -0.15f}, {0.03f, 0.03f, 0.2f}, carbon);  // the halo over the cockpit
+    box(s.bodyOffset + Vector3{0, 0.32f, -0.85f}, {0.12f, 0.18f, 0.12f}, paint);  // air box
+  }
   SetPaint(look.wheels, 2, alpha);
+  const Color wheel = look.wheels ? look.wheels->color.WithAlpha(alpha) : tyre;
   const float y = s.connectionHeight - s.suspensionRestLength;
   for (float z : {s.frontAxle, s.rearAxle})
-    for (float side : {-1.0f, 1.0f})
-      box({side * s.halfTrack, y, z}, {0.16f, s.wheelRadius, s.wheelRadius},
-          look.wheels ? look.wheels->color.WithAlpha(alpha) : tyre);
+    for (float side : {-1.0f, 1.0f}) {
+      const Quaternion yaw = Quaternion::AngleAxis(z == s.frontAxle ? steer * 57.29578f : 0.0f, {0, 1, 0});
+      const Vector3 at{side * s.halfTrack, y, z};
+      // Two boxes a quarter turn apart read as a round tyre, and show its turning.
+      for (float offset : {0.0f, 45.0f})
+        box(at, {0.17f, s.wheelRadius * 0.92f, s.wheelRadius * 0.92f}, wheel,
+            yaw * Quaternion::AngleAxis(spin + offset, {1, 0, 0}));
+      SetPaint(nullptr, 0, alpha);
+      box(at + yaw * Vector3{side * 0.175f, 0, 0}, {0.01f, s.wheelRadius * 0.45f, s.wheelRadius * 0.12f},
+          {0.7f, 0.7f, 0.72f, alpha}, yaw * Quaternion::AngleAxis(spin, {1, 0, 0}));  // a spoke of the rim
+      SetPaint(look.wheels, 2, alpha);
+    }
   SetPaint(nullptr, 0, alpha);
 }
 
 void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawList* labels, float pointsPerPixel) {
   Gpu& g = *gpu_;
+  const GameOptions& options = GameSettings::GetInstance().Options();
+  const bool detailed = options.details >= LevelOfDetails::High;
+  const bool textured = options.textureQuality <= TextureQuality::HalfSize;
+  const bool castShadows = options.shadows != ShadowsSetting::Off;
+
+  const auto* layout = engine.FindComponent<Redirar::TrackLayout>();
+  const auto track = layout ? layout->track : nullptr;
+  const bool night = track && track->definition.night;
+  const Color horizon = night ? Color{0.04f, 0.06f, 0.12f, 1} : kSky;
+  const Color zenith = night ? Color{0.01f, 0.01f, 0.04f, 1} : Color{0.22f, 0.42f, 0.78f, 1};
+
   glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-  glClearColor(kSky.r, kSky.g, kSky.b, 1);
+  glClearColor(horizon.r, horizon.g, horizon.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
 
   // The camera: the follow camera where the scene has one, else a view over the origin.
   Vector3 eye{0, 60, -80};
@@ -356,19 +672,76 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
 
   glUseProgram(g.program);
   glUniformMatrix4fv(g.viewProjection, 1, GL_FALSE, viewProjection_.data());
-  const Vector3 sun = Vector3{0.35f, 0.85f, 0.4f}.Normalized();
+  const Vector3 sun = night ? Vector3{-0.3f, 0.8f, 0.5f}.Normalized() : Vector3{0.35f, 0.85f, 0.4f}.Normalized();
   glUniform3f(g.sun, sun.x, sun.y, sun.z);
+  if (night) {
+    glUniform3f(g.sunColor, 0.16f, 0.18f, 0.28f);
+    glUniform3f(g.ambient, 0.15f, 0.16f, 0.23f);
+  } else {
+    glUniform3f(g.sunColor, 0.7f, 0.66f, 0.58f);
+    glUniform3f(g.ambient, 0.42f, 0.45f, 0.52f);
+  }
   glUniform3f(g.camera, eye.x, eye.y, eye.z);
-  glUniform3f(g.fog, kSky.r, kSky.g, kSky.b);
+  glUniform3f(g.fog, horizon.r, horizon.g, horizon.b);
+  glUniform3f(g.skyTop, zenith.r, zenith.g, zenith.b);
+  // Night closes in; a low detail level also draws less far.
+  const float fogStart = night ? 60.0f : (detailed ? 250.0f : 180.0f);
+  const float fogRange = night ? 420.0f : (detailed ? 1300.0f : 900.0f);
+  glUniform1f(g.fogStart, fogStart);
+  glUniform1f(g.fogRange, fogRange);
+  glUniform1i(g.detail, textured ? 1 : 0);
+  glUniform1i(g.shadowCount, 0);
+  glUniform1i(g.lampCount, 0);
 
-  const auto* layout = engine.FindComponent<Redirar::TrackLayout>();
-  const auto track = layout ? layout->track : nullptr;
+  // The sky round the camera, behind everything; a low detail level keeps the plain
+  // haze of the clear colour and saves a pass over the whole screen.
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  if (detailed) DrawBox(ModelMatrix(eye, {}, {1000, 1000, 1000}), horizon, false, 0, 5);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+
   if (track != track_) UploadTrack(track);
+
+  // Contact shadows: under the player's car and the nearest trees.
+  std::vector<float> blobs;
+  auto addBlob = [&](Vector3 at, float radius, float ground) {
+    if (blobs.size() >= 8 * 4) return;
+    blobs.insert(blobs.end(), {at.x, at.z, radius, ground});
+  };
+  const auto cars = engine.ActiveScene().FindComponents<Kestrix::Car::CarDynamics>();
+  if (castShadows || detailed)
+    for (const auto* car : cars) {
+      const Vector3 at = DrawnPosition(car->gameObject());
+      addBlob(at + DrawnRotation(car->gameObject()) * Vector3{0, 0, -0.2f}, 1.9f, at.y - 0.2f);
+    }
+  if (castShadows) {
+    std::vector<const Prop*> trunks;
+    for (const Prop& p : g.props)
+      if (p.color.r > 0.3f && p.color.g < 0.3f && (p.at - eye).Magnitude() < 120) trunks.push_back(&p);
+    std::sort(trunks.begin(), trunks.end(),
+              [&](const Prop* a, const Prop* b) { return (a->at - eye).Magnitude() < (b->at - eye).Magnitude(); });
+    for (const Prop* p : trunks) addBlob(p->at, 3.2f, track_ ? track_->landHeight + 0.3f : 0);
+  }
+  glUniform1i(g.shadowCount, static_cast<GLint>(blobs.size() / 4));
+  if (!blobs.empty()) glUniform4fv(g.shadows, static_cast<GLsizei>(blobs.size() / 4), blobs.data());
+
+  // At night the nearest floodlights light what is round them.
+  if (night) {
+    std::vector<Vector3> heads = g.lampHeads;
+    std::sort(heads.begin(), heads.end(),
+              [&](Vector3 a, Vector3 b) { return (a - eye).Magnitude() < (b - eye).Magnitude(); });
+    std::vector<float> lamps;
+    for (std::size_t i = 0; i < heads.size() && i < 16; ++i) lamps.insert(lamps.end(), {heads[i].x, heads[i].y, heads[i].z, 50});
+    glUniform1i(g.lampCount, static_cast<GLint>(lamps.size() / 4));
+    if (!lamps.empty()) glUniform4fv(g.lamps, static_cast<GLsizei>(lamps.size() / 4), lamps.data());
+  }
+
   if (track_) {
     // Land all round below the circuit, out past the far plane, fogging into the sky.
     DrawBox(ModelMatrix({eye.x, track_->landHeight - 0.05f, eye.z}, {}, {Redirar::Track::kLandHalfSize, 0.05f,
                                                                           Redirar::Track::kLandHalfSize}),
-            kLand);
+            kLand, false, 0, 2);
     const Matrix4 identity;
     glUniformMatrix4fv(g.model, 1, GL_FALSE, identity.data());
     glUniform1i(g.emissive, 0);
@@ -378,8 +751,36 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
       glUniform4f(g.color, c.r, c.g, c.b, 1);
       glUniform4f(g.color2, 0.95f, 0.95f, 0.95f, 1);
       glUniform1f(g.chequer, s.material == "Kerb" ? 1.2f : 0.0f);
+      glUniform1i(g.surface, SurfaceOf(s.material));
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(static_cast<std::uintptr_t>(s.firstIndex) * sizeof(std::uint32_t)));
+    }
+    // Scenery within sight: the fog hides everything past its end anyway.
+    const float reach = fogStart + fogRange;
+    const Matrix4 world;
+    glUniformMatrix4fv(g.model, 1, GL_FALSE, world.data());
+    glUniform1f(g.chequer, 0);
+    glUniform1i(g.emissive, 0);
+    glUniform1i(g.surface, 0);
+    glUniform1i(g.vertexColor, 1);
+    for (const Mesh* m : {&g.scenery, detailed ? &g.sceneryDetail : nullptr})
+      if (m && m->count > 0) {
+        glBindVertexArray(m->vao);
+        glDrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
+      }
+    glUniform1i(g.vertexColor, 0);
+    for (const Prop& p : g.props) {
+      if (p.baked || (p.detail && !detailed)) continue;
+      const Vector3 d = p.at - eye;
+      if (d.x * d.x + d.z * d.z > reach * reach) continue;
+      glUniformMatrix4fv(g.model, 1, GL_FALSE, p.model.data());
+      glUniform4f(g.color, p.color.r, p.color.g, p.color.b, p.color.a);
+      glUniform4f(g.color2, p.color2.r, p.color2.g, p.color2.b, p.color2.a);
+      glUniform1f(g.chequer, p.chequer);
+      glUniform1i(g.emissive, p.emissive ? 1 : 0);
+      glUniform1i(g.surface, p.surface);
+      glBindVertexArray(g.cube.vao);
+      glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_INT, nullptr);
     }
   }
 
@@ -409,16 +810,22 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
             on ? Color{1.0f, 0.08f, 0.05f, 1} : Color{0.25f, 0.05f, 0.05f, 1}, on);
   }
 
-  for (const auto* car : engine.ActiveScene().FindComponents<Kestrix::Car::CarDynamics>()) {
+  // Blobs are for the ground: the cars and the rest draw without them.
+  glUniform1i(g.shadowCount, 0);
+  const Kestrix::Car::CarSettings settings;
+  wheelSpin_ = std::fmod(wheelSpin_ + (cars.empty() ? 0.0f : cars.front()->DrivenWheelSpeed()) *
+                                          engine.time().deltaTime / settings.wheelRadius * 57.29578f,
+                         360.0f);
+  for (const auto* car : cars) {
     const engine::GameObject& o = car->gameObject();
-    CarLook look;
     using Kestrix::Customizations::Parts;
     auto material = [&](Parts part) -> const Kestrix::Customizations::SkinMaterial* {
       const auto* preview = Kestrix::Customizations::FindPart(o, part);
       return preview ? &preview->material : nullptr;
     };
-    look = {material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)};
-    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), kPlayerBody, 1, look);
+    const CarLook look{material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)};
+    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), kPlayerBody, 1, look, car->SteerAngle(),
+            wheelSpin_, detailed);
   }
 
   // What is see-through comes last, without writing depth, so it never hides what is behind it.
@@ -439,7 +846,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   std::vector<const ShadowCar*> shadows;
   for (const ShadowCar* s : engine.ActiveScene().FindComponents<ShadowCar>())
     if (s->Enabled() && s->Rendered()) shadows.push_back(s);
-  for (const ShadowCar* s : shadows) DrawCar(pose(s->gameObject().transform()), s->color, s->color.a * s->fade);
+  for (const ShadowCar* s : shadows) DrawCar(pose(s->gameObject().transform()), s->color, s->color.a * s->fade, CarLook{});
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

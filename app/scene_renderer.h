@@ -3,9 +3,16 @@
 // material; the checkpoint gates; the start lamps, lit while their StartLight is on;
 // the penalty zones as faint orange patches; every car; and the shadow cars that are
 // shown, in their own tint and see-through by its alpha, after everything solid, with
-// their labels over them. Lighting is one sun and an
-// ambient term with distance fog that reaches the sky's colour by the far distance;
-// land all round under the circuit; kerbs and the finish banner get a chequer.
+// their labels over them. Lighting is one sun and an ambient term with distance fog
+// that reaches the sky's colour by the far distance, under a sky that deepens towards
+// the zenith; land all round under the circuit; surfaces carry procedural textures;
+// trees, grandstands and promotion boards stand beside the circuit. A night track is
+// dark under a moon, lit by floodlight masts along the road.
+//
+// The game options take effect every frame: the texture limit turns the surface
+// textures off beyond half size, the details option adds scenery, draw distance and
+// car detail, and shadows add contact shadows under the cars and trees (a high detail
+// level keeps the cars' own).
 //
 // It reads the scene every frame and owns no game state; the only thing it keeps is
 // the track mesh on the GPU, uploaded again when a different track appears.
@@ -32,6 +39,8 @@ namespace app {
 
 // The colour a surface or barrier material is drawn in.
 engine::Color MaterialColor(const std::string& material);
+// Which procedural texture a material gets (0: plain).
+int SurfaceOf(const std::string& material);
 
 // The painted parts of a car; a part without one is drawn in the plain colours.
 struct CarLook {
@@ -57,14 +66,17 @@ class SceneRenderer {
  private:
   struct Gpu;
   void UploadTrack(const std::shared_ptr<const Redirar::Track>& track);
-  void DrawBox(const Matrix4& model, engine::Color color, bool emissive = false, float chequer = 0);
-  void DrawCar(const Matrix4& pose, engine::Color body, float alpha, const CarLook& look);
-  void DrawCar(const Matrix4& pose, engine::Color body, float alpha) { DrawCar(pose, body, alpha, CarLook{}); }
+  void DrawBox(const Matrix4& model, engine::Color color, bool emissive = false, float chequer = 0, int surface = 0);
+  // `steer` in radians, `spin` the wheels' turn about their axles in degrees.
+  // With a look, body, wheels and the driver's helmet wear its paint.
+  void DrawCar(const Matrix4& pose, engine::Color body, float alpha, const CarLook& look, float steer = 0, float spin = 0,
+               bool detailed = false);
   void SetPaint(const Kestrix::Customizations::SkinMaterial* material, int mode, float alpha);
 
   std::unique_ptr<Gpu> gpu_;
   std::shared_ptr<const Redirar::Track> track_;
   Matrix4 viewProjection_;
+  float wheelSpin_ = 0;  // degrees, the player's car
 };
 
 }  // namespace app

@@ -219,3 +219,83 @@ TEST(WindowSmoke, TheCarWearsItsSkin) {
   EXPECT_GT(car, 2000) << "the two looks draw the car alike";
   EXPECT_LT(sky, 50) << "the pictures differ away from the car: the view moved, not only the paint";
 }
+
+namespace {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+};
+
+// A race at one preset, `frames` frames of a fixed 1/60 s in: the same moment whatever the machine.
+Picture RaceAtPreset(const std::string& preset, const std::string& track, int frames) {
+  const std::filesystem::path dir = std::filesystem::path(REDIRAR_TEST_BINARY_DIR) / ("window_preset_" + preset + track);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path picture = dir / "race.png", log = dir / "game.log";
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' '" +
+                              std::string(REDIRAR_GAME_BINARY) + "' --track " + track +
+                              " --driver autopilot --seed 3 --dt 0.0166667 --window-size 640 360 --frames " + std::to_string(frames) +
+                              " --graphics " + preset + " --data-dir '" + (dir / "data").string() + "' --screenshot '" +
+                              picture.string() + "' > '" + log.string() + "' 2>&1";
+  Picture p;
+  if (std::system(command.c_str()) != 0) {
+    ADD_FAILURE() << ReadAll(log);
+    return p;
+  }
+  int channels = 0;
+  unsigned char* pixels = stbi_load(picture.string().c_str(), &p.width, &p.height, &channels, 3);
+  if (!pixels) {
+    ADD_FAILURE() << "no picture at " << picture;
+    return p;
+  }
+  p.rgb.assign(pixels, pixels + static_cast<std::size_t>(p.width) * p.height * 3);
+  stbi_image_free(pixels);
+  return p;
+}
+
+// How many distinct colours, and the share of the commonest.
+std::pair<std::size_t, double> Spread(const Picture& p) {
+  std::map<std::uint32_t, int> colours;
+  const std::size_t count = p.rgb.size() / 3;
+  for (std::size_t i = 0; i < count; ++i)
+    ++colours[(std::uint32_t{p.rgb[i * 3]} << 16) | (std::uint32_t{p.rgb[i * 3 + 1]} << 8) | p.rgb[i * 3 + 2]];
+  int commonest = 0;
+  for (const auto& [colour, n] : colours) commonest = std::max(commonest, n);
+  return {colours.size(), count ? static_cast<double>(commonest) / static_cast<double>(count) : 1.0};
+}
+
+// Over the top fifth of the picture: the sky, above the HUD's panels.
+double SkyBrightness(const Picture& p) {
+  const std::size_t end = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height / 5) * 3;
+  double sum = 0;
+  for (std::size_t i = 0; i < end && i < p.rgb.size(); ++i) sum += p.rgb[i];
+  return end ? sum / static_cast<double>(end) : 0;
+}
+
+}  // namespace
+
+TEST(WindowPresets, TheLowAndHighPresetsDrawTheSameMomentDifferentlyAndTheNightTrackIsDark) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is missing";
+  const Picture low = RaceAtPreset("low", "03", 90), high = RaceAtPreset("high", "03", 90);
+  ASSERT_FALSE(low.rgb.empty());
+  ASSERT_FALSE(high.rgb.empty());
+  ASSERT_EQ(low.rgb.size(), high.rgb.size());
+  for (const Picture* p : {&low, &high}) {
+    const auto [colours, commonest] = Spread(*p);
+    EXPECT_GT(colours, 500u) << "a blank or flat picture";
+    EXPECT_LT(commonest, 0.3);
+  }
+  // The HUD and the car are the same; the scenery the high preset adds is not.
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < low.rgb.size(); i += 3)
+    if (std::abs(low.rgb[i] - high.rgb[i]) + std::abs(low.rgb[i + 1] - high.rgb[i + 1]) +
+            std::abs(low.rgb[i + 2] - high.rgb[i + 2]) > 24)
+      ++differing;
+  EXPECT_GT(differing, low.rgb.size() / 3 / 100) << "the presets look alike";
+
+  const Picture night = RaceAtPreset("high", "09", 90);
+  ASSERT_FALSE(night.rgb.empty());
+  EXPECT_GT(Spread(night).first, 500u);
+  EXPECT_LT(SkyBrightness(night), SkyBrightness(high) * 0.4) << "the night track is lit like day";
+}

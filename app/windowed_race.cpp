@@ -128,12 +128,17 @@ WindowedRaceResult RunWindowedRace(GameWindow& window, const WindowedRaceOptions
   const auto track = RegisterWindowedRaces(engine, options.track, options.driver, options.skill, options.seed, &grid);
   bool raceStarted = false;
   ConfigureServer();
+  if (!options.graphics.empty()) {
+    GameOptions preset = options.graphics == "high" ? GameOptions::HighSettings() : GameOptions::LowSettings();
+    GameSettings::GetInstance().Options(preset);
+  }
   LoadTrackWithGhosts(engine, track->SceneName());
   engine::EventToken startToken = RaceStartController::onRaceStart.Subscribe([&] { raceStarted = true; });
 
   WindowedOptions run;
   run.maxFrames = options.frames;
   run.screenshot = options.screenshot;
+  run.fixedFrameDelta = options.fixedDelta;
   Race::DesktopTilt* tilt = nullptr;
   if (options.driver == WindowedDriver::Script) {
     auto keys = std::make_unique<engine::ScriptedInput>();

@@ -34,6 +34,8 @@ struct WindowedRaceOptions {
   std::optional<std::uint32_t> seed;
   std::uint64_t frames = 0;  // 0: until the window closes
   std::filesystem::path screenshot;
+  float fixedDelta = 0;  // seconds per frame, whatever the clock says; 0: real time
+  std::string graphics;  // "low" or "high": race at that preset instead of the stored options
 };
 
 struct WindowedRaceResult {

@@ -70,7 +70,7 @@ WindowedResult RunWindowed(engine::Engine& engine, GameWindow& window, WindowedO
                          ? firstDelta
                          : std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, options.maxFrameDelta);
     last = now;
-    engine.Frame(dt);
+    engine.Frame(options.fixedFrameDelta > 0 ? options.fixedFrameDelta : dt);
     ++result.frames;
 
     // Canvases made during the frame lay out for this window too.

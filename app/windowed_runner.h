@@ -28,6 +28,8 @@ struct WindowedOptions {
   // Asked after each frame is drawn: a path to save that frame to, or empty.
   std::function<std::filesystem::path()> screenshotNow;
   float maxFrameDelta = 0.1f;          // seconds
+  // Every frame this long when above 0, so two runs reach the same moment in the same frame.
+  float fixedFrameDelta = 0;
   // Replaces the keyboard and gamepad as what the game reads (scripted runs); the mouse
   // still works the UI.
   std::unique_ptr<engine::InputSource> input;

@@ -117,10 +117,11 @@ class DashboardBehaviour : public engine::Component {
   };
   Light Lit() const { return lit_; }
 
-  Picture unlit{"dashboard/unlit", {0.06f, 0.07f, 0.09f, 0.78f}};
-  Picture tachometerLit{"dashboard/tachometer", {0.55f, 0.08f, 0.06f, 0.85f}};
-  Picture kersLit{"dashboard/kers", {0.05f, 0.3f, 0.5f, 0.85f}};
-  Picture bothLit{"dashboard/both", {0.4f, 0.1f, 0.45f, 0.85f}};
+  // The game's own pictures are plain panels in these colours; a sprite can be named per state.
+  Picture unlit{"", {0.06f, 0.07f, 0.09f, 0.78f}};
+  Picture tachometerLit{"", {0.55f, 0.08f, 0.06f, 0.85f}};
+  Picture kersLit{"", {0.05f, 0.3f, 0.5f, 0.85f}};
+  Picture bothLit{"", {0.4f, 0.1f, 0.45f, 0.85f}};
   float shiftingRpm = 12800;
   Kestrix::Car::Drivetrain* car = nullptr;
   KersBehaviour* kers = nullptr;

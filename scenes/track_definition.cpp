@@ -109,6 +109,7 @@ TrackDefinition ParseTrack(const json& document, const std::string& file) {
   if (t.difficulty != "easy" && t.difficulty != "medium" && t.difficulty != "hard")
     top.Fail(fmt::format("\"difficulty\" must be \"easy\", \"medium\" or \"hard\", not \"{}\"", t.difficulty));
   t.closed = top.Flag("closed", true);
+  t.night = top.Flag("night", false);
   t.width = top.Number("width");
   if (t.width < 6 || t.width > 40) top.Fail(fmt::format("\"width\" {} must lie between 6 and 40 m", t.width));
   t.runOff = top.Number("runOff", 10.0f);

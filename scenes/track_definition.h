@@ -62,6 +62,7 @@ struct TrackDefinition {
   std::string scene;       // "track-" + name
   std::string difficulty;  // "easy", "medium" or "hard"
   bool closed = true;
+  bool night = false;  // raced under floodlights
   float width = 12;
   float runOff = 10;
   std::string runOffMaterial = "Grass";
