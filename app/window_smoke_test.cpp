@@ -178,8 +178,9 @@ TEST(WindowSmoke, ADisplayThatCannotBeOpenedFallsBackToHeadless) {
 
 }  // namespace
 
-// Two looks on the same lap: the same frame of the same scripted drive, pictured
-// twice, differs on the car's body where the decal lies and nowhere far from the car.
+// Two looks on the same drive: the car region of the pictures shows each look's paint
+// (counted by colour, since a window's frames follow the wall clock and the two cars
+// need not stand on the same spot of the track).
 TEST(WindowSmoke, TheCarWearsItsSkin) {
   if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is missing";
   const std::filesystem::path dir = std::filesystem::path(REDIRAR_TEST_BINARY_DIR) / "window_skins";
@@ -194,30 +195,30 @@ TEST(WindowSmoke, TheCarWearsItsSkin) {
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadAll(log);
     return picture;
   };
-  // White with a red centre stripe; red with the three-colour chevrons and an add-on.
-  const auto plain = race("stripe", "1:1,6:1"), chevrons = race("chevrons", "20:5,14,2,6:2");
-  int w1 = 0, h1 = 0, w2 = 0, h2 = 0, channels = 0;
-  unsigned char* a = stbi_load(plain.string().c_str(), &w1, &h1, &channels, 3);
-  unsigned char* b = stbi_load(chevrons.string().c_str(), &w2, &h2, &channels, 3);
-  ASSERT_TRUE(a && b);
-  ASSERT_EQ(w1, w2);
-  ASSERT_EQ(h1, h2);
-  // The follow camera keeps the car in the middle of the lower half.
-  auto differing = [&](int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        const int i = (y * w1 + x) * 3;
-        if (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 60) ++n;
-      }
-    return n;
+  struct Paint {
+    int white = 0, red = 0;
   };
-  const int car = differing(w1 * 45 / 100, h1 * 47 / 100, w1 * 55 / 100, h1 * 62 / 100);
-  const int sky = differing(w1 / 4, 0, w1 * 3 / 4, h1 / 5);  // the sky between the timer and the map
-  stbi_image_free(a);
-  stbi_image_free(b);
-  EXPECT_GT(car, 2000) << "the two looks draw the car alike";
-  EXPECT_LT(sky, 50) << "the pictures differ away from the car: the view moved, not only the paint";
+  // The follow camera keeps the car in the middle of the lower half.
+  auto paintOf = [](const std::filesystem::path& picture) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* p = stbi_load(picture.string().c_str(), &w, &h, &channels, 3);
+    Paint paint;
+    if (!p) return paint;
+    for (int y = h * 47 / 100; y < h * 62 / 100; ++y)
+      for (int x = w * 45 / 100; x < w * 55 / 100; ++x) {
+        const unsigned char* c = p + (y * w + x) * 3;
+        if (c[0] > 190 && c[1] > 190 && c[2] > 190) ++paint.white;
+        if (c[0] > 120 && c[1] < 60 && c[2] < 60) ++paint.red;
+      }
+    stbi_image_free(p);
+    return paint;
+  };
+  // White with a black centre stripe; red with the three-colour chevrons and an add-on.
+  const Paint white = paintOf(race("stripe", "1:1,14:1")), red = paintOf(race("chevrons", "20:5,14,2,6:2"));
+  EXPECT_GT(white.white, 1500);
+  EXPECT_LT(white.red, 100);
+  EXPECT_GT(red.red, 1500);
+  EXPECT_LT(red.white, white.white);
 }
 
 namespace {
