@@ -4,9 +4,14 @@
 // from lights out onwards; the race restarts (untimed) at the finish.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "app/game_window.h"
+#include "app/gl.h"
+#include "app/scene_renderer.h"
 #include "app/windowed_race.h"
+#include "progress/game_settings.h"
 #include "car/desktop_controls.h"
 #include "engine/device.h"
 #include "engine/input.h"
@@ -60,6 +65,41 @@ void BM_RaceFrameAutopilot(benchmark::State& state) { RaceFrame(state, app::Wind
 void BM_RaceFrameKeys(benchmark::State& state) { RaceFrame(state, app::WindowedDriver::Script); }
 BENCHMARK(BM_RaceFrameAutopilot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaceFrameKeys)->Unit(benchmark::kMicrosecond);
+
+// A drawn frame at 1280 x 720 at one graphics preset: the race's frame, the scene drawn
+// and finished on the GPU (Mesa's software renderer under Xvfb), without waiting for vsync.
+// Skipped when no window opens.
+void DrawnFrame(benchmark::State& state, bool high) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);  // the race's sound plays nowhere
+  app::WindowSettings settings;
+  settings.vsync = false;
+  auto window = app::GameWindow::Open(settings);
+  if (!window) {
+    state.SkipWithError("no window: run under xvfb-run");
+    return;
+  }
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / "redirar-drawn-frame-bench";
+  std::filesystem::remove_all(data);
+  engine::SetDataDirectory(data.string());
+  engine::Engine engine;
+  const auto track = app::RegisterWindowedRaces(engine, "01", app::WindowedDriver::Autopilot, 0.6f, 7u);
+  GameSettings::GetInstance().Options(high ? GameOptions::HighSettings() : GameOptions::LowSettings());
+  engine.LoadScene(track->SceneName());
+  for (int i = 0; i < 300; ++i) engine.Frame(1.0f / 60);  // off the grid, lights out
+  app::SceneRenderer renderer;
+  const engine::Vector2 size = window->DrawableSize();
+  for (auto _ : state) {
+    engine.Frame(1.0f / 60);
+    renderer.Draw(engine, size);
+    glFinish();
+    window->Present();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+void BM_DrawnFrameLow(benchmark::State& state) { DrawnFrame(state, false); }
+void BM_DrawnFrameHigh(benchmark::State& state) { DrawnFrame(state, true); }
+BENCHMARK(BM_DrawnFrameLow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawnFrameHigh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
