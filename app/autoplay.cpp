@@ -157,19 +157,27 @@ void Autoplay::AddRound(int round) {
              return a.Press(pick) ? Outcome::Done() : Outcome::Fail("the track tile did not respond");
            }});
   AddStep(PressOn("Track", "Start"));
+  // Through the results as a player goes: the trophy splash's pages (Continue skips
+  // them), then the statistics, whose race time it notes before leaving for the menu.
   AddStep({"finish the race", [](Autoplay& a) {
              // Seen (and pictured) for a moment before the run ends with the reason.
              if (a.OpenPopup("RefuelPopup") && a.FramesOnScreen() > std::max(a.framesOnScreen, 4))
                return Outcome::Fail("the tank is empty: the race button asks to refuel");
-             engine::GameObject* results = a.Engine().ActiveScene().Find("EndRaceInterface");
-             if (!results || !results->ActiveInHierarchy()) return Outcome::Wait();
-             engine::GameObject* time = a.Engine().ActiveScene().Find("EndRaceInterface/Results/Time");
+             engine::Scene& scene = a.Engine().ActiveScene();
+             engine::GameObject* splash = scene.Find("EndRaceInterface/Splash");
+             if (splash && splash->ActiveInHierarchy()) {
+               if (engine::Button* skip = a.FindButton("Continue")) a.Press(*skip);
+               return Outcome::Wait();
+             }
+             engine::GameObject* stats = scene.Find("EndRaceInterface/RaceStats");
+             if (!stats || !stats->ActiveInHierarchy()) return Outcome::Wait();
+             engine::GameObject* time = scene.Find("EndRaceInterface/RaceStats/Scroll/Content/RaceTime/Value");
              const auto* text = time ? time->GetComponent<engine::Text>() : nullptr;
-             engine::Button* quit = a.FindButton("Quit race");
-             if (!quit) return Outcome::Wait();
-             a.Out() << "race: " << a.Engine().ActiveScene().Name() << " " << (text ? text->text : "(no time)") << "\n";
+             engine::Button* menu = a.FindButton("Menu");
+             if (!menu) return Outcome::Wait();
+             a.Out() << "race: " << scene.Name() << " " << (text ? text->text : "(no time)") << "\n";
              a.CountRace();
-             return a.Press(*quit) ? Outcome::Done() : Outcome::Fail("\"Quit race\" did not respond");
+             return a.Press(*menu) ? Outcome::Done() : Outcome::Fail("\"Menu\" did not respond");
            },
            300});
   AddStep(WaitForScreen("MainMenu"));
@@ -254,8 +262,11 @@ void Autoplay::NoteScreen() {
     for (const char* popup : {"ConfirmPopup", "RefuelPopup", "RefuelInformation"})
       if (OpenPopup(popup)) screen += std::string("-") + popup;
   if (screen.empty() && IsTrackSceneName(scene)) {
-    engine::GameObject* results = engine_.ActiveScene().Find("EndRaceInterface");
-    screen = results && results->ActiveInHierarchy() ? "Results" : scene;
+    engine::GameObject* splash = engine_.ActiveScene().Find("EndRaceInterface/Splash");
+    engine::GameObject* stats = engine_.ActiveScene().Find("EndRaceInterface/RaceStats");
+    screen = splash && splash->ActiveInHierarchy()  ? "TrophySplash"
+             : stats && stats->ActiveInHierarchy() ? "Results"
+                                                    : scene;
   }
   if (!screen.empty() && screen != lastScreen_) {
     out_ << "screen: " << screen << std::endl;

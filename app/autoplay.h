@@ -5,10 +5,11 @@
 // thing at its centre, so a popup or a hidden screen stops it as it stops a player).
 //
 // One round: main menu, Race, the first open level, an open track (the next one each
-// round), its detail, the race button; the autopilot drives; at the results it notes the
-// time shown and quits the race back to the main menu. It prints "screen: NAME" for every
-// screen it sees entered (menu screens by their state, a track scene by its name, the
-// results as "Results") and one "race: ..." line per race.
+// round), its detail, the race button; the autopilot drives; through the trophy splash
+// (when the race beat trophies) to the statistics, where it notes the time shown and
+// goes back to the main menu. It prints "screen: NAME" for every screen it sees entered
+// (menu screens by their state, a track scene by its name, the splash as "TrophySplash",
+// the statistics as "Results") and one "race: ..." line per race.
 //
 // A run is a list of steps, each waiting for its moment and acting once, with its own
 // time limit; a screen added later joins with a step or two (AddStep). Popups that only

@@ -52,13 +52,13 @@ void HandOverToWindow(char** argv) {
 int HeadlessRace(HeadlessRaceOptions race, const std::string& ghostOut = {},
                  const HeadlessSignInOptions& signIn = {}) {
   try {
-    if (ServerConfigured()) {
-      const SignedIn player = SignInHeadless(signIn);
-      if (player.online) std::cout << "Signed in: player " << player.playerId << ", " << player.nickname << "\n";
-      else std::cout << "Offline: " << player.note << "\n";
-      race.profileId = player.profileId;
-    }
+    // The race signs in in its own engine, so the session carries its uploads.
+    if (ServerConfigured()) race.signIn = signIn;
     const HeadlessRaceResult result = RunHeadlessRace(race);
+    if (const auto& player = result.player) {
+      if (player->online) std::cout << "Signed in: player " << player->playerId << ", " << player->nickname << "\n";
+      else std::cout << "Offline: " << player->note << "\n";
+    }
     PrintRaceResult(result, std::cout);
     if (!ghostOut.empty()) WriteRaceGhost(result, ghostOut);
   } catch (const std::exception& e) {

@@ -1,4 +1,6 @@
 #include "app/headless_race.h"
+#include "app/sign_in.h"
+#include "app/track_loading.h"
 
 #include "progress/game_settings.h"
 
@@ -6,10 +8,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
+#include "api/api.h"
 #include "car/autopilot.h"
+#include "endrace/end_race_interface_behaviour.h"
+#include "endrace/end_race_manager.h"
+#include "engine/ui/button.h"
+#include "leaderboards/trophies_positions.h"
+#include "menus/popups.h"
+#include "progress/game_settings.h"
+#include "engine/device.h"
 #include "engine/engine.h"
 #include "ghosts/ghost_upload.h"
 #include "progress/track_catalogue.h"
@@ -76,6 +87,13 @@ Race::Detour CutDetour(const Redirar::Track& track) {
   return Redirar::CutThrough(track, track.definition.penaltyZones.front().id);
 }
 
+// Real-time pause while a request is in flight, so a headless run does not spin.
+void Pump(engine::Engine& engine, float dt) {
+  engine.Frame(dt);
+  Redirar::Api& api = Redirar::Api::GetInstance();
+  if (api.InFlight() > 0) api.Wait(std::chrono::milliseconds(5));
+}
+
 }  // namespace
 
 HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
@@ -103,9 +121,19 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
     race = made;
     previousBest = made.clock->Records().Stats();
   };
+  scenes.toMenu = [] {};
   const auto track = FindTrack(Redirar::RegisterRaceScenes(engine, scenes), options.track);
 
   HeadlessRaceResult result;
+  // Signed in here, in the race's own engine, the session stays for the uploads; the
+  // loading scene brings the best ghosts, then the track.
+  bool sceneOpen = false;
+  if (options.signIn && ServerConfigured()) {
+    RegisterTrackLoading(engine, track->SceneName());
+    result.player = SignInHeadless(engine, *options.signIn, kLoadingScene, track->SceneName());
+    sceneOpen = engine.ActiveScene().Name() == track->SceneName();
+  }
+  result.end.signedIn = Redirar::Api::GetInstance().authenticated();
   result.track = track->SceneName();
   bool finished = false;
   engine::EventToken finishToken = FinishLineController::onFinished.Subscribe([&] { finished = true; });
@@ -117,7 +145,8 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
   const float dt = engine.time().fixedDeltaTime;
   const float timeLimit = options.timeLimit > 0 ? options.timeLimit : SaneTimeLimit(track->SceneName());
   auto runRace = [&] {
-    engine.LoadScene(track->SceneName());
+    if (!sceneOpen) engine.LoadScene(track->SceneName());
+    sceneOpen = false;
     const double until = engine.time().time + timeLimit;
     while (!finished && !restart && engine.time().time < until) engine.Frame(dt);
   };
@@ -133,8 +162,39 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
   FinishLineController::onFinished.Unsubscribe(finishToken);
   RaceStartController::onRaceStart.Unsubscribe(startToken);
   PenaltyZoneController::onPenaltyZoneTriggered.Unsubscribe(zoneToken);
-  // The race's end runs in the finish frame; let it store what it stores.
-  if (finished) engine.Frame(dt);
+  // The end of the race: uploads, rewards, the results. A failed upload is tried again
+  // three times, then given up (the race is kept for the next start).
+  EndRaceManager* end = finished ? engine.ActiveScene().FindComponent<EndRaceManager>(true) : nullptr;
+  if (end) {
+    auto* results = engine.ActiveScene().FindComponent<EndRaceInterfaceBehaviour>(true);
+    int retries = 0;
+    const double until = engine.time().time + 300;
+    while (engine.time().time < until && !(end->Ended() && (!results || results->ShowingStats()))) {
+      Redirar::ConfirmPopupBehaviour* question = end->data.popups ? end->data.popups->confirm : nullptr;
+      if (question && question->IsOpened()) {
+        spdlog::warn("The upload failed{}", retries < 3 ? ", trying again" : ", giving up: the race is kept");
+        (retries++ < 3 ? question->accept : question->decline)->Press();
+      }
+      Pump(engine, dt);
+    }
+    if (const auto& args = end->Result()) {
+      HeadlessRaceEnd& e = result.end;
+      e.uploaded = end->TimeUploadedToServer();
+      e.keptForUpload = args->isValidTime && args->isBetterTime && !e.uploaded;
+      e.trophies = end->Rewards();
+      e.coinsBefore = args->coinsBefore;
+      e.coinsAfter = args->coinsAfter;
+      e.trophiesBefore = args->trophiesBefore;
+      e.trophiesAfter = args->trophiesAfter;
+      e.worldTrophyRankBefore = args->worldBeforeRank.rank;
+      e.worldTrophyRankAfter = args->worldAfterRank.rank;
+      e.nationalTrophyRankBefore = args->nationalBeforeRank.rank;
+      e.nationalTrophyRankAfter = args->nationalAfterRank.rank;
+      e.worldPlayers = args->worldPlayers;
+      e.nationalPlayers = args->nationalPlayers;
+    }
+  }
+  result.end.stored = GameSettings::GetInstance().getTrackStatistic(track->SceneName());
 
   RaceRecords& records = race.clock->Records();
   result.previousBest = previousBest;
@@ -151,7 +211,7 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
   result.valid = finished && !race.clock->FalseTime();
   result.ghostSamples = race.collector->Collection().GetLength();
   result.ghost = race.collector->Collection();
-  result.best = records.Stats().RoundTime;
+  result.best = result.end.stored.RoundTime;
   return result;
 }
 
@@ -192,6 +252,23 @@ void PrintRaceResult(const HeadlessRaceResult& r, std::ostream& out) {
     out << "Best: " << TrackTime(r.best).ToString() << "\n";
   }
   out << "Ghost samples: " << r.ghostSamples << "\n";
+  const HeadlessRaceEnd& e = r.end;
+  if (!r.valid || !r.finished) return;
+  if (e.uploaded) out << "Uploaded to the server\n";
+  if (e.keptForUpload) out << "Kept for upload at the next start with the server\n";
+  std::string trophies;
+  for (const TrophyData& t : e.trophies) trophies += (trophies.empty() ? "" : ", ") + TrophyName(t.type);
+  out << "Trophies won: " << (trophies.empty() ? "none" : trophies) << "\n";
+  out << "Coins credited: " << (e.coinsAfter - e.coinsBefore) << " (balance " << e.coinsBefore << " -> "
+      << e.coinsAfter << ")\n";
+  auto rank = [](std::uint32_t n) { return TrackRank(n).ToPlacement(); };
+  const std::uint32_t worldBefore = r.previousBest.WorldRank, nationalBefore = r.previousBest.NationalRank;
+  out << "World rank: " << rank(worldBefore) << " -> " << rank(e.stored.WorldRank) << "\n";
+  out << "National rank: " << rank(nationalBefore) << " -> " << rank(e.stored.NationalRank) << "\n";
+  if (e.signedIn)
+    out << "Trophy ranking: world " << rank(e.worldTrophyRankBefore) << " -> " << rank(e.worldTrophyRankAfter)
+        << " of " << e.worldPlayers << ", national " << rank(e.nationalTrophyRankBefore) << " -> "
+        << rank(e.nationalTrophyRankAfter) << " of " << e.nationalPlayers << "\n";
 }
 
 void WriteRaceGhost(const HeadlessRaceResult& result, const std::string& path) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/sign_in.h"
 #include "ghosts/car_data.h"
+#include "progress/trophy.h"
 #include "saves/statistic.h"
 
 namespace app {
@@ -23,6 +25,23 @@ struct HeadlessRaceOptions {
   // times the track's slowest trophy time, at least three minutes.
   float timeLimit = 0;
   std::string profileId;  // whose files the race reads and writes; empty: the device account's
+  // With a game server configured, the race signs in first, in its own engine, so its
+  // session carries the uploads; the signed-in player's files are the race's.
+  std::optional<HeadlessSignInOptions> signIn;
+};
+
+// What the end of the race made of it.
+struct HeadlessRaceEnd {
+  bool signedIn = false;      // the race was run with an authenticated server session
+  bool uploaded = false;      // the server took the new time
+  bool keptForUpload = false; // offline or given up: waits for the next authenticated start
+  std::vector<TrophyData> trophies;  // newly beaten, with their coins
+  std::uint32_t coinsBefore = 0, coinsAfter = 0;
+  std::uint32_t trophiesBefore = 0, trophiesAfter = 0;
+  std::uint32_t worldTrophyRankBefore = 0, worldTrophyRankAfter = 0;
+  std::uint32_t nationalTrophyRankBefore = 0, nationalTrophyRankAfter = 0;
+  std::uint32_t worldPlayers = 0, nationalPlayers = 0;
+  Statistic stored;  // the track's stored record after the race
 };
 
 struct HeadlessRaceResult {
@@ -38,6 +57,8 @@ struct HeadlessRaceResult {
   int ghostSamples = 0;
   CarDataCollection ghost;  // the recorded lap
   Statistic previousBest;   // the stored record before this race
+  std::optional<SignedIn> player;  // the sign-in, when there was one
+  HeadlessRaceEnd end;
   float best = 0;           // the stored best after it
   float lightsOutAt = 0;  // game time of lights out
   float gaveUpAfter = 0;  // game seconds the race was given up after, when it did not finish

@@ -83,13 +83,15 @@ bool ServerConfigured() {
 
 SignedIn SignInHeadless(const HeadlessSignInOptions& options) {
   engine::Engine engine;
+  engine.RegisterScene("SignedIn", [](engine::Scene& scene) { scene.CreateObject("SignedIn"); });
+  return SignInHeadless(engine, options, "SignedIn", "SignedIn");
+}
+
+SignedIn SignInHeadless(engine::Engine& engine, const HeadlessSignInOptions& options, const std::string& next,
+                        const std::string& arrival) {
   ConfigureServer();
   bool done = false;
-  engine.RegisterScene("SignedIn", [&done](engine::Scene& scene) {
-    scene.CreateObject("SignedIn");
-    done = true;
-  });
-  Redirar::IntroSceneOptions intro = DesktopIntroOptions("SignedIn");
+  Redirar::IntroSceneOptions intro = DesktopIntroOptions(next);
   intro.applicationVersion = options.applicationVersion;
   Redirar::RegisterIntroScene(engine, std::move(intro));
   engine.LoadScene(Redirar::kIntroScene);
@@ -101,7 +103,19 @@ SignedIn SignInHeadless(const HeadlessSignInOptions& options) {
   bool nicknameSent = false;
   const double giveUpAt = 60;  // real seconds: a server that hangs must not hold the race forever
   Redirar::Api& api = Redirar::Api::GetInstance();
-  while (!done && !engine.QuitRequested() && engine.time().realtimeSinceStartup < giveUpAt) {
+  const double startedAt = engine.time().realtimeSinceStartup;
+  while (!engine.QuitRequested() && engine.time().realtimeSinceStartup - startedAt < giveUpAt) {
+    if (engine.ActiveScene().Name() == arrival) {
+      done = true;
+      break;
+    }
+    // The start-up scene is gone once it opened the next one; the rest is loading.
+    sequence = Redirar::FindIntro(engine);
+    if (!sequence) {
+      engine.Frame(0.02f);
+      if (api.InFlight() > 0) api.Wait(std::chrono::milliseconds(20));
+      continue;
+    }
     switch (sequence->stage()) {
       case Stage::ChoosingCountry: {
         auto& country = *sequence->data.countrySelector;

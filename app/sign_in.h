@@ -43,5 +43,9 @@ Redirar::GamesService* DesktopGamesService();
 // Runs the start-up headless. Throws std::runtime_error for a nickname the server says
 // is taken or a country code the catalogue lacks.
 SignedIn SignInHeadless(const HeadlessSignInOptions& options);
+// The same in `engine`, which keeps the session: the start-up goes on to `next` and
+// this returns once `arrival` (the scene `next` leads to, or `next` itself) is active.
+SignedIn SignInHeadless(engine::Engine& engine, const HeadlessSignInOptions& options, const std::string& next,
+                        const std::string& arrival);
 
 }  // namespace app

@@ -24,7 +24,6 @@
 #include "race/race_state_machine_behaviour.h"
 #include "race/race_time_controller.h"
 #include "race/race_tutorial_behaviour.h"
-#include "race/solo_race_end.h"
 #include "race/ui_builders.h"
 #include "scenes/track.h"
 #include "scenes/track_markers.h"
@@ -84,6 +83,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
 
   // The race manager first: its clock hears the finish before anything else does.
   engine::GameObject& manager = scene.CreateObject("RaceTimeManager");
+  race.manager = &manager;
   manager.SetTag("TimeManager");
   race.clock = &manager.AddComponent<RaceTimeController>(records);
   auto& drawRace = manager.AddComponent<DrawRaceTime>(nullptr);
@@ -96,15 +96,12 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   engine::GameObject& hud = race.hud->gameObject();
   engine::GameObject& panels = scene.CreateObject("RaceTimes", &hud);
   Race::PlaceRect(panels, {0, 1}, {24, -24}, {240, 110});
-  // The fourth panel goes to the end of the race, which is made further down; the panels
-  // are made when the scene comes to life, by when it exists.
-  auto raceEnd = std::make_shared<Race::SoloRaceEnd*>(nullptr);
+  // The fourth panel goes to the end of the race; the panels are made when the scene
+  // comes to life.
+  race.finishPanel = std::make_shared<RaceTimeBehaviour*>(nullptr);
   race.times = &panels.AddComponent<RaceTimesBehaviour>(RaceTimesData{
       TimePanelTemplate, &drawBest, &drawRace, &drawGap,
-      [raceEnd](RaceTimeBehaviour& panel) {
-        if (*raceEnd) (*raceEnd)->raceTime = &panel;
-      },
-      CollisionWarningTemplate});
+      [finish = race.finishPanel](RaceTimeBehaviour& panel) { *finish = &panel; }, CollisionWarningTemplate});
   race.zoneMessage = &hud.AddComponent<PenaltyZoneMessage>(nullptr);
   hud.AddComponent<FalseStartWarning>(&hud, FalseStartWarningTemplate);
   auto& countdown = AddLabel(scene, hud, "CountDown", {0.5f, 0.5f}, {0, 120}, {200, 120}, 96);
@@ -139,18 +136,11 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   boards.onClickAdded.Subscribe([pause] { pause->Leaderboards(); });
   quit.onClickAdded.Subscribe([pause] { pause->QuitRace(); });
 
-  // The results panel, shown when the race has ended.
+  // The results canvas, shown when the race has ended; the end of the race fills it.
   engine::Canvas& endCanvas = CreateHudCanvas(scene, "EndRaceInterface");
   endCanvas.sortingOrder = 5;
-  engine::GameObject& endPanel =
-      AddPanel(scene, &endCanvas.gameObject(), "Results", {0.5f, 0.5f}, {0, 0}, {640, 320}, kScrim);
-  AddLabel(scene, endPanel, "Title", {0.5f, 1}, {0, -40}, {600, 50}, 34, "Finish");
-  auto& result = AddLabel(scene, endPanel, "Time", {0.5f, 0.5f}, {0, 20}, {600, 60}, 36);
-  engine::Button& again = AddButton(scene, endPanel, "Restart", "Race again", {0.5f, 0}, {-140, 60});
-  engine::Button& leave = AddButton(scene, endPanel, "Quit", "Quit race", {0.5f, 0}, {140, 60});
-  again.onClickAdded.Subscribe([button = race.restartButton] { button->Click(); });
-  leave.onClickAdded.Subscribe([pause] { pause->QuitRace(); });
   endCanvas.gameObject().SetActive(false);
+  race.endRaceCanvas = &endCanvas;
 
   engine::GameObject& statsFrameObject = scene.CreateObject("RaceStatsScreen", &endCanvas.gameObject());
   auto& statsFrame = statsFrameObject.AddComponent<Race::MenuScreenFrame>();
@@ -222,11 +212,6 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   if (!finish) throw std::runtime_error("Scene \"" + scene.Name() + "\" has no finish line");
   // Contacts arrive at the object that owns the car's body.
   race.car->AddComponent<TrackCollisionPenaltiesBehaviour>(race.clock);
-
-  race.raceEnd =
-      &manager.AddComponent<Race::SoloRaceEnd>(race.clock, race.collector, machine, &result, tutorial, options.persist);
-  *raceEnd = race.raceEnd;
-  race.raceEnd->trackName = scene.Name();
 
   Race::InitializerData init;
   init.tutorial = tutorial;

@@ -2,7 +2,7 @@
 // Turns a built track scene into a race scene: the race manager ("RaceTimeManager",
 // tagged "TimeManager") with the clock, start lights, checkpoint chain and ghost
 // recorder; the HUD with its time panels, warnings, pause button and mini map; the
-// pause menu, the results panel and the false-start popup; the race state machine and
+// pause menu, the results canvas and the false-start popup; the race state machine and
 // the initializer; and the race components on the objects the track builder marked
 // (checkpoints, lamps, penalty zones, the car).
 //
@@ -10,6 +10,7 @@
 // stores the race time before the end of the race reads it.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/event.h"
@@ -25,6 +26,7 @@ class FalseStartRestart;
 class FalseStartTutorial;
 class PenaltyZoneMessage;
 class RaceTimesBehaviour;
+class RaceTimeBehaviour;
 namespace engine {
 class Canvas;
 class StateMachine;
@@ -37,7 +39,6 @@ class RaceStateMachineBehaviour;
 class PauseMenuBehaviour;
 class RaceInterfaceBehaviour;
 class InitializerBehaviour;
-class SoloRaceEnd;
 class RestartRaceButton;
 }  // namespace Race
 
@@ -74,7 +75,12 @@ struct RaceScene {
   engine::StateMachine* machine = nullptr;
   Race::PauseMenuBehaviour* pauseMenu = nullptr;
   Race::RestartRaceButton* restartButton = nullptr;
-  Race::SoloRaceEnd* raceEnd = nullptr;
+  // The end of the race joins here: the race manager it lives on, the results canvas
+  // the race state machine shows at the end, and the HUD's fourth time panel (set once
+  // the HUD has come to life).
+  engine::GameObject* manager = nullptr;
+  engine::Canvas* endRaceCanvas = nullptr;
+  std::shared_ptr<RaceTimeBehaviour*> finishPanel;
   Race::InitializerBehaviour* initializer = nullptr;
 };
 

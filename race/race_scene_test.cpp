@@ -19,7 +19,6 @@
 #include "race/race_scene.h"
 #include "race/race_start_controller.h"
 #include "race/race_state_machine_behaviour.h"
-#include "race/solo_race_end.h"
 #include "race/track_time.h"
 #include "engine/device.h"
 #include "engine/test_support.h"
@@ -212,34 +211,6 @@ TEST(RaceScene, FirstLapTutorialFreezesTheRaceUntilItsLastPage) {
   EXPECT_GE(f.persists, 2);
   EXPECT_TRUE(f.ads->waiting);
   EXPECT_EQ(f.engine.ActiveScene().Find("RaceTutorial"), nullptr);
-}
-
-TEST(RaceScene, TheFinishEndsTheRaceAndShowsTheResult) {
-  RaceSceneFixture f;
-  constexpr float kSlowBest = 500.0f;
-  f.records.Stats().RoundTime = kSlowBest;
-  Race::AutopilotOptions driving;
-  driving.holdUntilGo = true;
-  auto& autopilot = f.race.car->AddComponent<Race::Autopilot>(f.track->line, driving);
-  engine::EventToken go = RaceStartController::onRaceStart.Subscribe([&] { autopilot.Go(); });
-  for (int i = 0; i < 10000 && !f.race.raceEnd->Ended(); ++i) f.Frames(1);
-  RaceStartController::onRaceStart.Unsubscribe(go);
-  f.Frames(1);
-  ASSERT_TRUE(f.race.raceEnd->Ended());
-  // First the HUD's fourth panel: the difference to the best, as the two texts give it.
-  const float time = f.records.ActualStats().RoundTime;
-  engine::GameObject* difference = f.engine.ActiveScene().Find("RaceInterface/RaceTimes/PanelSplitFinish");
-  ASSERT_NE(difference, nullptr) << f.State() << " " << time << " hud " << f.race.hud->gameObject().ActiveSelf();
-  EXPECT_EQ(difference->GetComponent<RaceTimeBehaviour>()->time->text,
-            FormatTimeDifference("-", DisplayedDifference(time, kSlowBest)));
-  EXPECT_EQ(f.State(), "Racing");
-  f.Frames(110);
-  EXPECT_EQ(f.State(), "Ended");
-  EXPECT_FALSE(f.race.hud->gameObject().ActiveSelf());
-  EXPECT_TRUE(f.engine.ActiveScene().Find("EndRaceInterface/Results") != nullptr);
-  EXPECT_EQ(f.records.Stats().RoundTime, time);  // the new best was stored
-  const std::string shown = f.engine.ActiveScene().Find("EndRaceInterface/Results/Time")->GetComponent<engine::Text>()->text;
-  EXPECT_EQ(shown, TrackTime(time).ToString() + "   " + FormatTimeDifference("-", DisplayedDifference(time, kSlowBest)));
 }
 
 }  // namespace

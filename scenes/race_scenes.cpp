@@ -1,5 +1,7 @@
 #include "scenes/race_scenes.h"
 
+#include <spdlog/spdlog.h>
+
 #include <chrono>
 
 #include "car/car_controls_setup.h"
@@ -8,6 +10,9 @@
 #include "car/kers.h"
 #include "customizations/part_preview.h"
 #include "car/desktop_controls.h"
+#include "endrace/end_race_scene.h"
+#include "ghosts/lap_analysis_page.h"
+#include "progress/trophy_ghosts.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -76,6 +81,61 @@ void AddFuel(engine::Scene& scene, RaceScene& race, const TracksList& tracks, co
   race.restartButton->OnRefuel.Subscribe([&gate] { gate.OpenRefuelPopup(1); });
 }
 
+ShadowType TrophyShadow(TrophyType type) {
+  switch (type) {
+    case TrophyType::Bronze: return ShadowType::Bronze;
+    case TrophyType::Silver: return ShadowType::Silver;
+    case TrophyType::Gold: return ShadowType::Gold;
+    default: return ShadowType::Platinum;
+  }
+}
+
+EndOfRaceOptions EndOfRaceFor(engine::Scene& scene, const std::shared_ptr<const Track>& track,
+                              const RaceScenesOptions& options, const TracksListBehaviour& tracks,
+                              RaceBehaviour& raceBehaviour, RaceScene& made) {
+  EndOfRaceOptions end;
+  end.tracksList = &tracks;
+  end.raceBehaviour = &raceBehaviour;
+  end.analytics = options.analytics;
+  end.gamesService = options.gamesService;
+  end.fuelInitializer = options.fuelInitializer;
+  end.preferences = options.preferences;
+  end.room = options.room;
+  end.roomTimes = options.roomTimes;
+  end.roomFinisher = options.roomFinisher;
+  end.setCamera = options.setCamera;
+  end.toMenu = options.toMenu;
+  // The lap is compared with the best the player had when the scene started (the end
+  // of the race may store this lap in its place), or else with the next trophy's ghost.
+  GameSettings& settings = GameSettings::GetInstance();
+  CarDataCollection reference = settings.getTrackGhost(scene.Name(), ShadowType::PlayerBest);
+  std::string label = "Your best";
+  if (reference.GetLength() < 2) {
+    const TrackTime best(settings.Stats().RoundTime);
+    TrophyType next = TrophyType::Bronze;
+    try {
+      next = tracks.getTrackByScene(scene.Name()).trophyTimes.nextTrophy(best).type();
+    } catch (const std::exception&) {
+    }
+    if (next == TrophyType::Empty) next = TrophyType::Platinum;
+    reference = LoadShippedTrophyGhost(scene.Name(), TrophyShadow(next)).value_or(CarDataCollection());
+    label = TrophyName(next) + " trophy";
+  }
+  CarDataCollector* collector = made.collector;
+  end.lapAnalysis = [&scene, track, collector, reference, label](std::function<void()> closed) {
+    try {
+      LapAnalysisPage& page =
+          BuildLapAnalysisPage(scene, collector->Collection(), reference, *track, LapAnalysisLabels{"This lap", label});
+      page.onContinue = std::move(closed);
+      return true;
+    } catch (const std::invalid_argument& e) {
+      spdlog::info("No lap analysis: {}", e.what());
+      return false;
+    }
+  };
+  return end;
+}
+
 void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, const RaceScenesOptions& options,
                std::uint32_t seed) {
   BuildTrackScene(scene, track);
@@ -125,9 +185,8 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
   race.applyOptions = [&scene] { Race::ApplySteeringSensitivity(scene, GameSettings::GetInstance().Options()); };
   race.optionsApply = &settings.Options().OnOptionsApply();
   RaceScene made = AddRaceToTrackScene(scene, settings, race);
-  made.raceEnd->controlsScheme = static_cast<std::int32_t>(GameSettings::GetInstance().Options().controlsScheme);
-  made.raceEnd->speedUnit = GameSettings::GetInstance().Options().speedUnit;
-  scene.CreateObject("Race").AddComponent<RaceBehaviour>(&tracks);
+  auto& raceBehaviour = scene.CreateObject("Race").AddComponent<RaceBehaviour>(&tracks);
+  AddEndOfRace(scene, made, EndOfRaceFor(scene, track, options, tracks, raceBehaviour, made));
   // At the finish the brakes take the car over and bring it to a stop.
   made.car->AddComponent<StopAI>();
   // The player's car wears the player's saved look.

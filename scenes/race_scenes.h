@@ -15,7 +15,20 @@
 #include "race/race_scene.h"
 #include "scenes/track.h"
 
+namespace Tracking {
+class Analytics;
+}
+namespace engine {
+class Preferences;
+}
+class RoomState;
+class RoomTimeFetcher;
+class RoomFinisher;
+
 namespace Redirar {
+
+class FuelInitializer;
+class GamesService;
 
 struct RaceScenesOptions {
   // Only this track (its name or scene name) is built and registered; empty: every one.
@@ -35,6 +48,18 @@ struct RaceScenesOptions {
   // When set, the autopilot drives each race with what this returns for the track; it
   // waits on the grid and pulls away when the lights go out.
   std::function<Race::AutopilotOptions(const Track&)> autopilot;
+  // The end of the race: analytics (nullptr: the development log), achievements, the
+  // new player's fuel, the milestones' preferences, the multiplayer room (none: solo
+  // only) and the camera switch at the end; all outlive the scenes.
+  Tracking::Analytics* analytics = nullptr;
+  GamesService* gamesService = nullptr;
+  FuelInitializer* fuelInitializer = nullptr;
+  engine::Preferences* preferences = nullptr;
+  RoomState* room = nullptr;
+  RoomTimeFetcher* roomTimes = nullptr;
+  RoomFinisher* roomFinisher = nullptr;
+  std::function<void(bool)> setCamera;
+  std::function<void()> toMenu;   // leaving the results; default: the main menu
   // Called with each race scene as it is built, before it comes to life (the autopilot,
   // the camera).
   std::function<void(engine::Scene&, RaceScene&, const Track&)> customize;

@@ -2,9 +2,11 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "api/date_time.h"
+#include "leaderboards/leaderboard.h"
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -306,6 +308,9 @@ void IntroScreenBehaviour::SyncLocalFiles(const Response& reply) {
   std::vector<std::int32_t> unlocked;
   for (std::uint32_t id : StartingTrackIds(*data.tracksList)) unlocked.push_back(static_cast<std::int32_t>(id));
   bool anyTime = false;
+  // A best finished offline is not at the server yet: it stays on the device until it
+  // has gone up (below), rather than the server's older record replacing it.
+  const PendingUploads pending = settings.load<PendingUploads>("pendingUploads").value_or(PendingUploads{});
   for (const UserIntroTracksResponseData& row : intro->tracks) {
     TrackData track;
     try {
@@ -314,13 +319,16 @@ void IntroScreenBehaviour::SyncLocalFiles(const Response& reply) {
       spdlog::warn("The server knows a track the catalogue lacks: {}", e.what());
       continue;
     }
+    const bool keptLocally = std::any_of(pending.uploads.begin(), pending.uploads.end(), [&](const TimeUploader& u) {
+      return u.track.id == track.id && (row.player.time <= 0 || u.totalMilliseconds < row.player.time);
+    });
+    if (row.player.time > 0) anyTime = true;
     Statistic stat = settings.getTrackStatistic(track.scene);
     stat.WorldRecord = Seconds(row.world_record);
     stat.NationalRecord = Seconds(row.national_record);
     stat.RoundTime = Seconds(row.player.time);
     stat.WorldRank = row.player.world_position;
     stat.NationalRank = row.player.national_position;
-    if (row.player.time > 0) anyTime = true;
     for (std::size_t i = 0; i < row.player.split_times.size(); ++i)
       stat.SetGapTime(static_cast<std::int32_t>(i + 1), Seconds(row.player.split_times[i]));
     if (row.unlocked && std::find(unlocked.begin(), unlocked.end(), track.id) == unlocked.end())
@@ -331,7 +339,7 @@ void IntroScreenBehaviour::SyncLocalFiles(const Response& reply) {
         stat.StartReaction = saved->StartReaction;
       }
     try {
-      settings.save(stat);
+      if (!keptLocally) settings.save(stat);
     } catch (const std::exception& e) {
       spdlog::error("Could not store the record of {}: {}", track.scene, e.what());
     }
@@ -363,7 +371,16 @@ void IntroScreenBehaviour::SyncLocalFiles(const Response& reply) {
 
   LogTiming("SyncLocalFiles");
   data.steps.push->Subscribe(intro->user_id, intro->onesignal);
-  if (trophies.total() < 2 || intro->fuel_init) return GoToPromotions();
+  const bool fuelDue = trophies.total() >= 2 && !intro->fuel_init;
+  // The races finished without the server go up now; what they pay comes with the
+  // next start's balance.
+  SendPendingUploads(*server_, settings, [this, alive = alive_, fuelDue] {
+    if (*alive) FinishSync(fuelDue);
+  });
+}
+
+void IntroScreenBehaviour::FinishSync(bool fuelDue) {
+  if (!fuelDue) return GoToPromotions();
   stage_ = Stage::WaitingForFuel;
   data.steps.fuelInitializer->InitializeNewFuelPlayer([this, alive = alive_] {
     if (*alive) GoToPromotions();

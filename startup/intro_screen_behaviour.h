@@ -125,6 +125,7 @@ class IntroScreenBehaviour : public engine::BaseBehaviour {
   void NicknameSelected(const std::string& nickname);
   void InitPlayer(const Response& reply);
   void SyncLocalFiles(const Response& reply);
+  void FinishSync(bool fuelDue);
   void RunMigrations();
   void CreateStates(const UserIntroResponseData& intro, const Trophies& trophies);
   void GoToPromotions();

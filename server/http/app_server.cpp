@@ -151,7 +151,7 @@ AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store&
     res.status = ok ? 200 : 503;
     res.set_content(ok ? R"({"status":"ok"})" : ErrorBody("store does not answer"), "application/json");
   });
-  AddRoutes(s, game, RouteOptions{settings.accept_keyless});
+  AddRoutes(s, game, RouteOptions{settings.accept_keyless, settings.fail_uploads_while});
   if (pages_)
     pages_->AddRoutes(s, [](const char* route, bool store_error) {
       CurrentRequest().route = route;

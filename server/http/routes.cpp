@@ -1,5 +1,7 @@
 #include "http/routes.h"
 
+#include <filesystem>
+
 #include <spdlog/spdlog.h>
 
 #include <regex>
@@ -186,7 +188,13 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       Send(res, game.Intro(acting(req, user)));
     });
   }));
-  s.Post("/finishedraces", Named("POST /finishedraces", [&, acting](const Request& req, Response& res) {
+  s.Post("/finishedraces", Named("POST /finishedraces", [&, acting, drill = options.fail_uploads_while](
+                                                           const Request& req, Response& res) {
+    if (!drill.empty() && std::filesystem::exists(drill)) {
+      res.status = 500;
+      res.set_content(ErrorBody("failure drill"), "application/json");
+      return;
+    }
     Serve(res, [&] {
       auto race = ReadFinishedRace(req.body);
       acting(req, race.user);

@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <string>
+
 #include "domain/game.h"
 
 namespace Redirar::Server::Http {
@@ -15,6 +17,7 @@ inline constexpr const char* kPlayerKeyHeader = "X-Player-Key";
 
 struct RouteOptions {
   bool accept_keyless = false;  // see Settings::accept_keyless
+  std::string fail_uploads_while;  // see Settings::fail_uploads_while
 };
 
 void AddRoutes(httplib::Server& server, Domain::Game& game, RouteOptions options = {});

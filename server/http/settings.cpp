@@ -97,6 +97,8 @@ void AddOptions(CLI::App& app, Settings& s) {
       ->check(CLI::Range(1, 10000000));
   opt("--store-connections", s.store_connections, "Database connections", "REDIRAR_SERVER_STORE_CONNECTIONS")
       ->check(CLI::Range(1, 256));
+  opt("--fail-uploads-while", s.fail_uploads_while,
+      "Failure drill: answer POST /finishedraces with 500 while this file exists", "REDIRAR_SERVER_FAIL_UPLOADS_WHILE");
   app.add_flag("--accept-keyless-requests", s.accept_keyless,
                "Let requests act for a player without its X-Player-Key (older games only)")
       ->envname("REDIRAR_SERVER_ACCEPT_KEYLESS_REQUESTS");

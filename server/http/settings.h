@@ -53,6 +53,9 @@ struct Settings {
   // Accept requests that act for a player without the player's key, for games
   // released before keys; a wrong key is refused all the same.
   bool accept_keyless = false;
+  // A failure drill: while this file exists, uploads of finished races answer 500 and
+  // change nothing, so a game's retry can be watched against the real server.
+  std::string fail_uploads_while;
   double rate_limit = 50;     // requests per second per client address; 0 for none
   int rate_burst = 200;
   bool web_pages = true;      // the public leaderboard pages under /boards

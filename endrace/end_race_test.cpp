@@ -1,0 +1,327 @@
+// The end of a race against the real redirar-server on a loopback port, through the
+// game binary as a player runs it headless: what the server stored, what the player's
+// device stored, and what the game printed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "api/api.h"
+#include "api/date_time.h"
+#include "api/intro_records.h"
+#include "api/race_records.h"
+#include "engine/device.h"
+#include "engine/engine.h"
+#include "engine/resources.h"
+#include "engine/test_support.h"
+#include "leaderboards/leaderboard_providers.h"
+#include "saves/base64.h"
+#include "saves/byte_files.h"
+#include "saves/object_record.h"
+#include "saves/session.h"
+#include "server/testing/server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Redirar::Server::Testing::ServerProcess;
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Ran {
+  int status = 0;
+  std::string out, err;
+};
+
+// One player's device: a data directory of its own.
+struct Device {
+  explicit Device(const fs::path& dir) : dir(dir) {}
+  Ran Race(const std::string& args) const {
+    const fs::path out = dir.parent_path() / (dir.filename().string() + ".out");
+    const fs::path err = dir.parent_path() / (dir.filename().string() + ".err");
+    const std::string command = std::string("'") + REDIRAR_GAME_BINARY + "' --data-dir '" + dir.string() + "' race " +
+                                args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+  }
+  std::string DeviceId() const {
+    engine::SetDataDirectory(dir);
+    std::string id = engine::DeviceId();
+    engine::SetDataDirectory({});
+    return id;
+  }
+  // The stored object `file` ("playerStats-track-01.dat"), wherever the profile put it.
+  std::optional<fs::path> Find(const std::string& file) const {
+    if (!fs::exists(dir)) return std::nullopt;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      if (e.path().filename() == file) return e.path();
+    return std::nullopt;
+  }
+  Statistic Stored(const std::string& scene) const {
+    auto file = Find("playerStats-" + scene + ".dat");
+    if (!file) return Statistic(scene);
+    return Kestrix::Saves::ReadObjectRecord<Statistic>(Kestrix::Saves::ReadBytesFile(file->string()));
+  }
+  fs::path dir;
+};
+
+// Asks the server directly, as the game would, for what it stored.
+struct ServerView {
+  explicit ServerView(Redirar::ApiSettings settings) : api(std::move(settings)) {}
+  Redirar::Response Ask(const std::function<void(Redirar::Api::Callback)>& send) {
+    Redirar::Response reply;
+    bool done = false;
+    send([&](const Redirar::Response& r) {
+      reply = r;
+      done = true;
+    });
+    for (int i = 0; i < 1000 && !done; ++i) {
+      api.Pump();
+      if (!done) api.Wait(std::chrono::milliseconds(10));
+    }
+    return reply;
+  }
+  // Signs in as the device's player; their account record.
+  Redirar::CreateUserResponseData Player(const Device& device) {
+    const auto r = Ask([&](auto cb) { api.GetDevicePlayer(device.DeviceId(), cb); });
+    EXPECT_EQ(r.code, 200) << r.body;
+    auto account = Redirar::Json::Read<Redirar::CreateUserResponseData>(r.body).value_or(Redirar::CreateUserResponseData{});
+    Kestrix::Saves::Session::GetInstance().SetPlayerKey(account.key);
+    return account;
+  }
+  Redirar::UserIntroResponseData Intro(const Redirar::CreateUserResponseData& account) {
+    const auto r = Ask([&](auto cb) { api.UserIntro(account.id, Redirar::LocalDateTimeNow(), cb); });
+    EXPECT_EQ(r.code, 200) << r.body;
+    return Redirar::Json::Read<Redirar::UserIntroResponseData>(r.body).value_or(Redirar::UserIntroResponseData{});
+  }
+  std::optional<Redirar::PositionResponseData> Position(std::uint32_t track) {
+    const auto r = Ask([&](auto cb) { api.TrackPosition(track, cb); });
+    if (r.code != 200) return std::nullopt;
+    return Redirar::Json::Read<Redirar::PositionResponseData>(r.body);
+  }
+  Redirar::GhostsResponseData Ghosts(std::uint32_t track) {
+    const auto r = Ask([&](auto cb) { api.Ghosts(track, true, true, true, cb); });
+    EXPECT_EQ(r.code, 200) << r.body;
+    return Redirar::Json::Read<Redirar::GhostsResponseData>(r.body).value_or(Redirar::GhostsResponseData{});
+  }
+  engine::Engine engine;  // the Api is a component
+  Redirar::Api api;
+};
+
+std::uint32_t Coins(const Redirar::UserIntroResponseData& intro) { return static_cast<std::uint32_t>(intro.coins); }
+
+// The balance after the race ("Coins credited: 300 (balance 100 -> 400)").
+std::uint32_t BalanceAfter(const std::string& out) {
+  std::smatch m;
+  if (!std::regex_search(out, m, std::regex("balance \\d+ -> (\\d+)\\)"))) return 0;
+  return static_cast<std::uint32_t>(std::stoul(m[1]));
+}
+
+// The number printed after `label` ("Coins credited: 700 ...").
+long Printed(const std::string& out, const std::string& label) {
+  std::smatch m;
+  if (!std::regex_search(out, m, std::regex(label + ": (-?\\d+)"))) return -1;
+  return std::stol(m[1]);
+}
+
+struct EndRaceServerTest : ::testing::Test {
+  static void SetUpTestSuite() {
+    drill = new fs::path(Redirar::Server::Testing::Secrets().dir / "fail-uploads");
+    server = new ServerProcess(
+        REDIRAR_SERVER_BINARY,
+        "sqlite:" + (Redirar::Server::Testing::Secrets().dir / "endrace.db").string(), engine::ContentDirectory().string(),
+        {"--game-version", engine::ApplicationVersion(), "--fail-uploads-while", drill->string()});
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    delete drill;
+  }
+  void SetUp() override { Online(); }
+  void TearDown() override { fs::remove(*drill); }
+  void Online() {
+    setenv("REDIRAR_SERVER_URL", "https://127.0.0.1", 1);
+    setenv("REDIRAR_SERVER_PORT", std::to_string(server->port()).c_str(), 1);
+    setenv("REDIRAR_API_USER", "game", 1);
+    setenv("REDIRAR_API_PASSWORD", Redirar::Server::Testing::TestSecrets::kPassword, 1);
+    setenv("REDIRAR_CA_FILE", Redirar::Server::Testing::Secrets().cert.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    unsetenv("REDIRAR_CONFIG");
+    setenv("REDIRAR_GAMES_SERVICE", "off", 1);  // device accounts, found by the device id
+  }
+  static void Offline() { unsetenv("REDIRAR_SERVER_URL"); }
+  Redirar::ApiSettings Settings() const {
+    Redirar::ApiSettings s;
+    s.server = Redirar::ServerDefinition{"https://127.0.0.1", static_cast<std::uint32_t>(server->port()), "test"};
+    s.User = "game";
+    s.Password = Redirar::Server::Testing::TestSecrets::kPassword;
+    s.CaFile = Redirar::Server::Testing::Secrets().cert.string();
+    return s;
+  }
+  static ServerProcess* server;
+  static fs::path* drill;
+  engine::test_support::TempDir dir;
+};
+ServerProcess* EndRaceServerTest::server = nullptr;
+fs::path* EndRaceServerTest::drill = nullptr;
+
+constexpr std::uint32_t kTrack = 1;
+
+TEST_F(EndRaceServerTest, EveryBranchOfTheSoloRoadStoresWhatTheServerAnswered) {
+  Device alpha(dir.path() / "alpha");
+  ServerView view(Settings());
+
+  // First time: new, trophies paid by the server, the server's time and ranks stored.
+  const Ran first = alpha.Race("--track 01 --skill 0.6 --seed 5 --nickname Alpha");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("Signed in: player "), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find(", Alpha\n"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("New best time!\n"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("Uploaded to the server\n"), std::string::npos) << first.out;
+  const long credited = Printed(first.out, "Coins credited");
+  EXPECT_GT(credited, 0) << first.out;
+  const auto account = view.Player(alpha);
+  const std::uint32_t balance = BalanceAfter(first.out);
+  EXPECT_EQ(Coins(view.Intro(account)), balance) << "what the game showed is what was paid";
+  auto atServer = view.Position(kTrack);
+  ASSERT_TRUE(atServer);
+  Statistic stored = alpha.Stored("track-01");
+  EXPECT_EQ(TrackTime(stored.RoundTime).ToMilliseconds(), atServer->time);
+  EXPECT_EQ(stored.WorldRank, atServer->world_position);
+  EXPECT_EQ(stored.NationalRank, atServer->national_position);
+  EXPECT_GE(stored.WorldRank, 1u);
+  EXPECT_TRUE(alpha.Find("track-01-playerBest.dat")) << "the new ghost is stored";
+
+  // The same lap again: no new time, nothing uploaded, nothing paid.
+  const Ran same = alpha.Race("--track 01 --skill 0.6 --seed 5");
+  ASSERT_EQ(same.status, 0) << same.err;
+  EXPECT_EQ(same.out.find("New best time!"), std::string::npos) << same.out;
+  EXPECT_EQ(same.out.find("Uploaded"), std::string::npos) << same.out;
+  EXPECT_EQ(Printed(same.out, "Coins credited"), 0);
+  EXPECT_EQ(Coins(view.Intro(account)), balance);
+  EXPECT_EQ(view.Position(kTrack)->time, atServer->time);
+
+  // An invalid race (through a penalty zone) counts nothing, however fast.
+  const Ran cut = alpha.Race("--track 01 --skill 0.9 --seed 5 --cut");
+  ASSERT_EQ(cut.status, 0) << cut.err;
+  EXPECT_NE(cut.out.find("invalid"), std::string::npos) << cut.out;
+  EXPECT_EQ(cut.out.find("Uploaded"), std::string::npos) << cut.out;
+  EXPECT_EQ(view.Position(kTrack)->time, atServer->time);
+  EXPECT_EQ(TrackTime(alpha.Stored("track-01").RoundTime).ToMilliseconds(), atServer->time);
+
+  // A better time: the server's new best lands in the statistic.
+  const Ran better = alpha.Race("--track 01 --skill 0.9 --seed 5");
+  ASSERT_EQ(better.status, 0) << better.err;
+  EXPECT_NE(better.out.find("New best time!"), std::string::npos) << better.out;
+  EXPECT_NE(better.out.find("Uploaded to the server\n"), std::string::npos) << better.out;
+  atServer = view.Position(kTrack);
+  EXPECT_LT(atServer->time, TrackTime(stored.RoundTime).ToMilliseconds());
+  EXPECT_EQ(TrackTime(alpha.Stored("track-01").RoundTime).ToMilliseconds(), atServer->time);
+  EXPECT_EQ(Coins(view.Intro(account)), BalanceAfter(better.out));
+  EXPECT_EQ(BalanceAfter(better.out), balance + Printed(better.out, "Coins credited"));
+}
+
+TEST_F(EndRaceServerTest, AFailedUploadIsRetriedAndKeptUntilTheServerTakesIt) {
+  Device beta(dir.path() / "beta");
+  ServerView view(Settings());
+  // A first sign-in with a slow lap, so the account exists.
+  ASSERT_EQ(beta.Race("--track 02 --skill 0.3 --seed 3 --nickname Beta").status, 0);
+  const auto account = view.Player(beta);
+  const std::uint32_t coins = Coins(view.Intro(account));
+  const auto before = view.Position(2);
+  ASSERT_TRUE(before);
+
+  // The server answers 500 to every upload: three retries, then the race is kept.
+  std::ofstream(*drill) << "on";
+  const Ran failed = beta.Race("--track 02 --skill 0.9 --seed 3");
+  ASSERT_EQ(failed.status, 0) << failed.err;
+  EXPECT_NE((failed.out + failed.err).find("The upload failed, trying again"), std::string::npos) << failed.err;
+  EXPECT_NE((failed.out + failed.err).find("Failed to upload new time 500"), std::string::npos) << failed.err;
+  EXPECT_NE(failed.out.find("Kept for upload at the next start with the server\n"), std::string::npos) << failed.out;
+  EXPECT_EQ(Printed(failed.out, "Coins credited"), 0) << "nothing shown as paid that the server did not pay";
+  EXPECT_EQ(view.Position(2)->time, before->time);
+  EXPECT_EQ(Coins(view.Intro(account)), coins);
+  const std::int64_t kept = TrackTime(beta.Stored("track-02").RoundTime).ToMilliseconds();
+  EXPECT_LT(kept, before->time) << "the device keeps the new best";
+  EXPECT_TRUE(beta.Find("pendingUploads.dat"));
+
+  // The server recovers: the next start sends the kept race, and the best survives it.
+  fs::remove(*drill);
+  const Ran next = beta.Race("--track 02 --skill 0.3 --seed 3");
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(view.Position(2)->time, kept);
+  EXPECT_GT(Coins(view.Intro(account)), coins) << "the kept race's trophies were paid";
+  EXPECT_FALSE(beta.Find("pendingUploads.dat"));
+  EXPECT_EQ(TrackTime(beta.Stored("track-02").RoundTime).ToMilliseconds(), kept);
+}
+
+TEST_F(EndRaceServerTest, AnOfflineBestIsKeptAndGoesUpAtTheNextAuthenticatedStart) {
+  Device gamma(dir.path() / "gamma");
+  Offline();
+  const Ran offline = gamma.Race("--track 03 --skill 0.8 --seed 4");
+  ASSERT_EQ(offline.status, 0) << offline.err;
+  EXPECT_EQ(offline.out.find("Signed in"), std::string::npos) << offline.out;
+  EXPECT_NE(offline.out.find("Kept for upload"), std::string::npos) << offline.out;
+  const std::int64_t kept = TrackTime(gamma.Stored("track-03").RoundTime).ToMilliseconds();
+  ASSERT_GT(kept, 0);
+
+  Online();
+  const Ran online = gamma.Race("--track 03 --skill 0.2 --seed 4 --nickname Gamma");
+  ASSERT_EQ(online.status, 0) << online.err;
+  ServerView view(Settings());
+  view.Player(gamma);
+  view.Intro(view.Player(gamma));
+  const auto atServer = view.Position(3);
+  ASSERT_TRUE(atServer) << online.out << online.err;
+  EXPECT_EQ(atServer->time, kept);
+  EXPECT_EQ(TrackTime(gamma.Stored("track-03").RoundTime).ToMilliseconds(), kept);
+}
+
+TEST_F(EndRaceServerTest, TwoPlayersSeeEachOtherInTheRanksAndGetEachOthersGhost) {
+  Device one(dir.path() / "one"), two(dir.path() / "two");
+  const Ran a = one.Race("--track 04 --skill 0.5 --seed 9 --nickname Uno");
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_NE(a.out.find("World rank: --- -> 1st\n"), std::string::npos) << a.out;
+  const Ran b = two.Race("--track 04 --skill 0.9 --seed 9 --nickname Dos");
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_NE(b.out.find("World rank: --- -> 1st\n"), std::string::npos) << b.out;
+  EXPECT_NE(b.out.find("National rank: --- -> 1st\n"), std::string::npos) << b.out;
+  // The second player raced with the first one's lap as the world best.
+  EXPECT_TRUE(two.Find("track-04-worldBest.dat")) << b.err;
+
+  ServerView view(Settings());
+  view.Intro(view.Player(one));
+  const auto uno = view.Position(4);
+  ASSERT_TRUE(uno);
+  EXPECT_EQ(uno->world_position, 2u);
+  EXPECT_EQ(uno->national_position, 2u);
+  // The world best ghost the first player gets now is the second one's upload.
+  const auto ghosts = view.Ghosts(4);
+  EXPECT_FALSE(ghosts.world.empty());
+  EXPECT_NE(ghosts.world, ghosts.personal);
+
+  // The board page as the leaderboard screen loads it: both, the faster first, and the
+  // player's own row.
+  ApiLeaderboardProvider provider(view.api, 4);
+  auto page = provider.loadRange(1, 10, std::nullopt);
+  for (int i = 0; i < 1000 && page->isLoading; ++i) {
+    view.api.Pump();
+    view.api.Wait(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(page->isLoading);
+  ASSERT_EQ(page->getRows().size(), 2u);
+  EXPECT_EQ(page->getRows()[0]->nickname, "Dos");
+  EXPECT_EQ(page->getRows()[1]->nickname, "Uno");
+  ASSERT_TRUE(page->GetPlayerRow());
+  EXPECT_EQ(page->GetPlayerRow()->placement.rank, 2u);
+  // The next run of the first player shows the new order from the server's sync.
+  const Ran again = one.Race("--track 04 --skill 0.5 --seed 9");
+  EXPECT_EQ(one.Stored("track-04").WorldRank, 2u) << again.out;
+}
+
+}  // namespace

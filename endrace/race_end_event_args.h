@@ -1,0 +1,38 @@
+#pragma once
+// The solo race result that the end of the race hands to the results screens and the
+// rewards system.
+#include <cstdint>
+#include <string>
+
+#include "progress/track_price.h"
+#include "race/track_time.h"
+
+class RaceEndEventArgs {
+ public:
+  RaceEndEventArgs() = default;
+  RaceEndEventArgs(TrackTime bestTime, TrackTime raceTime, bool isValidTime, bool isBetterTime, TrackRank worldBefore,
+                   TrackRank worldAfter, TrackRank nationalBefore, TrackRank nationalAfter, std::uint32_t worldPlayers,
+                   std::uint32_t nationalPlayers, std::string nationalFlag, std::uint32_t trophiesBefore,
+                   std::uint32_t trophiesAfter, std::uint32_t coinsBefore, std::uint32_t coinsAfter)
+      : bestTime(bestTime), raceTime(raceTime), isValidTime(isValidTime), isBetterTime(isBetterTime),
+        worldBeforeRank(worldBefore), worldAfterRank(worldAfter), nationalBeforeRank(nationalBefore),
+        nationalAfterRank(nationalAfter), worldPlayers(worldPlayers), nationalPlayers(nationalPlayers),
+        nationalFlag(std::move(nationalFlag)), trophiesBefore(trophiesBefore), trophiesAfter(trophiesAfter),
+        coinsBefore(coinsBefore), coinsAfter(coinsAfter) {}
+
+  TrackTime bestTime;  // the stored best before this race; empty for a first race
+  TrackTime raceTime;
+  bool isValidTime = false;
+  bool isBetterTime = false;  // a first time on the track or better than bestTime
+  TrackRank worldBeforeRank = TrackRank::CreateEmpty();
+  TrackRank worldAfterRank = TrackRank::CreateEmpty();
+  TrackRank nationalBeforeRank = TrackRank::CreateEmpty();
+  TrackRank nationalAfterRank = TrackRank::CreateEmpty();
+  std::uint32_t worldPlayers = 0;
+  std::uint32_t nationalPlayers = 0;
+  std::string nationalFlag;  // picture resource of the player's nationality
+  std::uint32_t trophiesBefore = 0;
+  std::uint32_t trophiesAfter = 0;
+  std::uint32_t coinsBefore = 0;
+  std::uint32_t coinsAfter = 0;
+};

@@ -1,0 +1,123 @@
+// The results screens in the game's window under a virtual X server, after a real race
+// against the real server: a new player's first finish on track 01 (the autopilot
+// driving, stepped at the physics rate), the trophy splash with its trophy page and its
+// rolling rewards, then the statistics screen; each saved as a screenshot.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "api/api.h"
+#include "app/game_window.h"
+#include "app/sign_in.h"
+#include "app/track_loading.h"
+#include "app/windowed_race.h"
+#include "app/windowed_runner.h"
+#include "endrace/end_race_interface_behaviour.h"
+#include "endrace/end_race_manager.h"
+#include "endrace/race_stats_behaviour.h"
+#include "endrace/rolling_number.h"
+#include "endrace/singleplayer_splash_screen.h"
+#include "engine/device.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/resources.h"
+#include "engine/test_support.h"
+#include "engine/ui/graphic.h"
+#include "scenes/track.h"
+#include "server/testing/server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Distinct colours of the picture: a blank or one-colour frame has a handful.
+std::size_t Colours(const fs::path& picture) {
+  int width = 0, height = 0, channels = 0;
+  unsigned char* pixels = stbi_load(picture.string().c_str(), &width, &height, &channels, 3);
+  if (!pixels) return 0;
+  std::set<std::uint32_t> colours;
+  for (int i = 0; i < width * height; ++i)
+    colours.insert(static_cast<std::uint32_t>(pixels[i * 3] << 16 | pixels[i * 3 + 1] << 8 | pixels[i * 3 + 2]));
+  stbi_image_free(pixels);
+  return colours.size();
+}
+
+TEST(ResultsWindow, ANewPlayersFirstFinishShowsTheTrophySplashThenTheStatistics) {
+  if (!app::GameWindow::DisplayNamed()) GTEST_SKIP() << "no display: run under xvfb-run";
+  engine::test_support::TempDir data;
+  engine::SetDataDirectory(data.path());
+  using Redirar::Server::Testing::ServerProcess;
+  ServerProcess server(REDIRAR_SERVER_BINARY,
+                       "sqlite:" + (Redirar::Server::Testing::Secrets().dir / "results-window.db").string(),
+                       engine::ContentDirectory().string(), {"--game-version", engine::ApplicationVersion()});
+  setenv("REDIRAR_SERVER_URL", "https://127.0.0.1", 1);
+  setenv("REDIRAR_SERVER_PORT", std::to_string(server.port()).c_str(), 1);
+  setenv("REDIRAR_API_USER", "game", 1);
+  setenv("REDIRAR_API_PASSWORD", Redirar::Server::Testing::TestSecrets::kPassword, 1);
+  setenv("REDIRAR_CA_FILE", Redirar::Server::Testing::Secrets().cert.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", data.path().c_str(), 1);
+  unsetenv("REDIRAR_CONFIG");
+  setenv("REDIRAR_GAMES_SERVICE", "off", 1);
+
+  std::unique_ptr<app::GameWindow> window = app::GameWindow::Open({});
+  ASSERT_TRUE(window) << "the window did not open";
+  engine::Engine engine;
+  const auto track = app::RegisterWindowedRaces(engine, "01", app::WindowedDriver::Autopilot, 0.8f, 7u);
+  app::HeadlessSignInOptions player;
+  player.nickname = "Window";
+  app::RegisterTrackLoading(engine, track->SceneName());
+  ASSERT_TRUE(app::SignInHeadless(engine, player, app::kLoadingScene, track->SceneName()).online);
+
+  const float dt = engine.time().fixedDeltaTime;
+  auto step = [&] {
+    engine.Frame(dt);
+    if (Redirar::Api::GetInstance().InFlight() > 0) Redirar::Api::GetInstance().Wait(std::chrono::milliseconds(5));
+  };
+  EndRaceManager* end = nullptr;
+  for (int frame = 0; frame < 300 * 50 && !(end && end->Ended()); ++frame) {
+    step();
+    if (!end) end = engine.ActiveScene().FindComponent<EndRaceManager>(true);
+  }
+  ASSERT_TRUE(end && end->Ended()) << "the race did not end";
+  const RaceEndEventArgs args = *end->Result();
+  EXPECT_TRUE(end->TimeUploadedToServer());
+  EXPECT_GT(args.coinsAfter, args.coinsBefore);
+  auto* splash = engine.ActiveScene().FindComponent<SingleplayerSplashScreen>(true);
+  ASSERT_NE(splash, nullptr);
+  ASSERT_TRUE(splash->gameObject().ActiveInHierarchy()) << "a first finish beats trophies";
+  EXPECT_EQ(splash->Page(), "Bronze");
+
+  const fs::path dir(REDIRAR_TEST_BINARY_DIR);
+  auto shoot = [&](const std::string& name, std::uint64_t frames) {
+    const fs::path picture = dir / name;
+    fs::remove(picture);
+    app::WindowedOptions run;
+    run.maxFrames = frames;
+    run.screenshot = picture;
+    EXPECT_TRUE(app::RunWindowed(engine, *window, std::move(run)).screenshotSaved) << name;
+    return picture;
+  };
+  EXPECT_GT(Colours(shoot("results_splash_trophy.png", 20)), 20u);
+
+  // On to the rewards page: the coins and ranks count up there.
+  for (int frame = 0; frame < 50 * 20 && splash->Page() != "Info"; ++frame) step();
+  ASSERT_EQ(splash->Page(), "Info");
+  for (int frame = 0; frame < 100; ++frame) step();  // two seconds: the numbers have rolled
+  EXPECT_GT(Colours(shoot("results_splash_rewards.png", 10)), 20u);
+  const auto* coins = splash->parts.coinsBalance->text;
+  EXPECT_EQ(coins->text, std::to_string(args.coinsAfter).size() > 3 ? coins->text : std::to_string(args.coinsAfter));
+
+  auto* results = engine.ActiveScene().FindComponent<EndRaceInterfaceBehaviour>(true);
+  for (int frame = 0; frame < 50 * 20 && !results->ShowingStats(); ++frame) step();
+  ASSERT_TRUE(results->ShowingStats());
+  for (int frame = 0; frame < 150; ++frame) step();  // slid in, ranks counted
+  EXPECT_GT(Colours(shoot("results_statistics.png", 20)), 20u);
+  auto* stats = engine.ActiveScene().FindComponent<RaceStatsBehaviour>(true);
+  EXPECT_EQ(stats->texts.worldRank->text->text, "1st");
+  engine::SetDataDirectory({});
+}
+
+}  // namespace

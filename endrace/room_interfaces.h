@@ -1,0 +1,50 @@
+#pragma once
+// What the end of a race needs of a multiplayer room. The rooms themselves live in the
+// multiplayer subsystem, which implements these; a solo race has no room state.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/event.h"
+#include "progress/track_price.h"
+#include "race/track_time.h"
+
+// The room result the multiplayer results screen shows.
+struct MultiplayerEndData {
+  TrackRank placement = TrackRank::CreateEmpty();
+  std::uint32_t coinsBefore = 0, coinsAfter = 0, fuelBefore = 0, fuelAfter = 0;
+  TrackRank worldBefore = TrackRank::CreateEmpty(), worldAfter = TrackRank::CreateEmpty();
+  std::uint64_t worldPlayers = 0;
+  TrackRank nationalBefore = TrackRank::CreateEmpty(), nationalAfter = TrackRank::CreateEmpty();
+  std::uint64_t nationalPlayers = 0;
+  std::string nationalFlag;
+};
+
+class RoomState {
+ public:
+  virtual ~RoomState() = default;
+  // A room's track is loaded: this race is the room's.
+  virtual bool HasLoadedTrack() const = 0;
+  virtual bool HasFinished() const = 0;
+  virtual std::uint32_t RoomId() const = 0;
+  // The player's time in the room so far, empty before the first.
+  virtual TrackTime PlayerTime() const = 0;
+  virtual TrackTime LeaderTime() const = 0;
+  // The player's place in the room and the point rankings before and after it.
+  virtual MultiplayerEndData Result() const = 0;
+  // Raised when the room's race window closes.
+  virtual engine::Event<>& OnRaceEnd() = 0;
+};
+
+class RoomTimeFetcher {
+ public:
+  virtual ~RoomTimeFetcher() = default;
+  virtual void FetchTimes(std::function<void()> fetched) = 0;
+};
+
+class RoomFinisher {
+ public:
+  virtual ~RoomFinisher() = default;
+  virtual void FinishRoom(std::function<void()> finished) = 0;
+};

@@ -1,0 +1,205 @@
+#include "leaderboards/leaderboard.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "api/api.h"
+#include "api/race_records.h"
+#include "progress/game_settings.h"
+
+namespace {
+
+float Seconds(std::int64_t ms) { return TrackTime::createFromMilliseconds(ms).seconds(); }
+
+std::vector<Redirar::EarnedTrophy> Earned(const std::vector<TrophyData>& rewards) {
+  std::vector<Redirar::EarnedTrophy> earned;
+  for (const TrophyData& r : rewards) earned.push_back({TrophyName(r.type), static_cast<std::int32_t>(r.coins)});
+  return earned;
+}
+
+void StoreActual(GameSettings& settings) {
+  try {
+    settings.save(settings.ActualStats());
+  } catch (const std::exception& e) {
+    spdlog::error("Could not store the race's record: {}", e.what());
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Leaderboard> Leaderboard::Create(Redirar::Api& api, GameSettings& settings) {
+  if (api.authenticated()) return std::make_unique<ApiLeaderboard>(api, settings);
+  return std::make_unique<OfflineLeaderboard>(settings);
+}
+
+engine::Routine ApiLeaderboard::UploadTime(TrackData track, std::int64_t totalMilliseconds,
+                                           std::vector<std::int64_t> splitTimes, std::vector<TrophyData> rewards,
+                                           std::string ghost, std::function<void()> onDone,
+                                           std::function<void(std::int32_t)> onError) {
+  Redirar::PendingResponse reply;
+  api_.FinishedRace(track.id, totalMilliseconds, std::move(splitTimes), Earned(rewards), std::move(ghost),
+                    reply.Callback());
+  const Redirar::Response& r = co_await reply;
+  if (r.code != kUploaded) {
+    if (onError) onError(r.code);
+    co_return;
+  }
+  auto data = Redirar::Json::Read<Redirar::UploadTimeResponseData>(r.body);
+  if (!data) {
+    // The server took the time; only its answer is unreadable. The ranks come with the
+    // next start-up's sync.
+    spdlog::error("The upload reply could not be read");
+  } else {
+    Statistic& actual = settings_.ActualStats();
+    actual.RoundTime = Seconds(data->player.time);
+    actual.WorldRank = data->player.world_position;
+    actual.NationalRank = data->player.national_position;
+    actual.WorldRecord = Seconds(data->world_record);
+    actual.NationalRecord = Seconds(data->national_record);
+    StoreActual(settings_);
+  }
+  if (onDone) onDone();
+}
+
+engine::Routine ApiLeaderboard::SyncTrack(TrackData track) {
+  Redirar::PendingResponse reply;
+  api_.TrackPosition(static_cast<std::uint32_t>(track.id), reply.Callback());
+  const Redirar::Response& r = co_await reply;
+  auto data = r.code == 200 ? Redirar::Json::Read<Redirar::PositionResponseData>(r.body) : std::nullopt;
+  if (!data) {
+    spdlog::error("Track position of {}: {} {}", track.scene, r.code, r.body);
+    co_return;
+  }
+  Statistic& actual = settings_.ActualStats();
+  actual.WorldRank = data->world_position;
+  actual.RoundTime = Seconds(data->time);
+  actual.WorldRecord = Seconds(data->world_record);
+  StoreActual(settings_);
+}
+
+engine::Routine OfflineLeaderboard::UploadTime(TrackData track, std::int64_t totalMilliseconds,
+                                               std::vector<std::int64_t> splitTimes, std::vector<TrophyData> rewards,
+                                               std::string ghost, std::function<void()> onDone,
+                                               std::function<void(std::int32_t)>) {
+  co_await engine::WaitSeconds(1);
+  time_ = totalMilliseconds;
+  spdlog::debug("Track: {} {} ms", track.name, totalMilliseconds);
+  // Without the server the device is the only place the new best lives until the next
+  // authenticated start sends it: the race's record becomes the track's, and the race
+  // waits in the pending uploads.
+  Statistic& actual = settings_.ActualStats();
+  actual.RoundTime = Seconds(totalMilliseconds);
+  StoreActual(settings_);
+  try {
+    PendingUploads pending = settings_.load<PendingUploads>("pendingUploads").value_or(PendingUploads{});
+    pending.Add({std::move(track), totalMilliseconds, std::move(splitTimes), std::move(rewards), std::move(ghost)});
+    settings_.save(pending);
+  } catch (const std::exception& e) {
+    spdlog::error("Could not keep the race for a later upload: {}", e.what());
+  }
+  if (onDone) onDone();
+}
+
+engine::Routine OfflineLeaderboard::SyncTrack(TrackData) {
+  co_await engine::WaitSeconds(1);
+  Statistic& actual = settings_.ActualStats();
+  actual.WorldRank = 0;
+  actual.RoundTime = actual.WorldRecord = Seconds(time_);
+  StoreActual(settings_);
+}
+
+void PendingUploads::Add(TimeUploader upload) {
+  for (TimeUploader& u : uploads)
+    if (u.track.id == upload.track.id) {
+      if (upload.totalMilliseconds < u.totalMilliseconds) u = std::move(upload);
+      return;
+    }
+  uploads.push_back(std::move(upload));
+}
+
+namespace {
+
+struct PendingSender : std::enable_shared_from_this<PendingSender> {
+  Redirar::Api& api;
+  GameSettings& settings;
+  std::function<void()> done;
+  PendingUploads pending;
+  std::size_t next = 0;
+  PendingUploads kept;
+
+  PendingSender(Redirar::Api& api, GameSettings& settings, std::function<void()> done)
+      : api(api), settings(settings), done(std::move(done)) {}
+
+  void Next() {
+    if (next >= pending.uploads.size()) return Finish();
+    const TimeUploader& u = pending.uploads[next];
+    api.FinishedRace(u.track.id, u.totalMilliseconds, u.splits, Earned(u.rewards), u.ghost,
+                     [self = shared_from_this()](const Redirar::Response& r) { self->Answered(r); });
+  }
+  void Answered(const Redirar::Response& r) {
+    const TimeUploader& u = pending.uploads[next];
+    if (r.code == 201) {
+      spdlog::info("Sent the race kept from offline play on {}", u.track.scene);
+    } else if (r.code >= 400 && r.code < 500) {
+      spdlog::warn("The server refused the race kept from offline play on {}: {} {}", u.track.scene, r.code, r.body);
+    } else {
+      kept.uploads.push_back(u);
+    }
+    ++next;
+    Next();
+  }
+  void Finish() {
+    try {
+      if (kept.uploads.empty())
+        settings.Delete(pending.GetObjectId());
+      else
+        settings.save(kept);
+    } catch (const std::exception& e) {
+      spdlog::error("Could not update the races kept for upload: {}", e.what());
+    }
+    if (done) done();
+  }
+};
+
+}  // namespace
+
+void SendPendingUploads(Redirar::Api& api, GameSettings& settings, std::function<void()> done) {
+  auto sender = std::make_shared<PendingSender>(api, settings, std::move(done));
+  sender->pending = settings.load<PendingUploads>("pendingUploads").value_or(PendingUploads{});
+  sender->Next();
+}
+
+using nlohmann::json;
+
+json Kestrix::Saves::ObjectRecord<PendingUploads>::Write(const PendingUploads& p) {
+  json list = json::array();
+  for (const TimeUploader& u : p.uploads) {
+    json rewards = json::array();
+    for (const TrophyData& r : u.rewards) rewards.push_back({static_cast<int>(r.type), r.coins});
+    list.push_back({{"track", u.track.id},
+                    {"scene", u.track.scene},
+                    {"time", u.totalMilliseconds},
+                    {"splits", u.splits},
+                    {"rewards", rewards},
+                    {"ghost", u.ghost}});
+  }
+  return {{"uploads", list}};
+}
+
+PendingUploads Kestrix::Saves::ObjectRecord<PendingUploads>::Read(const json& f) {
+  PendingUploads p;
+  for (const json& u : f.at("uploads")) {
+    TimeUploader t;
+    t.track.id = u.at("track").get<std::int32_t>();
+    t.track.scene = u.at("scene").get<std::string>();
+    t.totalMilliseconds = u.at("time").get<std::int64_t>();
+    t.splits = u.at("splits").get<std::vector<std::int64_t>>();
+    for (const json& r : u.at("rewards"))
+      t.rewards.push_back({static_cast<TrophyType>(std::clamp(r.at(0).get<int>(), 0, 4)), r.at(1).get<std::uint32_t>()});
+    t.ghost = u.at("ghost").get<std::string>();
+    p.uploads.push_back(std::move(t));
+  }
+  return p;
+}
