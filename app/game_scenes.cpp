@@ -1,4 +1,5 @@
 #include "app/game_scenes.h"
+#include "app/sign_in.h"
 
 #include <algorithm>
 #include <map>
@@ -33,6 +34,7 @@ std::vector<engine::Vector2> NormalisedOutline(const Redirar::Track& track) {
 
 void RegisterGameScenes(engine::Engine& engine, const GameScenesOptions& options) {
   Redirar::RaceScenesOptions scenes;
+  UseDesktopServices(scenes);
   scenes.controls = !options.autopilot;
   // A player's races teach what the player has not seen yet; the autopilot reads nothing.
   scenes.storedTutorial = !options.autopilot;

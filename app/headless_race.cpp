@@ -103,6 +103,7 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
   bool restart = false;
   RaceScene race;
   Redirar::RaceScenesOptions scenes;
+  UseDesktopServices(scenes);
   scenes.track = options.track;  // the other tracks are never raced here
   scenes.seed = options.seed;
   scenes.shadows = false;

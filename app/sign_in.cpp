@@ -15,6 +15,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "fuel/fuel_startup.h"
+#include "scenes/race_scenes.h"
 #include "menus/popups.h"
 #include "progress/game_settings.h"
 #include "saves/session.h"
@@ -52,15 +53,27 @@ Redirar::GamesService* DesktopGamesService() {
   return games.get();
 }
 
-Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro) {
+Kestrix::FuelStartup& DesktopFuel() {
   static Kestrix::FuelStartup fuel;
+  return fuel;
+}
+
+Tracking::Analytics& DesktopAnalytics() { return Tracking::AnalyticsInitializer::GetInstance().analytics(); }
+
+void UseDesktopServices(Redirar::RaceScenesOptions& scenes) {
+  scenes.analytics = &DesktopAnalytics();
+  scenes.gamesService = DesktopGamesService();
+  scenes.fuelInitializer = &DesktopFuel();
+}
+
+Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro) {
   static Kestrix::Customizations::CustomizationSkinsLoader skins;
   Redirar::IntroSceneOptions options;
-  options.steps.states.push_back(&fuel);
-  options.steps.fuelInitializer = &fuel;
+  options.steps.states.push_back(&DesktopFuel());
+  options.steps.fuelInitializer = &DesktopFuel();
   options.steps.skins = &skins;
   options.levelAfterIntro = std::move(levelAfterIntro);
-  options.analytics = &Tracking::AnalyticsInitializer::GetInstance().analytics();
+  options.analytics = &DesktopAnalytics();
   static Tracking::NullPushService devicePush;
   static Redirar::OneSignalBehaviour push(devicePush);
   options.steps.push = &push;

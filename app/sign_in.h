@@ -13,7 +13,26 @@
 #include "startup/games_service.h"
 #include "startup/intro_scene.h"
 
+namespace Kestrix {
+class FuelStartup;
+}
+namespace Tracking {
+class Analytics;
+}
+namespace Redirar {
+class GamesService;
+struct RaceScenesOptions;
+}  // namespace Redirar
+
 namespace app {
+
+// The desktop's process-wide services, shared by the start-up and the races: the fuel
+// set-up, the chosen analytics, the local games service (nullptr when turned off).
+Kestrix::FuelStartup& DesktopFuel();
+Tracking::Analytics& DesktopAnalytics();
+Redirar::GamesService* DesktopGamesService();
+// Gives the race scenes those services (the end of a race reports and hands out fuel).
+void UseDesktopServices(Redirar::RaceScenesOptions& scenes);
 
 // What the desktop's start-up is built with. `levelAfterIntro` is where it goes next.
 Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro);

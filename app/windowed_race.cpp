@@ -1,4 +1,5 @@
 #include "app/windowed_race.h"
+#include "app/sign_in.h"
 
 #include "app/audio_device.h"
 #include "app/race_sounds.h"
@@ -97,6 +98,7 @@ std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engi
                                                             WindowedDriver driver, float skill,
                                                             std::optional<std::uint32_t> seed, engine::Vector3* grid) {
   Redirar::RaceScenesOptions scenes;
+  UseDesktopServices(scenes);
   scenes.seed = seed;
   scenes.controls = driver != WindowedDriver::Autopilot;
   // Someone at the keys meets the tutorials a new player meets; the autopilot reads none.

@@ -254,7 +254,12 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
       co_await UploadSaveFile();
       co_await UpdateTrophiesPosition();
     }
-    co_await NewPlayerFuel(trophiesBefore, trophiesAfter);
+    // The second trophy sets the new player's tank up at the server, which knows of the
+    // trophies only once it took the time.
+    if (TimeUploadedToServer())
+      co_await NewPlayerFuel(trophiesBefore, trophiesAfter);
+    else
+      co_await engine::NextFrame();
     if (data.overlay) data.overlay->HideLoading();
     const Statistic uploaded = StoredTrackStatistic();
     SaveShadowCar(uploaded.NationalRank == 1, uploaded.WorldRank == 1);
