@@ -10,7 +10,6 @@
 #include "endrace/race_stats_behaviour.h"
 #include "endrace/rewards_system_behaviour.h"
 #include "engine/game_object.h"
-#include "engine/vehicle/car_dynamics.h"
 #include "ghosts/car_data_collector.h"
 #include "ghosts/ghost_upload.h"
 #include "leaderboards/trophies_positions.h"
@@ -59,15 +58,6 @@ void EndRaceManager::OnStart() {
   settings_->resetActualStatistic();
   // A room that ended while its track was loading ends this race at once.
   if (data.multiplayer && data.multiplayer->HasLoadedTrack() && data.multiplayer->HasFinished()) EndMultiplayer();
-}
-
-// The race's top speed, in the unit the player reads speeds in, as the statistic keeps it.
-void EndRaceManager::OnPhysicsStep() {
-  if (!data.car || !data.raceTimeController || !data.raceTimeController->IsTimeRunning()) return;
-  auto* dynamics = data.car->GetComponent<Kestrix::Car::CarDynamics>();
-  if (!dynamics || !settings_) return;
-  const float kmh = std::fabs(dynamics->Speed()) * 3.6f;
-  settings_->ActualStats().TopSpeed(settings_->SpeedUnit() == Statistic::kMph ? kmh / Statistic::kKilometresPerMile : kmh);
 }
 
 Statistic EndRaceManager::StoredTrackStatistic() const {

@@ -134,7 +134,6 @@ class EndRaceManager : public engine::BaseBehaviour {
 
  protected:
   void OnStart() override;
-  void OnPhysicsStep() override;
   void OnEnable() override;
   void OnDisable() override { subscriptions_.Clear(); }
   std::vector<Dependency> Dependencies() const override;

@@ -26,7 +26,6 @@
 #include "menus/popup_builders.h"
 #include "menus/popups.h"
 #include "race/race_buttons.h"
-#include "race/solo_race_end.h"
 #include "race/pause_menu_behaviour.h"
 #include "race/ui_builders.h"
 #include "progress/game_settings.h"
