@@ -10,6 +10,7 @@
 #include "engine/ui/canvas.h"
 #include "race/race_behaviour.h"
 #include "race/race_state_machine_behaviour.h"
+#include "services/analytics_initializer.h"
 
 std::vector<engine::BaseBehaviour::Dependency> EndRaceInterfaceBehaviour::Dependencies() const {
   return {{"endRace", data.endRace != nullptr},
@@ -55,6 +56,7 @@ void EndRaceInterfaceBehaviour::OnRaceEnd(const RaceEndEventArgs& args) {
         a.Process({static_cast<std::uint32_t>(splashTrophies_.size())}, *data.achievements);
   }
   if (splashTrophies_.empty() || !data.splashScreen) return PlayStatsAnimation();
+  Tracking::AnalyticsInitializer::GetInstance().analytics().LogScreen("TrophySplash");
   data.splashScreen->Activate(splashTrophies_, args.worldBeforeRank, args.worldAfterRank, args.nationalBeforeRank,
                               args.nationalAfterRank, args.worldPlayers, args.nationalPlayers, args.nationalFlag,
                               args.trophiesBefore, args.trophiesAfter, args.coinsBefore, args.coinsAfter);
@@ -64,6 +66,7 @@ void EndRaceInterfaceBehaviour::PlayStatsAnimation() { StartRoutine(Stats()); }
 
 engine::Routine EndRaceInterfaceBehaviour::Stats() {
   showingStats_ = true;
+  Tracking::AnalyticsInitializer::GetInstance().analytics().LogScreen("Results");
   if (data.raceStats) data.raceStats->Activate();
   if (data.machine) data.machine->Machine().SetTrigger("RaceStats");
   if (data.raceStats) co_await data.raceStats->AnimateIn();
