@@ -149,6 +149,7 @@ void Autoplay::AddRound(int round) {
              if (a.MenuScreen() != "Tracks") return Outcome::Wait();
              std::vector<engine::Button*> open;
              for (engine::Button* b : a.PressableButtons())
+               // A locked tile says so, or offers the unlock once the coins cover it.
                if (IsTrackSceneName(b->gameObject().Name()) && Caption(*b).find("Locked") == std::string::npos &&
                    Caption(*b).find("Unlock") == std::string::npos)
                  open.push_back(b);
