@@ -1,24 +1,17 @@
 #pragma once
-// The achievements a finished race can earn, each a condition on what the race did and
-// a report to the achievement service when it holds. The identifiers are the platform
-// service's and come from configuration.
+// The results screen's achievement: a condition on the trophies the race beat, and a
+// report to the achievement service when it holds. (The seven race achievements live
+// with the achievement service, services/achievements.h.)
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <memory>
 #include <vector>
 
-#include "race/track_time.h"
 
 namespace Redirar {
 class GamesService;
 }
-
-struct FinishedRaceData {
-  std::uint16_t TopSpeed = 0;  // km/h
-  Penalty::PenaltyTime penalties;
-  float reactionTime = 0;
-};
 
 class AchievementReporter {
  public:
@@ -53,16 +46,6 @@ struct Achievement {
       reporter.Increment(id, step);
   }
 };
-
-// The configured identifiers of the race achievements, in table order: top speed 200,
-// 225, 250 and 275 km/h without penalty, a reaction under 0.05 s, a clean race, and
-// clean races counted.
-struct RaceAchievementIds {
-  std::vector<std::string> ids{"race_top_speed_200", "race_top_speed_225", "race_top_speed_250",
-                               "race_top_speed_275", "race_quick_reaction", "race_clean", "race_clean_count"};
-};
-
-std::vector<Achievement<FinishedRaceData>> RaceAchievements(const RaceAchievementIds& ids = {});
 
 struct EarnedTrophiesData {
   std::uint32_t trophies = 0;

@@ -25,6 +25,7 @@
 #include "saves/base64.h"
 #include "saves/cloud.h"
 #include "saves/session.h"
+#include "services/achievements.h"
 #include "services/analytics.h"
 #include "startup/player_behaviour.h"
 #include "startup/startup_steps.h"
@@ -54,7 +55,8 @@ void EndRaceManager::OnStart() {
   if (data.overlay) data.overlay->gameObject().SetActive(false);
   leaderboard = Leaderboard::Create(*server_, *settings_);
   cloud = Kestrix::Saves::Cloud::Create(*server_);
-  achievements = RaceAchievements();
+  raceAchievements = Vornalis::Achievements::RaceAchievements(
+      Vornalis::Achievements::AchievementReporterFactory::CreateReporter());
   settings_->resetActualStatistic();
   // A room that ended while its track was loading ends this race at once.
   if (data.multiplayer && data.multiplayer->HasLoadedTrack() && data.multiplayer->HasFinished()) EndMultiplayer();
@@ -268,16 +270,13 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
   const std::uint32_t nationalAfter = trophies.nationalRank;
   PopulateRaceStatsWithData(trackNationalRank, trackWorldRank);
 
-  if (isValidTime && data.achievements) {
-    FinishedRaceData finished;
+  if (isValidTime) {
+    Vornalis::Achievements::FinishedRaceData finished;
     const float kmh = settings_->ActualStats().TopSpeedInKmh(settings_->SpeedUnit());
     finished.TopSpeed = static_cast<std::uint16_t>(std::clamp(kmh, 0.0f, 65535.0f));
     finished.penalties = Penalty::PenaltyTime(RaceTimeController::penalties);
     finished.reactionTime = settings_->ActualStats().StartReaction;
-    for (const auto& a : achievements) {
-      a.Process(finished, *data.achievements);
-      co_await engine::NextFrame();
-    }
+    for (const auto& a : raceAchievements) co_await a->process(finished);
   }
 
   co_await EndCameraAndFadeOut();

@@ -34,6 +34,7 @@
 #include "engine/routine.h"
 #include "leaderboards/leaderboard.h"
 #include "saves/cloud.h"
+#include "services/achievements.h"
 #include "progress/trophy.h"
 
 class CarDataCollector;
@@ -59,6 +60,9 @@ class RaceStateMachineBehaviour;
 namespace Tracking {
 class Analytics;
 }
+namespace Vornalis::Achievements {
+class Achievement;
+}
 class RaceStatsBehaviour;
 class RewardsSystemBehaviour;
 
@@ -77,7 +81,7 @@ struct EndRaceManagerData {
   Redirar::Fade* overlay = nullptr;
   RaceStatsBehaviour* raceStats = nullptr;
   Redirar::FuelInitializer* fuelInitializer = nullptr;
-  AchievementReporter* achievements = nullptr;  // nullptr: none reported
+  AchievementReporter* achievements = nullptr;  // the results' trophy achievement; nullptr: none
   RoomState* multiplayer = nullptr;             // nullptr: no rooms in this game
   RoomTimeFetcher* downloader = nullptr;
   RoomFinisher* finisher = nullptr;
@@ -130,7 +134,7 @@ class EndRaceManager : public engine::BaseBehaviour {
   std::unique_ptr<Leaderboard> leaderboard;
   std::unique_ptr<Kestrix::Saves::Cloud> cloud;
   std::unique_ptr<Leaderboard> keeper_;  // keeps a given-up upload on the device
-  std::vector<Achievement<FinishedRaceData>> achievements;
+  std::vector<std::unique_ptr<Vornalis::Achievements::Achievement>> raceAchievements;
 
  protected:
   void OnStart() override;
