@@ -148,7 +148,9 @@ TEST(WindowSmoke, RealKeyPressesDriveTheCarAwayFromASlopedGrid) {
                         << "xdotool windowfocus --sync \"$window\"\n"
                         << "for i in $(seq 12); do xdotool key Return; sleep 0.5; done\n"
                         << "xdotool keydown Up\n"
-                        << "for i in $(seq 10); do xdotool key Return; sleep 0.5; done\n"
+                        // A loaded machine may take many seconds to show the popups, so Return
+                        // goes on being pressed for as long as the game runs, not for a fixed while.
+                        << "while kill -0 \"$game\" 2>/dev/null; do xdotool key Return; sleep 0.5; done\n"
                         << "wait $game; status=$?\n"
                         << "xdotool keyup Up\n"
                         << "exit $status\n";
