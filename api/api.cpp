@@ -172,7 +172,7 @@ void Api::MakeTexRequest(std::string_view endpoint, TextureCallback callback) {
     static_cast<Response&>(response) = PlainResponse(result);
     if (result.transferred) {
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(result.body.data());
-      response.tex.LoadImage(std::span(bytes, result.body.size()));
+      response.decoded = response.tex.LoadImage(std::span(bytes, result.body.size()));
     }
     callback(response);
   });

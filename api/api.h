@@ -48,6 +48,7 @@ struct Response {
 
 struct TextureResponse : Response {
   Texture tex;
+  bool decoded = false;  // the body was a picture within the size limits
 };
 
 // A reply a routine can co_await. Copies share the one reply.

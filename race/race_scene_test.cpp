@@ -54,8 +54,9 @@ struct RaceSceneFixture {
       options.reload = [this] { ++reloads; };
       race = AddRaceToTrackScene(scene, records, options);
     });
-    engine.LoadScene(track->SceneName());
     ads = &Kestrix::Adverts::AdvertManager::GetInstance();
+    ads->RegisterPlayer({[] { return true; }, [this] { return tutorial.FirstLap() || tutorial.Customization(); }});
+    engine.LoadScene(track->SceneName());
   }
 
   void Frames(int n) {
@@ -197,7 +198,7 @@ TEST(RaceScene, FirstFalseStartIsExplainedLaterOnesRestart) {
 
 TEST(RaceScene, FirstLapTutorialFreezesTheRaceUntilItsLastPage) {
   RaceSceneFixture f(Redirar::Tutorial(0x40));
-  EXPECT_FALSE(f.ads->waiting);
+  EXPECT_FALSE(f.ads->isWaiting);
   f.Frames(60);
   EXPECT_EQ(f.engine.time().timeScale, 0.0f);
   engine::Button& next = f.ButtonNamed("RaceTutorial/Pages/Next");
@@ -209,7 +210,7 @@ TEST(RaceScene, FirstLapTutorialFreezesTheRaceUntilItsLastPage) {
   EXPECT_EQ(f.engine.time().timeScale, 1.0f);
   EXPECT_TRUE(f.tutorial.FirstLap());
   EXPECT_GE(f.persists, 2);
-  EXPECT_TRUE(f.ads->waiting);
+  EXPECT_TRUE(f.ads->isWaiting);
   EXPECT_EQ(f.engine.ActiveScene().Find("RaceTutorial"), nullptr);
 }
 

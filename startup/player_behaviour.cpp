@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "progress/game_settings.h"
+#include "services/advert_manager.h"
 
 void PlayerBehaviour::OnCreate() {
   GameSettings& settings = GameSettings::GetInstance();
@@ -16,6 +17,20 @@ void PlayerBehaviour::OnCreate() {
   player.tutorial = profile.tutorial;
   player.showAdverts = profile.showAdverts;
   if (playerState) player.trophies = playerState->GetTrophies();
+  auto& ads = Kestrix::Adverts::AdvertManager::GetInstance();
+  if (!player.getShowAdverts()) ads.DisableAdverts();
+  advertToken_ = ads.RegisterPlayer({[this] { return showAdverts(); },
+                                     [this] { return tutorial().FirstLap() || tutorial().Customization(); }});
+}
+
+void PlayerBehaviour::OnDestroy() {
+  if (Kestrix::Adverts::AdvertManager::HasInstance())
+    Kestrix::Adverts::AdvertManager::GetInstance().UnregisterPlayer(advertToken_);
+}
+
+void PlayerBehaviour::DisableAdverts() {
+  player.disableAdverts();
+  Kestrix::Adverts::AdvertManager::GetInstance().DisableAdverts();
 }
 
 Player::GooglePlayPlayer PlayerBehaviour::GetNewGooglePlayPlayer() const {

@@ -46,7 +46,8 @@ class PlayerBehaviour : public engine::BaseBehaviour {
   void UnlockDifficulty(const Difficulty& difficulty, std::uint32_t price);
   void ClampedPayCurrency(std::uint32_t amount) { player.pay(std::min(amount, currency())); }
   void AddCurrency(std::uint32_t amount) { player.addCurrency(amount); }
-  void DisableAdverts() { player.disableAdverts(); }
+  // For the rest of the run, too: the advert manager stops pacing.
+  void DisableAdverts();
   void Persist();
   void Reset();
 
@@ -57,10 +58,12 @@ class PlayerBehaviour : public engine::BaseBehaviour {
 
  protected:
   void OnCreate() override;
+  void OnDestroy() override;
   std::vector<Dependency> Dependencies() const override {
     return {{"nationalities", nationalities != nullptr}, {"tracksList", tracksList != nullptr}};
   }
 
  private:
   Player::GooglePlayPlayer player;
+  int advertToken_ = 0;
 };
