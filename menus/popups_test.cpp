@@ -6,28 +6,12 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "menus/popup_fixture.h"
 #include "menus/popup_builders.h"
 #include "menus/popups.h"
 
 namespace Redirar {
 namespace {
-
-struct PopupFixture : ::testing::Test {
-  engine::Engine engine;
-  engine::ScriptedInput* keys = nullptr;
-  std::unique_ptr<engine::Input> input;
-  engine::Canvas* canvas = nullptr;
-
-  void SetUp() override {
-    auto source = std::make_unique<engine::ScriptedInput>();
-    keys = source.get();
-    input = std::make_unique<engine::Input>(engine, std::move(source));
-    engine.RegisterScene("screen", [this](engine::Scene& s) { canvas = &AddPopupCanvas(s, "Popups"); });
-    engine.LoadScene("screen");
-    engine.Frame(0.02f);
-  }
-  engine::Scene& scene() { return engine.ActiveScene(); }
-};
 
 TEST_F(PopupFixture, ReopenedConfirmRunsOnlyTheLatestAnswers) {
   ConfirmPopupBehaviour& confirm = BuildConfirmPopup(scene(), canvas->gameObject(), "Confirm");

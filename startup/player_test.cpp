@@ -7,6 +7,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
+#include "menus/popup_fixture.h"
 #include "menus/popup_builders.h"
 #include "progress/game_settings.h"
 #include "startup/player_behaviour.h"
@@ -129,24 +130,6 @@ TEST(PlayerState, PointsStreaksAndAge) {
   EXPECT_FALSE(state.IsUnlockedCustomizationsLoaded());  // no add-ons owned
   EXPECT_EQ(Kestrix::PlayerState::GetInstance(), &state);
 }
-
-struct PopupFixture : ::testing::Test {
-  engine::Engine engine;
-  engine::ScriptedInput* keys = nullptr;
-  std::unique_ptr<engine::Input> input;
-  engine::Canvas* canvas = nullptr;
-  void SetUp() override {
-    auto source = std::make_unique<engine::ScriptedInput>();
-    keys = source.get();
-    input = std::make_unique<engine::Input>(engine, std::move(source));
-    engine.RegisterScene("intro", [this](engine::Scene& s) { canvas = &AddPopupCanvas(s, "Popups"); });
-    engine.LoadScene("intro");
-    engine.Frame(0.02f);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine.Frame(0.02f);
-  }
-};
 
 TEST_F(PopupFixture, NicknameIsTrimmedCheckedAndTypedFromTheKeyboard) {
   NicknamePopupBehaviour& popup = BuildNicknamePopup(engine.ActiveScene(), canvas->gameObject());
