@@ -102,10 +102,12 @@ struct Visit {
 };
 const std::vector<Visit> kVisits{
     {{"Tile Race", "Difficulty1", "track-01"}, {"Race", "Tracks", "Track"}, {"Tracks", "Race", "MainMenu"}},
-    {{"Tile Race", "Difficulty1", "track-02", "Leaderboard"}, {"Race", "Tracks", "Track", "Leaderboards"}, {"MainMenu"}},
+    {{"Tile Race", "Difficulty1", "track-02", "Leaderboard", "National", "Multiplayer"},
+     {"Race", "Tracks", "Track", "TrackLeaderboards", "LocalTrackLeaderboards", "Leaderboards"},
+     {"Track", "Tracks", "Race", "MainMenu"}},
     {{"Tile Options"}, {"Options"}, {"MainMenu"}},
     {{"Tile My profile"}, {"Profile"}, {"MainMenu"}},
-    {{"Tile Rankings"}, {"Leaderboards"}, {"MainMenu"}},
+    {{"Tile Rankings", "National", "World"}, {"Leaderboards", "LocalLeaderboards", "Leaderboards"}, {"MainMenu"}},
     {{"Trophies"}, {"Trophies"}, {"MainMenu"}},
     {{"Credits"}, {"Credits"}, {"MainMenu"}},
     {{"Shop"}, {"Shop"}, {"MainMenu"}},

@@ -48,8 +48,10 @@ std::shared_ptr<LeaderboardScores> ApiLeaderboardProvider::loadRange(std::uint8_
     if (rows)
       for (const auto& row : rows->items)
         page->AddRow(std::make_shared<TimeLeaderboardRow>(TrackRank(row.rank), row.player, row.country, FromMs(row.time)));
-    else
+    else {
       spdlog::warn("Leaderboard page of track {}: {}", track, r.code);
+      page->failed = true;
+    }
     page->Sort();
     api.TrackPosition(track, [page, nation](const Redirar::Response& p) {
       if (p.code == 200) {
@@ -86,6 +88,7 @@ std::shared_ptr<LeaderboardScores> PointsLeaderboardProvider::loadRange(std::uin
           static_cast<std::uint32_t>(std::max(0, data->user.points))));
     } else {
       spdlog::warn("Multiplayer leaderboard page: {}", r.code);
+      page->failed = true;
     }
     page->Loaded();
   });

@@ -62,6 +62,9 @@ class LeaderboardScores {
   void Loaded() { isLoading = false; }
 
   bool isLoading = true;
+  // The board could not be read (no reply, a refusal, an unreadable body): the screen
+  // tells the player so instead of showing an empty board.
+  bool failed = false;
 
  private:
   std::vector<std::shared_ptr<LeaderboardRow>> rows_;

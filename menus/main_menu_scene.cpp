@@ -21,6 +21,7 @@
 #include "fuel/fuel_header_button.h"
 #include "fuel/fuel_source_list.h"
 #include "menus/difficulty_tiles.h"
+#include "menus/leaderboards_screen.h"
 #include "menus/main_menu_behaviour.h"
 #include "menus/menu_screen_states.h"
 #include "menus/menu_state_machine.h"
@@ -499,7 +500,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   profile.bestTimes = &Label(scene, bestsCard.gameObject(), "Times", "", 21, kGold, TextAnchor::UpperRight, true);
   Place(profile.bestTimes->gameObject(), {0, 0}, {1, 1}, {1, 0}, {-24, 20}, {-48, -80});
 
-  ComingScreen(scene, leaderboardsScreen, "Leaderboards", "World and national boards for every track\nare coming soon.");
+  BuildMenuLeaderboards(scene, leaderboardsScreen, machine, tracks, nationalities);
   ComingScreen(scene, shopScreen, "Shop", "Coin packs, sales and special offers\nare coming soon.");
   ComingScreen(scene, multiplayerScreen, "Multiplayer", "Rooms where drivers race the same track\nwithin a time window are coming soon.");
   engine::Button& lobby = Button(scene, multiplayerScreen, "Lobby", "Open the lobby", kCardRaised, 22);

@@ -5,6 +5,7 @@
 #include "engine/game_object.h"
 #include "engine/state_machine.h"
 #include "menus/difficulty_tiles.h"
+#include "menus/leaderboard_states.h"
 #include "menus/menu_state_machine.h"
 #include "menus/track_detail_behaviour.h"
 #include "menus/tracks_behaviour.h"
@@ -42,11 +43,6 @@ void MainMenuState::Prepare(engine::StateMachine& machine) {
   machine.SetInteger("TrackLeaderboard", 0);
 }
 
-void LeaderboardsState::Prepare(engine::StateMachine& machine) {
-  track = machine.GetInteger("TrackLeaderboard");
-  machine.SetInteger("TrackLeaderboard", 0);
-}
-
 void RaceDifficultiesState::Prepare(engine::StateMachine&) {
   if (difficulties) difficulties->BuildTiles();
 }
@@ -79,7 +75,7 @@ void RegisterMenuStates(engine::StateObjectRegistry& registry) {
   registry.Register<CreditsState>("CreditsState");
   registry.Register<AchievementsState>("AchievementsState");
   registry.Register<ProfileState>("ProfileState");
-  registry.Register<LeaderboardsState>("LeaderboardsState");
+  RegisterLeaderboardStates(registry);
   registry.Register<ShopState>("ShopState");
   registry.Register<MultiplayerState>("MultiplayerState");
   registry.Register<MultiplayerLobbyState>("MultiplayerLobbyState");

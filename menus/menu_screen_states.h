@@ -97,16 +97,6 @@ struct AchievementsState : MenuScreenState {
 struct ProfileState : MenuScreenState {
   ProfileState() : MenuScreenState("Profile", 0) {}
 };
-// The leaderboards' own states (a provider each, the titles) come with the leaderboard
-// screen; until then the state shows the screen's frame and takes the track handed over.
-class LeaderboardsState : public MenuScreenState {
- public:
-  LeaderboardsState() : MenuScreenState("Leaderboards", 0) {}
-  int track = 0;  // "TrackLeaderboard" as entered, 0 for none
-
- protected:
-  void Prepare(engine::StateMachine& machine) override;
-};
 struct ShopState : MenuScreenState {
   ShopState() : MenuScreenState("Shop", 0.2083f) {}
 };

@@ -1,0 +1,252 @@
+// The leaderboard screen of the main menu against the real redirar-server on a loopback
+// port: a track board paged through as a player scrolls it, its national tab, the
+// multiplayer points tab, an empty board, and a server that goes away and comes back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "api/api.h"
+#include "api/date_time.h"
+#include "api/player_records.h"
+#include "engine/device.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/resources.h"
+#include "engine/state_machine.h"
+#include "engine/test_support.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/scroll_view.h"
+#include "leaderboards/leaderboard_screen.h"
+#include "menus/main_menu_scene.h"
+#include "menus/menu_state_machine.h"
+#include "progress/game_settings.h"
+#include "saves/session.h"
+#include "server/testing/server_process.h"
+#include "startup/player_state.h"
+
+namespace Redirar {
+namespace {
+
+using Server::Testing::ServerProcess;
+
+constexpr int kPlayers = 45;
+constexpr int kMe = 30;  // the 31st fastest; country 2 like every third driver
+
+std::string Nickname(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "Driver%02d", i);
+  return name;
+}
+std::uint32_t CountryOf(int i) { return i % 3 == 0 ? 2 : 1; }
+std::int64_t TimeOf(int i) { return 80000 + 500 * i; }  // over track 1's upload limit: no ghost needed
+
+class LeaderboardScreenOnServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::SetDataDirectory(dir_.path());
+    GameSettings::GetInstance().SetDataDirectory(dir_.path());
+    const std::string store =
+        "sqlite:" + (Server::Testing::Secrets().dir / ("boards-" + std::to_string(Server::Testing::FreePort()) + ".db")).string();
+    server_ = std::make_unique<ServerProcess>(REDIRAR_SERVER_BINARY, store, engine::ContentDirectory().string());
+    ApiSettings settings;
+    settings.server = ServerDefinition{"https://127.0.0.1", static_cast<std::uint32_t>(server_->port()), "test"};
+    settings.User = "game";
+    settings.Password = Server::Testing::TestSecrets::kPassword;
+    settings.CaFile = Server::Testing::Secrets().cert.string();
+    engine.RegisterScene("Empty", [](engine::Scene&) {});
+    engine.LoadScene("Empty");
+    Api::GetInstance().Configure(settings);
+    // Everyone else first; the player signs in last, as their start-up would.
+    for (int i = 0; i < kPlayers; ++i)
+      if (i != kMe) SignInAndRace(i);
+    SignInAndRace(kMe);
+    GameSettings::GetInstance().NationId = CountryOf(kMe);
+    Kestrix::PlayerState::CreateFromServer(Nickname(kMe), {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}, {}, {}, 0);
+    GameSettings::GetInstance().Profile().unlockedTracks = {1};
+    GameSettings::GetInstance().SaveProfile();
+    RegisterMainMenuScene(engine, {});
+    engine.LoadScene(kMainMenuScene);
+    Frames(2);
+    machine = engine.ActiveScene().Find("MainMenuCanvas")->GetComponent<engine::StateMachine>();
+    board = engine.ActiveScene().FindComponent<LeaderboardBehaviour>(true);
+    ASSERT_NE(board, nullptr);
+  }
+  void TearDown() override {
+    Kestrix::Saves::Session::GetInstance().SetPlayerKey("");
+    engine::SetDataDirectory({});
+  }
+
+  void SignInAndRace(int i) {
+    const Response created = Ask([i](auto cb) {
+      Api::GetInstance().CreateDeviceUser("dev-" + Nickname(i), Nickname(i), CountryOf(i), {1}, cb);
+    });
+    ASSERT_EQ(created.code, 201) << created.body;
+    const auto account = Json::Read<CreateUserResponseData>(created.body).value();
+    Kestrix::Saves::Session::GetInstance().SetPlayerKey(account.key);
+    ASSERT_EQ(Ask([&](auto cb) { Api::GetInstance().UserIntro(account.id, LocalDateTimeNow(), cb); }).code, 200);
+    ASSERT_EQ(Ask([i](auto cb) { Api::GetInstance().FinishedRace(1, TimeOf(i), {}, {}, "", cb); }).code, 201);
+  }
+  Response Ask(const std::function<void(Api::Callback)>& send) {
+    std::optional<Response> reply;
+    send([&](const Response& r) { reply = r; });
+    RunUntil([&] { return reply.has_value(); });
+    return reply.value_or(Response{});
+  }
+  bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (done()) return true;
+      Frames(1);
+      if (Api::GetInstance().InFlight() > 0) Api::GetInstance().Wait(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Frame(1.0f / 30);
+  }
+  // Until the page on its way has been shown.
+  void Loaded() { ASSERT_TRUE(RunUntil([&] { return !board->Loading(); })) << "the page never arrived"; }
+  engine::Button& Named(const std::string& name) {
+    for (auto* b : engine.ActiveScene().FindComponents<engine::Button>())
+      if (b->gameObject().Name() == name && b->IsInteractable()) return *b;
+    ADD_FAILURE() << "no button " << name;
+    static engine::Button none;
+    return none;
+  }
+  std::string Text(engine::GameObject& row, const char* part) {
+    return row.FindChild(part)->GetComponent<engine::Text>()->text;
+  }
+  // "placement nickname value" of the row at this 0-based position in the list.
+  std::string Row(std::size_t i) {
+    engine::GameObject& row = *board->rows->Children().at(i);
+    return Text(row, "Placement") + " " + Text(row, "Nickname") + " " + Text(row, "Value");
+  }
+  std::string Pinned() {
+    engine::GameObject& row = board->player->gameObject();
+    return Text(row, "Placement") + " " + Text(row, "Nickname") + " " + Text(row, "Value");
+  }
+  engine::Color Background(std::size_t i) {
+    return board->rows->Children().at(i)->GetComponent<engine::Image>()->GetColor();
+  }
+  Statistic Stored() { return GameSettings::GetInstance().getTrackStatistic("track-01"); }
+  // The scroll button, pressed until the list stops growing (or grows to `rows`).
+  void ScrollTo(std::size_t rows) {
+    for (int i = 0; i < 40 && board->RowsShown() < rows; ++i) {
+      Named("ScrollDown").Press();
+      Frames(1);
+      Loaded();
+    }
+  }
+
+  engine::test_support::TempDir dir_;
+  std::unique_ptr<ServerProcess> server_;
+  engine::Engine engine;
+  engine::StateMachine* machine = nullptr;
+  LeaderboardBehaviour* board = nullptr;
+};
+
+TEST_F(LeaderboardScreenOnServer, PagesTwentyRowsAtATimeWithThePlayersRowPinned) {
+  // From the track's detail, as a player gets there.
+  machine->SetTrigger("Race");
+  Frames(2);
+  machine->SetInteger("DifficultyID", 1);
+  Frames(2);
+  machine->SetInteger("TrackID", 1);
+  Frames(2);
+  ASSERT_EQ(machine->CurrentStateName(), "Track");
+  Named("Leaderboard").Press();
+  Frames(2);
+  ASSERT_EQ(machine->CurrentStateName(), "TrackLeaderboards");
+  EXPECT_TRUE(board->Loading());
+  EXPECT_TRUE(board->loadingAnimation->ActiveSelf());
+  EXPECT_EQ(Pinned(), "---.  --:--.---") << "the empty row stands until the page is in";
+  Loaded();
+  EXPECT_FALSE(board->loadingAnimation->ActiveSelf());
+  EXPECT_EQ(board->title->text, "Harbour Oval") << "the catalogue's name";
+
+  ASSERT_EQ(board->RowsShown(), 20u);
+  EXPECT_EQ(Row(0), "1. Driver00 01:20.000");
+  EXPECT_EQ(Row(19), "20. Driver19 01:29.500");
+  EXPECT_EQ(Pinned(), "31. Driver30 01:35.000");
+  // The board brought the stored record of the track up to date.
+  EXPECT_EQ(Stored().WorldRank, 31u);
+  EXPECT_FLOAT_EQ(Stored().WorldRecord, 80.0f);
+  EXPECT_FLOAT_EQ(Stored().RoundTime, 95.0f);
+
+  ScrollTo(40);
+  ASSERT_EQ(board->RowsShown(), 40u);
+  EXPECT_EQ(Row(20), "21. Driver20 01:30.000");
+  EXPECT_EQ(Pinned(), "31. Driver30 01:35.000") << "pinned while the list scrolls";
+  EXPECT_EQ(Background(20), Background(0)) << "rows 1 and 21 are both odd rows";
+  EXPECT_NE(Background(21), Background(20));
+  ScrollTo(45);
+  ASSERT_EQ(board->RowsShown(), 45u);
+  EXPECT_EQ(Row(44), "45. Driver44 01:42.000");
+  EXPECT_TRUE(board->allLoaded) << "a short page is the last";
+  Named("ScrollDown").Press();
+  Frames(2);
+  EXPECT_FALSE(board->Loading()) << "nothing is asked past the last page";
+
+  // The national tab: the player's nation only, the national placement pinned.
+  Named("National").Press();
+  Frames(2);
+  ASSERT_EQ(machine->CurrentStateName(), "LocalTrackLeaderboards");
+  Loaded();
+  ASSERT_EQ(board->RowsShown(), 15u);
+  EXPECT_EQ(Row(0), "1. Driver00 01:20.000");
+  EXPECT_EQ(Row(1), "2. Driver03 01:21.500");
+  EXPECT_EQ(Pinned(), "11. Driver30 01:35.000");
+  EXPECT_EQ(Stored().NationalRank, 11u);
+  EXPECT_FLOAT_EQ(Stored().NationalRecord, 80.0f);
+  EXPECT_EQ(Stored().WorldRank, 31u) << "the world rank stays as the world board left it";
+
+  // The multiplayer tab: nobody has raced a room, so the points board is empty.
+  Named("Multiplayer").Press();
+  Frames(2);
+  ASSERT_EQ(machine->CurrentStateName(), "Leaderboards");
+  Loaded();
+  EXPECT_EQ(board->title->text, "Multiplayer points");
+  EXPECT_EQ(board->valueTitle->text, "Points");
+  EXPECT_EQ(board->message->gameObject().ActiveSelf(), board->RowsShown() == 0);
+  EXPECT_FALSE(board->retry->ActiveSelf());
+
+  // Back goes to the track the boards were opened from.
+  Named("Back").Press();
+  Frames(2);
+  EXPECT_EQ(machine->CurrentStateName(), "Track");
+}
+
+TEST_F(LeaderboardScreenOnServer, AnEmptyBoardAndAServerThatIsAwayAreToldApart) {
+  machine->SetTrigger("Leaderboards");
+  Frames(2);
+  ASSERT_EQ(machine->CurrentStateName(), "Leaderboards");
+  Loaded();
+  // A track nobody has raced.
+  board->Reload(board->leaderboardList->getTrackProvider(2));
+  Loaded();
+  EXPECT_EQ(board->RowsShown(), 0u);
+  EXPECT_TRUE(board->message->gameObject().ActiveSelf());
+  EXPECT_EQ(board->message->text, board->emptyText);
+  EXPECT_FALSE(board->retry->ActiveSelf());
+
+  server_->Kill();
+  Named("National").Press();
+  Frames(2);
+  Loaded();
+  EXPECT_EQ(board->RowsShown(), 0u);
+  EXPECT_EQ(board->message->text, board->failedText);
+  EXPECT_TRUE(board->retry->ActiveSelf());
+  EXPECT_EQ(Pinned(), "---.  0") << "no player row without a reply";
+
+  server_->Restart();
+  ASSERT_TRUE(RunUntil([&] {
+    if (!board->Loading() && board->retry->ActiveSelf()) Named("Retry").Press();
+    return !board->Loading() && !board->retry->ActiveSelf();
+  }, 30));
+  EXPECT_FALSE(board->message->gameObject().ActiveSelf() && board->message->text == board->failedText);
+}
+
+}  // namespace
+}  // namespace Redirar
