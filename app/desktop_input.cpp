@@ -79,6 +79,9 @@ void DesktopInput::HandleEvent(const SDL_Event& event) {
       pointer_ = engine::Vector2{static_cast<float>(event.button.x) * pixelsPerPoint_,
                                  drawableHeight_ - static_cast<float>(event.button.y) * pixelsPerPoint_};
       break;
+    case SDL_MOUSEWHEEL:
+      wheel_ += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.preciseY : event.wheel.preciseY;
+      break;
     case SDL_WINDOWEVENT:
       // A pointer that left the window hovers nothing; a held button stays held until
       // SDL reports it up, which it does even outside the window while it captures the mouse.

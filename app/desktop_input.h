@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 // The desktop's keyboard, mouse and gamepad as the game's input source. The window
 // hands it every SDL event; at the start of each frame Poll reports what is held:
 //   - keys as engine keys (Escape is the back key);
@@ -38,6 +39,8 @@ class DesktopInput : public engine::InputSource {
   // Where the mouse is, in drawable pixels from the bottom left; nullopt once it left the window.
   std::optional<engine::Vector2> Pointer() const { return pointer_; }
   bool PointerHeld() const { return mouseHeld_; }
+  // Wheel notches turned since the last call (away from the player positive), then 0.
+  float TakeWheel() { return std::exchange(wheel_, 0.0f); }
 
   void Poll(engine::InputState& state) override;
 
@@ -51,6 +54,7 @@ class DesktopInput : public engine::InputSource {
   std::string typed_;  // text input since the last Poll
   std::optional<engine::Vector2> pointer_;
   bool mouseHeld_ = false;
+  float wheel_ = 0;
   float drawableHeight_ = 720;
   float pixelsPerPoint_ = 1;
   SDL_GameController* pad_ = nullptr;

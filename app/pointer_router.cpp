@@ -6,6 +6,8 @@
 #include "engine/engine.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/raycast.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/selectable.h"
 
 namespace app {
@@ -51,6 +53,19 @@ void PointerRouter::Route() {
     released->PointerUp(under == released);
   }
   wasHeld_ = held_;
+  if (wheel_ != 0 && position_) {
+    // The innermost view under the pointer that shows now takes the turn.
+    engine::ScrollView* target = nullptr;
+    for (engine::Scene* scene : {&engine_.ProcessScene(), &engine_.ActiveScene()})
+      for (engine::ScrollView* view : scene->FindComponents<engine::ScrollView>())
+        if (view->viewport && view->viewport->gameObject().ActiveInHierarchy()) {
+          const engine::Rect r = view->viewport->ScreenRect();
+          const engine::Vector2 p = *position_;
+          if (p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height) target = view;
+        }
+    if (target) target->Scroll({0, -wheel_ * notchUnits});
+  }
+  wheel_ = 0;
 }
 
 }  // namespace app

@@ -29,6 +29,10 @@ class PointerRouter {
 
   // Screen pixels from the bottom left; nullopt: the pointer is outside the window.
   void SetPointer(std::optional<engine::Vector2> position, bool held);
+  // Wheel notches (away from the player positive): the scroll view under the pointer
+  // moves by `notchUnits` canvas units a notch on the next frame.
+  void Wheel(float notches) { wheel_ += notches; }
+  float notchUnits = 68;
 
   engine::Selectable* Hovered() const { return hovered_; }
   engine::Selectable* Pressed() const { return pressed_; }
@@ -44,6 +48,7 @@ class PointerRouter {
   std::optional<engine::Vector2> position_;
   bool held_ = false;
   bool wasHeld_ = false;
+  float wheel_ = 0;
   engine::Selectable* hovered_ = nullptr;
   engine::Selectable* pressed_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "app/ui_fonts.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/selectable.h"
 #include "race/race_interface_behaviour.h"
 
@@ -15,9 +16,16 @@ namespace app {
 
 namespace {
 
-void Walk(const engine::GameObject& object, std::vector<UiDrawItem>& out) {
+engine::Rect Intersect(const engine::Rect& a, const engine::Rect& b) {
+  const float x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+  const float right = std::min(a.x + a.width, b.x + b.width), top = std::min(a.y + a.height, b.y + b.height);
+  return {x, y, std::max(0.0f, right - x), std::max(0.0f, top - y)};
+}
+
+void Walk(const engine::GameObject& object, std::vector<UiDrawItem>& out, std::optional<engine::Rect> clip = {}) {
   if (!object.ActiveInHierarchy()) return;
   const auto* rect = object.GetComponent<engine::RectTransform>();
+  const std::size_t first = out.size();
   if (rect) {
     const engine::Canvas* canvas = rect->GetCanvas();
     const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
@@ -86,7 +94,14 @@ void Walk(const engine::GameObject& object, std::vector<UiDrawItem>& out) {
       out.push_back(std::move(car));
     }
   }
-  for (const engine::GameObject* child : object.Children()) Walk(*child, out);
+  // What scrolls inside a view shows only through its viewport.
+  std::optional<engine::Rect> inner = clip;
+  if (const auto* view = object.GetComponent<engine::ScrollView>(); view && view->viewport) {
+    const engine::Rect port = view->viewport->ScreenRect();
+    inner = clip ? Intersect(*clip, port) : port;
+  }
+  for (std::size_t i = first; i < out.size(); ++i) out[i].clip = clip;
+  for (const engine::GameObject* child : object.Children()) Walk(*child, out, inner);
   if (rect)
     if (const auto* control = object.GetComponent<engine::Selectable>(); control && control->Focused()) {
       const engine::Canvas* canvas = rect->GetCanvas();
@@ -123,10 +138,29 @@ std::vector<UiDrawItem> CollectUiDraws(engine::Engine& engine) {
   return items;
 }
 
+namespace {
+void PaintItem(const UiDrawItem& item, ImDrawList& drawList, float screenHeight, float k,
+               const std::function<unsigned(const std::string&)>& pictures);
+}  // namespace
+
 void PaintUi(const std::vector<UiDrawItem>& items, ImDrawList& drawList, float screenHeight, float pointsPerPixel,
              const std::function<unsigned(const std::string&)>& pictures) {
   const float k = pointsPerPixel;
   for (const UiDrawItem& item : items) {
+    if (item.clip) {
+      const engine::Rect& c = *item.clip;
+      drawList.PushClipRect(ImVec2(c.x * k, (screenHeight - (c.y + c.height)) * k), ImVec2((c.x + c.width) * k, (screenHeight - c.y) * k),
+                            true);
+    }
+    PaintItem(item, drawList, screenHeight, k, pictures);
+    if (item.clip) drawList.PopClipRect();
+  }
+}
+
+namespace {
+void PaintItem(const UiDrawItem& item, ImDrawList& drawList, float screenHeight, float k,
+               const std::function<unsigned(const std::string&)>& pictures) {
+  {
     const ImVec2 min(item.rect.x * k, (screenHeight - (item.rect.y + item.rect.height)) * k);
     const ImVec2 max((item.rect.x + item.rect.width) * k, (screenHeight - item.rect.y) * k);
     if (item.kind == UiDrawItem::Kind::Rect) {
@@ -137,17 +171,17 @@ void PaintUi(const std::vector<UiDrawItem>& items, ImDrawList& drawList, float s
           const ImVec2 a(min.x + (w - side) / 2, min.y + (h - side) / 2);
           drawList.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), a,
                             ImVec2(a.x + side, a.y + side), ImVec2(0, 0), ImVec2(1, 1), ToImGui(item.color));
-          continue;
+          return;
         }
       drawList.AddRectFilled(min, max, ToImGui(item.color), item.rounding * k);
-      continue;
+      return;
     }
     if (item.kind == UiDrawItem::Kind::Outline) {
       // Inside the rect, so neighbours' borders never overlap.
       const float half = item.lineWidth * k / 2;
       drawList.AddRect(ImVec2(min.x + half, min.y + half), ImVec2(max.x - half, max.y - half), ToImGui(item.color),
                        std::max(item.rounding * k - half, 0.0f), ImDrawFlags_None, item.lineWidth * k);
-      continue;
+      return;
     }
     auto toImGui = [&](engine::Vector2 p) { return ImVec2(p.x * k, (screenHeight - p.y) * k); };
     if (item.kind == UiDrawItem::Kind::Polyline) {
@@ -155,7 +189,7 @@ void PaintUi(const std::vector<UiDrawItem>& items, ImDrawList& drawList, float s
       for (const engine::Vector2 p : item.points) points.push_back(toImGui(p));
       drawList.AddPolyline(points.data(), static_cast<int>(points.size()), ToImGui(item.color),
                            item.closed ? ImDrawFlags_Closed : ImDrawFlags_None, (item.lineWidth > 0 ? item.lineWidth : 2) * k);
-      continue;
+      return;
     }
     if (item.kind == UiDrawItem::Kind::Arc) {
       const ImVec2 centre((min.x + max.x) / 2, (min.y + max.y) / 2);
@@ -170,11 +204,11 @@ void PaintUi(const std::vector<UiDrawItem>& items, ImDrawList& drawList, float s
       };
       stroke(item.arcTrack, ToImGui({1, 1, 1, 0.12f * item.color.a}));
       stroke(item.arcLength, ToImGui(item.color));
-      continue;
+      return;
     }
     if (item.kind == UiDrawItem::Kind::Dot) {
       drawList.AddCircleFilled(toImGui(item.points.front()), 5 * k, ToImGui(item.color));
-      continue;
+      return;
     }
     ImFont* font = UiFont(item.fontSize, item.bold);
     if (!font) font = ImGui::GetFont();
@@ -202,5 +236,7 @@ void PaintUi(const std::vector<UiDrawItem>& items, ImDrawList& drawList, float s
     }
   }
 }
+
+}  // namespace
 
 }  // namespace app

@@ -7,6 +7,7 @@
 // and bordered; texts use the UI's TrueType face (ui_fonts.h) at the canvas-scaled size
 // and the element's alignment. The focused control gets a ring over it and its children.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct UiDrawItem {
   bool bold = false;
   float rounding = 0;   // pixels, Rect and Outline
   float lineWidth = 0;  // pixels, Polyline and Outline
+  // What may be painted of it: a scroll view's viewport for what scrolls inside it.
+  std::optional<engine::Rect> clip;
 };
 
 // The ring drawn round the control that has the keyboard and gamepad focus.

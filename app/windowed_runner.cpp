@@ -63,6 +63,7 @@ WindowedResult RunWindowed(engine::Engine& engine, GameWindow& window, WindowedO
     const float pointsPerPixel = 1.0f / window.PixelsPerPoint();
     desktop.SetScreen(size.y, window.PixelsPerPoint());
     router.SetPointer(desktop.Pointer(), desktop.PointerHeld());
+    router.Wheel(desktop.TakeWheel());
     SizeCanvases(engine, size);
 
     const Clock::time_point now = Clock::now();

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/resources.h"
 #include "engine/state_machine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
@@ -18,9 +19,21 @@ void LeaderboardRowBehaviour::SetValues(const LeaderboardRow& row, const Nationa
   if (placement) placement->text = row.placement.ToString() + ".";
   if (nickname) nickname->text = row.nickname;
   if (points) points->text = row.GetValue();
+  const std::string flag = nationalities ? nationalities->getFlag(row.nationality) : std::string();
+  // Without the flag's picture the country's code stands in its place.
+  const bool pictured = !flag.empty() && engine::ResolveResource(flag).has_value();
   if (nationality) {
-    nationality->sprite = nationalities ? nationalities->getFlag(row.nationality) : std::string();
+    nationality->sprite = flag;
     nationality->SetColor(row.nationality != 0 ? engine::Color::White() : engine::Color{0, 0, 0, 1});
+    nationality->SetEnabled(pictured);
+  }
+  if (country) {
+    std::string code;
+    if (!pictured && nationalities && row.nationality != 0) try {
+        code = nationalities->getNationality(row.nationality).code;
+      } catch (const UnknownNationality&) {
+      }
+    country->text = code;
   }
 }
 

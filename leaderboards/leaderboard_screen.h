@@ -52,6 +52,7 @@ class LeaderboardRowBehaviour : public engine::BaseBehaviour {
   engine::Text* nickname = nullptr;
   engine::Text* points = nullptr;  // the value column, whatever the board's value is
   engine::Image* nationality = nullptr;
+  engine::Text* country = nullptr;  // the country's code, where its flag has no picture
   engine::Image* background = nullptr;
   engine::Color OddBackground{0.16f, 0.2f, 0.3f, 1};
   engine::Color EvenBackground{0.12f, 0.155f, 0.235f, 1};

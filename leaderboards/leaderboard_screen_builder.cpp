@@ -26,6 +26,8 @@ void RowColumns(engine::Scene& scene, engine::GameObject& row, LeaderboardRowBeh
   Place(flag, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {122, 0}, {30, 20});
   display.nationality = &flag.AddComponent<engine::Image>();
   display.nationality->raycastTarget = false;
+  display.country = &Label(scene, row, "Country", "", fontSize - 4, kMuted, TextAnchor::MiddleCenter, true);
+  Place(display.country->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {116, 0}, {42, 0});
   display.nickname = &Label(scene, row, "Nickname", "", fontSize, textColor, TextAnchor::MiddleLeft);
   Place(display.nickname->gameObject(), {0, 0}, {1, 1}, {0, 0.5f}, {166, 0}, {-166 - 200, 0});
   display.points = &Label(scene, row, "Value", "", fontSize, textColor, TextAnchor::MiddleRight, true);

@@ -63,6 +63,8 @@ void PauseMenuLeaderboardState::Configure(const nlohmann::json& fields) {
 void PauseMenuLeaderboardState::OnStateEnter(engine::StateMachine& machine) {
   if (!race) return;
   EnterLeaderboard(*race, machine, IsGlobalLeaderboard, IsLocalLeaderboard);
+  // The back key leaves the board for the pause menu, not the pause for the race.
+  race->escape.ReplaceAll([&machine] { machine.SetTrigger("Back"); });
   race->HideHeader();
   PauseMenuState::OnStateEnter(machine);
 }

@@ -1,4 +1,8 @@
 #include "scenes/race_scenes.h"
+#include "scenes/pause_leaderboard.h"
+#include "race/menu_screen_frame.h"
+#include "race/pause_menu_behaviour.h"
+#include "engine/ui/canvas.h"
 
 #include <spdlog/spdlog.h>
 
@@ -197,6 +201,9 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
     made.car->AddComponent<ShadowsVisibilityBehaviour>(&shadows);
   }
   AddGhostChoice(scene, made, settings);
+  if (made.pauseMenu && made.pauseMenu->canvas)
+    if (auto* frame = made.pauseMenu->menuScreen->GetComponent<Race::MenuScreenFrame>())
+      AddPauseLeaderboard(scene, made.pauseMenu->canvas->gameObject(), *frame, *made.machine, tracks);
   AddFuel(scene, made, tracks, race.tutorial);
   if (options.autopilot) {
     Race::AutopilotOptions driving = options.autopilot(*track);
