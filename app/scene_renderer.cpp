@@ -34,7 +34,7 @@ constexpr Color kPlayerBody{0.85f, 0.12f, 0.10f, 1};
 constexpr Color kTyre{0.08f, 0.08f, 0.09f, 1};
 constexpr Color kLand{0.30f, 0.50f, 0.24f, 1};
 
-constexpr const char* kVertexShader = R"(#version 330 core
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -61,7 +61,12 @@ void main() {
 // get their texture from world-space noise, so no image has to be loaded and the road
 // never shows a seam; the details option turns it off. Cars' contact shadows and the
 // floodlights' pools are computed here too, for the few nearest.
-constexpr const char* kFragmentShader = R"(#version 330 core
+//
+// A software rasteriser runs every branch of a shader for every pixel, masked, so the
+// source is compiled once per mix of features a draw needs (see Variant), each program
+// carrying only its own: SURFACE picks one surface's texture, PAINT the car's paint,
+// DETAIL the textures at all, SHADOWS the contact shadows, LAMPS the floodlights.
+constexpr const char* kFragmentShader = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -70,8 +75,6 @@ uniform vec4 uColor;
 uniform vec4 uColor2;
 uniform float uChequer;
 uniform int uEmissive;
-uniform int uSurface;
-uniform int uDetail;
 uniform vec3 uSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -111,17 +114,17 @@ float noise(vec2 p) {
   return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
 }
 void main() {
-  if (uSurface == 5) {
-    // Sky: the horizon's haze up to the zenith's deeper colour.
-    float up = clamp(normalize(vWorld - uCamera).y, 0.0, 1.0);
-    fragColor = vec4(mix(uFog, uSkyTop, pow(up, 0.6)), 1.0);
-    return;
-  }
+#if SURFACE == 5
+  // Sky: the horizon's haze up to the zenith's deeper colour.
+  float up = clamp(normalize(vWorld - uCamera).y, 0.0, 1.0);
+  fragColor = vec4(mix(uFog, uSkyTop, pow(up, 0.6)), 1.0);
+#else
   vec4 base = uVertexColor != 0 ? vColor : uColor;
   if (uChequer > 0.0) {
     vec3 c = floor(vWorld / uChequer);
     if (mod(c.x + c.y + c.z, 2.0) >= 1.0) base = uColor2;
   }
+#if PAINT
   if (uPaint > 0) {
     vec2 uv = uPaint == 1 ? vec2((uPaintRect.y - vPart.z) / (uPaintRect.y - uPaintRect.x),
                                  (vPart.x - uPaintRect.z) / (uPaintRect.w - uPaintRect.z))
@@ -138,55 +141,63 @@ void main() {
     // A glossy coat: a little of the sky where the surface faces up.
     base.rgb = mix(base.rgb, vec3(0.75, 0.85, 0.95), uReflection * 0.25 * max(normalize(vNormal).y, 0.0));
   }
-  if (uDetail > 0 && uPaint == 0) {
-    vec2 p = vWorld.xz;
-    if (uSurface == 1) {  // asphalt: fine grain over broad patches
-      float n = 0.55 * noise(p * 3.1) + 0.3 * noise(p * 0.35) + 0.15 * noise(p * 17.0);
-      base.rgb *= 0.82 + 0.36 * n;
-    } else if (uSurface == 2) {  // grass: mown stripes and clumps
-      float stripe = mod(floor((p.x + p.y) / 7.0), 2.0);
-      float n = 0.6 * noise(p * 0.8) + 0.4 * noise(p * 5.0);
-      base.rgb *= 0.86 + 0.12 * stripe + 0.22 * (n - 0.5);
-    } else if (uSurface == 3) {  // gravel and sand: coarse grain
-      base.rgb *= 0.8 + 0.4 * noise(p * 9.0);
-    } else if (uSurface == 4) {  // tyre walls: banded stacks, every few metres a white one
-      float band = step(0.5, fract(vWorld.y * 3.2));
-      float section = mod(floor((vWorld.x + vWorld.z) / 2.0), 4.0);
-      base.rgb = section < 0.5 ? vec3(0.85) : base.rgb;
-      base.rgb *= 0.75 + 0.25 * band;
-    } else if (uSurface == 6) {  // concrete wall with a red and white top
-      base.rgb *= 0.85 + 0.25 * noise(p * 4.0 + vWorld.y);
-      if (fract(vWorld.y) > 0.78) base.rgb = mod(floor((vWorld.x + vWorld.z) / 3.0), 2.0) < 1.0 ? vec3(0.8, 0.1, 0.08) : vec3(0.92);
-    }
-  }
+#endif
+#if DETAIL && !PAINT
+  vec2 p = vWorld.xz;
+#if SURFACE == 1  // asphalt: fine grain over broad patches
+  float n = 0.55 * noise(p * 3.1) + 0.3 * noise(p * 0.35) + 0.15 * noise(p * 17.0);
+  base.rgb *= 0.82 + 0.36 * n;
+#elif SURFACE == 2  // grass: mown stripes and clumps
+  float stripe = mod(floor((p.x + p.y) / 7.0), 2.0);
+  float n = 0.6 * noise(p * 0.8) + 0.4 * noise(p * 5.0);
+  base.rgb *= 0.86 + 0.12 * stripe + 0.22 * (n - 0.5);
+#elif SURFACE == 3  // gravel and sand: coarse grain
+  base.rgb *= 0.8 + 0.4 * noise(p * 9.0);
+#elif SURFACE == 4  // tyre walls: banded stacks, every few metres a white one
+  float band = step(0.5, fract(vWorld.y * 3.2));
+  float section = mod(floor((vWorld.x + vWorld.z) / 2.0), 4.0);
+  base.rgb = section < 0.5 ? vec3(0.85) : base.rgb;
+  base.rgb *= 0.75 + 0.25 * band;
+#elif SURFACE == 6  // concrete wall with a red and white top
+  base.rgb *= 0.85 + 0.25 * noise(p * 4.0 + vWorld.y);
+  if (fract(vWorld.y) > 0.78) base.rgb = mod(floor((vWorld.x + vWorld.z) / 3.0), 2.0) < 1.0 ? vec3(0.8, 0.1, 0.08) : vec3(0.92);
+#endif
+#endif
   vec3 lit = base.rgb;
   if (uEmissive == 0) {
     vec3 n = normalize(vNormal);
     float diffuse = abs(dot(n, uSun));
     float shade = 1.0;
+#if SHADOWS
     for (int i = 0; i < uShadowCount; ++i) {
       float d = distance(vWorld.xz, uShadows[i].xy) / uShadows[i].z;
       float h = vWorld.y - uShadows[i].w;
       if (h < 0.6 && n.y > 0.5) shade *= mix(0.45, 1.0, smoothstep(0.55, 1.0, d));
     }
+#endif
     vec3 light = uAmbient * (0.55 + 0.45 * shade) + uSunColor * diffuse * shade;
+#if LAMPS
     for (int i = 0; i < uLampCount; ++i) {
       vec3 to = uLamps[i].xyz - vWorld;
       float d = length(to);
       float fall = clamp(1.0 - d / uLamps[i].w, 0.0, 1.0);
       light += vec3(1.0, 0.86, 0.62) * fall * fall * (0.45 + 0.55 * max(dot(n, to / d), 0.0)) * 2.2;
     }
+#endif
     lit = base.rgb * light;
   }
   // Into the sky by the far distance, so nothing far off is left as a line on the horizon.
   float fog = clamp((distance(vWorld, uCamera) - uFogStart) / uFogRange, 0.0, 1.0);
   fragColor = vec4(mix(lit, uFog, fog), base.a);
+#endif
 }
 )";
 
-GLuint Compile(GLenum type, const char* source) {
+GLuint Compile(GLenum type, const char* source, const std::string& defines = {}) {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
+  const std::string header = "#version 330 core\n" + defines;
+  const char* parts[] = {header.c_str(), source};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -450,18 +461,117 @@ engine::Color MaterialColor(const std::string& material) {
   return it != colors.end() ? it->second : Color{0.6f, 0.3f, 0.6f, 1};
 }
 
-struct SceneRenderer::Gpu {
-  GLuint program = 0;
+namespace {
+
+// Where one program keeps each uniform.
+struct Locations {
   GLint viewProjection = -1, model = -1, color = -1, color2 = -1, chequer = -1, emissive = -1, sun = -1, camera = -1,
-        fog = -1, surface = -1, detail = -1, sunColor = -1, ambient = -1, skyTop = -1, fogStart = -1, fogRange = -1,
-        shadowCount = -1, shadows = -1, lampCount = -1, lamps = -1;
+        fog = -1, sunColor = -1, ambient = -1, skyTop = -1, fogStart = -1, fogRange = -1, shadowCount = -1,
+        shadows = -1, lampCount = -1, lamps = -1;
+  GLint vertexColor = -1;
+  GLint part = -1, paint = -1, decalTex = -1, addonsTex = -1, hasDecal = -1, hasAddon = -1, primary = -1,
+        secondary = -1, tertiary = -1, paintRect = -1, reflection = -1;
+
+  void Find(GLuint program) {
+    for (auto [location, name] :
+         {std::pair{&viewProjection, "uViewProjection"}, {&model, "uModel"}, {&color, "uColor"}, {&color2, "uColor2"},
+          {&chequer, "uChequer"}, {&emissive, "uEmissive"}, {&sun, "uSun"}, {&camera, "uCamera"}, {&fog, "uFog"},
+          {&sunColor, "uSunColor"}, {&ambient, "uAmbient"}, {&skyTop, "uSkyTop"}, {&fogStart, "uFogStart"},
+          {&fogRange, "uFogRange"}, {&shadowCount, "uShadowCount"}, {&shadows, "uShadows"},
+          {&lampCount, "uLampCount"}, {&lamps, "uLamps"}, {&vertexColor, "uVertexColor"}, {&part, "uPart"},
+          {&paint, "uPaint"}, {&decalTex, "uDecalTex"}, {&addonsTex, "uAddonsTex"}, {&hasDecal, "uHasDecal"},
+          {&hasAddon, "uHasAddon"}, {&primary, "uPrimary"}, {&secondary, "uSecondary"}, {&tertiary, "uTertiary"},
+          {&paintRect, "uPaintRect"}, {&reflection, "uReflection"}})
+      *location = glGetUniformLocation(program, name);
+  }
+};
+
+// What every draw of a frame shares: the camera, the light and fog, the contact shadows
+// and the floodlights. Kept here and sent to a program when it is bound after a change.
+struct FrameUniforms {
+  Matrix4 viewProjection;
+  Vector3 sun, sunColor, ambient, camera, fog, skyTop;
+  float fogStart = 0, fogRange = 1;
+  std::vector<float> shadows, lamps;  // four floats each
+};
+
+// One compiled mix of the fragment shader's features.
+struct Variant {
+  int surface = 0;
+  bool paint = false, detail = false, shadows = false, lamps = false;
+  int Key() const { return surface | (paint ? 16 : 0) | (detail ? 32 : 0) | (shadows ? 64 : 0) | (lamps ? 128 : 0); }
+  std::string Defines() const {
+    return "#define SURFACE " + std::to_string(surface) + "\n#define PAINT " + (paint ? "1" : "0") +
+           "\n#define DETAIL " + (detail ? "1" : "0") + "\n#define SHADOWS " + (shadows ? "1" : "0") +
+           "\n#define LAMPS " + (lamps ? "1" : "0") + "\n";
+  }
+};
+
+struct Program {
+  GLuint id = 0;
+  Locations at;
+  unsigned sent = 0;  // the generation of the frame uniforms it holds
+};
+
+}  // namespace
+
+// The bound program's uniform locations are this object's own, so a draw sets them as
+// `glUniform...(g.color, ...)` whichever variant is bound.
+struct SceneRenderer::Gpu : Locations {
+  GLuint vertexShader = 0;
+  std::map<int, Program> programs;
+  Program* current = nullptr;
+  FrameUniforms frame;
+  unsigned generation = 1;
+  // The features the next draws need besides their surface.
+  bool painted = false, textured = false, shadowed = false, lamplit = false;
+
+  // Binds the program for a draw of `surface` with the features above, compiling it on
+  // first use, and brings it the frame's uniforms if they changed since it last had them.
+  void Use(int surface) {
+    // The sky takes no light, and plain surfaces (0) have no texture to turn on.
+    const bool sky = surface == 5;
+    const Variant v{surface, painted && surface == 0, textured && surface != 0 && !sky, shadowed && !sky,
+                    lamplit && !sky};
+    auto [it, added] = programs.try_emplace(v.Key());
+    Program& p = it->second;
+    if (added) {
+      const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, v.Defines());
+      p.id = glCreateProgram();
+      glAttachShader(p.id, vertexShader);
+      glAttachShader(p.id, fs);
+      glLinkProgram(p.id);
+      glDeleteShader(fs);
+      p.at.Find(p.id);
+    }
+    if (&p != current) {
+      glUseProgram(p.id);
+      current = &p;
+      static_cast<Locations&>(*this) = p.at;
+    }
+    if (p.sent != generation) {
+      p.sent = generation;
+      const FrameUniforms& f = frame;
+      glUniformMatrix4fv(viewProjection, 1, GL_FALSE, f.viewProjection.data());
+      for (auto [location, v3] : {std::pair{sun, f.sun}, {sunColor, f.sunColor}, {ambient, f.ambient},
+                                  {camera, f.camera}, {fog, f.fog}, {skyTop, f.skyTop}})
+        glUniform3f(location, v3.x, v3.y, v3.z);
+      glUniform1f(fogStart, f.fogStart);
+      glUniform1f(fogRange, f.fogRange);
+      glUniform1i(shadowCount, static_cast<GLint>(f.shadows.size() / 4));
+      if (!f.shadows.empty()) glUniform4fv(shadows, static_cast<GLsizei>(f.shadows.size() / 4), f.shadows.data());
+      glUniform1i(lampCount, static_cast<GLint>(f.lamps.size() / 4));
+      if (!f.lamps.empty()) glUniform4fv(lamps, static_cast<GLsizei>(f.lamps.size() / 4), f.lamps.data());
+    }
+  }
+  // After a change to `frame`: every program takes the new values when next bound.
+  void FrameChanged() { ++generation; }
+  float paintRectValue[4] = {0, 1, -1, 1};
+
   Mesh cube, track;
   std::vector<Prop> props;             // trees, stands, boards and masts beside the circuit
   // The plain props baked into one mesh each, base and detail: one draw instead of a thousand.
   Mesh scenery, sceneryDetail;
-  GLint vertexColor = -1;
-  GLint part = -1, paint = -1, decalTex = -1, addonsTex = -1, hasDecal = -1, hasAddon = -1, primary = -1,
-        secondary = -1, tertiary = -1, paintRect = -1, reflection = -1;
   // Customization textures on the GPU, by the picture they came from; the pictures live
   // for the whole run.
   std::map<const Redirar::Texture*, GLuint> textures;
@@ -484,39 +594,7 @@ struct SceneRenderer::Gpu {
 
 SceneRenderer::SceneRenderer() : gpu_(std::make_unique<Gpu>()) {
   Gpu& g = *gpu_;
-  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader), fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-  g.program = glCreateProgram();
-  glAttachShader(g.program, vs);
-  glAttachShader(g.program, fs);
-  glLinkProgram(g.program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  g.viewProjection = glGetUniformLocation(g.program, "uViewProjection");
-  g.model = glGetUniformLocation(g.program, "uModel");
-  g.color = glGetUniformLocation(g.program, "uColor");
-  g.color2 = glGetUniformLocation(g.program, "uColor2");
-  g.chequer = glGetUniformLocation(g.program, "uChequer");
-  g.emissive = glGetUniformLocation(g.program, "uEmissive");
-  g.sun = glGetUniformLocation(g.program, "uSun");
-  g.camera = glGetUniformLocation(g.program, "uCamera");
-  g.fog = glGetUniformLocation(g.program, "uFog");
-  for (auto [location, name] : {std::pair{&g.surface, "uSurface"}, {&g.detail, "uDetail"}, {&g.sunColor, "uSunColor"},
-                                {&g.ambient, "uAmbient"}, {&g.skyTop, "uSkyTop"}, {&g.fogStart, "uFogStart"},
-                                {&g.fogRange, "uFogRange"}, {&g.shadowCount, "uShadowCount"}, {&g.shadows, "uShadows"},
-                                {&g.lampCount, "uLampCount"}, {&g.lamps, "uLamps"}})
-    *location = glGetUniformLocation(g.program, name);
-  g.vertexColor = glGetUniformLocation(g.program, "uVertexColor");
-  g.part = glGetUniformLocation(g.program, "uPart");
-  g.paint = glGetUniformLocation(g.program, "uPaint");
-  g.decalTex = glGetUniformLocation(g.program, "uDecalTex");
-  g.addonsTex = glGetUniformLocation(g.program, "uAddonsTex");
-  g.hasDecal = glGetUniformLocation(g.program, "uHasDecal");
-  g.hasAddon = glGetUniformLocation(g.program, "uHasAddon");
-  g.primary = glGetUniformLocation(g.program, "uPrimary");
-  g.secondary = glGetUniformLocation(g.program, "uSecondary");
-  g.tertiary = glGetUniformLocation(g.program, "uTertiary");
-  g.paintRect = glGetUniformLocation(g.program, "uPaintRect");
-  g.reflection = glGetUniformLocation(g.program, "uReflection");
+  g.vertexShader = Compile(GL_VERTEX_SHADER, kVertexShader);
   UploadCube(g.cube);
 }
 
@@ -526,7 +604,8 @@ SceneRenderer::~SceneRenderer() {
   gpu_->scenery.Release();
   gpu_->sceneryDetail.Release();
   for (auto& [picture, texture] : gpu_->textures) glDeleteTextures(1, &texture);
-  glDeleteProgram(gpu_->program);
+  for (auto& [key, program] : gpu_->programs) glDeleteProgram(program.id);
+  glDeleteShader(gpu_->vertexShader);
 }
 
 void SceneRenderer::UploadTrack(const std::shared_ptr<const Redirar::Track>& track) {
@@ -549,7 +628,7 @@ void SceneRenderer::UploadTrack(const std::shared_ptr<const Redirar::Track>& tra
 
 void SceneRenderer::DrawBox(const Matrix4& model, Color color, bool emissive, float chequer, int surface) {
   Gpu& g = *gpu_;
-  glUniform1i(g.surface, surface);
+  g.Use(surface);
   glUniformMatrix4fv(g.model, 1, GL_FALSE, model.data());
   glUniform4f(g.color, color.r, color.g, color.b, color.a);
   glUniform4f(g.color2, 0.95f, 0.95f, 0.95f, color.a);
@@ -561,8 +640,11 @@ void SceneRenderer::DrawBox(const Matrix4& model, Color color, bool emissive, fl
 
 void SceneRenderer::SetPaint(const Kestrix::Customizations::SkinMaterial* material, int mode, float alpha) {
   Gpu& g = *gpu_;
-  glUniform1i(g.paint, material ? mode : 0);
+  g.painted = material != nullptr;
   if (!material) return;
+  g.Use(0);
+  glUniform1i(g.paint, mode);
+  glUniform4fv(g.paintRect, 1, g.paintRectValue);
   const Kestrix::Customizations::SkinMaterial& m = *material;
   glUniform4f(g.primary, m.decalPrimaryColor.r, m.decalPrimaryColor.g, m.decalPrimaryColor.b, alpha);
   glUniform4f(g.secondary, m.decalSecondaryColor.r, m.decalSecondaryColor.g, m.decalSecondaryColor.b, alpha);
@@ -594,12 +676,14 @@ void SceneRenderer::DrawCar(const Matrix4& pose, Color body, float alpha, const 
   const Color carbon{0.1f, 0.1f, 0.11f, alpha}, white{0.92f, 0.92f, 0.92f, alpha};
   auto box = [&](Vector3 center, Vector3 half, Color c, Quaternion r = {}) {
     const Matrix4 part = ModelMatrix(center, r, half);
+    g.Use(0);
     glUniformMatrix4fv(g.part, 1, GL_FALSE, part.data());
     DrawBox(pose * part, c);
   };
   // The body's texture spans the car from the front wing's tip to the rear wing.
   const float nose = s.bodyOffset.z + h.z + 0.22f, tail = s.bodyOffset.z - h.z - 0.2f, width = h.x * 1.1f;
-  glUniform4f(g.paintRect, tail, nose, -width, width);
+  const float rect[4] = {tail, nose, -width, width};
+  std::copy(rect, rect + 4, g.paintRectValue);
   SetPaint(look.body, 1, alpha);
   const Color paint = (look.body ? look.body->color : body).WithAlpha(alpha);
   box(s.bodyOffset + Vector3{0, 0, -0.2f}, {h.x * 0.45f, h.y, h.z * 0.75f}, paint);                 // tub
@@ -670,28 +754,26 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   }
   viewProjection_ = Perspective(fov, size.x / std::max(1.0f, size.y), 0.3f, 3000.0f) * ViewMatrix(eye, look);
 
-  glUseProgram(g.program);
-  glUniformMatrix4fv(g.viewProjection, 1, GL_FALSE, viewProjection_.data());
-  const Vector3 sun = night ? Vector3{-0.3f, 0.8f, 0.5f}.Normalized() : Vector3{0.35f, 0.85f, 0.4f}.Normalized();
-  glUniform3f(g.sun, sun.x, sun.y, sun.z);
-  if (night) {
-    glUniform3f(g.sunColor, 0.16f, 0.18f, 0.28f);
-    glUniform3f(g.ambient, 0.15f, 0.16f, 0.23f);
-  } else {
-    glUniform3f(g.sunColor, 0.7f, 0.66f, 0.58f);
-    glUniform3f(g.ambient, 0.42f, 0.45f, 0.52f);
-  }
-  glUniform3f(g.camera, eye.x, eye.y, eye.z);
-  glUniform3f(g.fog, horizon.r, horizon.g, horizon.b);
-  glUniform3f(g.skyTop, zenith.r, zenith.g, zenith.b);
+  // Other drawing (the UI) binds its own programs between frames.
+  g.current = nullptr;
+  FrameUniforms& f = g.frame;
+  f.viewProjection = viewProjection_;
+  f.sun = night ? Vector3{-0.3f, 0.8f, 0.5f}.Normalized() : Vector3{0.35f, 0.85f, 0.4f}.Normalized();
+  f.sunColor = night ? Vector3{0.16f, 0.18f, 0.28f} : Vector3{0.7f, 0.66f, 0.58f};
+  f.ambient = night ? Vector3{0.15f, 0.16f, 0.23f} : Vector3{0.42f, 0.45f, 0.52f};
+  f.camera = eye;
+  f.fog = {horizon.r, horizon.g, horizon.b};
+  f.skyTop = {zenith.r, zenith.g, zenith.b};
   // Night closes in; a low detail level also draws less far.
   const float fogStart = night ? 60.0f : (detailed ? 250.0f : 180.0f);
   const float fogRange = night ? 420.0f : (detailed ? 1300.0f : 900.0f);
-  glUniform1f(g.fogStart, fogStart);
-  glUniform1f(g.fogRange, fogRange);
-  glUniform1i(g.detail, textured ? 1 : 0);
-  glUniform1i(g.shadowCount, 0);
-  glUniform1i(g.lampCount, 0);
+  f.fogStart = fogStart;
+  f.fogRange = fogRange;
+  f.shadows.clear();
+  f.lamps.clear();
+  g.FrameChanged();
+  g.textured = textured;
+  g.shadowed = g.lamplit = g.painted = false;
 
   // The sky round the camera, behind everything; a low detail level keeps the plain
   // haze of the clear colour and saves a pass over the whole screen.
@@ -723,8 +805,8 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
               [&](const Prop* a, const Prop* b) { return (a->at - eye).Magnitude() < (b->at - eye).Magnitude(); });
     for (const Prop* p : trunks) addBlob(p->at, 3.2f, track_ ? track_->landHeight + 0.3f : 0);
   }
-  glUniform1i(g.shadowCount, static_cast<GLint>(blobs.size() / 4));
-  if (!blobs.empty()) glUniform4fv(g.shadows, static_cast<GLsizei>(blobs.size() / 4), blobs.data());
+  f.shadows = blobs;
+  g.shadowed = !blobs.empty();
 
   // At night the nearest floodlights light what is round them.
   if (night) {
@@ -733,9 +815,10 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
               [&](Vector3 a, Vector3 b) { return (a - eye).Magnitude() < (b - eye).Magnitude(); });
     std::vector<float> lamps;
     for (std::size_t i = 0; i < heads.size() && i < 16; ++i) lamps.insert(lamps.end(), {heads[i].x, heads[i].y, heads[i].z, 50});
-    glUniform1i(g.lampCount, static_cast<GLint>(lamps.size() / 4));
-    if (!lamps.empty()) glUniform4fv(g.lamps, static_cast<GLsizei>(lamps.size() / 4), lamps.data());
+    f.lamps = lamps;
+    g.lamplit = !lamps.empty();
   }
+  g.FrameChanged();
 
   if (track_) {
     // Land all round below the circuit, out past the far plane, fogging into the sky.
@@ -743,25 +826,25 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
                                                                           Redirar::Track::kLandHalfSize}),
             kLand, false, 0, 2);
     const Matrix4 identity;
-    glUniformMatrix4fv(g.model, 1, GL_FALSE, identity.data());
-    glUniform1i(g.emissive, 0);
     glBindVertexArray(g.track.vao);
     for (const Redirar::Submesh& s : track_->mesh.submeshes) {
+      g.Use(SurfaceOf(s.material));
+      glUniformMatrix4fv(g.model, 1, GL_FALSE, identity.data());
+      glUniform1i(g.emissive, 0);
       const Color c = MaterialColor(s.material);
       glUniform4f(g.color, c.r, c.g, c.b, 1);
       glUniform4f(g.color2, 0.95f, 0.95f, 0.95f, 1);
       glUniform1f(g.chequer, s.material == "Kerb" ? 1.2f : 0.0f);
-      glUniform1i(g.surface, SurfaceOf(s.material));
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(static_cast<std::uintptr_t>(s.firstIndex) * sizeof(std::uint32_t)));
     }
     // Scenery within sight: the fog hides everything past its end anyway.
     const float reach = fogStart + fogRange;
     const Matrix4 world;
+    g.Use(0);
     glUniformMatrix4fv(g.model, 1, GL_FALSE, world.data());
     glUniform1f(g.chequer, 0);
     glUniform1i(g.emissive, 0);
-    glUniform1i(g.surface, 0);
     glUniform1i(g.vertexColor, 1);
     for (const Mesh* m : {&g.scenery, detailed ? &g.sceneryDetail : nullptr})
       if (m && m->count > 0) {
@@ -773,12 +856,12 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
       if (p.baked || (p.detail && !detailed)) continue;
       const Vector3 d = p.at - eye;
       if (d.x * d.x + d.z * d.z > reach * reach) continue;
+      g.Use(p.surface);
       glUniformMatrix4fv(g.model, 1, GL_FALSE, p.model.data());
       glUniform4f(g.color, p.color.r, p.color.g, p.color.b, p.color.a);
       glUniform4f(g.color2, p.color2.r, p.color2.g, p.color2.b, p.color2.a);
       glUniform1f(g.chequer, p.chequer);
       glUniform1i(g.emissive, p.emissive ? 1 : 0);
-      glUniform1i(g.surface, p.surface);
       glBindVertexArray(g.cube.vao);
       glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_INT, nullptr);
     }
@@ -811,7 +894,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   }
 
   // Blobs are for the ground: the cars and the rest draw without them.
-  glUniform1i(g.shadowCount, 0);
+  g.shadowed = false;
   const Kestrix::Car::CarSettings settings;
   wheelSpin_ = std::fmod(wheelSpin_ + (cars.empty() ? 0.0f : cars.front()->DrivenWheelSpeed()) *
                                           engine.time().deltaTime / settings.wheelRadius * 57.29578f,

@@ -14,8 +14,10 @@
 // car detail, and shadows add contact shadows under the cars and trees (a high detail
 // level keeps the cars' own).
 //
-// It reads the scene every frame and owns no game state; the only thing it keeps is
-// the track mesh on the GPU, uploaded again when a different track appears.
+// It reads the scene every frame and owns no game state; it keeps the track mesh on the
+// GPU, uploaded again when a different track appears, and one shader program per mix of
+// features a draw needs (surface texture, paint, shadows, floodlights), compiled on first
+// use: a software rasteriser pays for every branch of a shader on every pixel.
 #include <memory>
 #include <string>
 #include <vector>
