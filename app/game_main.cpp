@@ -23,6 +23,8 @@
 #include "engine/atomic_file.h"
 #include "engine/device.h"
 #include "engine/log.h"
+#include "options/benchmark_behaviour.h"
+#include "progress/game_settings.h"
 #include "services/analytics_initializer.h"
 
 namespace app {
@@ -110,7 +112,9 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   cli.add_option("--driver", driver, "Who drives in the window: player, autopilot or script")
       ->check(CLI::IsMember({"player", "autopilot", "script"}));
   cli.add_option("--screenshot", windowedRace.screenshot, "Save the last frame drawn as a PNG");
-  cli.add_option("--graphics", windowedRace.graphics, "With --track: race at the low or high graphics preset")
+  cli.add_option("--graphics", windowedRace.graphics,
+                 "Play at the low or high graphics preset instead of the stored options (and without the first "
+                 "launch's frame-rate measurement)")
       ->check(CLI::IsMember({"low", "high"}));
   std::uint32_t windowedSeed = 0;
   std::string carSkin;
@@ -211,18 +215,27 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
     return windowed->Race(windowedRace);
   }
   engine::Engine engine;
+  if (!windowedRace.graphics.empty())
+    GameSettings::GetInstance().Options(windowedRace.graphics == "high" ? GameOptions::HighSettings()
+                                                                        : GameOptions::LowSettings());
   RegisterDemoScene(engine);
   if (scene.empty() || autoplay > 0) {
     ConfigureServer();
     GameScenesOptions game;
     game.autopilot = autoplay > 0;
     if (window)
-      game.customize = [windowed](engine::Scene& s, RaceScene& r, const Redirar::Track&) { windowed->AddRaceCamera(s, r); };
+      game.customize = [windowed](engine::Scene& s, RaceScene& r, const Redirar::Track&) {
+        windowed->AddRaceCamera(s, r);
+        s.CreateObject("RaceBenchmark").AddComponent<RaceBenchmarkBehaviour>(&DesktopAnalytics());
+      };
     RegisterGameScenes(engine, game);
     if (scene.empty()) {
       scene = FirstScene();
-      // A player signs in first, the scripted player too.
-      Redirar::RegisterIntroScene(engine, DesktopIntroOptions(scene));
+      // A player signs in first, the scripted player too; a window measures its frame
+      // rate, unless the preset was given.
+      Redirar::IntroSceneOptions intro = DesktopIntroOptions(scene);
+      intro.measurePerformance = window && windowedRace.graphics.empty();
+      Redirar::RegisterIntroScene(engine, std::move(intro));
       scene = Redirar::kIntroScene;
     }
   }
@@ -255,6 +268,7 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
     std::function<std::filesystem::path()> shots;
     if (player && !screenshots.empty()) shots = [&player]() -> std::filesystem::path { return player->ScreenshotDue(); };
     const int status = windowed->Scene(engine, frames, windowedRace.screenshot, std::move(shots));
+    LogFirstRaceBenchmarkOnQuit(DesktopAnalytics());
     if (const int played = autoplayStatus()) return played;
     return status;
   }

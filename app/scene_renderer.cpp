@@ -16,6 +16,7 @@
 #include "engine/vehicle/car_dynamics.h"
 #include "customizations/part_preview.h"
 #include "ghosts/shadow_car.h"
+#include "options/benchmark_behaviour.h"
 #include "options/option_values.h"
 #include "progress/game_settings.h"
 #include "race/race_start_controller.h"
@@ -782,6 +783,24 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   if (detailed) DrawBox(ModelMatrix(eye, {}, {1000, 1000, 1000}), horizon, false, 0, 5);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
+
+  // The launch measurement's load, behind the start-up screen: the sky, then ground as a
+  // race at the high preset draws it (textured, under contact shadows), layer over layer.
+  if (const auto* benchmark = engine.FindComponent<BenchmarkBehaviour>(); benchmark && benchmark->SkyMaterial()) {
+    glDisable(GL_DEPTH_TEST);
+    DrawBox(ModelMatrix(eye, {}, {1000, 1000, 1000}), horizon, false, 0, 5);
+    glEnable(GL_DEPTH_TEST);
+    for (float x = -6; x <= 6; x += 4) f.shadows.insert(f.shadows.end(), {eye.x + x, eye.z + 30, 1.9f, 0});
+    g.FrameChanged();
+    g.textured = g.shadowed = true;
+    for (int layer = 0; layer < benchmark->SkyMaterial()->layers; ++layer)
+      DrawBox(ModelMatrix({eye.x, 0.02f * static_cast<float>(layer), eye.z}, {}, {2000, 0.01f, 2000}), kLand, false, 0,
+              layer % 2 ? 2 : 1);
+    f.shadows.clear();
+    g.FrameChanged();
+    g.textured = textured;
+    g.shadowed = false;
+  }
 
   if (track != track_) UploadTrack(track);
 

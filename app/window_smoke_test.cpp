@@ -88,7 +88,8 @@ TEST(WindowSmoke, AStartWithNoArgumentsOpensTheMainMenu) {
   std::filesystem::create_directories(dir);
   const std::filesystem::path log = dir / "game.log", picture = dir / "first.png";
   const std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" +
-                              std::string(REDIRAR_GAME_BINARY) + "' --frames 30 --screenshot '" + picture.string() +
+                              std::string(REDIRAR_GAME_BINARY) + "' --graphics high --frames 30 --screenshot '" +
+                              picture.string() +
                               "' --data-dir '" + (dir / "data").string() + "' > '" + log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   const std::string output = ReadAll(log);
@@ -127,6 +128,13 @@ TEST(WindowSmoke, TheScriptedPlayerPicturesTheMainMenuATrackListAndATrackDetail)
     EXPECT_GT(colours, 60u) << screen;
     EXPECT_LT(commonest, 0.75) << screen;
   }
+  // The first launch measured the frame rate and the main menu chose a preset from it,
+  // storing both; a slow machine's low-settings popup was answered on the way.
+  std::string benchmarks;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "data"))
+    if (entry.path().filename() == "benchmarks.dat") benchmarks = ReadAll(entry.path());
+  const std::regex stored(R"re("performance":([1-9][0-9]*),"preset":([123]))re");
+  EXPECT_TRUE(std::regex_search(benchmarks, stored)) << benchmarks;
 }
 
 // A new player on the sloped grid of track 08 at a real keyboard: key presses go through

@@ -31,6 +31,8 @@
 #include "menus/player_screens.h"
 #include "menus/popup_builders.h"
 #include "menus/popups.h"
+#include "options/benchmark_behaviour.h"
+#include "options/initialized_settings_popup.h"
 #include "menus/screen_music.h"
 #include "menus/tile_container.h"
 #include "menus/tile_menu.h"
@@ -511,6 +513,10 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   engine::Canvas& popupCanvas = AddPopupCanvas(scene, "MainMenuPopups");
   PopupsBehaviour& popups = BuildPopups(scene, popupCanvas.gameObject());
   ErrorPopupBehaviour& info = BuildErrorPopup(scene, popupCanvas.gameObject(), "InfoPopup");
+  // After the launch that measured the frame rate: the graphics preset, told when it is low.
+  InitializedSettingsPopup& presetPopup = BuildInitializedSettingsPopup(scene, popupCanvas.gameObject());
+  auto& performance = popupCanvas.gameObject().AddComponent<PerformanceSettingsBehaviour>(&presetPopup);
+  popupCanvas.gameObject().AddComponent<PopupQueue>(&performance);
   RateOurGamePopupBehaviour& rating = BuildRateOurGamePopup(scene, popupCanvas.gameObject());
   rating.storePage = options.storePage;
   popupCanvas.gameObject().AddComponent<RateOurGameBehaviour>(

@@ -7,6 +7,7 @@
 #include "engine/ui/rect_transform.h"
 #include "menus/popup_builders.h"
 #include "menus/popups.h"
+#include "options/benchmark_behaviour.h"
 #include "progress/track_catalogue.h"
 #include "race/ui_builders.h"
 #include "startup/intro_screen_behaviour.h"
@@ -15,6 +16,16 @@
 namespace Redirar {
 
 namespace {
+
+// The start-up waits for the launch measurement through this.
+class BenchmarkStep : public engine::Component, public BenchmarkRunner {
+ public:
+  explicit BenchmarkStep(const BenchmarkBehaviour& benchmark) : benchmark_(benchmark) {}
+  bool IsRunning() const override { return benchmark_.IsRunning(); }
+
+ private:
+  const BenchmarkBehaviour& benchmark_;
+};
 
 void BuildIntro(engine::Scene& scene, const IntroSceneOptions& options) {
   engine::GameObject& catalogue = scene.CreateObject("Catalogue");
@@ -54,6 +65,11 @@ void BuildIntro(engine::Scene& scene, const IntroSceneOptions& options) {
   data.analytics = options.analytics;
   data.gamesService = options.gamesService;
   data.steps = options.steps;
+  if (options.measurePerformance) {
+    engine::GameObject& measure = scene.CreateObject("Benchmark");
+    data.steps.benchmark =
+        &measure.AddComponent<BenchmarkStep>(measure.AddComponent<BenchmarkBehaviour>(options.analytics));
+  }
   data.supportPage = options.supportPage;
   data.storePage = options.storePage;
   data.preferences = options.preferences;

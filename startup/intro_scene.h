@@ -27,6 +27,8 @@ struct IntroSceneOptions {
   std::string storePage;
   engine::Preferences* preferences = nullptr;  // nullptr: the device's local preferences
   std::string applicationVersion;              // empty: this build's
+  // Measure the frame rate on a first launch (only where a window draws the frames).
+  bool measurePerformance = false;
 };
 
 void RegisterIntroScene(engine::Engine& engine, IntroSceneOptions options);
