@@ -16,6 +16,7 @@
 #include "engine/ui/graphic.h"
 #include "fuel/fuel_startup.h"
 #include "scenes/race_scenes.h"
+#include "menus/achievement_toast.h"
 #include "menus/popups.h"
 #include "progress/game_settings.h"
 #include "saves/session.h"
@@ -48,8 +49,10 @@ std::string ConfigValue(const char* environment, const char* key) {
 
 Redirar::GamesService* DesktopGamesService() {
   static std::unique_ptr<Redirar::LocalGamesService> games;
-  if (!games && Redirar::GamesServiceEnabled(Redirar::DefaultConfigFile()))
+  if (!games && Redirar::GamesServiceEnabled(Redirar::DefaultConfigFile())) {
     games = std::make_unique<Redirar::LocalGamesService>(engine::DataDirectory());
+    Redirar::AchievementToasts::Listen(*games);
+  }
   return games.get();
 }
 

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "app/follow_camera.h"
+#include "menus/achievement_toast.h"
 #include "app/game_window.h"
 #include "app/interpolated_pose.h"
 #include "app/game_scenes.h"
@@ -85,6 +86,7 @@ void AddRaceCamera(engine::Scene& scene, RaceScene& race) {
   camera.target = race.car;
   if (auto* visibility = race.car->GetComponent<ShadowsVisibilityBehaviour>()) visibility->camera = &camera.gameObject();
   race.car->AddComponent<RaceSounds>(GameSound());
+  Redirar::BuildAchievementToast(scene);
 }
 
 SoundMixer& GameSound() {

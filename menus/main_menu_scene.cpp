@@ -1,4 +1,5 @@
 #include "menus/main_menu_scene.h"
+#include "menus/achievement_toast.h"
 #include "menus/achievements_screen.h"
 #include "menus/rate_our_game.h"
 #include "startup/player_state.h"
@@ -518,6 +519,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   auto& performance = popupCanvas.gameObject().AddComponent<PerformanceSettingsBehaviour>(&presetPopup);
   popupCanvas.gameObject().AddComponent<PopupQueue>(&performance);
   RateOurGamePopupBehaviour& rating = BuildRateOurGamePopup(scene, popupCanvas.gameObject());
+  BuildAchievementToast(scene);
   rating.storePage = options.storePage;
   popupCanvas.gameObject().AddComponent<RateOurGameBehaviour>(
       &rating, std::make_shared<Kestrix::Saves::PlayerPreferences>(), [&scene]() -> std::optional<std::uint64_t> {
