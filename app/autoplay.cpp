@@ -242,7 +242,7 @@ bool Autoplay::Press(engine::Button& button) { return button.Press(); }
 bool Autoplay::AnswerExplanations() {
   // The start-up's questions are answered by its own step, not waved away.
   if (engine_.ActiveScene().Name() == Redirar::kIntroScene) return false;
-  for (const char* text : {"next", "Got it", "OK"})
+  for (const char* text : {"next", "Got it", "OK", "Later"})
     if (engine::Button* b = FindButton(text)) {
       out_ << "answered: " << text << "\n";
       return b->Press();
@@ -260,7 +260,7 @@ void Autoplay::NoteScreen() {
   }
   // A question over a menu screen is a screen of its own to the player.
   if (!screen.empty())
-    for (const char* popup : {"ConfirmPopup", "RefuelPopup", "RefuelInformation"})
+    for (const char* popup : {"ConfirmPopup", "RefuelPopup", "RefuelInformation", "RateOurGamePopup"})
       if (OpenPopup(popup)) screen += std::string("-") + popup;
   if (screen.empty() && IsTrackSceneName(scene)) {
     engine::GameObject* splash = engine_.ActiveScene().Find("EndRaceInterface/Splash");

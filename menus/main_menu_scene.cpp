@@ -276,7 +276,8 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
       FooterButton(scene, multiplayerButtons, "Multiplayer", "Multiplayer", {0.5f, 0.5f}, 130, {0.2f, 0.38f, 0.74f, 1});
   // Only the main screen offers it, where the footer's left end is free of the back button.
   engine::Button& achievements =
-      FooterButton(scene, multiplayerButtons, "Achievements", "Achievements", {0.5f, 0.5f}, -545, kCardRaised, 170);
+      FooterButton(scene, multiplayerButtons, "Achievements", "Achievements", {0.5f, 0.5f}, -540, kCardRaised, 180);
+  achievements.gameObject().FindChild("Text")->GetComponent<engine::Text>()->fontSize = 18;
   engine::GameObject& shopButtons = Node(scene, footer, "ShopButtons");
   engine::Button& shop = FooterButton(scene, shopButtons, "Shop", "Shop", {1, 0.5f}, -24, {0.62f, 0.45f, 0.1f, 1}, 200);
 
