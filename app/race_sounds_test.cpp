@@ -56,6 +56,7 @@ struct Sample {
 };
 
 TEST(RaceSounds, TheEngineToneRisesWithEngineSpeedOnAFullThrottleRunAndVolumeZeroSilencesIt) {
+  SoundMixer mixer(22050);  // outlives the car, whose sounds it plays
   engine::Engine engine;
   auto owned = std::make_unique<engine::ScriptedInput>();
   engine::ScriptedInput* script = owned.get();
@@ -69,7 +70,6 @@ TEST(RaceSounds, TheEngineToneRisesWithEngineSpeedOnAFullThrottleRunAndVolumeZer
   Kestrix::Car::CarDynamics& dynamics = Kestrix::Car::AssembleCar(car);
   car.AddComponent<Race::AxisCarController>();
   ASSERT_TRUE(dynamics.SetController("axis"));
-  SoundMixer mixer(22050);
   car.AddComponent<RaceSounds>(mixer);
   EngineOptions::Current().masterVolume = 1;
 

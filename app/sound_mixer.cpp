@@ -33,19 +33,62 @@ void SoundMixer::Hit(float strength) {
   std::lock_guard lock(mutex_);
   // A crash of many contacts in one frame is one sound, not a pile of them.
   if (voices_.size() >= 16) return;
-  voices_.push_back({Voice::Kind::Hit, 70, 0.35f, 0, std::min(strength, 1.0f), 0});
+  voices_.push_back({Tone::Kind::Hit, 70, 0.35f, 0, std::min(strength, 1.0f), 0});
 }
 
 void SoundMixer::Beep(float frequency, float seconds) {
   if (!(frequency > 0) || !(seconds > 0)) return;
   std::lock_guard lock(mutex_);
   if (voices_.size() >= 16) return;
-  voices_.push_back({Voice::Kind::Beep, frequency, seconds, 0, 0.35f, 0});
+  voices_.push_back({Tone::Kind::Beep, frequency, seconds, 0, 0.35f, 0});
 }
 
 void SoundMixer::SetVolume(float volume) {
   std::lock_guard lock(mutex_);
   volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0;
+}
+
+SoundMixer::Voice SoundMixer::Start(const std::string& name, bool loop, float volume, float pan, engine::AudioBus bus) {
+  // Rendering a clip takes a while: done here, on the game thread, outside the lock.
+  auto cached = clipCache_.find(name);
+  if (cached == clipCache_.end()) cached = clipCache_.emplace(name, clips_ ? clips_(name, sampleRate_) : nullptr).first;
+  const auto& clip = cached->second;
+  if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return 0;
+  std::lock_guard lock(mutex_);
+  // Sounds nobody could tell apart in a pile: the oldest give way.
+  if (clipVoices_.size() >= 32) clipVoices_.erase(clipVoices_.begin());
+  ClipVoice v;
+  v.id = nextVoice_++;
+  v.clip = clip;
+  v.step = static_cast<double>(clip->sampleRate) / sampleRate_;
+  v.loop = loop;
+  v.volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0;
+  v.pan = v.playPan = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0;
+  v.bus = bus;
+  clipVoices_.push_back(std::move(v));
+  return clipVoices_.back().id;
+}
+
+void SoundMixer::Set(Voice voice, float volume, float pan) {
+  std::lock_guard lock(mutex_);
+  for (ClipVoice& v : clipVoices_)
+    if (v.id == voice) {
+      v.volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0;
+      v.pan = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0;
+    }
+}
+
+void SoundMixer::Stop(Voice voice) {
+  std::lock_guard lock(mutex_);
+  for (ClipVoice& v : clipVoices_)
+    if (v.id == voice) v.stopping = true;
+}
+
+bool SoundMixer::Playing(Voice voice) const {
+  std::lock_guard lock(mutex_);
+  for (const ClipVoice& v : clipVoices_)
+    if (v.id == voice) return !v.stopping && !v.done;
+  return false;
 }
 
 void SoundMixer::Render(float* out, int frames) {
@@ -79,10 +122,10 @@ void SoundMixer::Render(float* out, int frames) {
       noiseLow_ += (noise(random_) - noiseLow_) * 0.35f;
       s += noiseLow_ * playSlip_ * 0.25f;
     }
-    for (Voice& v : voices_) {
+    for (Tone& v : voices_) {
       const float t = v.age;
       float value = 0;
-      if (v.kind == Voice::Kind::Hit) {
+      if (v.kind == Tone::Kind::Hit) {
         // A low thump under a short burst of noise, both dying fast.
         const float decay = std::exp(-t * 14.0f);
         v.phase += static_cast<float>(kTwoPi) * v.frequency * (1.0f - 0.5f * t) * dt;
@@ -95,11 +138,36 @@ void SoundMixer::Render(float* out, int frames) {
       s += value * v.gain;
       v.age += dt;
     }
-    s = std::clamp(s * playVolume_, -1.0f, 1.0f);
-    out[2 * i] = s;
-    out[2 * i + 1] = s;
+    float left = s * playVolume_, right = left;
+    for (ClipVoice& v : clipVoices_) {
+      if (v.done) continue;
+      v.playVolume += ((v.stopping ? 0.0f : v.volume) - v.playVolume) * glide;
+      v.playPan += (v.pan - v.playPan) * glide;
+      if (v.stopping && v.playVolume < 1e-4f) {
+        v.done = true;
+        continue;
+      }
+      const std::vector<float>& samples = v.clip->samples;
+      const std::size_t at = static_cast<std::size_t>(v.position);
+      const float frac = static_cast<float>(v.position - static_cast<double>(at));
+      const float next = at + 1 < samples.size() ? samples[at + 1] : (v.loop ? samples[0] : 0.0f);
+      float value = (samples[at] + (next - samples[at]) * frac) * v.playVolume;
+      if (v.bus == engine::AudioBus::Effects) value *= playVolume_;
+      // Equal power across the field; the middle keeps the clip's own level.
+      const float angle = (v.playPan + 1) * 0.785398163f;
+      left += value * std::cos(angle) * 1.41421356f;
+      right += value * std::sin(angle) * 1.41421356f;
+      v.position += v.step;
+      if (v.position >= static_cast<double>(samples.size())) {
+        if (v.loop) v.position -= static_cast<double>(samples.size());
+        else v.done = true;
+      }
+    }
+    out[2 * i] = std::clamp(left, -1.0f, 1.0f);
+    out[2 * i + 1] = std::clamp(right, -1.0f, 1.0f);
   }
-  std::erase_if(voices_, [](const Voice& v) { return v.age >= v.length; });
+  std::erase_if(voices_, [](const Tone& v) { return v.age >= v.length; });
+  std::erase_if(clipVoices_, [](const ClipVoice& v) { return v.done; });
 }
 
 }  // namespace app

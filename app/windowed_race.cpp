@@ -4,6 +4,9 @@
 #include "app/audio_device.h"
 #include "app/race_sounds.h"
 #include "app/sound_mixer.h"
+#include "app/crowd_sound.h"
+#include "app/sound_library.h"
+#include "options/engine_options.h"
 
 #include <spdlog/spdlog.h>
 
@@ -86,13 +89,23 @@ void AddRaceCamera(engine::Scene& scene, RaceScene& race) {
   camera.target = race.car;
   if (auto* visibility = race.car->GetComponent<ShadowsVisibilityBehaviour>()) visibility->camera = &camera.gameObject();
   race.car->AddComponent<RaceSounds>(GameSound());
+  AddCrowdSound(scene, *race.car);
   Redirar::BuildAchievementToast(scene);
 }
 
 SoundMixer& GameSound() {
-  // Opened with the first race a window shows; the device goes before the mixer it reads.
+  // Opened with the first window; the device goes before the mixer it reads.
   static SoundMixer mixer;
   static AudioDevice device(mixer);
+  static const bool wired = [] {
+    mixer.SetClips(LoadSound);
+    mixer.SetVolume(EngineOptions::Current().masterVolume);
+    // The slider is heard as it moves, in the menus as in a paused race.
+    EngineOptions::Changed().Subscribe([] { mixer.SetVolume(EngineOptions::Current().masterVolume); });
+    engine::AudioOutput::SetCurrent(&mixer);
+    return true;
+  }();
+  (void)wired;
   return mixer;
 }
 

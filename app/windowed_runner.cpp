@@ -1,4 +1,5 @@
 #include "app/windowed_runner.h"
+#include "app/windowed_race.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -45,6 +46,7 @@ WindowedResult RunWindowed(engine::Engine& engine, GameWindow& window, WindowedO
   engine::Input input(engine, std::move(source));
   PointerRouter router(engine);
   engine::FocusNavigator focus(engine);
+  GameSound();  // the menus' music and clicks play from the first frame
   SceneRenderer renderer;
   SpriteTextures pictures;
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/audio_source.h"
 #include "engine/game_object.h"
 #include "engine/state_machine.h"
 #include "engine/ui/button.h"
@@ -27,6 +28,7 @@
 #include "menus/menu_screen_states.h"
 #include "menus/menu_state_machine.h"
 #include "menus/max_width.h"
+#include "menus/menu_sounds.h"
 #include "menus/menu_style.h"
 #include "menus/options_behaviour.h"
 #include "menus/player_screens.h"
@@ -578,10 +580,10 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
     info.Open("The ghost settings for " + track.name + "\nare coming soon.");
   };
 
-  // The menu's music: the clip comes with the game's sounds; until then the speaker keeps
-  // what would play, and the states start and fade it all the same.
-  auto& speaker = root.AddComponent<MenuMusicSpeaker>();
-  root.AddComponent<ScreenMusicBehaviour>(&speaker.speaker, "Music/menu", &machine);
+  // The menu's music, and a click for every press and a tick for every focus move.
+  auto& speaker = scene.CreateObject("MenuMusic", &root).AddComponent<engine::AudioSource>();
+  root.AddComponent<ScreenMusicBehaviour>(&speaker, "Music/menu", &machine);
+  AddMenuSounds(scene);
 
   mainMenu = &root.AddComponent<MainMenuBehaviour>(menu, &player, &popups);
   mainMenu->nickname = nickname;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio_source.h"
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/state_machine.h"
@@ -233,12 +234,12 @@ namespace {
 
 TEST(ScreenMusic, AStopFadesOverItsDurationInGameTimeAndHoldsWhilePaused) {
   engine::Engine engine;
-  MusicSpeaker speaker;
   engine::GameObject& o = engine.ActiveScene().CreateObject("Music");
+  auto& speaker = o.AddComponent<engine::AudioSource>();
   auto& music = o.AddComponent<ScreenMusicBehaviour>(&speaker, "Music/menu", nullptr);
   engine.Frame(0.01f);
   music.Play();
-  ASSERT_TRUE(speaker.playing);
+  ASSERT_TRUE(speaker.isPlaying());
   ASSERT_FLOAT_EQ(speaker.volume, 1);
   music.Stop(0.5f);
   for (int i = 0; i < 5; ++i) engine.Frame(0.05f);
@@ -250,12 +251,12 @@ TEST(ScreenMusic, AStopFadesOverItsDurationInGameTimeAndHoldsWhilePaused) {
   engine.time().timeScale = 1;
   for (int i = 0; i < 10; ++i) engine.Frame(0.05f);
   EXPECT_FLOAT_EQ(speaker.volume, 0);
-  EXPECT_TRUE(speaker.playing) << "silent, not stopped";
+  EXPECT_TRUE(speaker.isPlaying()) << "silent, not stopped";
 
-  MusicSpeaker unused;
+  auto& unused = engine.ActiveScene().CreateObject("Unused").AddComponent<engine::AudioSource>();
   auto& silent = o.AddComponent<ScreenMusicBehaviour>(&unused, "", nullptr);
   silent.Play();
-  EXPECT_FALSE(unused.playing) << "no clip, nothing plays";
+  EXPECT_FALSE(unused.isPlaying()) << "no clip, nothing plays";
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 #pragma once
-// The menu's music. ScreenMusicBehaviour plays one clip on a speaker and fades it out;
-// the music states of the menu's state machine start it on entering their state
-// (PlayStateBehaviour) or fade it over their `duration` (StopStateBehaviour), and the
-// machine's float "MusicFade" follows the fade for anything that wants to dim with it.
-//
-// The game has no mixer yet, so the speaker is the music's own small record of what it
-// would play (clip, volume, playing); the mixer takes its place when sound exists.
+// The menu's music. ScreenMusicBehaviour plays one clip on a speaker (an audio source on
+// the music bus) and fades it out; the music states of the menu's state machine start it
+// on entering their state (PlayStateBehaviour) or fade it over their `duration`
+// (StopStateBehaviour), and the machine's float "MusicFade" follows the fade for anything
+// that wants to dim with it. While it plays, the volume follows the volume option as the
+// player moves it, times how far the fade has gone.
 #include <string>
 
+#include "engine/audio_source.h"
 #include "engine/base_behaviour.h"
+#include "engine/event.h"
 #include "engine/state_object.h"
 
 namespace engine {
@@ -17,39 +18,33 @@ class StateMachine;
 
 namespace Redirar {
 
-struct MusicSpeaker {
-  std::string clip;
-  float volume = 1;
-  bool playing = false;
-};
-
-// Holds the scene's speaker.
-class MenuMusicSpeaker : public engine::Component {
- public:
-  MusicSpeaker speaker;
-};
-
 class ScreenMusicBehaviour : public engine::BaseBehaviour {
  public:
-  ScreenMusicBehaviour(MusicSpeaker* speaker, std::string music, engine::StateMachine* machine)
+  ScreenMusicBehaviour(engine::AudioSource* speaker, std::string music, engine::StateMachine* machine)
       : speaker(speaker), music(std::move(music)), machine(machine) {}
 
-  // Only with a speaker and a clip: restarts the clip at the options' volume.
+  // Only with a speaker and a clip: restarts the clip, looped, at the options' volume.
   void Play();
   // Only with a clip: fades the volume to 0 over `duration` seconds of game time; the
   // clip plays on, silent.
   void Stop(float duration);
   bool hasMusic() const { return !music.empty(); }
 
-  MusicSpeaker* speaker;
+  engine::AudioSource* speaker;
   std::string music;
   engine::StateMachine* machine;
 
  protected:
   void OnStart() override;
+  void OnEnable() override;
+  void OnDisable() override { subscriptions_.Clear(); }
 
  private:
   engine::Routine Fade(float duration);
+  void Follow();
+  float fade_ = 1;  // the share of the options' volume playing now
+  engine::RoutineHandle fading_;
+  engine::Subscriptions subscriptions_;
 };
 
 class MusicState : public engine::StateObject {

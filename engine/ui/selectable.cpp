@@ -51,8 +51,20 @@ void Selectable::ApplyColors() {
 }
 
 void Selectable::SetFocused(bool focused) {
+  const bool arrived = focused && !focused_;
   focused_ = focused;
   ApplyColors();
+  if (arrived) AnyFocused().Invoke(*this);
+}
+
+Event<Selectable&>& Selectable::AnyClicked() {
+  static Event<Selectable&> event;
+  return event;
+}
+
+Event<Selectable&>& Selectable::AnyFocused() {
+  static Event<Selectable&> event;
+  return event;
 }
 
 void Selectable::PointerEnter() {
@@ -79,7 +91,10 @@ void Selectable::PointerUp(bool inside) {
   ApplyColors();
   onPointerUp.Invoke();
   // The control may have been switched off by a pointer-up handler.
-  if (inside && IsInteractable()) OnClick();
+  if (inside && IsInteractable()) {
+    AnyClicked().Invoke(*this);
+    OnClick();
+  }
 }
 
 bool Selectable::Press() {

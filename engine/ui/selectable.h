@@ -55,6 +55,11 @@ class Selectable : public Component {
   bool Focused() const { return focused_; }
   void SetFocused(bool focused);
 
+  // Raised for every control of the process: a completed press, and focus arriving on
+  // one. The menus' sounds listen here, so a control made at any time clicks.
+  static Event<Selectable&>& AnyClicked();
+  static Event<Selectable&>& AnyFocused();
+
  protected:
   void OnCreate() override;
   void OnEnable() override { ApplyColors(); }
