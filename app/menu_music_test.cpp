@@ -14,14 +14,20 @@
 #include <vector>
 
 #include "app/audio_device.h"
+#include "app/crowd_sound.h"
 #include "app/sound_library.h"
 #include "app/sound_mixer.h"
 #include "engine/audio_source.h"
 #include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
 #include "engine/state_machine.h"
+#include "engine/transform.h"
+#include "engine/ui/button.h"
 #include "engine/test_support.h"
 #include "menus/main_menu_scene.h"
+#include "menus/menu_sounds.h"
 #include "menus/screen_music.h"
 #include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
@@ -124,6 +130,75 @@ TEST_F(MenuMusicOnTheCard, PlaysOnTheMainMenuFadesOnATrackScreenAndVolumeZeroSil
   GameSettings::GetInstance().Options().UpdateVolume(0);
   EXPECT_LT(Run(0.8, 0.4), 0.0005f) << "volume 0";
   GameSettings::GetInstance().Options().UpdateVolume(1);
+}
+
+// Loudness of each channel of `frames` stereo frames the mixer plays now.
+std::pair<float, float> Heard(SoundMixer& mixer, int frames) {
+  std::vector<float> out(static_cast<std::size_t>(2 * frames));
+  mixer.Render(out.data(), frames);
+  double left = 0, right = 0;
+  for (int i = 0; i < frames; ++i) {
+    left += out[static_cast<std::size_t>(2 * i)] * out[static_cast<std::size_t>(2 * i)];
+    right += out[static_cast<std::size_t>(2 * i + 1)] * out[static_cast<std::size_t>(2 * i + 1)];
+  }
+  return {static_cast<float>(std::sqrt(left / frames)), static_cast<float>(std::sqrt(right / frames))};
+}
+
+struct WithMixer : ::testing::Test {
+  WithMixer() {
+    mixer.SetClips(LoadSound);
+    engine::AudioOutput::SetCurrent(&mixer);
+  }
+  ~WithMixer() override { engine::AudioOutput::SetCurrent(nullptr); }
+  SoundMixer mixer{22050};
+  engine::Engine engine;  // goes first: its sources stop their voices in the mixer
+};
+
+TEST_F(WithMixer, AMenuPressClicksAndAFocusTicksAndTheVolumeOptionSetsBoth) {
+  Redirar::AddMenuSounds(engine.ActiveScene());
+  auto& button = engine.ActiveScene().CreateObject("Button").AddComponent<engine::Button>();
+  engine.Frame(0.02f);
+  EXPECT_EQ(Heard(mixer, 2205).first, 0) << "quiet until something happens";
+  button.Press();
+  const float click = Heard(mixer, 2205).first;
+  EXPECT_GT(click, 0.01f);
+  EXPECT_EQ(Heard(mixer, 2205).first, 0) << "a click is short";
+  button.SetFocused(true);
+  const float tick = Heard(mixer, 2205).first;
+  EXPECT_GT(tick, 0.002f);
+  EXPECT_LT(tick, click) << "the focus tick is the softer";
+  mixer.SetVolume(0);
+  Heard(mixer, 2205);  // the volume glides down
+  button.Press();
+  EXPECT_EQ(Heard(mixer, 2205).first, 0);
+}
+
+TEST_F(WithMixer, TheCrowdFollowsTheCarAlongTheStandsAndIsLouderOnTheNearSide) {
+  engine::Scene& scene = engine.ActiveScene();
+  for (engine::Vector3 p : {engine::Vector3{-100, 0, -200}, engine::Vector3{100, 0, 200}}) {
+    engine::GameObject& checkpoint = scene.CreateObject("Checkpoint");
+    checkpoint.SetTag("Checkpoint");
+    checkpoint.transform().SetPosition(p);
+  }
+  engine::GameObject& car = scene.CreateObject("Redirar");
+  FansSoundController& fans = AddCrowdSound(scene, car);
+  // Facing +z near the right-hand (+x) stand, half way up the track.
+  car.transform().SetPosition({110, 0, 50});
+  for (int i = 0; i < 3; ++i) engine.Frame(0.02f);
+  engine::AudioSource& right = *fans.Source(0);
+  engine::AudioSource& left = *fans.Source(1);
+  EXPECT_FLOAT_EQ(right.transform().Position().z, 50) << "the long sides slide to the car's z";
+  EXPECT_FLOAT_EQ(fans.Source(2)->transform().Position().x, 110) << "the short ones to its x";
+  EXPECT_GT(right.volume, 2 * left.volume);
+  EXPECT_TRUE(right.isPlaying());
+  // The mixer hears it, more from the right.
+  Heard(mixer, 4410);
+  const auto [l, r] = Heard(mixer, 4410);
+  EXPECT_GT(r, 1.5f * l);
+  EXPECT_GT(l, 0);
+  engine.time().timeScale = 0;  // paused
+  engine.Frame(0.02f);
+  EXPECT_EQ(right.volume, 0);
 }
 
 TEST(SoundLibrary, EveryShippedSoundRendersAtItsLevelAndABadDescriptionIsQuietNotFatal) {
