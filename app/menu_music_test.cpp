@@ -56,19 +56,17 @@ class MenuMusicOnTheCard : public ::testing::Test {
   // Runs the menu for `seconds` of wall time at 60 frames a second (the card plays in
   // real time); returns the loudness (RMS) the card got over the last `listen` seconds.
   float Run(double seconds, double listen) {
-    const auto start = std::chrono::steady_clock::now();
-    std::uintmax_t from = 0;
-    bool marked = false;
-    for (;;) {
-      const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      if (!marked && elapsed >= seconds - listen) {
-        from = Size();
-        marked = true;
-      }
-      if (elapsed >= seconds) break;
-      engine.Frame(1.0f / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
+    auto frames = [this](double wall) {
+      const auto start = std::chrono::steady_clock::now();
+      do {
+        engine.Frame(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      } while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < wall);
+    };
+    // A frame may take long (the first renders the music): the listening starts after it.
+    frames(seconds - listen);
+    const std::uintmax_t from = Size();
+    frames(listen);
     return Loudness(from, Size());
   }
   std::uintmax_t Size() const {
