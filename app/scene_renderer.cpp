@@ -17,6 +17,7 @@
 #include "customizations/part_preview.h"
 #include "ghosts/shadow_car.h"
 #include "options/benchmark_behaviour.h"
+#include "options/engine_options.h"
 #include "options/option_values.h"
 #include "progress/game_settings.h"
 #include "race/race_start_controller.h"
@@ -574,22 +575,81 @@ struct SceneRenderer::Gpu : Locations {
   // The plain props baked into one mesh each, base and detail: one draw instead of a thousand.
   Mesh scenery, sceneryDetail;
   // Customization textures on the GPU, by the picture they came from; the pictures live
-  // for the whole run.
-  std::map<const Redirar::Texture*, GLuint> textures;
-  GLuint Texture(const Redirar::Texture& t) {
-    auto [it, added] = textures.try_emplace(&t, 0);
+  // for the whole run. Binds the picture's texture to the active unit with the texture
+  // limit's mipmap levels skipped (never all of them).
+  struct UploadedTexture {
+    GLuint id = 0;
+    int levels = 1;
+  };
+  std::map<const Redirar::Texture*, UploadedTexture> textures;
+  void BindTexture(const Redirar::Texture& t) {
+    auto [it, added] = textures.try_emplace(&t);
+    UploadedTexture& u = it->second;
     if (added) {
-      glGenTextures(1, &it->second);
-      glBindTexture(GL_TEXTURE_2D, it->second);
+      glGenTextures(1, &u.id);
+      glBindTexture(GL_TEXTURE_2D, u.id);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
       glGenerateMipmap(GL_TEXTURE_2D);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      for (int size = std::max(t.width, t.height); size > 1; size /= 2) ++u.levels;
     }
-    return it->second;
+    glBindTexture(GL_TEXTURE_2D, u.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL,
+                    std::clamp(EngineOptions::Current().textureLimit, 0, u.levels - 1));
   }
+
+  // The multisampled target the scene is drawn into while anti-aliasing is on, resolved
+  // into the caller's framebuffer at the end of the frame. Made anew when the sample count
+  // or the size changes; a driver that cannot make one gets the scene drawn directly.
+  struct Multisample {
+    GLuint framebuffer = 0, color = 0, depth = 0;
+    int samples = 0, width = 0, height = 0;
+    int refused = 0;  // the sample count the driver could not make, not asked for again
+    void Release() {
+      if (!framebuffer) return;
+      glDeleteFramebuffers(1, &framebuffer);
+      glDeleteRenderbuffers(1, &color);
+      glDeleteRenderbuffers(1, &depth);
+      framebuffer = color = depth = 0;
+      samples = 0;
+    }
+    // Binds the target for `samples` at this size; false when the scene draws directly.
+    bool Bind(int wanted, int w, int h) {
+      GLint most = 0;
+      glGetIntegerv(GL_MAX_SAMPLES, &most);
+      wanted = std::min(wanted, static_cast<int>(most));
+      if (wanted < 2 || wanted == refused) return false;
+      if (framebuffer && (wanted != samples || w != width || h != height)) Release();
+      if (!framebuffer) {
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(1, &color);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, wanted, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, wanted, GL_DEPTH_COMPONENT24, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        samples = wanted;
+        width = w;
+        height = h;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+          spdlog::warn("No {}x anti-aliasing: the driver cannot draw into a multisampled target", wanted);
+          Release();
+          refused = wanted;
+          return false;
+        }
+      }
+      glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+      return true;
+    }
+  };
+  Multisample multisample;
   std::vector<Vector3> lampHeads;      // the floodlights on the masts
 };
 
@@ -604,7 +664,8 @@ SceneRenderer::~SceneRenderer() {
   gpu_->track.Release();
   gpu_->scenery.Release();
   gpu_->sceneryDetail.Release();
-  for (auto& [picture, texture] : gpu_->textures) glDeleteTextures(1, &texture);
+  for (auto& [picture, texture] : gpu_->textures) glDeleteTextures(1, &texture.id);
+  gpu_->multisample.Release();
   for (auto& [key, program] : gpu_->programs) glDeleteProgram(program.id);
   glDeleteShader(gpu_->vertexShader);
 }
@@ -657,11 +718,11 @@ void SceneRenderer::SetPaint(const Kestrix::Customizations::SkinMaterial* materi
   glUniform1i(g.addonsTex, 1);
   if (m.decalTex) {
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.Texture(*m.decalTex));
+    g.BindTexture(*m.decalTex);
   }
   if (m.addonsTex) {
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, g.Texture(*m.addonsTex));
+    g.BindTexture(*m.addonsTex);
     glActiveTexture(GL_TEXTURE0);
   }
 }
@@ -738,7 +799,15 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   const Color horizon = night ? Color{0.04f, 0.06f, 0.12f, 1} : kSky;
   const Color zenith = night ? Color{0.01f, 0.01f, 0.04f, 1} : Color{0.22f, 0.42f, 0.78f, 1};
 
-  glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  const GLsizei width = static_cast<GLsizei>(size.x), height = static_cast<GLsizei>(size.y);
+  // The launch measurement's load is drawn as the high preset would draw it.
+  const auto* benchmark = engine.FindComponent<BenchmarkBehaviour>();
+  const BenchmarkSky* benchmarkSky = benchmark ? benchmark->SkyMaterial() : nullptr;
+  const bool multisampled = g.multisample.Bind(
+      benchmarkSky ? GameOptions::HighSettings().antialiasing : EngineOptions::Current().antialiasing, width, height);
+  glViewport(0, 0, width, height);
   glClearColor(horizon.r, horizon.g, horizon.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_CULL_FACE);
@@ -786,14 +855,14 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
 
   // The launch measurement's load, behind the start-up screen: the sky, then ground as a
   // race at the high preset draws it (textured, under contact shadows), layer over layer.
-  if (const auto* benchmark = engine.FindComponent<BenchmarkBehaviour>(); benchmark && benchmark->SkyMaterial()) {
+  if (benchmarkSky) {
     glDisable(GL_DEPTH_TEST);
     DrawBox(ModelMatrix(eye, {}, {1000, 1000, 1000}), horizon, false, 0, 5);
     glEnable(GL_DEPTH_TEST);
     for (float x = -6; x <= 6; x += 4) f.shadows.insert(f.shadows.end(), {eye.x + x, eye.z + 30, 1.9f, 0});
     g.FrameChanged();
     g.textured = g.shadowed = true;
-    for (int layer = 0; layer < benchmark->SkyMaterial()->layers; ++layer)
+    for (int layer = 0; layer < benchmarkSky->layers; ++layer)
       DrawBox(ModelMatrix({eye.x, 0.02f * static_cast<float>(layer), eye.z}, {}, {2000, 0.01f, 2000}), kLand, false, 0,
               layer % 2 ? 2 : 1);
     f.shadows.clear();
@@ -953,6 +1022,12 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   glDisable(GL_BLEND);
   glBindVertexArray(0);
   glUseProgram(0);
+  if (multisampled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.multisample.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  }
 
   if (!labels) return;
   std::vector<LabelBox> placed;

@@ -3,6 +3,7 @@
 // the windowed game runs them at 60 frames a second. Measured on the first shipped track
 // from lights out onwards; the race restarts (untimed) at the finish.
 #include <benchmark/benchmark.h>
+#include <imgui.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,9 @@
 #include "app/game_window.h"
 #include "app/gl.h"
 #include "app/scene_renderer.h"
+#include "app/sprite_textures.h"
+#include "app/ui_painter.h"
+#include "engine/ui/canvas.h"
 #include "app/windowed_race.h"
 #include "progress/game_settings.h"
 #include "car/desktop_controls.h"
@@ -66,9 +70,9 @@ void BM_RaceFrameKeys(benchmark::State& state) { RaceFrame(state, app::WindowedD
 BENCHMARK(BM_RaceFrameAutopilot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaceFrameKeys)->Unit(benchmark::kMicrosecond);
 
-// A drawn frame at 1280 x 720 at one graphics preset: the race's frame, the scene drawn
-// and finished on the GPU (Mesa's software renderer under Xvfb), without waiting for vsync.
-// Skipped when no window opens.
+// A drawn frame at 1280 x 720 at one graphics preset: the race's frame, the scene and the
+// HUD drawn and finished on the GPU (Mesa's software renderer under Xvfb), without waiting
+// for vsync. Skipped when no window opens.
 void DrawnFrame(benchmark::State& state, bool high) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);  // the race's sound plays nowhere
   app::WindowSettings settings;
@@ -87,10 +91,17 @@ void DrawnFrame(benchmark::State& state, bool high) {
   engine.LoadScene(track->SceneName());
   for (int i = 0; i < 300; ++i) engine.Frame(1.0f / 60);  // off the grid, lights out
   app::SceneRenderer renderer;
+  app::SpriteTextures pictures;
   const engine::Vector2 size = window->DrawableSize();
+  for (engine::Canvas* canvas : engine.ActiveScene().FindComponents<engine::Canvas>(true)) canvas->SetScreenSize(size);
   for (auto _ : state) {
     engine.Frame(1.0f / 60);
-    renderer.Draw(engine, size);
+    window->BeginUiFrame();
+    ImDrawList* overlay = ImGui::GetBackgroundDrawList();
+    renderer.Draw(engine, size, overlay);
+    app::PaintUi(app::CollectUiDraws(engine), *overlay, size.y, 1,
+                 [&pictures](const std::string& sprite) { return pictures.Get(sprite); });
+    window->EndUiFrame();
     glFinish();
     window->Present();
   }
