@@ -17,6 +17,7 @@
 #include "app/headless_race.h"
 #include "app/headless_room.h"
 #include "app/headless_runner.h"
+#include "app/house_adverts.h"
 #include "app/sign_in.h"
 #include "app/track_loading.h"
 #include "customizations/skins_loader.h"
@@ -221,6 +222,7 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   RegisterDemoScene(engine);
   if (scene.empty() || autoplay > 0) {
     ConfigureServer();
+    InstallDesktopAdverts(engine);
     GameScenesOptions game;
     game.autopilot = autoplay > 0;
     if (window)

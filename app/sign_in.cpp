@@ -10,6 +10,7 @@
 #include "api/api_settings.h"
 #include "app/track_loading.h"
 #include "customizations/skins_loader.h"
+#include "economy/free_coins_state.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
@@ -22,6 +23,7 @@
 #include "saves/session.h"
 #include "services/achievements.h"
 #include "services/analytics_initializer.h"
+#include "services/promo_manager.h"
 #include "startup/games_service.h"
 #include "startup/intro_screen_behaviour.h"
 #include "startup/player_popups.h"
@@ -44,6 +46,15 @@ std::string ConfigValue(const char* environment, const char* key) {
   }
   return "";
 }
+
+// The main menu waits for the first promotion fetch to be answered (a failed one too);
+// offline there is no server to fetch from, so nothing to wait for.
+class PromotionsFetched : public Redirar::PromotionsReadiness {
+ public:
+  bool IsInitialized() const override {
+    return Redirar::Api::GetInstance().UserId() == 0 || Kestrix::Adverts::PromoManager::GetInstance().isInitialized;
+  }
+};
 
 }  // namespace
 
@@ -71,8 +82,12 @@ void UseDesktopServices(Redirar::RaceScenesOptions& scenes) {
 
 Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro) {
   static Kestrix::Customizations::CustomizationSkinsLoader skins;
+  static Kestrix::FreeCoinsStartup freeCoins;
+  static PromotionsFetched promotions;
   Redirar::IntroSceneOptions options;
   options.steps.states.push_back(&DesktopFuel());
+  options.steps.states.push_back(&freeCoins);
+  options.steps.promotions = &promotions;
   options.steps.fuelInitializer = &DesktopFuel();
   options.steps.skins = &skins;
   options.levelAfterIntro = std::move(levelAfterIntro);

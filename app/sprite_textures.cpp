@@ -5,15 +5,44 @@
 
 #include "app/gl.h"
 #include "engine/resources.h"
+#include "engine/ui/runtime_pictures.h"
 
 namespace app {
 
 SpriteTextures::~SpriteTextures() {
   for (const auto& [path, texture] : textures_)
     if (texture) glDeleteTextures(1, &texture);
+  for (const auto& [path, held] : runtime_)
+    if (held.texture) glDeleteTextures(1, &held.texture);
 }
 
+namespace {
+
+unsigned Upload(int w, int h, const unsigned char* pixels) {
+  unsigned texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  return texture;
+}
+
+}  // namespace
+
 unsigned SpriteTextures::Get(const std::string& sprite) {
+  // A picture made at run time may be replaced under its name: upload the new version.
+  if (const engine::RuntimePicture* picture = engine::FindRuntimePicture(sprite)) {
+    Runtime& held = runtime_[sprite];
+    if (held.version != picture->version) {
+      if (held.texture) glDeleteTextures(1, &held.texture);
+      held = {Upload(picture->width, picture->height, picture->rgba.data()), picture->version};
+    }
+    return held.texture;
+  }
   if (const auto it = textures_.find(sprite); it != textures_.end()) return it->second;
   unsigned texture = 0;
   const auto bytes = engine::LoadResourceBytes(sprite);
@@ -23,14 +52,7 @@ unsigned SpriteTextures::Get(const std::string& sprite) {
   if (!pixels) {
     spdlog::warn("Picture \"{}\" {}; drawn as a plain shape", sprite, bytes ? "is not an image" : "is missing");
   } else {
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    texture = Upload(w, h, pixels);
     stbi_image_free(pixels);
   }
   textures_[sprite] = texture;

@@ -2,6 +2,8 @@
 // The UI's pictures as OpenGL textures: an image's sprite is a resource path under
 // content/ (a PNG), loaded once on first use and kept for the window's life. A path that
 // does not resolve or does not decode is logged once and drawn as the plain rectangle.
+// A picture made at run time (runtime_pictures.h) is uploaded again when it changes.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -19,6 +21,11 @@ class SpriteTextures {
 
  private:
   std::map<std::string, unsigned> textures_;
+  struct Runtime {
+    unsigned texture = 0;
+    std::uint64_t version = 0;
+  };
+  std::map<std::string, Runtime> runtime_;
 };
 
 }  // namespace app

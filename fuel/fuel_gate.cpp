@@ -17,23 +17,6 @@ std::string Replace(std::string text, const std::string& key, const std::string&
 
 }  // namespace
 
-std::string RefuelInformation::Text() {
-  const FuelState* fuel = FuelState::GetInstance();
-  if (!fuel) return "Fuel comes back once the game is connected to its server.";
-  std::string text = "Your tank holds " + std::to_string(fuel->GetAmount()) + " of " +
-                     std::to_string(fuel->GetCapacity()) + " fuel.\n";
-  const float remaining = fuel->GetRemainingCanisterTime();
-  if (remaining <= 0) return text + "A free canister of " + std::to_string(fuel->GetFreeFuelAmount()) + " fuel is ready.";
-  const int seconds = static_cast<int>(std::ceil(remaining));
-  char clock[32];
-  std::snprintf(clock, sizeof clock, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  return text + "The next free canister is ready in " + clock + ".";
-}
-
-void RefuelInformation::OpenRefuel() {
-  if (popup_) popup_->Open(Text());
-}
-
 bool FuelGateBehaviour::HasFuelToStart() {
   const FuelState* fuel = FuelState::GetInstance();
   const Fuel::FuelConsumptionState* consumption = Fuel::FuelConsumptionState::GetInstance();

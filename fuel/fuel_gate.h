@@ -10,7 +10,6 @@
 
 namespace Redirar {
 class ConfirmPopupBehaviour;
-class ErrorPopupBehaviour;
 }  // namespace Redirar
 
 namespace Kestrix {
@@ -20,25 +19,6 @@ class RefuelScreen {
  public:
   virtual ~RefuelScreen() = default;
   virtual void OpenRefuel() = 0;
-};
-
-// Until the refuelling screens exist: says what the tank holds and when the free
-// canister is ready, in an information popup.
-class RefuelInformation : public RefuelScreen {
- public:
-  explicit RefuelInformation(Redirar::ErrorPopupBehaviour* popup) : popup_(popup) {}
-  void OpenRefuel() override;
-  static std::string Text();
-
- private:
-  Redirar::ErrorPopupBehaviour* popup_;
-};
-
-// Keeps the stand-in refuel screen alive as long as the scene that shows it.
-class RefuelInformationHolder : public engine::BaseBehaviour {
- public:
-  explicit RefuelInformationHolder(Redirar::ErrorPopupBehaviour* popup) : screen(popup) {}
-  RefuelInformation screen;
 };
 
 inline constexpr const char* kOutOfFuelText = "Out of fuel!\nRacing costs {0} fuel and your tank holds {1}.\nRefuel now?";

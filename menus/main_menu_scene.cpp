@@ -1,5 +1,9 @@
 #include "menus/main_menu_scene.h"
 #include "menus/achievement_toast.h"
+#include "economy/free_coins.h"
+#include "fuel/refuel.h"
+#include "menus/free_coins_button.h"
+#include "menus/refuel_screen.h"
 #include "menus/achievements_screen.h"
 #include "menus/rate_our_game.h"
 #include "startup/player_state.h"
@@ -558,21 +562,26 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   detail.entryFee = EntryFee();
   // The fuel gate stands before the race: an empty tank opens the refuel popup instead.
   ConfirmPopupBehaviour& refuelPopup = BuildConfirmPopup(scene, popupCanvas.gameObject(), "RefuelPopup", "Refuel", "Not now");
-  ErrorPopupBehaviour& refuelInfo = BuildErrorPopup(scene, popupCanvas.gameObject(), "RefuelInformation");
   engine::GameObject& fuel = scene.CreateObject("Fuel");
-  fuel.AddComponent<Kestrix::FuelSourceListBehaviour>();
+  auto& fuelSources = fuel.AddComponent<Kestrix::FuelSourceListBehaviour>();
   fuel.AddComponent<Kestrix::Fuel::FuelConsumptionReset>();
-  auto& refuel = fuel.AddComponent<Kestrix::RefuelInformationHolder>(&refuelInfo);
-  auto& gate = fuel.AddComponent<Kestrix::FuelGateBehaviour>(&refuelPopup, &refuel.screen, [&playerBehaviour] {
+  Kestrix::RefuelPopupBehaviour& refuel = BuildRefuelScreen(scene, popupCanvas.gameObject(), &fuelSources);
+  auto& gate = fuel.AddComponent<Kestrix::FuelGateBehaviour>(&refuelPopup, &refuel, [&playerBehaviour] {
     return playerBehaviour.tutorial().FirstLap();
   });
   if (engine::GameObject* card = header.FindChild("PlayerCard")) {
     engine::Button& fuelButton = Button(scene, *card, "Fuel", "Fuel", kCardRaised, 18);
     Place(fuelButton.gameObject(), {0, 0}, {0, 0}, {0, 0}, {146, 10}, {112, 40});
     fuel.AddComponent<Kestrix::FuelHeaderButtonBehaviour>(
-        &fuelButton, fuelButton.gameObject().FindChild("Text")->GetComponent<engine::Text>(), &refuel.screen,
+        &fuelButton, fuelButton.gameObject().FindChild("Text")->GetComponent<engine::Text>(), &refuel,
         [&playerBehaviour] { return playerBehaviour.tutorial().FirstLap(); });
   }
+  // Free coins beside the player's card, where the balance is.
+  engine::GameObject& freeCoinsSlot = Node(scene, header, "FreeCoinsSlot");
+  Place(freeCoinsSlot, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-486, 0}, {240, 56});
+  BuildFreeCoinsButton(scene, freeCoinsSlot, playerBehaviour, {240, 56}).claim->onCredited = [&player](std::uint16_t) {
+    player.Refresh();
+  };
   detail.startRace = [&gate, start = options.startRace](const TrackData& track) {
     if (gate.PassToStart() && start) start(track);
   };

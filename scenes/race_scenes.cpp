@@ -4,6 +4,9 @@
 #include "race/pause_menu_behaviour.h"
 #include "engine/ui/canvas.h"
 
+#include "fuel/refuel.h"
+#include "menus/refuel_screen.h"
+
 #include <spdlog/spdlog.h>
 
 #include <chrono>
@@ -78,9 +81,9 @@ void AddFuel(engine::Scene& scene, RaceScene& race, const TracksList& tracks, co
   if (!race.restartButton) return;
   engine::Canvas& canvas = AddPopupCanvas(scene, "FuelPopups", 60);
   ConfirmPopupBehaviour& popup = BuildConfirmPopup(scene, canvas.gameObject(), "RefuelPopup", "Refuel", "Not now");
-  ErrorPopupBehaviour& info = BuildErrorPopup(scene, canvas.gameObject(), "RefuelInformation");
-  auto& refuel = fuel.AddComponent<Kestrix::RefuelInformationHolder>(&info);
-  auto& gate = fuel.AddComponent<Kestrix::FuelGateBehaviour>(&popup, &refuel.screen, nullptr);
+  Kestrix::RefuelPopupBehaviour& refuel =
+      BuildRefuelScreen(scene, canvas.gameObject(), fuel.GetComponent<Kestrix::FuelSourceListBehaviour>());
+  auto& gate = fuel.AddComponent<Kestrix::FuelGateBehaviour>(&popup, &refuel, nullptr);
   race.restartButton->OnRefuel.Subscribe([&gate] { gate.OpenRefuelPopup(1); });
 }
 

@@ -1,5 +1,8 @@
 #include "services/advert_manager.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/engine.h"
 
 namespace Kestrix::Adverts {
@@ -136,6 +139,15 @@ void AdvertManager::RemoveVideoListener() {
   if (listeners_.empty()) return;
   listeners_.pop_back();
   if (auto* top = ActiveVideoListener()) top->RefreshInterface();
+}
+
+void AdvertManager::RemoveVideoListener(RewardedVideoListener* listener) {
+  const auto it = std::find(listeners_.rbegin(), listeners_.rend(), listener);
+  if (it == listeners_.rend()) return;
+  const bool wasTop = it == listeners_.rbegin();
+  listeners_.erase(std::next(it).base());
+  if (wasTop)
+    if (auto* top = ActiveVideoListener()) top->RefreshInterface();
 }
 
 }  // namespace Kestrix::Adverts

@@ -108,6 +108,9 @@ class AdvertManager : public engine::Singleton<AdvertManager> {
 
   void AddVideoListener(RewardedVideoListener* listener) { listeners_.push_back(listener); }
   void RemoveVideoListener();
+  // Takes that listener off wherever it stands: a screen hidden under another must not
+  // pop the one above it.
+  void RemoveVideoListener(RewardedVideoListener* listener);
   RewardedVideoListener* ActiveVideoListener() const { return listeners_.empty() ? nullptr : listeners_.back(); }
   // The provider's rewarded video, or nullptr with no provider.
   RewardedVideo* rewardedVideo() { return provider_ ? &provider_->GetRewardedVideo() : nullptr; }
