@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -12,7 +13,9 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/raycast.h"
 #include "engine/ui/rect_transform.h"
+#include "fuel/fuel_state.h"
 #include "menus/popups.h"
+#include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
 #include "startup/intro_scene.h"
 #include "startup/scene_loader.h"
@@ -46,6 +49,7 @@ Autoplay::Autoplay(engine::Engine& engine, int rounds, std::ostream& out, bool t
   AddSignIn();
   if (tour) AddTour();
   for (int r = 0; r < rounds; ++r) AddRound(r);
+  AddAdvertRewards();
   AddStep(WaitForScreen("MainMenu"));
 }
 
@@ -184,6 +188,54 @@ void Autoplay::AddRound(int round) {
   AddStep(WaitForScreen("MainMenu"));
 }
 
+void Autoplay::AddAdvertRewards() {
+  // Fuel by an advert in the refuel screen the header's fuel button opens.
+  AddStep(PressOn("MainMenu", "Fuel"));
+  auto tank = [] {
+    const Kestrix::FuelState* fuel = Kestrix::FuelState::GetInstance();
+    return fuel ? static_cast<int>(fuel->GetAmount()) : -1;
+  };
+  auto before = std::make_shared<int>(0);
+  AddStep({"watch an advert for fuel", [tank, before](Autoplay& a) {
+             if (!a.OpenPopup("RefuelScreen")) return Outcome::Wait();
+             const Kestrix::FuelState* fuel = Kestrix::FuelState::GetInstance();
+             if (fuel && !fuel->HasFreeCapacity(fuel->GetRewardedFuelAmount()))
+               return Outcome::Fail("the tank is too full for an advert's fuel");
+             engine::Button* watch = a.FindButtonIn("RefuelScreen", "WatchAdvert");
+             if (!watch) return Outcome::Wait();
+             *before = tank();
+             return a.Press(*watch) ? Outcome::Done() : Outcome::Fail("\"Watch an advert\" did not respond");
+           },
+           60});
+  AddStep({"the advert pays out in fuel", [tank, before](Autoplay& a) {
+             if (a.OpenPopup("RewardedVideo") || tank() <= *before) return Outcome::Wait();
+             a.Out() << "refuel: tank " << *before << " -> " << tank() << " by an advert\n";
+             engine::Button* close = a.FindButtonIn("RefuelScreen", "Close");
+             if (!close) return Outcome::Wait();
+             return a.Press(*close) ? Outcome::Done() : Outcome::Fail("\"Close\" did not respond");
+           },
+           60});
+  // Free coins from the header, for another advert watched to the end.
+  auto coins = std::make_shared<std::uint32_t>(0);
+  AddStep({"claim free coins", [coins](Autoplay& a) {
+             if (a.MenuScreen() != "MainMenu") return Outcome::Wait();
+             engine::Button* claim = a.FindButton("ClaimFreeCoins");
+             if (!claim) return Outcome::Wait();
+             *coins = GameSettings::GetInstance().Profile().currency;
+             return a.Press(*claim) ? Outcome::Done() : Outcome::Fail("\"Free coins\" did not respond");
+           },
+           60});
+  AddStep({"the free coins are credited", [coins](Autoplay& a) {
+             engine::GameObject* timer = a.Engine().ActiveScene().Find("MainMenuCanvas/Header/FreeCoinsSlot/FreeCoins");
+             timer = timer ? timer->FindChild("FreeCoinsTimer") : nullptr;
+             const std::uint32_t now = GameSettings::GetInstance().Profile().currency;
+             if (a.OpenPopup("RewardedVideo") || !timer || !timer->ActiveSelf() || now <= *coins) return Outcome::Wait();
+             a.Out() << "free coins: +" << now - *coins << "\n";
+             return Outcome::Done();
+           },
+           60});
+}
+
 std::string Autoplay::MenuScreen() const {
   if (engine_.ActiveScene().Name() != Redirar::kMainMenuScene) return "";
   engine::GameObject* canvas = engine_.ActiveScene().Find("MainMenuCanvas");
@@ -242,7 +294,12 @@ bool Autoplay::Press(engine::Button& button) { return button.Press(); }
 bool Autoplay::AnswerExplanations() {
   // The start-up's questions are answered by its own step, not waved away.
   if (engine_.ActiveScene().Name() == Redirar::kIntroScene) return false;
-  for (const char* text : {"next", "Got it", "OK", "Later"})
+  // An interstitial is closed as soon as it offers its close button.
+  if (engine::Button* close = FindButtonIn("Interstitial", "CloseAdvert")) {
+    out_ << "answered: interstitial\n";
+    return close->Press();
+  }
+  for (const char* text : {"next", "ok, race!", "Got it", "OK", "Later"})
     if (engine::Button* b = FindButton(text)) {
       out_ << "answered: " << text << "\n";
       return b->Press();
@@ -260,8 +317,11 @@ void Autoplay::NoteScreen() {
   }
   // A question over a menu screen is a screen of its own to the player.
   if (!screen.empty())
-    for (const char* popup : {"ConfirmPopup", "RefuelPopup", "RefuelInformation", "RateOurGamePopup"})
+    for (const char* popup : {"ConfirmPopup", "RefuelPopup", "RefuelScreen", "RateOurGamePopup"})
       if (OpenPopup(popup)) screen += std::string("-") + popup;
+  // An advert covers whatever screen asked for it.
+  for (const char* advert : {"Interstitial", "RewardedVideo"})
+    if (OpenPopup(advert)) screen = advert;
   if (screen.empty() && IsTrackSceneName(scene)) {
     engine::GameObject* splash = engine_.ActiveScene().Find("EndRaceInterface/Splash");
     engine::GameObject* stats = engine_.ActiveScene().Find("EndRaceInterface/RaceStats");

@@ -94,6 +94,8 @@ class Autoplay {
   void NoteScreen();
   void AddRound(int round);
   void AddTour();
+  // Fuel and free coins for watched adverts.
+  void AddAdvertRewards();
   void AddSignIn();
   std::string nickname_;
   bool AnswerExplanations();

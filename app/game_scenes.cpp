@@ -36,8 +36,10 @@ void RegisterGameScenes(engine::Engine& engine, const GameScenesOptions& options
   Redirar::RaceScenesOptions scenes;
   UseDesktopServices(scenes);
   scenes.controls = !options.autopilot;
-  // A player's races teach what the player has not seen yet; the autopilot reads nothing.
-  scenes.storedTutorial = !options.autopilot;
+  // A player's races teach what the player has not seen yet. The scripted player learns
+  // the same way (it answers the first race's pages), so fuel, the refuel screen and the
+  // adverts come to it as they come to a player.
+  scenes.storedTutorial = true;
   if (options.autopilot)
     scenes.autopilot = [skill = options.skill](const Redirar::Track&) {
       Race::AutopilotOptions driving;

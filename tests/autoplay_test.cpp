@@ -35,8 +35,19 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   // The server expects this build's version, as scripts/server announces it.
-  ServerProcess server(REDIRAR_SERVER_BINARY, "sqlite:" + (dir / "store.db").string(), REDIRAR_CONTENT_DIR,
-                       {"--game-version", REDIRAR_GAME_VERSION});
+  const std::string store = "sqlite:" + (dir / "store.db").string();
+  ServerProcess server(REDIRAR_SERVER_BINARY, store, REDIRAR_CONTENT_DIR, {"--game-version", REDIRAR_GAME_VERSION});
+  // A short promotion: the adverts the scripted player watches for fuel and coins, and
+  // the interstitials it closes on the way.
+  std::string promo;
+  ASSERT_EQ(Redirar::Server::Testing::RunCommand(
+                REDIRAR_SERVER_BINARY,
+                {"admin", "--store", store, "--content", REDIRAR_CONTENT_DIR, "promo-add", "--title", "Night cup",
+                 "--body", "Race under the lights", "--target", "https://example.org/night", "--image",
+                 (fs::path(REDIRAR_CONTENT_DIR) / "Trophies" / "gold.png").string(), "--duration-ms", "500"},
+                &promo),
+            0)
+      << promo;
   const fs::path out = dir / "out.txt", err = dir / "err.txt";
   const std::string command =
       "ASAN_OPTIONS=detect_leaks=0 REDIRAR_SERVER_URL=https://127.0.0.1 REDIRAR_SERVER_PORT=" +
@@ -51,7 +62,10 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
 
   EXPECT_EQ(Count(output, "race: track-\\d+ \\d\\d:\\d\\d\\.\\d\\d\\d"), 3) << output;
   EXPECT_EQ(Count(output, "screen: Track\n"), 3) << output;
-  EXPECT_EQ(Count(output, "screen: MainMenu\n"), 4) << output;
+  // After the rounds: fuel for one advert, free coins for another.
+  EXPECT_EQ(Count(output, "refuel: tank \\d+ -> \\d+ by an advert\n"), 1) << output;
+  EXPECT_EQ(Count(output, "free coins: \\+100\n"), 1) << output;
+  EXPECT_LT(output.find("race: track"), output.find("refuel:")) << output;
   // A first launch: the start-up asked for a country and a nickname first.
   EXPECT_LT(output.find("screen: NicknamePopup"), output.find("screen: MainMenu")) << output;
   // Round by round over the open tracks: the first two rounds race different ones.
@@ -65,9 +79,16 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   // and a finished race for every race.
   std::vector<std::string> shown, viewed, raced, finished;
   const std::regex screenLine("screen: (\\S+)\n"), raceLine("race: (track-\\d+)");
+  // A popup or an advert over a screen is no screen view: the screen under it stays.
   for (auto it = std::sregex_iterator(output.begin(), output.end(), screenLine);
-       it != std::sregex_iterator(); ++it)
-    shown.push_back((*it)[1]);
+       it != std::sregex_iterator(); ++it) {
+    const std::string screen = (*it)[1];
+    if (std::regex_search(screen, std::regex("-(ConfirmPopup|RefuelPopup|RefuelScreen|RateOurGamePopup)$")) ||
+        screen == "Interstitial" || screen == "RewardedVideo")
+      continue;
+    if (shown.empty() || shown.back() != screen) shown.push_back(screen);
+  }
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "MainMenu"), 4) << output;
   for (auto it = std::sregex_iterator(output.begin(), output.end(), raceLine);
        it != std::sregex_iterator(); ++it)
     raced.push_back((*it)[1]);
