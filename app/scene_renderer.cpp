@@ -909,10 +909,6 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   g.FrameChanged();
 
   if (track_) {
-    // Land all round below the circuit, out past the far plane, fogging into the sky.
-    DrawBox(ModelMatrix({eye.x, track_->landHeight - 0.05f, eye.z}, {}, {Redirar::Track::kLandHalfSize, 0.05f,
-                                                                          Redirar::Track::kLandHalfSize}),
-            kLand, false, 0, 2);
     const Matrix4 identity;
     glBindVertexArray(g.track.vao);
     for (const Redirar::Submesh& s : track_->mesh.submeshes) {
@@ -926,6 +922,13 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(static_cast<std::uintptr_t>(s.firstIndex) * sizeof(std::uint32_t)));
     }
+    // Land all round below the circuit, out past the far plane, fogging into the sky. It
+    // comes after the circuit, so the pixels the circuit covers fail the depth test before
+    // their grass is shaded.
+    glBindVertexArray(g.cube.vao);
+    DrawBox(ModelMatrix({eye.x, track_->landHeight - 0.05f, eye.z}, {}, {Redirar::Track::kLandHalfSize, 0.05f,
+                                                                          Redirar::Track::kLandHalfSize}),
+            kLand, false, 0, 2);
     // Scenery within sight: the fog hides everything past its end anyway.
     const float reach = fogStart + fogRange;
     const Matrix4 world;
