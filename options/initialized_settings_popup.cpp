@@ -18,8 +18,8 @@ void InitializedSettingsPopup::Close() {
 }
 
 InitializedSettingsPopup& BuildInitializedSettingsPopup(engine::Scene& scene, engine::GameObject& parent) {
-  Redirar::PopupFrame f = Redirar::AddPopupFrame(scene, parent, "InitializedSettingsPopup", {640, 300}, "Graphics");
-  engine::Text& message = Race::AddLabel(scene, *f.panel, "Message", {0.5f, 0.5f}, {0, 20}, {580, 150}, 24);
+  Redirar::PopupFrame f = Redirar::AddPopupFrame(scene, parent, "InitializedSettingsPopup", {640, 320}, "Graphics");
+  engine::Text& message = Race::AddLabel(scene, *f.panel, "Message", {0.5f, 0.5f}, {0, 5}, {580, 130}, 24);
   engine::Button& ok = Redirar::AddPopupButton(scene, *f.panel, "Ok", "OK", 0);
   auto& popup = f.panel->AddComponent<InitializedSettingsPopup>(&message);
   ok.onClick.Subscribe([&popup] { popup.Close(); });

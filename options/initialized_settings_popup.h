@@ -19,8 +19,8 @@ class InitializedSettingsPopup : public Redirar::BasePopupBehaviour {
   void Close() override;
 
   engine::Text* message;
-  std::string format = "The game chose {0} graphics settings so that races run smoothly on this device. "
-                       "You can change them in Options.";
+  std::string format =
+      "The game chose {0} graphics settings\nso that races run smoothly on this device.\nYou can change them in Options.";
   engine::Event<> OnClose;
 
  protected:
