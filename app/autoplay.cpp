@@ -14,10 +14,14 @@
 #include "engine/ui/raycast.h"
 #include "engine/ui/rect_transform.h"
 #include "fuel/fuel_state.h"
+#include "customizations/customization_interface.h"
+#include "customizations/customizer_scene.h"
+#include "customizations/orbit_controls.h"
 #include "menus/popups.h"
 #include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
 #include "startup/intro_scene.h"
+#include "startup/player_behaviour.h"
 #include "startup/scene_loader.h"
 
 namespace app {
@@ -42,6 +46,27 @@ Autoplay::Step WaitForScreen(const std::string& screen) {
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
+Kestrix::Customizations::CustomizationInterface* Customizer(engine::Engine& engine) {
+  if (engine.ActiveScene().Name() != Kestrix::Customizations::kCustomizerScene) return nullptr;
+  return engine.ActiveScene().FindComponent<Kestrix::Customizations::CustomizationInterface>();
+}
+
+std::string CustomizerView(engine::Engine& engine) {
+  const auto* ui = Customizer(engine);
+  if (!ui || ui->CurrentView() == Kestrix::Customizations::CustomizationInterface::View::Loading) return "";
+  return Kestrix::Customizations::CustomizationInterface::ViewName(ui->CurrentView());
+}
+
+// Waits for the customizer to show `view`, then presses the button named or captioned `button`.
+Autoplay::Step PressInCustomizer(const std::string& view, const std::string& button) {
+  return {"press \"" + button + "\" on the customizer's " + view, [view, button](Autoplay& a) {
+            if (CustomizerView(a.Engine()) != view || a.OpenPopup("ConfirmPopup")) return Outcome::Wait();
+            engine::Button* b = a.FindButton(button);
+            if (!b) return Outcome::Wait();
+            return a.Press(*b) ? Outcome::Done() : Outcome::Fail("\"" + button + "\" did not respond");
+          }};
+}
+
 }  // namespace
 
 Autoplay::Autoplay(engine::Engine& engine, int rounds, std::ostream& out, bool tour) : engine_(engine), out_(out) {
@@ -50,6 +75,7 @@ Autoplay::Autoplay(engine::Engine& engine, int rounds, std::ostream& out, bool t
   if (tour) AddTour();
   for (int r = 0; r < rounds; ++r) AddRound(r);
   AddAdvertRewards();
+  AddCustomization();
   AddStep(WaitForScreen("MainMenu"));
 }
 
@@ -236,6 +262,83 @@ void Autoplay::AddAdvertRewards() {
            60});
 }
 
+void Autoplay::AddCustomization() {
+  AddStep(PressOn("MainMenu", "Tile Car customizer"));
+  AddStep(PressInCustomizer("Parts", "Car body"));
+  AddStep(PressInCustomizer("ColorsCount", "Colors2"));
+  // The cheapest decal for sale that the coins cover, previewed, then bought.
+  auto bought = std::make_shared<Kestrix::Customizations::CarDecal>();
+  AddStep({"choose a decal the earned coins buy", [bought](Autoplay& a) {
+             auto* ui = Customizer(a.Engine());
+             const std::string view = CustomizerView(a.Engine());
+             if (!ui || (view != "Decals" && view != "DecalPreview") || a.FramesOnScreen() < 2) return Outcome::Wait();
+             const Kestrix::PlayerState* state = Kestrix::PlayerState::GetInstance();
+             if (!state || !ui->player) return Outcome::Fail("the customizer has no player state");
+             const std::uint32_t coins = ui->player->currency();
+             const Kestrix::Customizations::CarDecal* pick = nullptr;
+             for (const auto& d : ui->CarDecals().at(1))
+               if (!state->IsDecalUnlocked(d.id) && d.price > 0 && d.price <= coins && (!pick || d.price < pick->price))
+                 pick = &d;
+             if (!pick) return Outcome::Fail("no decal for sale within the " + std::to_string(coins) + " coins earned");
+             engine::Button* b = a.FindButton(pick->name);
+             if (!b) return Outcome::Wait();
+             *bought = *pick;
+             return a.Press(*b) ? Outcome::Done() : Outcome::Fail("the decal did not respond");
+           }});
+  AddStep(PressInCustomizer("DecalPreview", "Accept"));
+  AddStep({"confirm the purchase", [](Autoplay& a) {
+             engine::GameObject* popup = a.OpenPopup("ConfirmPopup");
+             if (!popup || a.FramesOnScreen() <= std::max(a.framesOnScreen, 2)) return Outcome::Wait();
+             engine::GameObject* question = popup->FindChild("Question");
+             const auto* text = question ? question->GetComponent<engine::Text>() : nullptr;
+             if (text && text->text.find("enough coins") != std::string::npos) return Outcome::Fail(text->text);
+             engine::Button* yes = a.FindButtonIn("ConfirmPopup", "Accept");
+             return yes && a.Press(*yes) ? Outcome::Done() : Outcome::Wait();
+           }});
+  AddStep({"see the decal bought", [bought](Autoplay& a) {
+             if (a.OpenPopup("ErrorPopup")) return Outcome::Fail("the purchase failed");
+             const Kestrix::PlayerState* state = Kestrix::PlayerState::GetInstance();
+             if (CustomizerView(a.Engine()) != "DecalColors" || !state || !state->IsDecalUnlocked(bought->id))
+               return Outcome::Wait();
+             a.Out() << "customized: bought " << bought->name << " (decal " << bought->id << ") for " << bought->price
+                     << " coins\n";
+             return Outcome::Done();
+           }});
+  // Colour A in black, so the decal stands out from the white body.
+  AddStep(PressInCustomizer("DecalColors", "color A"));
+  AddStep(PressInCustomizer("ColorPreview", "black"));  // the worn colour comes up chosen
+  AddStep(PressInCustomizer("ColorPreview", "Accept"));
+  // The car from another side: a drag across the screen, as a player turns it.
+  auto frames = std::make_shared<int>(0);
+  AddStep({"turn the car round", [frames](Autoplay& a) {
+             auto* orbit = a.Engine().ActiveScene().FindComponent<Kestrix::Customizations::OrbitControls>();
+             if (!orbit) return Outcome::Fail("the customizer has no orbit camera");
+             if (CustomizerView(a.Engine()) != "DecalColors") return Outcome::Wait();
+             const int frame = (*frames)++;
+             const bool pictures = !a.screenshotDirectory.empty();
+             if (frame == 10 && pictures) a.shotDue_ = a.screenshotDirectory + "/Customizer-Painted.png";
+             if (frame == 12) orbit->touch.OnDrag({{{900, 400}, {-380, -30}}});
+             // The camera eases there in about a second.
+             if (frame < 100) return Outcome::Wait();
+             if (pictures) a.shotDue_ = a.screenshotDirectory + "/Customizer-Orbited.png";
+             return Outcome::Done();
+           }});
+  AddStep(PressInCustomizer("DecalColors", "Back"));
+  AddStep(PressInCustomizer("DecalPreview", "Back"));  // the decal list, with the bought one chosen
+  AddStep(PressInCustomizer("ColorsCount", "Back"));
+  AddStep(PressInCustomizer("Parts", "Back"));
+  AddStep({"come back wearing it", [bought](Autoplay& a) {
+             if (a.MenuScreen() != "MainMenu") return Outcome::Wait();
+             const Kestrix::PlayerState* state = Kestrix::PlayerState::GetInstance();
+             if (!state || state->GetSkins().car_body.decal != bought->id)
+               return Outcome::Fail("the car body does not wear the decal bought");
+             const auto& colors = state->GetSkins().car_body.colors;
+             a.Out() << "customized: wearing decal " << bought->id << " with colour A "
+                     << (colors.size() > 1 ? std::to_string(colors[1]) : "none") << "\n";
+             return Outcome::Done();
+           }});
+}
+
 std::string Autoplay::MenuScreen() const {
   if (engine_.ActiveScene().Name() != Redirar::kMainMenuScene) return "";
   engine::GameObject* canvas = engine_.ActiveScene().Find("MainMenuCanvas");
@@ -310,6 +413,10 @@ bool Autoplay::AnswerExplanations() {
 void Autoplay::NoteScreen() {
   std::string screen = MenuScreen();
   const std::string scene = engine_.ActiveScene().Name();
+  if (screen.empty() && scene == Kestrix::Customizations::kCustomizerScene) {
+    const std::string view = CustomizerView(engine_);
+    if (!view.empty()) screen = "Customizer" + view;
+  }
   if (screen.empty() && scene == Redirar::kIntroScene) {
     screen = "StartUp";
     for (const char* popup : {"NationalityPopup", "NicknamePopup", "LinkAccountsPopup", "ConfirmPopup"})

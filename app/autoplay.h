@@ -4,6 +4,11 @@
 // object names or their texts (a button counts only when it responds and is the top-most
 // thing at its centre, so a popup or a hidden screen stops it as it stops a player).
 //
+// After the rounds it spends the coins they earned on a decal in the car customizer,
+// confirms it and goes back, which saves the look ("customized: ..." lines); its screens
+// are "Customizer" and the view ("CustomizerDecals"), and a window pictures the car from
+// a second angle ("Customizer-Orbited").
+//
 // One round: main menu, Race, the first open level, an open track (the next one each
 // round), its detail, the race button; the autopilot drives; through the trophy splash
 // (when the race beat trophies) to the statistics, where it notes the time shown and
@@ -97,6 +102,7 @@ class Autoplay {
   // Fuel and free coins for watched adverts.
   void AddAdvertRewards();
   void AddSignIn();
+  void AddCustomization();
   std::string nickname_;
   bool AnswerExplanations();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace app {
 
@@ -154,6 +155,10 @@ void DesktopInput::Poll(engine::InputState& state) {
   // Raw: the tilt applies its own dead zone.
   state.axes["StickX"] = pad_ ? Normalise(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX), 0) : 0.0f;
   state.acceleration = {0, 0, -1};
+  // The customization screen's camera: the wheel zooms, the right stick orbits.
+  state.axes["Mouse ScrollWheel"] = std::exchange(taken_, 0.0f);
+  state.axes["OrbitX"] = PadAxis(SDL_CONTROLLER_AXIS_RIGHTX);
+  state.axes["OrbitY"] = PadAxis(SDL_CONTROLLER_AXIS_RIGHTY);
 
   if (mouseHeld_ && pointer_) state.touches.push_back({0, *pointer_});
 }

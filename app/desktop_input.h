@@ -40,7 +40,12 @@ class DesktopInput : public engine::InputSource {
   std::optional<engine::Vector2> Pointer() const { return pointer_; }
   bool PointerHeld() const { return mouseHeld_; }
   // Wheel notches turned since the last call (away from the player positive), then 0.
-  float TakeWheel() { return std::exchange(wheel_, 0.0f); }
+  // The next Poll reports what was taken as the "Mouse ScrollWheel" axis too (the
+  // customization screen's zoom), once.
+  float TakeWheel() {
+    taken_ = wheel_;
+    return std::exchange(wheel_, 0.0f);
+  }
 
   void Poll(engine::InputState& state) override;
 
@@ -55,6 +60,7 @@ class DesktopInput : public engine::InputSource {
   std::optional<engine::Vector2> pointer_;
   bool mouseHeld_ = false;
   float wheel_ = 0;
+  float taken_ = 0;
   float drawableHeight_ = 720;
   float pixelsPerPoint_ = 1;
   SDL_GameController* pad_ = nullptr;

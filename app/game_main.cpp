@@ -20,6 +20,7 @@
 #include "app/house_adverts.h"
 #include "app/sign_in.h"
 #include "app/track_loading.h"
+#include "customizations/customizer_scene.h"
 #include "customizations/skins_loader.h"
 #include "engine/atomic_file.h"
 #include "engine/device.h"
@@ -241,6 +242,8 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
       scene = Redirar::kIntroScene;
     }
   }
+  // The customization screen on its own, for designers (--scene customizer).
+  if (!engine.HasScene(Kestrix::Customizations::kCustomizerScene)) Kestrix::Customizations::RegisterCustomizerScene(engine);
   if (!engine.HasScene(scene)) {
     spdlog::error("There is no scene called \"{}\"", scene);
     return 1;

@@ -7,6 +7,7 @@
 #include "app/sign_in.h"
 #include "app/track_loading.h"
 #include "car/autopilot.h"
+#include "customizations/customizer_scene.h"
 #include "scenes/race_scenes.h"
 #include "services/advert_manager.h"
 
@@ -48,6 +49,7 @@ void RegisterGameScenes(engine::Engine& engine, const GameScenesOptions& options
     };
   scenes.customize = options.customize;
   RegisterMainMenu(engine, Redirar::RegisterRaceScenes(engine, std::move(scenes)));
+  Kestrix::Customizations::RegisterCustomizerScene(engine);
 }
 
 void RegisterMainMenu(engine::Engine& engine, const std::vector<std::shared_ptr<const Redirar::Track>>& tracks) {

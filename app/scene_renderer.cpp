@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/vehicle/car_dynamics.h"
+#include "customizations/camera_move.h"
 #include "customizations/part_preview.h"
 #include "ghosts/shadow_car.h"
 #include "options/benchmark_behaviour.h"
@@ -821,6 +822,10 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     eye = camera->gameObject().transform().Position();
     look = camera->gameObject().transform().Rotation();
     fov = camera->fieldOfView;
+  } else if (const auto* orbit = engine.FindComponent<Kestrix::Customizations::CameraMove>()) {
+    eye = orbit->gameObject().transform().Position();
+    look = orbit->gameObject().transform().Rotation();
+    fov = 42;
   }
   viewProjection_ = Perspective(fov, size.x / std::max(1.0f, size.y), 0.3f, 3000.0f) * ViewMatrix(eye, look);
 
@@ -1000,6 +1005,23 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     const CarLook look{material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)};
     DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), kPlayerBody, 1, look, car->SteerAngle(),
             wheelSpin_, detailed);
+  }
+  // The customization screen's car stands on a turntable in a plain studio.
+  for (const auto* shown : engine.ActiveScene().FindComponents<Kestrix::Customizations::DisplayCar>()) {
+    const engine::GameObject& o = shown->gameObject();
+    const Matrix4 at = pose(o.transform());
+    const float floor = settings.connectionHeight - settings.suspensionRestLength - settings.wheelRadius;
+    // The floor runs out into the fog, so the studio has no edge.
+    DrawBox(at * ModelMatrix({0, floor - 0.55f, 0}, {}, {600, 0.5f, 600}), {0.16f, 0.18f, 0.22f, 1});
+    for (float turn = 0; turn < 90; turn += 7.5f)  // squares turned about make a round plate
+      DrawBox(at * ModelMatrix({0, floor - 0.04f, 0}, Quaternion::AngleAxis(turn, {0, 1, 0}), {2.3f, 0.04f, 2.3f}),
+              {0.3f, 0.32f, 0.38f, 1});
+    using Kestrix::Customizations::Parts;
+    auto material = [&](Parts part) -> const Kestrix::Customizations::SkinMaterial* {
+      const auto* preview = Kestrix::Customizations::FindPart(o, part);
+      return preview ? &preview->material : nullptr;
+    };
+    DrawCar(at, kPlayerBody, 1, {material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)}, 0, 0, detailed);
   }
 
   // What is see-through comes last, without writing depth, so it never hides what is behind it.

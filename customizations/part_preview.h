@@ -41,6 +41,9 @@ class PartPreview : public engine::BaseBehaviour {
   SkinMaterial material;
 };
 
+// The display car on the customization screen: drawn like a race car, without physics.
+class DisplayCar : public engine::Component {};
+
 // The car's three parts on child objects "CarBody", "Wheels" and "Helmet" of `car`;
 // nullptr when the car has no such part.
 PartPreview* FindPart(const engine::GameObject& car, Parts part);

@@ -1,7 +1,5 @@
 #include "economy/unlocks.h"
 
-#include <chrono>
-
 #include "api/api.h"
 #include "engine/game_object.h"
 #include "menus/popups.h"
@@ -11,11 +9,6 @@
 
 namespace Kestrix {
 
-std::string FormatPrice(std::string text, std::uint32_t price) {
-  if (const auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, TrackPrice(price).ToString());
-  return text;
-}
-
 void UnlockBehaviour::OnCreate() { server = &Redirar::Api::GetInstance(); }
 
 void UnlockBehaviour::ShowLoading(int change) {
@@ -23,31 +16,16 @@ void UnlockBehaviour::ShowLoading(int change) {
   if (loadingIndicator) loadingIndicator->SetActive(waiting_ > 0);
 }
 
-void UnlockBehaviour::OfferShop(const std::string& text, std::uint32_t price, Done shop) {
-  lastInsufficientFunds_.amount = price;
-  lastInsufficientFunds_.timestamp = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-  popups->OpenConfirm(text, std::move(shop), nullptr);
-}
-
 void UnlockBehaviour::OfferTrack(const TrackData& track, std::uint32_t price, Done unlocked, Done shop) {
-  if (!player->HasCurrency(price)) return OfferShop(texts.insufficientFundsTrackMessage, price, std::move(shop));
-  popups->OpenConfirm(
-      texts.unlockingTrackMessage,
-      [this, track, price, unlocked = std::move(unlocked), shop = std::move(shop)] { UnlockTile(track, price, unlocked, shop); },
-      nullptr);
+  offer_.Offer(*popups, player->HasCurrency(price), texts.unlockingTrackMessage, texts.insufficientFundsTrackMessage,
+               price, [this, track, price, unlocked, shop] { UnlockTile(track, price, unlocked, shop); }, shop);
 }
 
 void UnlockBehaviour::OfferDifficulty(const Difficulty& difficulty, Done unlocked, Done shop) {
   const std::uint32_t price = difficulty.difficultyPrice;
-  if (!player->HasCurrency(price))
-    return OfferShop(FormatPrice(texts.insufficientFundsDifficultyMessage, price), price, std::move(shop));
-  popups->OpenConfirm(
-      FormatPrice(texts.unlockDifficultyMessage, price),
-      [this, difficulty, unlocked = std::move(unlocked), shop = std::move(shop)] {
-        UnlockDifficulty(difficulty, unlocked, shop);
-      },
-      nullptr);
+  offer_.Offer(*popups, player->HasCurrency(price), FormatPrice(texts.unlockDifficultyMessage, price),
+               FormatPrice(texts.insufficientFundsDifficultyMessage, price), price,
+               [this, difficulty, unlocked, shop] { UnlockDifficulty(difficulty, unlocked, shop); }, shop);
 }
 
 void UnlockBehaviour::UnlockTile(const TrackData& track, std::uint32_t price, Done unlocked, Done shop) {
@@ -64,7 +42,7 @@ void UnlockBehaviour::UnlockTile(const TrackData& track, std::uint32_t price, Do
                         ShowLoading(-1);
                         if (reply.code == 201) return apply();
                         if (reply.code == 402)
-                          return OfferShop(texts.insufficientFundsTrackMessage, price, shop);
+                          return offer_.OfferShop(*popups, texts.insufficientFundsTrackMessage, price, shop);
                         if (analytics) analytics->LogException("Failed to unlock track " + std::to_string(reply.code));
                         popups->OpenConfirm(
                             texts.failedUnlockingMessage,
@@ -89,7 +67,7 @@ void UnlockBehaviour::UnlockDifficulty(const Difficulty& difficulty, Done unlock
           return;
         }
         if (reply.code == 402)
-          return OfferShop(FormatPrice(texts.insufficientFundsDifficultyMessage, price), price, shop);
+          return offer_.OfferShop(*popups, FormatPrice(texts.insufficientFundsDifficultyMessage, price), price, shop);
         if (analytics) analytics->LogException("Failed to unlock difficulty " + std::to_string(reply.code));
         popups->OpenConfirm(
             texts.failedUnlockingMessage, [this, difficulty, unlocked, shop] { UnlockDifficulty(difficulty, unlocked, shop); },

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "economy/coin_offer.h"
 #include "engine/base_behaviour.h"
 #include "progress/track_catalogue.h"
 
@@ -28,13 +29,6 @@ class PopupsBehaviour;
 }  // namespace Redirar
 
 namespace Kestrix {
-
-// The purchase that last failed for lack of coins, for the sales offers.
-struct InsufficientFunds {
-  std::uint32_t amount = 0;
-  std::uint64_t timestamp = 0;  // seconds since 1970-01-01 00:00 UTC
-  static InsufficientFunds CreateEmpty() { return {}; }
-};
 
 struct UnlockTexts {
   std::string unlockingTrackMessage = "Unlock this track with your coins?";
@@ -60,7 +54,7 @@ class UnlockBehaviour : public engine::BaseBehaviour {
   void UnlockTile(const TrackData& track, std::uint32_t price, Done unlocked, Done shop);
   void UnlockDifficulty(const Difficulty& difficulty, Done unlocked, Done shop);
 
-  const InsufficientFunds& LastInsufficientFunds() const { return lastInsufficientFunds_; }
+  const InsufficientFunds& LastInsufficientFunds() const { return offer_.LastInsufficientFunds(); }
   int Waiting() const { return waiting_; }
 
   PlayerBehaviour* player;
@@ -76,18 +70,14 @@ class UnlockBehaviour : public engine::BaseBehaviour {
   }
 
  private:
-  void OfferShop(const std::string& text, std::uint32_t price, Done shop);
   void ShowLoading(int change);
 
   Redirar::Api* server = nullptr;
-  InsufficientFunds lastInsufficientFunds_;
+  CoinOffer offer_;
   int waiting_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   void OnDestroy() override { *alive_ = false; }
 };
-
-// "{0}" in `text` becomes `value`.
-std::string FormatPrice(std::string text, std::uint32_t price);
 
 }  // namespace Kestrix

@@ -636,6 +636,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
     else if (tile.title == "My profile") menu->ChangeScreen("Profile");
     else if (tile.title == "Options") menu->ChangeScreen("Options");
     else if (tile.title == "Quit") mainMenu->AskToQuit();
+    else if (!tile.level.empty() && menu->engine().HasScene(tile.level)) SceneLoader::GetInstance().LoadSceneAfterAdvert(tile.level);
     else info.Open("The car customizer is coming soon.");
   };
   // The tile menu's callback outlives this function.

@@ -10,6 +10,8 @@
 #include <regex>
 #include <sstream>
 
+#include <sqlite3.h>
+
 #include "testing/server_process.h"
 
 namespace {
@@ -23,6 +25,27 @@ std::string ReadAll(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The rows of one query on the server's store, each row's columns joined by "|".
+std::vector<std::string> Query(const fs::path& store, const std::string& sql) {
+  std::vector<std::string> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return rows;
+  }
+  sqlite3_exec(
+      db, sql.c_str(),
+      [](void* out, int n, char** values, char**) {
+        std::string row;
+        for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(values[i] ? values[i] : "");
+        static_cast<std::vector<std::string>*>(out)->push_back(row);
+        return 0;
+      },
+      &rows, nullptr);
+  sqlite3_close(db);
+  return rows;
 }
 
 int Count(const std::string& text, const std::string& pattern) {
@@ -75,6 +98,19 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   ASSERT_TRUE(std::regex_search(rest, second, std::regex("race: (track-\\d+)"))) << output;
   EXPECT_NE(first[1], second[1]) << output;
   EXPECT_NE(output.find("autoplay: 3 races, every step worked"), std::string::npos) << output;
+  // The coins the races earned bought a decal; the server took them, owns it for the
+  // player and keeps the car body wearing it with colour A in black.
+  std::smatch bought;
+  ASSERT_TRUE(std::regex_search(output, bought, std::regex("customized: bought .* \\(decal (\\d+)\\) for (\\d+) coins")))
+      << output;
+  const fs::path store = dir / "store.db";
+  EXPECT_EQ(Query(store, "SELECT item FROM owned WHERE kind = 'decal'"), std::vector<std::string>{bought[1].str()});
+  EXPECT_EQ(Query(store, "SELECT value FROM ledger WHERE type = 'decal'"), std::vector<std::string>{"-" + bought[2].str()});
+  const auto skins = Query(store, "SELECT skins FROM users");
+  ASSERT_EQ(skins.size(), 1u);
+  const auto body = nlohmann::json::parse(skins[0])["car_body"];
+  EXPECT_EQ(body["decal"], std::stoi(bought[1]));
+  EXPECT_EQ(body["colors"][1], 14) << body;
   // Analytics saw what the player saw: a screen view for every screen entered, in order,
   // and a finished race for every race.
   std::vector<std::string> shown, viewed, raced, finished;
@@ -88,7 +124,7 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
       continue;
     if (shown.empty() || shown.back() != screen) shown.push_back(screen);
   }
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), "MainMenu"), 4) << output;
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "MainMenu"), 5) << output;  // after each race and the customizer
   for (auto it = std::sregex_iterator(output.begin(), output.end(), raceLine);
        it != std::sregex_iterator(); ++it)
     raced.push_back((*it)[1]);

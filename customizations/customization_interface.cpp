@@ -1,0 +1,766 @@
+#include "customizations/customization_interface.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "api/api.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "menus/menu_style.h"
+#include "menus/popups.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "services/advert_manager.h"
+#include "services/analytics_initializer.h"
+#include "startup/player_behaviour.h"
+
+namespace Kestrix::Customizations {
+
+CachedTypes CacheKindOf(const CarDecal& decal) {
+  switch (decal.part) {
+    case Parts::Helmet: return CachedTypes::HelmetDecal;
+    case Parts::Wheels: return CachedTypes::WheelsDecal;
+    case Parts::CarBody:
+      switch (decal.colorsCount) {
+        case 2: return CachedTypes::CarDecalR;
+        case 3: return CachedTypes::CarDecalRG;
+        case 4: return CachedTypes::CarDecalRGB;
+        default: return CachedTypes::None;
+      }
+    default: return CachedTypes::None;
+  }
+}
+
+CachedTypes CacheKindOf(const Addon& addon) {
+  switch (addon.part) {
+    case Parts::CarBody: return CachedTypes::CarAddon;
+    case Parts::Wheels: return CachedTypes::WheelsAddon;
+    case Parts::Helmet: return CachedTypes::HelmetAddon;
+    default: return CachedTypes::None;
+  }
+}
+
+// --- the bar ---
+
+std::vector<engine::Button*> CustomizationBar::SetItems(const std::vector<ItemLook>& looks) {
+  for (engine::GameObject* child : gameObject().Children()) {
+    // Gone from sight and touch now; the object itself goes at the end of the frame.
+    child->SetActive(false);
+    engine().Destroy(*child);
+  }
+  items_.clear();
+  checked_ = nullptr;
+  if (!makeItem) return items_;
+  // Rows of equal buttons across the bar's width; the longest list (ten colours) takes two.
+  const auto* rect = gameObject().GetComponent<engine::RectTransform>();
+  const float width = rect ? std::max(rect->Size().x, 200.0f) : 1200.0f;
+  constexpr float kGap = 10, kHeight = 58, kMinWidth = 140;
+  const int perRow = std::max(1, std::min<int>(static_cast<int>(looks.size()), static_cast<int>((width + kGap) / (kMinWidth + kGap))));
+  const int columns = std::max(perRow, std::min(8, static_cast<int>(looks.size())));
+  const float itemWidth = std::min(220.0f, (width - kGap * static_cast<float>(columns - 1)) / static_cast<float>(columns));
+  for (std::size_t i = 0; i < looks.size(); ++i) {
+    engine::Button& b = makeItem(gameObject(), looks[i]);
+    auto* r = b.gameObject().GetComponent<engine::RectTransform>();
+    const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
+    r->anchorMin = r->anchorMax = r->pivot = {0, 1};
+    r->anchoredPosition = {static_cast<float>(col) * (itemWidth + kGap), -static_cast<float>(row) * (kHeight + kGap)};
+    r->sizeDelta = {itemWidth, kHeight};
+    items_.push_back(&b);
+  }
+  return items_;
+}
+
+void CustomizationBar::Check(engine::Button* item) {
+  checked_ = item;
+  for (engine::Button* b : items_)
+    if (engine::GameObject* ring = b->gameObject().FindChild("Checked")) ring->SetActive(b == item);
+}
+
+// --- the screen ---
+
+std::vector<Part> CustomizationInterface::DefaultParts() {
+  using C = CarColors;
+  return {{Parts::CarBody, "Car body", "body", {C::Main, C::Primary, C::Secondary, C::Tertiary},
+           {C::Main, C::Primary, C::Secondary, C::Tertiary, C::Addons}},
+          {Parts::Wheels, "Wheels", "wheels", {C::Main, C::Primary}, {C::Main, C::Primary, C::Addons}},
+          {Parts::Helmet, "Helmet", "helmet", {C::Main, C::Primary, C::Secondary},
+           {C::Main, C::Primary, C::Secondary, C::Addons}}};
+}
+
+const char* CustomizationInterface::ViewName(View view) {
+  switch (view) {
+    case View::Loading: return "Loading";
+    case View::Parts: return "Parts";
+    case View::ColorsCount: return "ColorsCount";
+    case View::Decals: return "Decals";
+    case View::DecalPreview: return "DecalPreview";
+    case View::DecalColors: return "DecalColors";
+    case View::Colors: return "Colors";
+    case View::ColorPreview: return "ColorPreview";
+    case View::Addons: return "Addons";
+    case View::AddonPreview: return "AddonPreview";
+  }
+  return "";
+}
+
+namespace {
+const char* SlotTitle(CarColors slot) {
+  switch (slot) {
+    case CarColors::Main: return "main color";
+    case CarColors::Primary: return "color A";
+    case CarColors::Secondary: return "color B";
+    case CarColors::Tertiary: return "color C";
+    default: return "addons";
+  }
+}
+
+std::string WithPrice(const std::string& name, std::uint32_t price) {
+  return name + "  ● " + TrackPrice(price).ToString();
+}
+}  // namespace
+
+void CustomizationInterface::OnCreate() {
+  const Catalogue& catalogue = ShippedCatalogue();
+  carDecals_ = {{1, catalogue.decals.DecalsOf(Parts::CarBody, 2)},
+                {2, catalogue.decals.DecalsOf(Parts::CarBody, 3)},
+                {3, catalogue.decals.DecalsOf(Parts::CarBody, 4)}};
+  wheelsDecals_ = catalogue.decals.DecalsOf(Parts::Wheels);
+  helmetDecals_ = catalogue.decals.DecalsOf(Parts::Helmet);
+  carAddons_ = catalogue.decals.AddonsOf(Parts::CarBody);
+  wheelsAddons_ = catalogue.decals.AddonsOf(Parts::Wheels);
+  helmetAddons_ = catalogue.decals.AddonsOf(Parts::Helmet);
+  dyes_ = catalogue.dyes;
+  Redirar::Api& api = Redirar::Api::GetInstance();
+  unlockedFetcher_ = std::make_unique<UnlockedFetcher>(api);
+  customizationFetcher_ = std::make_unique<CustomizationFetcher>(api);
+  customizationPersister_ = std::make_unique<CustomizationPersister>(api);
+  offer_ = std::make_unique<CoinOffer>();
+}
+
+void CustomizationInterface::OnEnable() {
+  if (!database) return;
+  textureTokens_ = {{&database->OnDecalReady, database->OnDecalReady += [this](TexturePtr t) { DecalArrived(std::move(t)); }},
+                    {&database->OnAddonReady, database->OnAddonReady += [this](TexturePtr t) { AddonArrived(std::move(t)); }}};
+}
+
+void CustomizationInterface::OnDisable() {
+  for (auto& [event, token] : textureTokens_) event->Unsubscribe(token);
+  textureTokens_.clear();
+}
+
+void CustomizationInterface::OnStart() {
+  ShowLoading(true);
+  PlayerState* state = PlayerState::GetInstance();
+  if (player && !player->tutorial().Customization()) {
+    player->tutorial().CustomizationCompleted();
+    player->Persist();
+    Adverts::AdvertManager::GetInstance().StartWaiting();
+  }
+  if (player && state) {
+    Wallet wallet{[p = player] { return p->currency(); }, [p = player](std::uint32_t paid) { p->ClampedPayCurrency(paid); },
+                  [p = player] { p->Persist(); }};
+    shop_ = std::make_unique<CustomizationShop>(Redirar::Api::GetInstance(), *state, std::move(wallet));
+    shop_->onDecalBought += [this](CarDecal d) {
+      ShowLoading(false);
+      ConfirmDecal(d);
+    };
+    shop_->onColorBought += [this](CarColors slot, Dye dye) {
+      ShowLoading(false);
+      ConfirmColor(slot, dye);
+    };
+    shop_->onAddonBought += [this](Addon a) {
+      ShowLoading(false);
+      ConfirmAddon(a);
+    };
+    shop_->onInsufficientFunds += [this](std::uint32_t price) {
+      ShowLoading(false);
+      offer_->OfferShop(*popups, texts.insufficientFunds, price, openShop);
+    };
+    shop_->onFail += [this] {
+      ShowLoading(false);
+      errorPopup->Open(texts.purchaseFailed);
+    };
+  }
+  LoadData();
+  pendingChanges = false;
+}
+
+bool PopupOpen(engine::Engine& engine) {
+  for (engine::Scene* scene : {&engine.ActiveScene(), &engine.ProcessScene()})
+    for (const Redirar::BasePopupBehaviour* popup : scene->FindComponents<Redirar::BasePopupBehaviour>(true))
+      if (popup->IsOpened()) return true;
+  return false;
+}
+
+void CustomizationInterface::OnFrame() {
+  if (coins && player) coins->text = Redirar::MenuStyle::Thousands(player->currency());
+  const engine::Input* input = engine::Input::Current();
+  const bool waiting = loading && loading->ActiveSelf();
+  if (input && input->BackKeyDown() && !popupWasOpen_ && !PopupOpen(engine()) && !waiting) backButton->Press();
+}
+
+void CustomizationInterface::OnLateFrame() {
+  popupWasOpen_ = PopupOpen(engine());
+  if (view_ != reportedView_ && view_ != View::Loading)
+    Tracking::AnalyticsInitializer::GetInstance().analytics().LogScreen(std::string("Customizer") + ViewName(view_));
+  reportedView_ = view_;
+}
+
+void CustomizationInterface::AfterAd(std::function<void()> step) {
+  Adverts::AdvertManager::GetInstance().ShowInterstitial([alive = alive_, step = std::move(step)] {
+    if (*alive) step();
+  });
+}
+
+void CustomizationInterface::ShowLoading(bool shown) {
+  if (loading) loading->SetActive(shown);
+}
+
+// --- loading what the player owns and wears ---
+
+void CustomizationInterface::LoadData() {
+  PlayerState* state = PlayerState::GetInstance();
+  // The server is the only store of owned items and skins: without a session there is
+  // nothing to show or save.
+  if (!state || !Redirar::Api::GetInstance().authenticated()) return FetchFailed();
+  if (!state->IsUnlockedCustomizationsLoaded()) {
+    unlockedFetcher_->onFetched.Clear();
+    unlockedFetcher_->onFailed.Clear();
+    unlockedFetcher_->onFetched += [this, alive = alive_](std::vector<std::uint32_t> decals, std::vector<std::uint32_t> colors,
+                                                          std::vector<std::uint32_t> addons) {
+      if (!*alive) return;
+      PlayerState* s = PlayerState::GetInstance();
+      if (!s) return FetchFailed();
+      s->SetUnlockedDecals(decals);
+      s->SetUnlockedColors(colors);
+      s->SetUnlockedAddons(addons);
+      FetchSkins();
+    };
+    unlockedFetcher_->onFailed += [this, alive = alive_] {
+      if (*alive) FetchFailed();
+    };
+    unlockedFetcher_->Fetch();
+    return;
+  }
+  FetchSkins();
+}
+
+void CustomizationInterface::FetchSkins() {
+  PlayerState* state = PlayerState::GetInstance();
+  if (state && state->IsCustomizationLoaded()) return ApplySkins();
+  customizationFetcher_->onFetched.Clear();
+  customizationFetcher_->onFailed.Clear();
+  customizationFetcher_->onFetched += [this, alive = alive_](Customization skins) {
+    if (!*alive) return;
+    if (PlayerState* s = PlayerState::GetInstance()) s->SetSkins(std::move(skins));
+    ApplySkins();
+  };
+  customizationFetcher_->onFailed += [this, alive = alive_] {
+    if (*alive) FetchFailed();
+  };
+  customizationFetcher_->Fetch();
+}
+
+void CustomizationInterface::FetchFailed() {
+  ShowLoading(false);
+  // Nothing can be chosen without the owned lists: OK takes the player back.
+  errorPopup->Open(texts.fetchFailed);
+  SetTitle("");
+  Items({}, {});
+  HideAccept();
+  SetBack(texts.backToMenu, [this] {
+    if (loadMainMenu) loadMainMenu();
+  });
+  view_ = View::Loading;
+}
+
+void CustomizationInterface::ApplySkins() {
+  ShowLoading(false);
+  const PlayerState* state = PlayerState::GetInstance();
+  const Customization skins = state ? state->GetSkins() : Customization{};
+  for (auto [type, skin] : {std::pair{Parts::CarBody, &skins.car_body}, std::pair{Parts::Wheels, &skins.wheels},
+                            std::pair{Parts::Helmet, &skins.helmet}}) {
+    currentPart = type;
+    const Part* part = PartOf(type);
+    if (!part) continue;
+    RedirarSkin& edit = SkinOf(type);
+    const std::vector<CarDecal> decals = DecalsOfPart(type);
+    // A look the catalogue no longer sells falls back to the part's first decal, so the
+    // screen still works (and saving writes a look the server accepts).
+    auto decal = std::find_if(decals.begin(), decals.end(), [&](const CarDecal& d) { return d.id == skin->decal; });
+    if (decal == decals.end()) decal = decals.begin();
+    if (decal == decals.end()) continue;
+    edit.SetDecal(*decal);
+    edit.decalTexture = CustomizationDatabase::GetDecalTexture(decal->id);
+    for (std::size_t i = 0; i < skin->colors.size() && i < part->colors.size(); ++i)
+      if (auto dye = dyes_.GetById(skin->colors[i])) edit.SetCarColor(part->colors[i], *dye);
+    // Slots the skin left without a colour get the part's first free one.
+    for (std::size_t i = skin->colors.size(); i < decal->colorsCount && i < part->colors.size(); ++i) {
+      const auto free = dyes_.GetDyes(type, i == 0 ? DyeTypes::Main : DyeTypes::Additional);
+      if (!free.empty()) edit.SetCarColor(part->colors[i], free.front());
+    }
+    const Catalogue& catalogue = ShippedCatalogue();
+    const Addon* addon = catalogue.decals.FindAddon(skin->addon);
+    if (!addon || addon->part != type) {
+      const auto list = catalogue.decals.AddonsOf(type);
+      addon = list.empty() ? nullptr : catalogue.decals.FindAddon(list.front().id);
+    }
+    if (addon) {
+      edit.SetAddon(*addon);
+      edit.addonTexture = CustomizationDatabase::GetAddonTexture(addon->id);
+    }
+    if (PartPreview* preview = PreviewOf(type)) {
+      preview->PreviewDecal(*decal, edit.decalTexture, edit.GetColors());
+      const auto colors = edit.GetColors();
+      for (std::size_t i = 0; i < colors.size() && i < part->colors.size(); ++i) preview->PreviewColor(part->colors[i], colors[i]);
+      if (addon) preview->PreviewAddon(*addon, edit.addonTexture);
+      preview->ApplyReflection(0.35f);
+    }
+  }
+  currentPart = Parts::None;
+  AfterAd([this] { ShowParts(); });
+}
+
+// --- the command buttons and the bar ---
+
+void CustomizationInterface::SetBack(const std::string& text, std::function<void()> action) {
+  if (backButtonText) backButtonText->text = "◀  " + text;
+  backAction_ = std::move(action);
+  backButton->onClickAdded.Clear();
+  backButton->onClickAdded += [this] {
+    // A copy: the action may set the next one.
+    if (auto action = backAction_) action();
+  };
+}
+
+void CustomizationInterface::HideAccept() {
+  acceptButton->gameObject().SetActive(false);
+  acceptButton->onClickAdded.Clear();
+}
+
+void CustomizationInterface::ShowAccept(const std::string& text, bool coin, std::function<void()> action) {
+  acceptButton->gameObject().SetActive(true);
+  if (acceptButtonText) acceptButtonText->text = text;
+  if (acceptButtonIcon) acceptButtonIcon->SetActive(coin);
+  acceptButton->onClickAdded.Clear();
+  acceptButton->onClickAdded += std::move(action);
+}
+
+void CustomizationInterface::SetTitle(const std::string& text) {
+  if (title) title->text = text;
+}
+
+void CustomizationInterface::Items(const std::vector<ItemLook>& looks, std::vector<std::function<void()>> clicks) {
+  const std::vector<engine::Button*> buttons = bar->SetItems(looks);
+  for (std::size_t i = 0; i < buttons.size() && i < clicks.size(); ++i) buttons[i]->onClick += std::move(clicks[i]);
+}
+
+const Part* CustomizationInterface::PartOf(Parts type) const {
+  for (const Part& p : parts)
+    if (p.type == type) return &p;
+  return nullptr;
+}
+
+RedirarSkin& CustomizationInterface::SkinOf(Parts part) {
+  switch (part) {
+    case Parts::Wheels: return wheelsSkin;
+    case Parts::Helmet: return helmetSkin;
+    default: return carBodySkin;
+  }
+}
+
+PartPreview* CustomizationInterface::PreviewOf(Parts part) const { return car ? FindPart(*car, part) : nullptr; }
+
+std::vector<CarDecal> CustomizationInterface::DecalsOfPart(Parts part) const {
+  if (part == Parts::Wheels) return wheelsDecals_;
+  if (part == Parts::Helmet) return helmetDecals_;
+  std::vector<CarDecal> all;
+  for (const auto& [count, decals] : carDecals_) all.insert(all.end(), decals.begin(), decals.end());
+  return all;
+}
+
+Customization CustomizationInterface::GetSkins() const {
+  Customization c;
+  c.car_body = carBodySkin.GetSkin();
+  c.wheels = wheelsSkin.GetSkin();
+  c.helmet = helmetSkin.GetSkin();
+  return c;
+}
+
+// --- the part list ---
+
+void CustomizationInterface::ShowParts() {
+  currentPart = Parts::None;
+  view_ = View::Parts;
+  SetTitle("Choose what to paint");
+  std::vector<ItemLook> looks;
+  std::vector<std::function<void()>> clicks;
+  for (const Part& p : parts) {
+    looks.push_back({p.name, p.name, std::nullopt, false});
+    clicks.push_back([this, p] { AfterAd([this, p] { PartSelected(p); }); });
+  }
+  Items(looks, std::move(clicks));
+  SetBack(texts.backToMenu, [this] { BackToMenu(); });
+  HideAccept();
+}
+
+void CustomizationInterface::PartSelected(const Part& part) {
+  switch (part.type) {
+    case Parts::CarBody: return AfterAd([this] { ShowBodyPart(); });
+    case Parts::Wheels: return AfterAd([this] { ShowWheelsPart(); });
+    case Parts::Helmet: return AfterAd([this] { ShowHelmetPart(); });
+    default: errorPopup->Open(texts.notImplemented);
+  }
+}
+
+void CustomizationInterface::ShowBodyPart() {
+  currentPart = Parts::CarBody;
+  view_ = View::ColorsCount;
+  SetTitle("How many decal colours?");
+  std::vector<ItemLook> looks;
+  std::vector<std::function<void()>> clicks;
+  for (const auto& [count, decals] : carDecals_) {
+    const std::string caption = std::to_string(count + 1) + " colours";
+    looks.push_back({"Colors" + std::to_string(count + 1), caption, std::nullopt, false});
+    clicks.push_back([this, count = count] { AfterAd([this, count] { ColorsCountSelected(count); }); });
+  }
+  Items(looks, std::move(clicks));
+  SetBack(texts.back, [this] { AfterAd([this] { ShowParts(); }); });
+  HideAccept();
+}
+
+void CustomizationInterface::ShowWheelsPart() {
+  currentPart = Parts::Wheels;
+  ShowCarDecals(wheelsDecals_);
+}
+
+void CustomizationInterface::ShowHelmetPart() {
+  currentPart = Parts::Helmet;
+  ShowCarDecals(helmetDecals_);
+}
+
+void CustomizationInterface::ColorsCountSelected(std::uint8_t count) {
+  const auto it = carDecals_.find(count);
+  if (it == carDecals_.end()) {
+    spdlog::error("{} is a wrong number of colors", count);
+    return;
+  }
+  ShowCarDecals(it->second);
+}
+
+// --- decals ---
+
+void CustomizationInterface::ShowCarDecals(const std::vector<CarDecal>& decals) {
+  view_ = View::Decals;
+  SetTitle(currentPart == Parts::CarBody ? "Choose a decal" : currentPart == Parts::Wheels ? "Choose a tyre pattern"
+                                                                                          : "Choose a helmet design");
+  const PlayerState* state = PlayerState::GetInstance();
+  std::vector<ItemLook> looks;
+  std::vector<std::function<void()>> clicks;
+  for (const CarDecal& d : decals) {
+    const bool owned = d.price == 0 || (state && state->IsDecalUnlocked(d.id));
+    looks.push_back({d.name, owned ? d.name : WithPrice(d.name, d.price), std::nullopt, !owned});
+    if (owned) clicks.push_back([this, d] { AfterAd([this, d] { OwnedDecalSelected(d); }); });
+    else clicks.push_back([this, d] { AfterAd([this, d] { BuyDecalSelected(d); }); });
+  }
+  Items(looks, std::move(clicks));
+  SetBack(texts.back, [this] { CarDecalsBack(); });
+  HideAccept();
+  // The decal the part wears is shown chosen.
+  const auto& current = GetSkin().GetDecal();
+  for (std::size_t i = 0; i < decals.size(); ++i)
+    if (current && decals[i].id == current->id && !looks[i].forSale) {
+      bar->Items()[i]->Press();
+      break;
+    }
+}
+
+void CustomizationInterface::CarDecalsBack() {
+  if (currentPart == Parts::CarBody) AfterAd([this] { ShowBodyPart(); });
+  else AfterAd([this] { ShowParts(); });
+}
+
+void CustomizationInterface::UseCacheKind(CachedTypes kind) {
+  if (kind == cachedType_) return;
+  cache_.clear();
+  decalRequests_.clear();
+  addonRequests_.clear();
+  cachedType_ = kind;
+}
+
+void CustomizationInterface::PreviewDecal(const CarDecal& decal) {
+  previewDecal_ = decal;
+  if (auto it = cache_.find(decal.id); it != cache_.end()) {
+    if (PartPreview* p = PreviewOf(decal.part)) p->PreviewDecal(decal, it->second, GetSkin().GetColors());
+    return;
+  }
+  decalRequests_.push_back(decal.id);
+  database->RequestDecalTexture(decal.id);
+}
+
+void CustomizationInterface::DecalArrived(TexturePtr texture) {
+  if (decalRequests_.empty()) return;  // asked for before the cache changed kind
+  const std::uint32_t id = decalRequests_.front();
+  decalRequests_.pop_front();
+  cache_.try_emplace(id, texture);
+  // Only the decal last chosen is drawn: an earlier tap's texture just waits in the cache.
+  if (previewDecal_ && previewDecal_->id == id)
+    if (PartPreview* p = PreviewOf(previewDecal_->part)) p->PreviewDecal(*previewDecal_, cache_[id], GetSkin().GetColors());
+}
+
+void CustomizationInterface::DiscardCarDecal() {
+  RedirarSkin& skin = GetSkin();
+  previewDecal_ = skin.GetDecal();
+  if (skin.GetDecal())
+    if (PartPreview* p = PreviewOf(currentPart)) p->PreviewDecal(*skin.GetDecal(), skin.decalTexture, skin.GetColors());
+}
+
+void CustomizationInterface::OwnedDecalSelected(const CarDecal& decal) {
+  view_ = View::DecalPreview;
+  UseCacheKind(CacheKindOf(decal));
+  for (engine::Button* b : bar->Items())
+    if (b->gameObject().Name() == decal.name) bar->Check(b);
+  PreviewDecal(decal);
+  SetBack(texts.back, [this] {
+    DiscardCarDecal();
+    CarDecalsBack();
+  });
+  ShowAccept(texts.confirm, false, [this, decal] { ConfirmDecal(decal); });
+}
+
+void CustomizationInterface::BuyDecalSelected(const CarDecal& decal) {
+  OwnedDecalSelected(decal);
+  ShowAccept(FormatPrice(texts.buy, decal.price), true, [this, decal] {
+    Buy(decal.price, decal.name, [this, decal] { shop_->BuyDecal(decal); });
+  });
+}
+
+void CustomizationInterface::Buy(std::uint32_t price, const std::string& name, std::function<void()> send) {
+  if (!shop_) return errorPopup->Open(texts.purchaseFailed);
+  std::string question = FormatPrice(texts.buyQuestion, price);
+  if (const auto at = question.find("{1}"); at != std::string::npos) question.replace(at, 3, name);
+  offer_->Offer(*popups, player->HasCurrency(price), question, texts.insufficientFunds, price,
+                [this, send = std::move(send)] {
+                  ShowLoading(true);
+                  send();
+                },
+                openShop);
+}
+
+void CustomizationInterface::ConfirmDecal(const CarDecal& decal) {
+  RedirarSkin& skin = GetSkin();
+  skin.SetDecal(decal);
+  const auto it = cache_.find(decal.id);
+  skin.decalTexture = it != cache_.end() ? it->second : CustomizationDatabase::GetDecalTexture(decal.id);
+  // The new decal's colours are read off the skin at once (SetDecal filled new channels).
+  if (PartPreview* p = PreviewOf(currentPart)) {
+    p->PreviewDecal(decal, skin.decalTexture, skin.GetColors());
+    const auto colors = skin.GetColors();
+    const CarColors slots[] = {CarColors::Main, CarColors::Primary, CarColors::Secondary, CarColors::Tertiary};
+    for (std::size_t i = 0; i < colors.size() && i < 4; ++i) p->PreviewColor(slots[i], colors[i]);
+  }
+  pendingChanges = true;
+  AfterAd([this] { ShowDecalColors(); });
+}
+
+// --- colours and add-ons ---
+
+void CustomizationInterface::ShowDecalColors() {
+  const Part* part = PartOf(currentPart);
+  const auto& decal = GetSkin().GetDecal();
+  if (!part || !decal) return ShowParts();
+  view_ = View::DecalColors;
+  SetTitle("Paint each colour, or pick an add-on");
+  const std::size_t count = part->decalColorButtons.size() + decal->colorsCount - part->colors.size();
+  std::vector<ItemLook> looks;
+  std::vector<std::function<void()>> clicks;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i < decal->colorsCount && i < part->colors.size()) {
+      const CarColors slot = part->colors[i];
+      const auto dye = GetSkin().GetCarColor(slot);
+      looks.push_back({SlotTitle(slot), SlotTitle(slot), dye ? std::optional(dye->color) : std::nullopt, false});
+      clicks.push_back([this, slot] { AfterAd([this, slot] { ShowColors(slot); }); });
+    } else {
+      looks.push_back({"addons", "addons", engine::Color{0, 0, 0, 1}, false});
+      clicks.push_back([this] { AfterAd([this] { ShowAddons(); }); });
+    }
+  }
+  Items(looks, std::move(clicks));
+  const std::uint8_t group = static_cast<std::uint8_t>(decal->colorsCount - 1);
+  SetBack(texts.back, [this, group] {
+    if (currentPart == Parts::CarBody) AfterAd([this, group] { ColorsCountSelected(group); });
+    else if (currentPart == Parts::Wheels) AfterAd([this] { ShowWheelsPart(); });
+    else AfterAd([this] { ShowHelmetPart(); });
+  });
+  HideAccept();
+}
+
+void CustomizationInterface::ShowColors(CarColors carColor) {
+  view_ = View::Colors;
+  currentSlot_ = carColor;
+  SetTitle(std::string("Choose ") + (carColor == CarColors::Main ? "the main color" : SlotTitle(carColor)));
+  const auto dyes = dyes_.GetDyes(currentPart, carColor == CarColors::Main ? DyeTypes::Main : DyeTypes::Additional);
+  const PlayerState* state = PlayerState::GetInstance();
+  std::vector<ItemLook> looks;
+  std::vector<std::function<void()>> clicks;
+  for (const Dye& dye : dyes) {
+    const bool owned = dye.price == 0 || (state && state->IsColorUnlocked(dye.id));
+    looks.push_back({dye.name, owned ? dye.name : WithPrice(dye.name, dye.price), dye.color, !owned});
+    if (owned) clicks.push_back([this, carColor, dye] { AfterAd([this, carColor, dye] { OwnedColorSelected(carColor, dye); }); });
+    else clicks.push_back([this, carColor, dye] { AfterAd([this, carColor, dye] { BuyColorSelected(carColor, dye); }); });
+  }
+  Items(looks, std::move(clicks));
+  SetBack(texts.back, [this, carColor] {
+    if (const auto dye = GetSkin().GetCarColor(carColor))
+      if (PartPreview* p = PreviewOf(currentPart)) p->PreviewColor(carColor, dye->color);
+    AfterAd([this] { ShowDecalColors(); });
+  });
+  HideAccept();
+  const auto current = GetSkin().GetCarColor(carColor);
+  for (std::size_t i = 0; i < dyes.size(); ++i)
+    if (current && dyes[i].id == current->id && !looks[i].forSale) {
+      bar->Items()[i]->Press();
+      break;
+    }
+}
+
+void CustomizationInterface::OwnedColorSelected(CarColors carColor, const Dye& dye) {
+  view_ = View::ColorPreview;
+  for (engine::Button* b : bar->Items())
+    if (b->gameObject().Name() == dye.name) bar->Check(b);
+  if (PartPreview* p = PreviewOf(currentPart)) p->PreviewColor(carColor, dye.color);
+  ShowAccept(texts.confirm, false, [this, carColor, dye] { ConfirmColor(carColor, dye); });
+}
+
+void CustomizationInterface::BuyColorSelected(CarColors carColor, const Dye& dye) {
+  OwnedColorSelected(carColor, dye);
+  ShowAccept(FormatPrice(texts.buy, dye.price), true, [this, carColor, dye] {
+    Buy(dye.price, dye.name, [this, carColor, dye] { shop_->BuyColor(carColor, dye); });
+  });
+}
+
+void CustomizationInterface::ConfirmColor(CarColors carColor, const Dye& dye) {
+  GetSkin().SetCarColor(carColor, dye);
+  if (PartPreview* p = PreviewOf(currentPart)) p->PreviewColor(carColor, dye.color);
+  pendingChanges = true;
+  // Back to the decal's colours, as the back button goes.
+  if (auto back = backAction_) back();
+}
+
+void CustomizationInterface::ShowAddons() {
+  view_ = View::Addons;
+  currentSlot_ = CarColors::Addons;
+  SetTitle("Choose an add-on");
+  const std::vector<Addon>& addons = currentPart == Parts::Wheels   ? wheelsAddons_
+                                     : currentPart == Parts::Helmet ? helmetAddons_
+                                                                    : carAddons_;
+  const PlayerState* state = PlayerState::GetInstance();
+  std::vector<ItemLook> looks;
+  std::vector<std::function<void()>> clicks;
+  for (const Addon& a : addons) {
+    const bool owned = a.price == 0 || (state && state->IsAddonUnlocked(a.id));
+    looks.push_back({a.name, owned ? a.name : WithPrice(a.name, a.price), std::nullopt, !owned});
+    if (owned) clicks.push_back([this, a] { AfterAd([this, a] { OwnedAddonSelected(a); }); });
+    else clicks.push_back([this, a] { AfterAd([this, a] { BuyAddonSelected(a); }); });
+  }
+  Items(looks, std::move(clicks));
+  SetBack(texts.back, [this] {
+    RedirarSkin& skin = GetSkin();
+    previewAddon_ = skin.GetAddon();
+    if (skin.GetAddon())
+      if (PartPreview* p = PreviewOf(currentPart)) p->PreviewAddon(*skin.GetAddon(), skin.addonTexture);
+    AfterAd([this] { ShowDecalColors(); });
+  });
+  HideAccept();
+  const auto& current = GetSkin().GetAddon();
+  for (std::size_t i = 0; i < addons.size(); ++i)
+    if (current && addons[i].id == current->id && !looks[i].forSale) {
+      bar->Items()[i]->Press();
+      break;
+    }
+}
+
+void CustomizationInterface::PreviewAddon(const Addon& addon) {
+  previewAddon_ = addon;
+  if (auto it = cache_.find(addon.id); it != cache_.end()) {
+    if (PartPreview* p = PreviewOf(addon.part)) p->PreviewAddon(addon, it->second);
+    return;
+  }
+  addonRequests_.push_back(addon.id);
+  database->RequestAddonTexture(addon.id);
+}
+
+void CustomizationInterface::AddonArrived(TexturePtr texture) {
+  if (addonRequests_.empty()) return;
+  const std::uint32_t id = addonRequests_.front();
+  addonRequests_.pop_front();
+  cache_.try_emplace(id, texture);
+  if (previewAddon_ && previewAddon_->id == id)
+    if (PartPreview* p = PreviewOf(previewAddon_->part)) p->PreviewAddon(*previewAddon_, cache_[id]);
+}
+
+void CustomizationInterface::OwnedAddonSelected(const Addon& addon) {
+  view_ = View::AddonPreview;
+  UseCacheKind(CacheKindOf(addon));
+  for (engine::Button* b : bar->Items())
+    if (b->gameObject().Name() == addon.name) bar->Check(b);
+  PreviewAddon(addon);
+  ShowAccept(texts.confirm, false, [this, addon] { ConfirmAddon(addon); });
+}
+
+void CustomizationInterface::BuyAddonSelected(const Addon& addon) {
+  OwnedAddonSelected(addon);
+  ShowAccept(FormatPrice(texts.buy, addon.price), true, [this, addon] {
+    Buy(addon.price, addon.name, [this, addon] { shop_->BuyAddon(addon); });
+  });
+}
+
+void CustomizationInterface::ConfirmAddon(const Addon& addon) {
+  RedirarSkin& skin = GetSkin();
+  skin.SetAddon(addon);
+  const auto it = cache_.find(addon.id);
+  skin.addonTexture = it != cache_.end() ? it->second : CustomizationDatabase::GetAddonTexture(addon.id);
+  if (PartPreview* p = PreviewOf(currentPart)) p->PreviewAddon(addon, skin.addonTexture);
+  pendingChanges = true;
+  if (auto back = backAction_) back();
+}
+
+// --- leaving ---
+
+void CustomizationInterface::Leave() {
+  if (PlayerState* state = PlayerState::GetInstance()) state->SetSkins(GetSkins());
+  if (loadMainMenu) loadMainMenu();
+}
+
+void CustomizationInterface::BackToMenu() {
+  if (!pendingChanges) return Leave();
+  ShowLoading(true);
+  customizationPersister_->onPersisted.Clear();
+  customizationPersister_->onFailed.Clear();
+  customizationPersister_->onPersisted += [this, alive = alive_] {
+    if (*alive) Persisted();
+  };
+  customizationPersister_->onFailed += [this, alive = alive_] {
+    if (!*alive) return;
+    ShowLoading(false);
+    errorPopup->Open(texts.persistFailed);
+  };
+  customizationPersister_->Persist(GetSkins());
+}
+
+void CustomizationInterface::Persisted() {
+  if (PlayerState* state = PlayerState::GetInstance()) {
+    SkinsTextures& looks = state->GetSkinsTextures();
+    for (auto [skin, look] : {std::pair{&carBodySkin, &looks.carBody}, std::pair{&wheelsSkin, &looks.wheels},
+                              std::pair{&helmetSkin, &looks.helmet}})
+      *look = {skin->shader(), skin->decalTexture, skin->GetColors(), skin->addonTexture};
+  }
+  cache_.clear();
+  Leave();
+}
+
+}  // namespace Kestrix::Customizations
