@@ -103,10 +103,10 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   std::smatch bought;
   ASSERT_TRUE(std::regex_search(output, bought, std::regex("customized: bought .* \\(decal (\\d+)\\) for (\\d+) coins")))
       << output;
-  const fs::path store = dir / "store.db";
-  EXPECT_EQ(Query(store, "SELECT item FROM owned WHERE kind = 'decal'"), std::vector<std::string>{bought[1].str()});
-  EXPECT_EQ(Query(store, "SELECT value FROM ledger WHERE type = 'decal'"), std::vector<std::string>{"-" + bought[2].str()});
-  const auto skins = Query(store, "SELECT skins FROM users");
+  const fs::path file = dir / "store.db";
+  EXPECT_EQ(Query(file, "SELECT item FROM owned WHERE kind = 'decal'"), std::vector<std::string>{bought[1].str()});
+  EXPECT_EQ(Query(file, "SELECT value FROM ledger WHERE type = 'decal'"), std::vector<std::string>{"-" + bought[2].str()});
+  const auto skins = Query(file, "SELECT skins FROM users");
   ASSERT_EQ(skins.size(), 1u);
   const auto body = nlohmann::json::parse(skins[0])["car_body"];
   EXPECT_EQ(body["decal"], std::stoi(bought[1]));
