@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "app/game_window.h"
 #include "app/gl.h"
@@ -78,6 +80,11 @@ void DrawnFrame(benchmark::State& state, bool high) {
   app::WindowSettings settings;
   settings.vsync = false;
   auto window = app::GameWindow::Open(settings);
+  if (!window) {
+    // A virtual X server started a moment ago may not take clients yet.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    window = app::GameWindow::Open(settings);
+  }
   if (!window) {
     state.SkipWithError("no window: run under xvfb-run");
     return;
