@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <stdexcept>
@@ -18,11 +19,40 @@ constexpr double kTwoPi = 6.283185307179586;
 
 double NoteFrequency(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
 
+// A sine by table: a menu piece is tens of millions of them, rendered while the menu opens.
+// `phase` is in radians and grows without bound, as the oscillators keep it.
+class SineTable {
+ public:
+  SineTable() {
+    for (std::size_t i = 0; i <= kSize; ++i) table_[i] = static_cast<float>(std::sin(kTwoPi * static_cast<double>(i) / kSize));
+  }
+  double operator()(double phase) const {
+    double cycles = phase * (1 / kTwoPi);
+    cycles -= std::floor(cycles);
+    const double at = cycles * kSize;
+    const std::size_t i = std::min(static_cast<std::size_t>(at), kSize - 1);
+    const double f = at - static_cast<double>(i);
+    return table_[i] + (table_[i + 1] - table_[i]) * f;
+  }
+
+ private:
+  static constexpr std::size_t kSize = 4096;
+  float table_[kSize + 1];
+};
+
+double Sin(double phase) {
+  static const SineTable table;
+  return table(phase);
+}
+
 // A buffer whose end runs into its start: a note past the end sounds at the beginning,
 // so the loop has no seam.
 struct LoopBuffer {
   std::vector<float>& samples;
-  void Add(std::size_t at, float value) { samples[at % samples.size()] += value; }
+  void Add(std::size_t at, float value) {
+    while (at >= samples.size()) at -= samples.size();
+    samples[at] += value;
+  }
 };
 
 void Normalise(std::vector<float>& samples, float peak) {
@@ -33,8 +63,18 @@ void Normalise(std::vector<float>& samples, float peak) {
   for (float& s : samples) s *= scale;
 }
 
+// A note rendered on its own, from its first sample.
+struct NoteBuffer {
+  std::vector<float> samples;
+  void Add(std::size_t at, float value) {
+    if (at >= samples.size()) samples.resize(at + 1);
+    samples[at] += value;
+  }
+};
+
 // One note of `instrument` at `frequency` Hz starting at sample `start`.
-void Note(LoopBuffer out, const std::string& instrument, double frequency, std::size_t start, double stepSeconds,
+template <class Out>
+void Note(Out& out, const std::string& instrument, double frequency, std::size_t start, double stepSeconds,
           double barSeconds, float gain, int rate, std::minstd_rand& random) {
   std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
   const double dt = 1.0 / rate;
@@ -48,7 +88,7 @@ void Note(LoopBuffer out, const std::string& instrument, double frequency, std::
       const double env = std::min({1.0, t / 0.35, std::max(0.0, (length - t) / 0.6)});
       p1 += kTwoPi * frequency * 1.003 * dt;
       p2 += kTwoPi * frequency * 0.997 * dt;
-      const double v = std::sin(p1) + std::sin(p2) + 0.3 * (std::sin(2 * p1) + std::sin(2 * p2)) + 0.1 * std::sin(3 * p1);
+      const double v = Sin(p1) + Sin(p2) + 0.3 * (Sin(2 * p1) + Sin(2 * p2)) + 0.1 * Sin(3 * p1);
       out.Add(start + i, static_cast<float>(v * env * gain));
     }
   } else if (instrument == "bass") {
@@ -58,7 +98,7 @@ void Note(LoopBuffer out, const std::string& instrument, double frequency, std::
       const double t = static_cast<double>(i) * dt;
       const double env = std::min(1.0, t / 0.005) * std::exp(-t / 0.2) * std::min(1.0, (length - t) / 0.01);
       p += kTwoPi * frequency * dt;
-      out.Add(start + i, static_cast<float>(std::tanh(1.6 * (std::sin(p) + 0.45 * std::sin(2 * p))) * env * gain));
+      out.Add(start + i, static_cast<float>(std::tanh(1.6 * (Sin(p) + 0.45 * Sin(2 * p))) * env * gain));
     }
   } else if (instrument == "arp") {
     const double length = 0.4;
@@ -67,14 +107,14 @@ void Note(LoopBuffer out, const std::string& instrument, double frequency, std::
       const double t = static_cast<double>(i) * dt;
       const double env = std::min(1.0, t / 0.003) * std::exp(-t / 0.11);
       p += kTwoPi * frequency * dt;
-      out.Add(start + i, static_cast<float>((std::sin(p) + 0.25 * std::sin(2 * p) + 0.08 * std::sin(4 * p)) * env * gain));
+      out.Add(start + i, static_cast<float>((Sin(p) + 0.25 * Sin(2 * p) + 0.08 * Sin(4 * p)) * env * gain));
     }
   } else if (instrument == "kick") {
     double p = 0;
     for (std::size_t i = 0; i < span(0.32); ++i) {
       const double t = static_cast<double>(i) * dt;
       p += kTwoPi * (45 + 75 * std::exp(-t / 0.035)) * dt;
-      out.Add(start + i, static_cast<float>(std::sin(p) * std::exp(-t / 0.12) * gain));
+      out.Add(start + i, static_cast<float>(Sin(p) * std::exp(-t / 0.12) * gain));
     }
   } else if (instrument == "snare") {
     double p = 0;
@@ -83,7 +123,7 @@ void Note(LoopBuffer out, const std::string& instrument, double frequency, std::
       const double t = static_cast<double>(i) * dt;
       p += kTwoPi * 190 * dt;
       low += (noise(random) - low) * 0.5f;
-      const double v = 0.75 * low * std::exp(-t / 0.055) + 0.4 * std::sin(p) * std::exp(-t / 0.035);
+      const double v = 0.75 * low * std::exp(-t / 0.055) + 0.4 * Sin(p) * std::exp(-t / 0.035);
       out.Add(start + i, static_cast<float>(v * gain));
     }
   } else if (instrument == "hat") {
@@ -112,6 +152,13 @@ std::vector<float> RenderMusic(const nlohmann::json& d, int rate) {
   std::vector<float> samples(static_cast<std::size_t>(barSeconds * bars * rate));
   LoopBuffer out{samples};
   std::minstd_rand random(7);
+  // A piece repeats its notes: each distinct one is rendered once and laid down again.
+  std::map<std::pair<std::string, double>, NoteBuffer> notes;
+  auto play = [&](const std::string& instrument, double frequency, std::size_t at, double stepSeconds, float gain) {
+    NoteBuffer& note = notes[{instrument + "/" + std::to_string(stepSeconds), frequency}];
+    if (note.samples.empty()) Note(note, instrument, frequency, 0, stepSeconds, barSeconds, 1.0f, rate, random);
+    for (std::size_t i = 0; i < note.samples.size(); ++i) out.Add(at + i, note.samples[i] * gain);
+  };
   for (const auto& part : d.at("parts")) {
     const std::string instrument = part.at("instrument").get<std::string>();
     const float gain = part.value("gain", 0.2f);
@@ -124,8 +171,7 @@ std::vector<float> RenderMusic(const nlohmann::json& d, int rate) {
       const auto& chord = chords[static_cast<std::size_t>(bar) % chords.size()];
       const std::size_t barStart = static_cast<std::size_t>(bar * barSeconds * rate);
       if (instrument == "pad") {
-        for (int note : chord)
-          Note(out, instrument, NoteFrequency(note + 12 * octave), barStart, stepSeconds, barSeconds, gain, rate, random);
+        for (int note : chord) play(instrument, NoteFrequency(note + 12 * octave), barStart, stepSeconds, gain);
         continue;
       }
       for (std::size_t step = 0; step < pattern.size(); ++step) {
@@ -139,7 +185,7 @@ std::vector<float> RenderMusic(const nlohmann::json& d, int rate) {
           midi = chord[k % chord.size()] + 12.0 * (octave + static_cast<int>(k / chord.size()));
         }
         const std::size_t at = barStart + static_cast<std::size_t>(static_cast<double>(step) * stepSeconds * rate);
-        Note(out, instrument, NoteFrequency(midi), at, stepSeconds, barSeconds, gain, rate, random);
+        play(instrument, NoteFrequency(midi), at, stepSeconds, gain);
       }
     }
   }
@@ -161,7 +207,7 @@ std::vector<float> RenderBlip(const nlohmann::json& d, int rate) {
     const double f = from * std::pow(to / from, t / seconds);
     p += kTwoPi * f / rate;
     const double env = std::min(1.0, t / 0.002) * std::exp(-t / decay) * std::min(1.0, (seconds - t) / 0.004);
-    samples[i] = static_cast<float>((std::sin(p) + noiseAmount * noise(random)) * env);
+    samples[i] = static_cast<float>((Sin(p) + noiseAmount * noise(random)) * env);
   }
   return samples;
 }
@@ -190,8 +236,8 @@ std::vector<float> RenderCrowd(const nlohmann::json& d, int rate) {
     lowB += (x - lowB) * b;
     lowC += (x - lowC) * c;
     const double band = (lowA - lowB) + 0.25 * (lowC - lowA);
-    double level = 0.55 + 0.12 * std::sin(kTwoPi * 3 * t / seconds) + 0.08 * std::sin(kTwoPi * 7 * t / seconds + 1.3) +
-                   0.05 * std::sin(kTwoPi * 13 * t / seconds + 0.4);
+    double level = 0.55 + 0.12 * Sin(kTwoPi * 3 * t / seconds) + 0.08 * Sin(kTwoPi * 7 * t / seconds + 1.3) +
+                   0.05 * Sin(kTwoPi * 13 * t / seconds + 0.4);
     for (double at : swellAt) {
       double dist = std::fmod(std::abs(t - at), seconds);
       dist = std::min(dist, seconds - dist);

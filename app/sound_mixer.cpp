@@ -55,8 +55,13 @@ SoundMixer::Voice SoundMixer::Start(const std::string& name, bool loop, float vo
   const auto& clip = cached->second;
   if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return 0;
   std::lock_guard lock(mutex_);
-  // Sounds nobody could tell apart in a pile: the oldest give way.
-  if (clipVoices_.size() >= 32) clipVoices_.erase(clipVoices_.begin());
+  // Sounds nobody could tell apart in a pile: the oldest short one gives way, never the
+  // music or a crowd.
+  if (clipVoices_.size() >= 32) {
+    const auto oldest = std::find_if(clipVoices_.begin(), clipVoices_.end(), [](const ClipVoice& c) { return !c.loop; });
+    if (oldest == clipVoices_.end()) return 0;
+    clipVoices_.erase(oldest);
+  }
   ClipVoice v;
   v.id = nextVoice_++;
   v.clip = clip;

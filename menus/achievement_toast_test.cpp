@@ -1,4 +1,5 @@
 #include "menus/achievement_toast.h"
+#include "menus/achievements_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,34 @@ TEST(AchievementToast, AnUnlockLeftWhenTheSceneEndsIsShownByTheNextScene) {
   auto* toast = engine.ActiveScene().FindComponent<AchievementToastBehaviour>();
   ASSERT_NE(toast, nullptr);
   EXPECT_EQ(toast->Showing(), "Clean race");  // hardly seen before: shown again in full
+}
+
+TEST(AchievementsScreen, RowsShowEachProgressAndTheCountAndWithoutAUserTheWayToGetOne) {
+  engine::Engine engine;
+  std::optional<std::vector<AchievementProgress>> list;
+  engine::GameObject& screen = engine.ActiveScene().CreateObject("Achievements");
+  auto& shown = BuildAchievementsScreen(engine.ActiveScene(), screen, [&] { return list; }, 4);
+  AchievementProgress quick, driver, lightning;
+  quick.name = "Quick";
+  quick.unlocked = true;
+  driver.name = "Clean driver";
+  driver.steps = 7;
+  driver.totalSteps = 25;
+  lightning.name = "Lightning start";
+  list = std::vector{quick, driver, lightning};
+  shown.Refresh();
+  std::vector<std::string> progress;
+  for (const auto& row : shown.rows)
+    if (row.panel->ActiveSelf()) progress.push_back(row.name->text + ": " + row.progress->text);
+  EXPECT_EQ(progress, (std::vector<std::string>{"Quick: Unlocked", "Clean driver: 7 / 25", "Lightning start: Locked"}));
+  EXPECT_EQ(shown.summary->text, "1 of 3 unlocked");
+  EXPECT_FALSE(shown.message->gameObject().ActiveSelf());
+
+  list.reset();  // nobody signed in to the games service
+  shown.Refresh();
+  EXPECT_TRUE(shown.message->gameObject().ActiveSelf());
+  EXPECT_FALSE(shown.summary->gameObject().ActiveSelf());
+  for (const auto& row : shown.rows) EXPECT_FALSE(row.panel->ActiveSelf());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "menus/achievements_screen.h"
 
+#include <algorithm>
+
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
 #include "menus/menu_style.h"
@@ -18,6 +20,11 @@ std::string AchievementProgressText(const AchievementProgress& a) {
 void AchievementsScreenBehaviour::Refresh() {
   const auto list = source ? source() : std::nullopt;
   if (message) message->gameObject().SetActive(!list);
+  if (summary) {
+    summary->gameObject().SetActive(list.has_value());
+    const auto unlocked = list ? std::count_if(list->begin(), list->end(), [](const auto& a) { return a.unlocked; }) : 0;
+    if (list) summary->text = std::to_string(unlocked) + " of " + std::to_string(list->size()) + " unlocked";
+  }
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const bool shown = list && i < list->size();
     rows[i].panel->SetActive(shown);
@@ -51,7 +58,12 @@ AchievementsScreenBehaviour& BuildAchievementsScreen(engine::Scene& scene, engin
                                 "Achievements are kept by the games service.\nTurn it on in the settings to earn them.",
                                 22, kMuted, TextAnchor::MiddleCenter);
   Place(message.gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -30}, {-96, -100});
-  return screen.AddComponent<AchievementsScreenBehaviour>(std::move(source), std::move(rows), &message);
+  // Level with the title, over the right end of the rows.
+  engine::Text& summary = Label(scene, screen, "Summary", "", 20, kMuted, TextAnchor::MiddleRight, true);
+  Place(summary.gameObject(), {0.5f, 1}, {0.5f, 1}, {1, 1}, {450, -18}, {400, 56});
+  auto& behaviour = screen.AddComponent<AchievementsScreenBehaviour>(std::move(source), std::move(rows), &message);
+  behaviour.summary = &summary;
+  return behaviour;
 }
 
 }  // namespace Redirar

@@ -34,6 +34,7 @@ class AchievementsScreenBehaviour : public engine::BaseBehaviour {
   Source source;
   std::vector<Row> rows;
   engine::Text* message;
+  engine::Text* summary = nullptr;  // "5 of 7 unlocked"
 
  protected:
   void OnEnable() override { Refresh(); }

@@ -466,6 +466,9 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
     auto& slider = track.gameObject().AddComponent<engine::Slider>();
     slider.targetGraphic = &track;
     slider.fill = &fill;
+    engine::Image& knob = Panel(scene, track.gameObject(), "Handle", kText, 13);
+    knob.raycastTarget = false;
+    slider.handle = &Place(knob.gameObject(), {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {0, 0}, {26, 26});
     controls.sound = &slider;
     engine::Text& g = Label(scene, bottom.gameObject(), "GhostsLabel", "Ghosts", 20, kMuted, TextAnchor::MiddleLeft);
     Place(g.gameObject(), {0, 0}, {0, 0}, {0, 0}, {20, 20}, {160, 44});

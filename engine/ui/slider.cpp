@@ -54,6 +54,7 @@ bool Slider::DragTo(Vector2 screenPoint) {
 
 void Slider::ShowFill() {
   if (fill) fill->SetFillAmount(NormalizedValue());
+  if (handle) handle->anchorMin.x = handle->anchorMax.x = NormalizedValue();
 }
 
 }  // namespace engine

@@ -1,15 +1,18 @@
 #pragma once
 // A value picked along a bar, from minValue to maxValue. A fill image, when set, shows
-// how far along the value is.
+// how far along the value is; a handle, when set, stands at that point of the bar (its
+// horizontal anchors are moved there), so a full bar still reads as a slider.
 #include "engine/ui/selectable.h"
 
 namespace engine {
 
 class Image;
+class RectTransform;
 
 class Slider : public Selectable {
  public:
   Image* fill = nullptr;
+  RectTransform* handle = nullptr;
   EventList<float> onValueChanged;
 
   float MinValue() const { return min_; }
