@@ -26,7 +26,7 @@ class Analytics;
 // What the renderer draws as the launch measurement's load: its sky, then the textured,
 // shadowed ground `layers` times over, about what a race frame at the high preset costs.
 struct BenchmarkSky {
-  int layers = 2;
+  int layers = 1;
 };
 
 class BenchmarkBehaviour : public engine::BaseBehaviour {
