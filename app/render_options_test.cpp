@@ -1,5 +1,5 @@
-// The graphics options seen in the picture: the same moment of a race drawn with and
-// without anti-aliasing, in a real window under Xvfb.
+// The graphics options seen in the picture: the same moment of a race drawn with an option
+// changed, in a real window under Xvfb.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "app/gl.h"
 #include "app/scene_renderer.h"
 #include "app/windowed_race.h"
+#include "customizations/skins_loader.h"
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/test_support.h"
@@ -30,43 +31,77 @@ std::vector<unsigned char> Draw(engine::Engine& engine, engine::Vector2 size) {
   return rgb;
 }
 
-TEST(RenderOptions, AntiAliasingSoftensTheEdgesAndLeavesTheRestOfThePicture) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  WindowSettings settings;
-  settings.width = 640;
-  settings.height = 360;
-  settings.vsync = false;
-  auto window = GameWindow::Open(settings);
-  if (!window) GTEST_SKIP() << "no window: run under xvfb-run";
-  engine::test_support::TempDir dir;
-  engine::SetDataDirectory(dir.path());
-  engine::Engine engine;
-  const auto track = RegisterWindowedRaces(engine, "01", WindowedDriver::Autopilot, 0.6f, 7u);
-  GameSettings::GetInstance().Options(GameOptions::HighSettings());
-  engine.LoadScene(track->SceneName());
-  for (int i = 0; i < 300; ++i) engine.Frame(1.0f / 60);
-  const engine::Vector2 size = window->DrawableSize();
-
-  GameSettings::GetInstance().Options().UpdateAntialiasing(Antialiasing::Off);
-  const auto sharp = Draw(engine, size);
-  GameSettings::GetInstance().Options().UpdateAntialiasing(Antialiasing::Medium);
-  ASSERT_EQ(EngineOptions::Current().antialiasing, 4);
-  const auto smooth = Draw(engine, size);
-  GameSettings::GetInstance().Options().UpdateAntialiasing(Antialiasing::Off);
-  const auto sharpAgain = Draw(engine, size);
-
+// Pixels whose colour moved by more than a little between two pictures.
+std::size_t Changed(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
   std::size_t changed = 0;
-  for (std::size_t p = 0; p < sharp.size(); p += 3) {
+  for (std::size_t p = 0; p < a.size(); p += 3) {
     int most = 0;
-    for (std::size_t k = 0; k < 3; ++k) most = std::max(most, std::abs(sharp[p + k] - smooth[p + k]));
+    for (std::size_t k = 0; k < 3; ++k) most = std::max(most, std::abs(a[p + k] - b[p + k]));
     if (most > 12) ++changed;
   }
-  const std::size_t pixels = sharp.size() / 3;
+  return changed;
+}
+
+// Five seconds into a race on track 01 at the high preset, in a window of `width` x `height`.
+struct RaceMoment {
+  RaceMoment(int width, int height) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    WindowSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.vsync = false;
+    window = GameWindow::Open(settings);
+    if (!window) return;
+    engine::SetDataDirectory(dir.path());
+    const auto track = RegisterWindowedRaces(engine, "01", WindowedDriver::Autopilot, 0.6f, 7u);
+    GameSettings::GetInstance().Options(GameOptions::HighSettings());
+    engine.LoadScene(track->SceneName());
+    for (int i = 0; i < 300; ++i) engine.Frame(1.0f / 60);
+    size = window->DrawableSize();
+  }
+  std::vector<unsigned char> Picture() { return Draw(engine, size); }
+  GameOptions& options() { return GameSettings::GetInstance().Options(); }
+
+  std::unique_ptr<GameWindow> window;
+  engine::test_support::TempDir dir;
+  engine::Engine engine;
+  engine::Vector2 size;
+};
+
+TEST(RenderOptions, AntiAliasingSoftensTheEdgesAndLeavesTheRestOfThePicture) {
+  RaceMoment race(640, 360);
+  if (!race.window) GTEST_SKIP() << "no window: run under xvfb-run";
+  race.options().UpdateAntialiasing(Antialiasing::Off);
+  const auto sharp = race.Picture();
+  race.options().UpdateAntialiasing(Antialiasing::Medium);
+  ASSERT_EQ(EngineOptions::Current().antialiasing, 4);
+  const auto smooth = race.Picture();
+  race.options().UpdateAntialiasing(Antialiasing::Off);
+  const auto sharpAgain = race.Picture();
+
+  const std::size_t changed = Changed(sharp, smooth), pixels = sharp.size() / 3;
   // Edges of the road, the barriers, the trees and the car blend with what lies behind
   // them; the surfaces between them stay as they were.
   EXPECT_GT(changed, pixels / 200) << changed << " of " << pixels;
   EXPECT_LT(changed, pixels / 8) << changed << " of " << pixels;
   EXPECT_EQ(sharp, sharpAgain) << "turning it off again gives the sharp picture back";
+}
+
+// The car wears a decal. Seen from the chase camera its paint is drawn from the smaller
+// mipmap levels already, so the limit shows once it skips past them: eighth-size
+// textures blur the paint and change nothing else (the surfaces are plain from quarter size).
+TEST(RenderOptions, TheTextureLimitBlursTheCarsPaintOnly) {
+  Kestrix::Customizations::WearCarBodySkin(Kestrix::Customizations::ParseCarBodySkin("20:5,14,2,6:2"));
+  RaceMoment race(1280, 720);
+  if (!race.window) GTEST_SKIP() << "no window: run under xvfb-run";
+  race.options().UpdateAntialiasing(Antialiasing::Off);
+  race.options().UpdateTextureQuality(TextureQuality::QauterSize);
+  const auto quarter = race.Picture();
+  race.options().UpdateTextureQuality(TextureQuality::EighthSize);
+  const auto eighth = race.Picture();
+  const std::size_t changed = Changed(quarter, eighth), pixels = quarter.size() / 3;
+  EXPECT_GT(changed, 300u) << changed << " of " << pixels;
+  EXPECT_LT(changed, pixels / 40) << changed << " of " << pixels;
 }
 
 }  // namespace
