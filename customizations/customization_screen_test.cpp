@@ -1,6 +1,7 @@
 // The customization screen against the real redirar-server on a loopback port: the
 // player walks its views by pressing its buttons, previews on the display car, buys
-// with coins through the confirmation, and leaves, which saves the skins.
+// with coins through the confirmation, and leaves, which saves the skins. And the orbit
+// camera's controls, in a scene of their own.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,13 +12,17 @@
 #include "api/player_records.h"
 #include "customizations/customization_interface.h"
 #include "customizations/customizer_scene.h"
+#include "customizations/orbit_controls.h"
 #include "customizations/skins_loader.h"
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/resources.h"
 #include "engine/test_support.h"
+#include "engine/input.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/graphic.h"
 #include "menus/popups.h"
 #include "progress/game_settings.h"
@@ -293,6 +298,63 @@ TEST_F(CustomizationScreen, ASaveTheServerDoesNotTakeKeepsThePlayerOnTheScreen) 
   EXPECT_EQ(engine.ActiveScene().Name(), kCustomizerScene);
   EXPECT_FALSE(ui->loading->ActiveSelf());
   EXPECT_EQ(PlayerState::GetInstance()->GetSkinsTextures().wheels.decal, CustomizationDatabase::GetDecalTexture(27));
+}
+
+TEST(OrbitControls, KeysWheelAndDragsOverTheCarTurnTheCameraButATapOnTheMenuDoesNot) {
+  engine::Engine engine;
+  engine.RegisterScene("Studio", [](engine::Scene& scene) {
+    engine::GameObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<engine::Canvas>().SetScreenSize({1280, 720});
+    canvas.AddComponent<engine::RectTransform>().Stretch();
+    engine::GameObject& back = scene.CreateObject("Back", &canvas);
+    auto& rect = back.AddComponent<engine::RectTransform>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
+    rect.sizeDelta = {200, 60};
+    back.AddComponent<engine::Image>();
+    back.AddComponent<engine::Button>();
+    engine::GameObject& car = scene.CreateObject("DisplayCar");
+    engine::GameObject& eye = scene.CreateObject("Camera");
+    auto& camera = eye.AddComponent<CameraMove>();
+    camera.target = &car;
+    camera.distance = 8;
+    camera.minDistance = 4;
+    camera.maxDistance = 11;
+    eye.AddComponent<OrbitControls>(&camera);
+  });
+  engine::Input input(engine, std::make_unique<engine::ScriptedInput>());
+  auto& keys = static_cast<engine::ScriptedInput&>(input.Source());
+  engine.LoadScene("Studio");
+  engine.Frame(1.0f / 60);
+  CameraMove& camera = *engine.ActiveScene().FindComponent<CameraMove>();
+  const float yaw = camera.Yaw();
+
+  keys.PressKey(engine::Key::D);
+  for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60);
+  keys.ReleaseKey(engine::Key::D);
+  EXPECT_NEAR(camera.Yaw() - yaw, camera.xSpeed * 0.55f, 3.0f);  // a second's turn
+
+  // A finger that went down on the menu's button presses it, and the car stays put.
+  const float turned = camera.Yaw();
+  keys.TouchAt(0, {100, 30});
+  engine.Frame(1.0f / 60);
+  keys.TouchAt(0, {400, 30});
+  engine.Frame(1.0f / 60);
+  keys.Lift(0);
+  engine.Frame(1.0f / 60);
+  EXPECT_FLOAT_EQ(camera.Yaw(), turned);
+  // One that went down over the car turns it.
+  keys.TouchAt(0, {600, 400});
+  engine.Frame(1.0f / 60);
+  keys.TouchAt(0, {500, 400});
+  engine.Frame(1.0f / 60);
+  keys.Lift(0);
+  engine.Frame(1.0f / 60);
+  EXPECT_LT(camera.Yaw(), turned);
+
+  keys.SetAxis("Mouse ScrollWheel", 2);
+  engine.Frame(1.0f / 60);
+  keys.SetAxis("Mouse ScrollWheel", 0);
+  EXPECT_LT(camera.distance, 8.0f);
 }
 
 }  // namespace
