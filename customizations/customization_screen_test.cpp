@@ -20,6 +20,7 @@
 #include "engine/resources.h"
 #include "engine/test_support.h"
 #include "engine/input.h"
+#include "engine/ui/focus_navigator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -298,6 +299,33 @@ TEST_F(CustomizationScreen, ASaveTheServerDoesNotTakeKeepsThePlayerOnTheScreen) 
   EXPECT_EQ(engine.ActiveScene().Name(), kCustomizerScene);
   EXPECT_FALSE(ui->loading->ActiveSelf());
   EXPECT_EQ(PlayerState::GetInstance()->GetSkinsTextures().wheels.decal, CustomizationDatabase::GetDecalTexture(27));
+}
+
+TEST_F(CustomizationScreen, KeysAloneWalkTheViews) {
+  // Tab and the arrows move the focus, Return presses, Escape is back: the keyboard's
+  // and a gamepad's way through the screen (the pad's A and B are Return and Escape).
+  engine::Input input(engine, std::make_unique<engine::ScriptedInput>());
+  auto& keys = static_cast<engine::ScriptedInput&>(input.Source());
+  engine::FocusNavigator focus(engine);
+  StartUp();
+  Open();
+  for (engine::Canvas* canvas : engine.ActiveScene().FindComponents<engine::Canvas>(true)) canvas->SetScreenSize({1280, 720});
+  Frames(1);
+  auto tap = [&](engine::Key key) {
+    keys.TapKey(key);
+    Frames(3);
+  };
+  tap(engine::Key::Tab);
+  ASSERT_NE(focus.Focused(), nullptr);
+  EXPECT_EQ(focus.Focused()->gameObject().Name(), "Car body");
+  tap(engine::Key::RightArrow);
+  EXPECT_EQ(focus.Focused()->gameObject().Name(), "Wheels");
+  tap(engine::Key::Return);
+  EXPECT_EQ(ui->CurrentPart(), Parts::Wheels);
+  EXPECT_EQ(ui->CurrentView(), View::DecalPreview);  // the worn tyre pattern, chosen
+  tap(engine::Key::Escape);
+  EXPECT_EQ(ui->CurrentView(), View::Parts);
+  EXPECT_EQ(FindPart(*ui->car, Parts::Wheels)->material.decalTex, CustomizationDatabase::GetDecalTexture(27));
 }
 
 TEST(OrbitControls, KeysWheelAndDragsOverTheCarTurnTheCameraButATapOnTheMenuDoesNot) {
