@@ -1,7 +1,8 @@
 // A look chosen on the customization screen lasts: signed in through the real start-up
 // at the real server, the player paints the car body and leaves the screen, which saves
 // it; a later start-up (a new engine, as a new launch) brings the look back from the
-// server, and the car of the next race wears it.
+// server, and the car of the next race wears it. A player short of coins who says yes to
+// the shop lands in the main menu's shop.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,7 +16,10 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/test_support.h"
+#include "engine/state_machine.h"
 #include "engine/ui/button.h"
+#include "menus/menu_state_machine.h"
+#include "menus/popups.h"
 #include "server/testing/server_process.h"
 #include "startup/player_state.h"
 
@@ -106,6 +110,38 @@ TEST(SavedSkin, ComesBackOnTheNextStartUpAndInTheNextRace) {
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->material.decalTex, CustomizationDatabase::GetDecalTexture(kDecal));
   EXPECT_EQ(body->material.decalPrimaryColor, Kestrix::Customizations::ShippedCatalogue().dyes.GetById(kBlack)->color);
+  engine::SetDataDirectory({});
+}
+
+TEST(CustomizerInTheGame, APlayerShortOfCoinsWhoChoosesTheShopLandsInIt) {
+  engine::test_support::TempDir data;
+  engine::SetDataDirectory(data.path());
+  Redirar::Server::Testing::ServerProcess server(REDIRAR_SERVER_BINARY, "sqlite:" + (data.path() / "store.db").string(),
+                                                 REDIRAR_CONTENT_DIR_FOR_SERVER);
+  Environment url("REDIRAR_SERVER_URL", "https://127.0.0.1"), port("REDIRAR_SERVER_PORT", std::to_string(server.port())),
+      user("REDIRAR_API_USER", "game"), password("REDIRAR_API_PASSWORD", Redirar::Server::Testing::TestSecrets::kPassword),
+      ca("REDIRAR_CA_FILE", Redirar::Server::Testing::Secrets().cert.string()), games("REDIRAR_GAMES_SERVICE", "off");
+  engine::Engine engine;
+  RegisterGameScenes(engine, Autopilot());
+  ASSERT_TRUE(SignInHeadless(engine, {"Saver", "FR", "1.2.3"}, Kestrix::Customizations::kCustomizerScene,
+                             Kestrix::Customizations::kCustomizerScene)
+                  .online);
+  auto* ui = engine.ActiveScene().FindComponent<CustomizationInterface>();
+  ASSERT_TRUE(RunUntil(engine, [&] { return ui->CurrentView() == View::Parts; }));
+  for (const char* name : {"Car body", "Colors4", "decal G"}) {
+    for (engine::Button* b : ui->bar->Items())
+      if (b->gameObject().Name() == name) {
+        ASSERT_TRUE(b->Press());
+      }
+    RunUntil(engine, [] { return false; }, 3);
+  }
+  ASSERT_TRUE(ui->acceptButton->Press());  // 1 000 coins a new player does not have
+  ASSERT_TRUE(ui->popups->confirm->IsOpened());
+  ASSERT_TRUE(ui->popups->confirm->accept->Press());
+  ASSERT_TRUE(RunUntil(engine, [&] {
+    const auto* menu = engine.ActiveScene().FindComponent<Redirar::MenuStateMachine>();
+    return menu && menu->machine->IsInState("Shop");
+  }));
   engine::SetDataDirectory({});
 }
 
