@@ -140,7 +140,7 @@ void BuildCustomizerScene(engine::Scene& scene) {
                              TextAnchor::MiddleRight);
   Place(hint.gameObject(), {0.5f, 1}, {1, 1}, {1, 1}, {-32, -100}, {0, 30});
 
-  engine::Image& dock = Panel(scene, root, "Dock", kFooter.WithAlpha(0.9f), 0);
+  engine::Image& dock = Panel(scene, root, "Dock", kFooter, 0);
   Place(dock.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 224});
   engine::GameObject& barObject = Node(scene, dock.gameObject(), "Bar");
   Fill(barObject, 32, 84, 32, 14);
