@@ -72,6 +72,7 @@ Autoplay::Step PressInCustomizer(const std::string& view, const std::string& but
 Autoplay::Autoplay(engine::Engine& engine, int rounds, std::ostream& out, bool tour) : engine_(engine), out_(out) {
   token_ = engine_.beginFrame.Subscribe([this] { Tick(); });
   AddSignIn();
+  AddShopping();
   if (tour) AddTour();
   for (int r = 0; r < rounds; ++r) AddRound(r);
   AddAdvertRewards();
@@ -130,6 +131,38 @@ void Autoplay::AddSignIn() {
              return Outcome::Wait();
            },
            120});
+}
+
+void Autoplay::AddShopping() {
+  // The day's first start shows the daily bonus over the menu; the player collects it.
+  AddStep({"collect the daily bonus", [](Autoplay& a) {
+             if (a.MenuScreen() != "MainMenu") return Outcome::Wait();
+             if (!a.OpenPopup("DailyBonusPopup")) return Outcome::Done();
+             if (a.FramesOnScreen() <= std::max(a.framesOnScreen, 4)) return Outcome::Wait();
+             engine::Button* collect = a.FindButtonIn("DailyBonusPopup", "Collect");
+             return collect && a.Press(*collect) ? Outcome::Done() : Outcome::Wait();
+           }});
+  // A pack from the test store, booked at the server: the balance grows by its coins.
+  auto coins = std::make_shared<std::optional<std::uint32_t>>();
+  AddStep(PressOn("MainMenu", "Shop"));
+  AddStep({"buy 6 000 coins in the test store", [coins](Autoplay& a) {
+             // A second on the screen first: the daily bonus has rolled into the balance by then.
+             if (a.MenuScreen() != "Shop" || a.FramesOnScreen() <= std::max(a.framesOnScreen, 60)) return Outcome::Wait();
+             if (a.OpenPopup("ConfirmPopup")) return Outcome::Fail("the purchase could not be booked");
+             const std::uint32_t balance = GameSettings::GetInstance().Profile().currency;
+             if (!*coins) {
+               engine::Button* pack = a.FindButton("coins6000");
+               if (!pack) return Outcome::Wait();
+               *coins = balance;
+               return a.Press(*pack) ? Outcome::Wait() : Outcome::Fail("the pack did not respond");
+             }
+             if (balance != **coins + 6000) return Outcome::Wait();
+             a.Out() << "bought: coins6000, balance " << balance << "\n";
+             return Outcome::Done();
+           },
+           60});
+  AddStep(PressOn("Shop", "Back"));
+  AddStep(WaitForScreen("MainMenu"));
 }
 
 void Autoplay::AddTour() {
@@ -424,7 +457,7 @@ void Autoplay::NoteScreen() {
   }
   // A question over a menu screen is a screen of its own to the player.
   if (!screen.empty())
-    for (const char* popup : {"ConfirmPopup", "RefuelPopup", "RefuelScreen", "RateOurGamePopup"})
+    for (const char* popup : {"ConfirmPopup", "RefuelPopup", "RefuelScreen", "RateOurGamePopup", "DailyBonusPopup"})
       if (OpenPopup(popup)) screen += std::string("-") + popup;
   // An advert covers whatever screen asked for it.
   for (const char* advert : {"Interstitial", "RewardedVideo"})

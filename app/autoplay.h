@@ -103,6 +103,7 @@ class Autoplay {
   void AddAdvertRewards();
   void AddSignIn();
   void AddCustomization();
+  void AddShopping();
   std::string nickname_;
   bool AnswerExplanations();
 

@@ -11,6 +11,9 @@
 #include "app/track_loading.h"
 #include "customizations/skins_loader.h"
 #include "economy/free_coins_state.h"
+#include "economy/purchasing.h"
+#include "economy/sales_startup.h"
+#include "economy/test_store.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
@@ -88,6 +91,10 @@ Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro) {
   options.steps.states.push_back(&DesktopFuel());
   options.steps.states.push_back(&freeCoins);
   options.steps.promotions = &promotions;
+  static Kestrix::SalesStartup sales;
+  options.steps.states.push_back(&sales);
+  // The desktop's in-app store is the test store our server verifies.
+  Kestrix::Purchasing::UseStore(std::make_shared<Kestrix::TestStore>(Kestrix::DesktopTestStoreSettings()));
   options.steps.fuelInitializer = &DesktopFuel();
   options.steps.skins = &skins;
   options.levelAfterIntro = std::move(levelAfterIntro);

@@ -41,6 +41,7 @@
 #include "options/benchmark_behaviour.h"
 #include "options/initialized_settings_popup.h"
 #include "menus/screen_music.h"
+#include "menus/shop_screen.h"
 #include "menus/tile_container.h"
 #include "menus/tile_menu.h"
 #include "menus/track_trophy.h"
@@ -514,7 +515,6 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   Place(profile.bestTimes->gameObject(), {0, 0}, {1, 1}, {1, 0}, {-24, 20}, {-48, -80});
 
   BuildMenuLeaderboards(scene, leaderboardsScreen, machine, tracks, nationalities);
-  ComingScreen(scene, shopScreen, "Shop", "Coin packs, sales and special offers\nare coming soon.");
   ComingScreen(scene, multiplayerScreen, "Multiplayer", "Rooms where drivers race the same track\nwithin a time window are coming soon.");
   engine::Button& lobby = Button(scene, multiplayerScreen, "Lobby", "Open the lobby", kCardRaised, 22);
   Place(lobby.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 24}, {300, 56});
@@ -527,7 +527,11 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   // After the launch that measured the frame rate: the graphics preset, told when it is low.
   InitializedSettingsPopup& presetPopup = BuildInitializedSettingsPopup(scene, popupCanvas.gameObject());
   auto& performance = popupCanvas.gameObject().AddComponent<PerformanceSettingsBehaviour>(&presetPopup);
-  popupCanvas.gameObject().AddComponent<PopupQueue>(&performance);
+  ShopScreen shop =
+      BuildShopScreen(scene, shopScreen, popupCanvas.gameObject(), playerBehaviour, popups, info, [&player] { player.Refresh(); });
+  auto& queue = popupCanvas.gameObject().AddComponent<PopupQueue>(&performance);
+  queue.dailyBonusReady = [bonus = shop.dailyBonus] { return bonus->IsReady(); };
+  queue.showDailyBonus = [bonus = shop.dailyBonus] { bonus->ShowPopup(); };
   RateOurGamePopupBehaviour& rating = BuildRateOurGamePopup(scene, popupCanvas.gameObject());
   BuildAchievementToast(scene);
   rating.storePage = options.storePage;

@@ -141,8 +141,27 @@ void PerformanceSettingsBehaviour::InitializeSettings() {
   }
 }
 
+void PopupQueue::OnEnable() {
+  if (!performance) return;
+  closeToken_ = performance->OnClose.Subscribe([this] {
+    StartRoutine([](PopupQueue* self) -> engine::Routine {
+      co_await engine::WaitSeconds(0.5);
+      self->ShowDailyBonusIfReady();
+    }(this));
+  });
+}
+
+void PopupQueue::OnDisable() {
+  if (performance) performance->OnClose.Unsubscribe(closeToken_);
+}
+
 void PopupQueue::OnStart() {
-  if (performance && performance->IsReady()) performance->ShowPopup();
+  if (performance && performance->IsReady()) return performance->ShowPopup();
+  ShowDailyBonusIfReady();
+}
+
+void PopupQueue::ShowDailyBonusIfReady() {
+  if (dailyBonusReady && showDailyBonus && dailyBonusReady()) showDailyBonus();
 }
 
 void LogFirstRaceBenchmarkOnQuit(Tracking::Analytics& analytics) {

@@ -13,6 +13,7 @@
 // first frames of the launch measurement are not counted: the renderer builds its
 // shaders for the new sky in them, which a race never waits for.
 #include <cstdint>
+#include <functional>
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
@@ -109,14 +110,24 @@ class PerformanceSettingsBehaviour : public engine::BaseBehaviour {
   std::vector<Dependency> Dependencies() const override { return {{"popup", popup != nullptr}}; }
 };
 
-// The main menu's popups at its start: the preset choice first, when one is waiting.
+// The main menu's popups at its start: the preset choice first, when one is waiting;
+// the daily bonus at once when none is, else half a second after the preset's popup closes.
 class PopupQueue : public engine::BaseBehaviour {
  public:
   explicit PopupQueue(PerformanceSettingsBehaviour* performance) : performance(performance) {}
   PerformanceSettingsBehaviour* performance;
+  // Unset: no daily bonus in this scene.
+  std::function<bool()> dailyBonusReady;
+  std::function<void()> showDailyBonus;
 
  protected:
+  void OnEnable() override;
+  void OnDisable() override;
   void OnStart() override;
+
+ private:
+  void ShowDailyBonusIfReady();
+  engine::EventToken closeToken_ = 0;
 };
 
 // On quitting: a first race measured but not yet reported (the game quit before its

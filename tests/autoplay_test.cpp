@@ -75,7 +75,9 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   const std::string command =
       "ASAN_OPTIONS=detect_leaks=0 REDIRAR_SERVER_URL=https://127.0.0.1 REDIRAR_SERVER_PORT=" +
       std::to_string(server.port()) + " REDIRAR_SERVER_NAME=127.0.0.1 REDIRAR_API_USER=game REDIRAR_API_PASSWORD_FILE='" +
-      Secrets().password.string() + "' REDIRAR_CA_FILE='" + Secrets().cert.string() + "' '" + REDIRAR_GAME_BINARY +
+      Secrets().password.string() + "' REDIRAR_CA_FILE='" + Secrets().cert.string() +
+      "' REDIRAR_TEST_STORE_KEY_FILE='" + Secrets().store_key.string() + "' REDIRAR_TEST_STORE_PACKAGE=" +
+      Redirar::Server::Testing::TestSecrets::kPackage + " '" + REDIRAR_GAME_BINARY +
       "' --autoplay 3 --headless --data-dir '" + (dir / "data").string() + "' --analytics-file '" +
       (dir / "analytics.jsonl").string() + "' > '" + out.string() + "' 2> '" +
       err.string() + "'";
@@ -89,6 +91,11 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   EXPECT_EQ(Count(output, "refuel: tank \\d+ -> \\d+ by an advert\n"), 1) << output;
   EXPECT_EQ(Count(output, "free coins: \\+100\n"), 1) << output;
   EXPECT_LT(output.find("race: track"), output.find("refuel:")) << output;
+  // A first launch shows the day's bonus over the menu; then a pack from the test store,
+  // booked at this server.
+  EXPECT_EQ(Count(output, "screen: MainMenu-DailyBonusPopup\n"), 1) << output;
+  EXPECT_EQ(Count(output, "bought: coins6000"), 1) << output;
+  EXPECT_EQ(Count(server.Log(), "POST /transactions/purchases\",\"code\":201"), 1) << server.Log();
   // A first launch: the start-up asked for a country and a nickname first.
   EXPECT_LT(output.find("screen: NicknamePopup"), output.find("screen: MainMenu")) << output;
   // Round by round over the open tracks: the first two rounds race different ones.
@@ -119,12 +126,12 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   for (auto it = std::sregex_iterator(output.begin(), output.end(), screenLine);
        it != std::sregex_iterator(); ++it) {
     const std::string screen = (*it)[1];
-    if (std::regex_search(screen, std::regex("-(ConfirmPopup|RefuelPopup|RefuelScreen|RateOurGamePopup)$")) ||
+    if (std::regex_search(screen, std::regex("-(ConfirmPopup|RefuelPopup|RefuelScreen|RateOurGamePopup|DailyBonusPopup)$")) ||
         screen == "Interstitial" || screen == "RewardedVideo")
       continue;
     if (shown.empty() || shown.back() != screen) shown.push_back(screen);
   }
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), "MainMenu"), 5) << output;  // after each race and the customizer
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "MainMenu"), 6) << output;  // after the shop, each race and the customizer
   for (auto it = std::sregex_iterator(output.begin(), output.end(), raceLine);
        it != std::sregex_iterator(); ++it)
     raced.push_back((*it)[1]);

@@ -1,0 +1,186 @@
+#include "economy/shop.h"
+
+#include <cmath>
+
+#include "economy/iap_manager.h"
+#include "economy/sales.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "progress/track_price.h"
+
+namespace Kestrix {
+
+std::string TimeLeftText(float seconds) {
+  const double t = std::max(0.0f, seconds);
+  const auto hours = static_cast<std::uint8_t>(static_cast<std::uint64_t>(t / 3600));
+  const auto minutes = static_cast<std::uint32_t>(std::fmod(t, 3600) / 60);
+  const auto secs = static_cast<std::uint32_t>(std::fmod(t, 60));
+  const std::string h = std::to_string(hours), m = std::to_string(minutes), s = std::to_string(secs);
+  if (hours > 0) {
+    if (minutes > 0) return h + "h " + m + "min";
+    return secs > 0 ? h + "h " + s + "sec" : h + "h";
+  }
+  if (minutes > 0) return secs > 0 ? m + "min " + s + "sec" : m + "min";
+  return s + "sec";
+}
+
+// --- countdown
+
+void SalesCountdownBehaviour::Restart() {
+  const Sales& sales = Sales::GetInstance();
+  remaining_ = static_cast<float>(static_cast<std::int64_t>(sales.saleTimestamp + sales.saleDuration) -
+                                  static_cast<std::int64_t>(Sales::GetTimestamp()));
+  running_ = remaining_ > 0;
+  if (running_) OnChange.Invoke(TimeLeftText(remaining_));
+}
+
+void SalesCountdownBehaviour::OnFrame() {
+  if (!running_) return;
+  remaining_ -= engine().time().deltaTime;
+  if (remaining_ > 0) return;
+  remaining_ = 0;
+  running_ = false;
+  OnDone.Invoke();
+}
+
+void SalesCountdownBehaviour::OnPhysicsStep() {
+  if (running_) OnChange.Invoke(TimeLeftText(remaining_));
+}
+
+// --- tiles
+
+void PurchaseTileBehaviour::OnCreate() {
+  if (button) button->onClick.Subscribe([this] { OnClick(); });
+}
+
+void PurchaseTileBehaviour::OnDestroy() {
+  if (subscribed_) subscribed_->OnInit.Unsubscribe(initToken_);
+}
+
+void PurchaseTileBehaviour::SetData(const CoinsProduct& pack, IAPManager* manager) {
+  if (subscribed_) subscribed_->OnInit.Unsubscribe(initToken_);
+  purchasing = manager;
+  subscribed_ = manager;
+  if (manager) initToken_ = manager->OnInit.Subscribe([this] { LocalizePrice(); });
+  productId = pack.original;
+  if (background && !pack.background.empty()) background->sprite = pack.background;
+  if (coins) coins->text = TrackPrice(pack.amount).ToString();
+  if (noAdsSticker) noAdsSticker->SetActive(pack.disableAds);
+  if (rect && (pack.size.x > 0 || pack.size.y > 0)) {
+    rect->anchoredPosition = {pack.position.x, pack.position.y};
+    rect->sizeDelta = pack.size;
+  }
+  if (pack.hot)
+    ShowHotCorner();
+  else
+    ShowNoCorner();
+  if (highlight) highlight->SetActive(pack.hot);
+  LocalizePrice();
+}
+
+void PurchaseTileBehaviour::LocalizePrice() {
+  if (price && purchasing) price->text = purchasing->GetLocalizedPriceString(productId);
+}
+
+void PurchaseTileBehaviour::OnClick() {
+  if (purchasing && !productId.empty()) purchasing->BuyProductID(productId);
+}
+
+void PurchaseTileBehaviour::ShowHotCorner() {
+  if (corner) corner->SetActive(true);
+  if (cornerText) cornerText->text = HotCornerText;
+}
+
+void PurchaseTileBehaviour::ShowNoCorner() {
+  if (corner) corner->SetActive(false);
+}
+
+void SalePurchaseTileBehaviour::OnCreate() {
+  PurchaseTileBehaviour::OnCreate();
+  if (countdown && timeout) countdown->OnChange.Subscribe([this](std::string text) { timeout->text = text; });
+}
+
+void SalePurchaseTileBehaviour::SetData(const CoinsProduct& pack, IAPManager* manager) {
+  PurchaseTileBehaviour::SetData(pack, manager);
+  productId = pack.discounted;
+  originalProductId = pack.original;
+  if (corner) corner->SetActive(true);
+  if (cornerText) cornerText->text = SaleCornerText;
+  if (countdown) countdown->Restart();
+  LocalizePrice();
+}
+
+void SalePurchaseTileBehaviour::LocalizePrice() {
+  PurchaseTileBehaviour::LocalizePrice();
+  if (originalPrice && purchasing) originalPrice->text = purchasing->GetLocalizedPriceString(originalProductId);
+}
+
+// --- the shop
+
+void ShopBehaviour::OnCreate() { sales = &Sales::GetInstance(); }
+
+void ShopBehaviour::Init() {
+  if (IsShopReady())
+    ShowProducts();
+  else
+    ShowLoading();
+}
+
+bool ShopBehaviour::IsShopReady() const { return purchasing && purchasing->IsInitialized(); }
+
+void ShopBehaviour::OnEnable() {
+  if (!purchasing) return;
+  initToken_ = purchasing->OnInit.Subscribe([this] { ShowProducts(); });
+  failToken_ = purchasing->OnInitFailed.Subscribe([this] { ShowLoading(); });
+  purchaseToken_ = purchasing->OnPurchase.Subscribe([this](std::uint32_t coins) { LowerInsufficientFunds(coins); });
+  saleEndToken_ = sales->OnSaleEnd.Subscribe([this] { RefreshProducts(); });
+  Init();
+}
+
+void ShopBehaviour::OnDisable() {
+  if (!purchasing) return;
+  purchasing->OnInit.Unsubscribe(initToken_);
+  purchasing->OnInitFailed.Unsubscribe(failToken_);
+  purchasing->OnPurchase.Unsubscribe(purchaseToken_);
+  if (Sales::HasInstance()) sales->OnSaleEnd.Unsubscribe(saleEndToken_);
+}
+
+void ShopBehaviour::ShowLoading() {
+  const bool failed = purchasing && purchasing->InitializationFailed();
+  if (unavailable) unavailable->SetActive(failed);
+  loading->SetActive(!failed);
+  products->SetActive(false);
+}
+
+void ShopBehaviour::ShowProducts() {
+  for (engine::GameObject* child : products->Children()) {
+    child->SetActive(false);
+    engine().Destroy(*child);
+  }
+  const Sale sale = sales->GetActiveSale();
+  for (const CoinsProduct& pack : purchasing->GetCoinsProducts()) {
+    if (pack.amount == 2000 && sale.amount == 6000) continue;
+    const TileTemplate& make = pack.amount == sale.amount && saleTile ? saleTile
+                               : pack.amount > 9999 && largeTile  ? largeTile
+                                                                  : smallTile;
+    if (!make) continue;
+    PurchaseTileBehaviour& tile = make(*products);
+    tile.SetData(pack, purchasing);
+    tile.gameObject().SetName(tile.productId);
+    tile.gameObject().SetActive(true);
+  }
+  loading->SetActive(false);
+  if (unavailable) unavailable->SetActive(false);
+  products->SetActive(true);
+}
+
+void ShopBehaviour::RefreshProducts() {
+  if (IsShopReady()) ShowProducts();
+}
+
+void ShopBehaviour::LowerInsufficientFunds(std::uint32_t coins) { sales->LowerInsufficientFunds(coins); }
+
+}  // namespace Kestrix
