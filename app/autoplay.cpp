@@ -6,6 +6,7 @@
 #include <random>
 #include <utility>
 
+#include "api/api.h"
 #include "engine/game_object.h"
 #include "engine/state_machine.h"
 #include "engine/ui/button.h"
@@ -150,6 +151,13 @@ void Autoplay::AddShopping() {
              if (a.MenuScreen() != "Shop" || a.FramesOnScreen() <= std::max(a.framesOnScreen, 60)) return Outcome::Wait();
              if (a.OpenPopup("ConfirmPopup")) return Outcome::Fail("the purchase could not be booked");
              const std::uint32_t balance = GameSettings::GetInstance().Profile().currency;
+             // Buying needs the store and the server that books it.
+             engine::GameObject* unavailable = a.Engine().ActiveScene().Find("MainMenuCanvas/Content/Shop/Unavailable");
+             if (!*coins && ((unavailable && unavailable->ActiveInHierarchy()) || !Redirar::Api::GetInstance().authenticated())) {
+               a.Out() << "shop: " << (unavailable && unavailable->ActiveInHierarchy() ? "the store is unavailable" : "offline")
+                       << ", nothing bought\n";
+               return Outcome::Done();
+             }
              if (!*coins) {
                engine::Button* pack = a.FindButton("coins6000");
                if (!pack) return Outcome::Wait();
@@ -435,6 +443,13 @@ bool Autoplay::AnswerExplanations() {
     out_ << "answered: interstitial\n";
     return close->Press();
   }
+  // An offer over the menu is turned down; buying is its own step.
+  for (const char* offer : {"SalePopup", "SpecialOfferPopup"})
+    if (OpenPopup(offer))
+      if (engine::Button* later = FindButtonIn(offer, "Later")) {
+        out_ << "declined: " << offer << "\n";
+        return later->Press();
+      }
   for (const char* text : {"next", "ok, race!", "Got it", "OK", "Later"})
     if (engine::Button* b = FindButton(text)) {
       out_ << "answered: " << text << "\n";
@@ -457,7 +472,8 @@ void Autoplay::NoteScreen() {
   }
   // A question over a menu screen is a screen of its own to the player.
   if (!screen.empty())
-    for (const char* popup : {"ConfirmPopup", "RefuelPopup", "RefuelScreen", "RateOurGamePopup", "DailyBonusPopup"})
+    for (const char* popup : {"ConfirmPopup", "RefuelPopup", "RefuelScreen", "RateOurGamePopup", "DailyBonusPopup",
+                              "SalePopup", "SpecialOfferPopup"})
       if (OpenPopup(popup)) screen += std::string("-") + popup;
   // An advert covers whatever screen asked for it.
   for (const char* advert : {"Interstitial", "RewardedVideo"})

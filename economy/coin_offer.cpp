@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "economy/sales.h"
 #include "menus/popups.h"
 #include "progress/track_price.h"
 
@@ -22,6 +23,8 @@ void CoinOffer::OfferShop(Redirar::PopupsBehaviour& popups, const std::string& t
   last_.amount = price;
   last_.timestamp = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  // What was missing prepares a sale sized to cover it.
+  Sales::GetInstance().SetInsufficientFundsNow(price);
   popups.OpenConfirm(text, std::move(shop), nullptr);
 }
 

@@ -8,6 +8,7 @@
 
 #include "economy/iap_manager.h"
 #include "progress/game_settings.h"
+#include "services/analytics.h"
 
 namespace Kestrix {
 
@@ -168,6 +169,23 @@ void Sales::OnPhysicsStep() {
     saleEnded = true;
     OnSaleEnd.Invoke();
   }
+}
+
+void SalesTracker::OnEnable() {
+  Sales& sales = Sales::GetInstance();
+  begin_ = sales.OnSaleBegin.Subscribe([this] { Report(kGenerated); });
+  bought_ = sales.OnSaleBought.Subscribe([this] { Report(kBought); });
+}
+
+void SalesTracker::OnDisable() {
+  if (!Sales::HasInstance()) return;
+  Sales::GetInstance().OnSaleBegin.Unsubscribe(begin_);
+  Sales::GetInstance().OnSaleBought.Unsubscribe(bought_);
+}
+
+void SalesTracker::Report(const char* action) {
+  const Sales& sales = Sales::GetInstance();
+  if (analytics) analytics->LogSale(sales.IsCustomSale() ? kCustom : kRandom, action, sales.GetActiveSale().amount);
 }
 
 }  // namespace Kestrix

@@ -10,11 +10,16 @@
 // All times are whole seconds since 1970-01-01 00:00 UTC, durations whole seconds.
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <random>
 
-#include "economy/unlocks.h"
+#include "economy/coin_offer.h"
 #include "engine/event.h"
 #include "engine/singleton.h"
+
+namespace Tracking {
+class Analytics;
+}
 
 namespace Kestrix {
 
@@ -41,6 +46,8 @@ struct SaleOffer {
   static SaleOffer CreateEmpty() { return {}; }
   std::string GetObjectId() const { return "sales"; }
 };
+void to_json(nlohmann::json& j, const SaleOffer& offer);
+void from_json(const nlohmann::json& j, SaleOffer& offer);
 
 class Sales : public engine::Singleton<Sales> {
  public:
@@ -99,6 +106,26 @@ class Sales : public engine::Singleton<Sales> {
  protected:
   void OnSingletonCreate() override { now = GetTimestamp(); }
   void OnPhysicsStep() override;
+};
+
+// Reports each sale to analytics as it begins and when it is bought.
+class SalesTracker : public engine::BaseBehaviour {
+ public:
+  static constexpr const char* kCustom = "custom";
+  static constexpr const char* kRandom = "random";
+  static constexpr const char* kGenerated = "generated";
+  static constexpr const char* kBought = "bought";
+
+  explicit SalesTracker(Tracking::Analytics* analytics) : analytics(analytics) {}
+  Tracking::Analytics* analytics;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void Report(const char* action);
+  engine::EventToken begin_ = 0, bought_ = 0;
 };
 
 }  // namespace Kestrix

@@ -28,6 +28,8 @@
 #include "menus/menu_player.h"
 #include "menus/menu_state_machine.h"
 #include "menus/popups.h"
+#include "menus/sale_offers.h"
+#include "saves/player_preferences.h"
 #include "progress/game_settings.h"
 #include "progress/track_price.h"
 #include "saves/session.h"
@@ -71,6 +73,7 @@ class ShopOnServer : public ::testing::Test {
     UseStore(TestSecrets::kStoreKey);
   }
   void TearDown() override {
+    Kestrix::Sales::SetClock(nullptr);
     Kestrix::Purchasing::UseStore(nullptr);
     Kestrix::Saves::Session::GetInstance().SetPlayerKey("");
     engine::SetDataDirectory({});
@@ -119,7 +122,7 @@ class ShopOnServer : public ::testing::Test {
   void OpenShop() {
     if (bonus->IsOpened()) bonus->Close();
     menu->EnterShop();
-    ASSERT_TRUE(RunUntil([&] { return Pack("coins6000") != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] { return Pack("coins15000") != nullptr; }));
   }
   engine::GameObject* Pack(const std::string& product) {
     engine::GameObject* products = engine.ActiveScene().Find("MainMenuCanvas/Content/Shop/Products");
@@ -336,6 +339,138 @@ TEST_F(ShopOnServer, TheDailyBonusShowsItsDayOncePerDayAndItsCoinsRollInAfterItC
       EXPECT_EQ(Text(&bonus->gameObject(), "Days/Day" + std::to_string(i + 1) + "/Background/Header/Title"), titles[i])
           << today << " " << i;
   }
+}
+
+// The sales' clock, moved by hand.
+struct Clock {
+  Clock() {
+    Kestrix::Sales::SetClock([this] { return now; });
+  }
+  std::uint64_t now = 1'800'000'000;
+};
+
+TEST_F(ShopOnServer, APackOnSaleTakesTheSaleTileAndBuyingItEndsTheSale) {
+  Clock clock;
+  Kestrix::Sales& sales = Kestrix::Sales::GetInstance();
+  sales.SetSale(6000, 3600, clock.now - 10, Kestrix::SaleType::Custom);
+  sales.SetInsufficientFunds(3000, clock.now - 700);
+  const UserIntroResponseData intro = Intro();
+  StartGame(intro);
+  OpenShop();
+  ASSERT_TRUE(RunUntil([&] { return Pack("coins6000_sale") != nullptr; }));
+  engine::GameObject* tile = Pack("coins6000_sale");
+  // The 2 000 pack steps aside for a 6 000 sale.
+  EXPECT_EQ(Pack("coins2000"), nullptr);
+  EXPECT_EQ(Pack("coins6000"), nullptr);
+  EXPECT_NE(Pack("coins15000"), nullptr);
+  EXPECT_EQ(Text(tile, "PriceBand/Price"), "2,99" + kNbsp + "€");
+  EXPECT_EQ(Text(tile, "OriginalPrice"), "4,99" + kNbsp + "€");
+  EXPECT_EQ(Text(tile, "Corner/Text"), "sale");
+  Frames(2);
+  // Counted down in game time from the 3 590 s left.
+  EXPECT_EQ(Text(tile, "Timeout").rfind("ends in 59min ", 0), 0u) << Text(tile, "Timeout");
+
+  tile->GetComponent<engine::Button>()->Press();
+  ASSERT_TRUE(RunUntil([&] { return Message() != nullptr; }));
+  EXPECT_EQ(Message()->message->text, "Thank you!\n6" + kNbsp + "000 coins were added to your balance.");
+  EXPECT_EQ(MenuCoins(), intro.coins + 6000);
+  // What was bought covers the shortfall, and the sale is over.
+  EXPECT_EQ(sales.GetInsufficientFunds().amount, 0u);
+  EXPECT_EQ(sales.GetInsufficientFunds().timestamp, 0u);
+  EXPECT_EQ(sales.GetRemainingTime(), 0);
+  ASSERT_TRUE(RunUntil([&] { return Pack("coins2000") != nullptr; }));
+  EXPECT_NE(Pack("coins6000"), nullptr);
+  EXPECT_EQ(Pack("coins6000_sale"), nullptr);
+  // Kept for the next run.
+  const auto stored = GameSettings::GetInstance().loadFromJson<Kestrix::SaleOffer>("sales");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->sale.duration, 10u);
+  EXPECT_EQ(stored->funds.amount, 0u);
+}
+
+TEST_F(ShopOnServer, AShortfallBecomesACustomSaleOfThePackThatCoversItOnceItsWaitIsOver) {
+  Clock clock;
+  Kestrix::Sales& sales = Kestrix::Sales::GetInstance();
+  StartGame(Intro());
+  OpenShop();
+  SalePopupBehaviour* popup = engine.ActiveScene().FindComponent<SalePopupBehaviour>(true);
+  SaleOfferBehaviour* offer = engine.ActiveScene().FindComponent<SaleOfferBehaviour>(true);
+  struct Case {
+    float nextTierChance;
+    std::string title, price, original, percentage;
+  };
+  for (const Case& c : {Case{0, "6" + kNbsp + "000 pack", "2,99" + kNbsp + "€", "4,99" + kNbsp + "€", "40%"},
+                        Case{1, "15" + kNbsp + "000 pack", "5,99" + kNbsp + "€", "9,99" + kNbsp + "€", "40%"}}) {
+    sales.SetNextTierChance(c.nextTierChance);
+    // The last sale's cooldown is long over.
+    sales.SetSale(6000, 3600, clock.now - 3600 - 1800 - 1, Kestrix::SaleType::Random);
+    sales.SetInsufficientFundsNow(3000);
+    ASSERT_EQ(sales.GetInsufficientFunds().amount, 3000u);
+    clock.now += 600;
+    EXPECT_FALSE(offer->Offer());
+    clock.now += 1;
+    ASSERT_TRUE(offer->Offer());
+    EXPECT_TRUE(popup->IsOpened());
+    EXPECT_EQ(popup->title->text, c.title);
+    EXPECT_EQ(popup->salePrice->text, c.price);
+    EXPECT_EQ(popup->originalPrice->text, c.original);
+    EXPECT_EQ(popup->percentage->text, c.percentage);
+    EXPECT_TRUE(sales.IsCustomSale());
+    EXPECT_EQ(sales.GetInsufficientFunds().amount, 0u);
+    EXPECT_EQ(sales.GetActiveSale().duration, 3600u);
+    // While it runs and for the cooldown after it, a shortfall prepares nothing.
+    clock.now += 3600 + 1800;
+    sales.SetInsufficientFundsNow(500);
+    EXPECT_EQ(sales.GetInsufficientFunds().amount, 0u);
+    popup->Close();
+  }
+  // Bought from the popup: the sale product at its sale price.
+  clock.now += 10'000;
+  sales.SetNextTierChance(0);
+  sales.SetInsufficientFundsNow(12000);
+  clock.now += 601;
+  ASSERT_TRUE(offer->Offer());
+  EXPECT_EQ(popup->id, "coins15000_sale");
+  const std::uint32_t before = ServerCoins();
+  popup->Buy();
+  EXPECT_FALSE(popup->IsOpened());
+  ASSERT_TRUE(RunUntil([&] { return Message() != nullptr; }));
+  EXPECT_EQ(ServerCoins(), before + 15000);
+  EXPECT_EQ(sales.GetRemainingTime(), 0);
+}
+
+TEST_F(ShopOnServer, TheSpecialOfferFollowsARaceAtMostOncePerSpanAndNeverRepeatsItself) {
+  StartGame(Intro());
+  OpenShop();
+  SpecialOfferBehaviour* special = engine.ActiveScene().FindComponent<SpecialOfferBehaviour>(true);
+  SpecialOfferPopupBehaviour* popup = engine.ActiveScene().FindComponent<SpecialOfferPopupBehaviour>(true);
+  auto& session = Kestrix::Saves::Session::GetInstance();
+  // No race since the last look: nothing.
+  session.specialOfferGameTime = false;
+  EXPECT_FALSE(special->Offer());
+  std::string last;
+  for (int shown = 0; shown < 6; ++shown) {
+    session.specialOfferGameTime = true;
+    ASSERT_TRUE(special->Offer()) << shown;
+    EXPECT_NE(popup->id, last);
+    last = popup->id;
+    EXPECT_EQ(popup->title->text, (last == "coins15000_sale" ? "15" : "45") + kNbsp + "000 pack");
+    EXPECT_FALSE(session.specialOfferGameTime);
+    EXPECT_EQ(special->prefs->GetString(SpecialOfferBehaviour::lastOfferKey, ""), last);
+    popup->Close();
+    // Within the span, another race brings nothing.
+    session.specialOfferGameTime = true;
+    EXPECT_FALSE(special->Offer());
+    special->prefs->SetString(SpecialOfferBehaviour::lastOpenedKey, "2020-01-01 00:00:00");
+  }
+  // Its buy button buys the cheaper twin.
+  const std::uint32_t before = ServerCoins();
+  session.specialOfferGameTime = true;
+  ASSERT_TRUE(special->Offer());
+  const std::string bought = popup->id;
+  popup->Buy();
+  ASSERT_TRUE(RunUntil([&] { return Message() != nullptr; }));
+  EXPECT_EQ(ServerCoins(), before + (bought == "coins15000_sale" ? 15000u : 45000u));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "menus/menu_style.h"
 #include "menus/popup_builders.h"
 #include "menus/popups.h"
+#include "menus/sale_offers.h"
+#include "saves/player_preferences.h"
 #include "services/analytics_initializer.h"
 
 namespace Redirar {
@@ -187,6 +189,78 @@ Kestrix::DailyBonusPopup& BuildDailyBonusPopup(engine::Scene& scene, engine::Gam
   return popup;
 }
 
+// A pack's title, its price beside the struck regular one, and the buttons.
+struct OfferFrame {
+  PopupFrame frame;
+  engine::Text *pack, *price, *original;
+  engine::Button *buy, *later;
+};
+
+OfferFrame BuildOfferFrame(engine::Scene& scene, engine::GameObject& parent, const std::string& name,
+                           const std::string& heading) {
+  OfferFrame o{AddPopupFrame(scene, parent, name, {660, 400}, heading), nullptr, nullptr, nullptr, nullptr, nullptr};
+  engine::GameObject& panel = *o.frame.panel;
+  engine::Text& icon = Label(scene, panel, "Icon", "●", 60, kGold);
+  Place(icon.gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {-150, -92}, {80, 80});
+  o.pack = &Label(scene, panel, "Pack", "", 34, kText, TextAnchor::MiddleLeft, true);
+  Place(o.pack->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, 1}, {-100, -100}, {320, 60});
+  o.price = &Label(scene, panel, "SalePrice", "", 40, kGold, TextAnchor::MiddleCenter, true);
+  Place(o.price->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-60, -16}, {220, 56});
+  o.original = &Label(scene, panel, "OriginalPrice", "", 24, kMuted);
+  Place(o.original->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {120, -18}, {140, 40});
+  engine::Image& strike = Panel(scene, o.original->gameObject(), "Strike", kMuted, 0);
+  strike.raycastTarget = false;
+  Place(strike.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 2});
+  o.later = &AddPopupButton(scene, panel, "Later", "Not now", -140);
+  o.buy = &AddPopupButton(scene, panel, "Buy", "Buy", 140);
+  return o;
+}
+
+SalePopupBehaviour& BuildSalePopup(engine::Scene& scene, engine::GameObject& parent) {
+  OfferFrame o = BuildOfferFrame(scene, parent, "SalePopup", "Sale");
+  engine::GameObject& panel = *o.frame.panel;
+  engine::Image& badge = Panel(scene, panel, "Badge", kAccent, 12);
+  badge.raycastTarget = false;
+  Place(badge.gameObject(), {1, 1}, {1, 1}, {1, 1}, {-28, -26}, {96, 44});
+  engine::Text& percentage = Label(scene, badge.gameObject(), "Percentage", "", 24, kText, TextAnchor::MiddleCenter, true);
+  engine::Text& ends = Label(scene, panel, "EndsIn", "ends in", 18, kMuted, TextAnchor::MiddleRight);
+  Place(ends.gameObject(), {0.5f, 0}, {0.5f, 0}, {1, 0}, {-4, 104}, {200, 30});
+  engine::Text& timeout = Label(scene, panel, "Timeout", "", 20, kGold, TextAnchor::MiddleLeft, true);
+  Place(timeout.gameObject(), {0.5f, 0}, {0.5f, 0}, {0, 0}, {4, 104}, {200, 30});
+  auto& countdown = panel.AddComponent<Kestrix::SalesCountdownBehaviour>();
+  auto& popup = panel.AddComponent<SalePopupBehaviour>();
+  popup.title = o.pack;
+  popup.salePrice = o.price;
+  popup.originalPrice = o.original;
+  popup.percentage = &percentage;
+  popup.timeout = &timeout;
+  popup.countdown = &countdown;
+  countdown.OnChange.Subscribe([&timeout](std::string text) { timeout.text = text; });
+  countdown.OnDone.Subscribe([&popup] {
+    if (popup.IsOpened()) popup.Close();
+  });
+  o.buy->onClick.Subscribe([&popup] { popup.Buy(); });
+  o.later->onClick.Subscribe([&popup] { popup.Close(); });
+  popup.defaultButton = o.buy;
+  popup.cancelButton = o.later;
+  return popup;
+}
+
+SpecialOfferPopupBehaviour& BuildSpecialOfferPopup(engine::Scene& scene, engine::GameObject& parent) {
+  OfferFrame o = BuildOfferFrame(scene, parent, "SpecialOfferPopup", "Special offer");
+  engine::Text& line = Label(scene, *o.frame.panel, "Line", "Only now, after your race", 20, kMuted);
+  Place(line.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 104}, {500, 30});
+  auto& popup = o.frame.panel->AddComponent<SpecialOfferPopupBehaviour>();
+  popup.title = o.pack;
+  popup.salePrice = o.price;
+  popup.originalPrice = o.original;
+  o.buy->onClick.Subscribe([&popup] { popup.Buy(); });
+  o.later->onClick.Subscribe([&popup] { popup.Close(); });
+  popup.defaultButton = o.buy;
+  popup.cancelButton = o.later;
+  return popup;
+}
+
 }  // namespace
 
 ShopScreen BuildShopScreen(engine::Scene& scene, engine::GameObject& screen, engine::GameObject& popupCanvas,
@@ -235,6 +309,16 @@ ShopScreen BuildShopScreen(engine::Scene& scene, engine::GameObject& screen, eng
   engine::GameObject& bonusObject = Node(scene, popupCanvas, "DailyBonus");
   auto& dailyBonus = bonusObject.AddComponent<Kestrix::ShowDailyBonusBehaviour>(&bonusPopup, &player);
   dailyBonus.balanceChanged = balanceChanged;
+
+  SalePopupBehaviour& salePopup = BuildSalePopup(scene, popupCanvas);
+  engine::GameObject& offers = Node(scene, popupCanvas, "Offers");
+  offers.AddComponent<SaleOfferBehaviour>(&manager, &salePopup, &dailyBonus);
+  SpecialOfferPopupBehaviour& specialPopup = BuildSpecialOfferPopup(scene, popupCanvas);
+  auto& special = offers.AddComponent<SpecialOfferBehaviour>(
+      &manager, &specialPopup, std::make_shared<Kestrix::Saves::PlayerPreferences>(),
+      std::vector<SpecialOffer>{{Kestrix::Purchasing::PRODUCT_15000_COINS, Kestrix::Purchasing::PRODUCT_15000_COINS_SALE},
+                                {Kestrix::Purchasing::PRODUCT_45000_COINS, Kestrix::Purchasing::PRODUCT_45000_COINS_SALE}});
+  special.salePopup = &salePopup;
 
   return {&manager, &shop, &dailyBonus};
 }

@@ -95,6 +95,9 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   // booked at this server.
   EXPECT_EQ(Count(output, "screen: MainMenu-DailyBonusPopup\n"), 1) << output;
   EXPECT_EQ(Count(output, "bought: coins6000"), 1) << output;
+  // A race ends the wait for the special offer; its span then holds it back for a day.
+  EXPECT_EQ(Count(output, "screen: MainMenu-SpecialOfferPopup\n"), 1) << output;
+  EXPECT_GT(output.find("screen: MainMenu-SpecialOfferPopup"), output.find("race: ")) << output;
   EXPECT_EQ(Count(server.Log(), "POST /transactions/purchases\",\"code\":201"), 1) << server.Log();
   // A first launch: the start-up asked for a country and a nickname first.
   EXPECT_LT(output.find("screen: NicknamePopup"), output.find("screen: MainMenu")) << output;
