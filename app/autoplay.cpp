@@ -159,13 +159,16 @@ void Autoplay::AddShopping() {
                return Outcome::Done();
              }
              if (!*coins) {
+               // On sale, the pack's tile sells the sale product.
                engine::Button* pack = a.FindButton("coins6000");
+               if (!pack) pack = a.FindButton("coins6000_sale");
                if (!pack) return Outcome::Wait();
+               a.Out() << "buying: " << pack->gameObject().Name() << "\n";
                *coins = balance;
                return a.Press(*pack) ? Outcome::Wait() : Outcome::Fail("the pack did not respond");
              }
              if (balance != **coins + 6000) return Outcome::Wait();
-             a.Out() << "bought: coins6000, balance " << balance << "\n";
+             a.Out() << "bought: 6000 coins, balance " << balance << "\n";
              return Outcome::Done();
            },
            60});

@@ -22,8 +22,9 @@ struct Baked {
 };
 std::vector<Baked> baked;
 
-// Latin-1 plus the punctuation, arrows, maths signs, shapes and marks the menus use (— … ◀ ▶ − ★ ✓ ✗).
-const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x25A0, 0x25FF,
+// Latin-1 plus the punctuation, the euro of the store's prices, arrows, maths signs, shapes and
+// marks the menus use (— … € ◀ ▶ − ★ ✓ ✗).
+const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x20AC, 0x20AC, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x25A0, 0x25FF,
                            0x2600, 0x26FF, 0x2700, 0x27BF, 0};
 
 }  // namespace

@@ -135,6 +135,7 @@ void Sales::GenerateSale(std::uint32_t amount) {
   insufficientFundsAmount = 0;
   insufficientFundsTimestamp = 0;
   saleStarted = saleEnded = false;
+  generatedThisRun = true;
   SetSaleNow(amount, duration, type);
 }
 
@@ -173,7 +174,9 @@ void Sales::OnPhysicsStep() {
 
 void SalesTracker::OnEnable() {
   Sales& sales = Sales::GetInstance();
-  begin_ = sales.OnSaleBegin.Subscribe([this] { Report(kGenerated); });
+  begin_ = sales.OnSaleBegin.Subscribe([this] {
+    if (Sales::GetInstance().generatedThisRun) Report(kGenerated);
+  });
   bought_ = sales.OnSaleBought.Subscribe([this] { Report(kBought); });
 }
 

@@ -100,6 +100,7 @@ class Sales : public engine::Singleton<Sales> {
   SaleType saleType = SaleType::Random;
   bool saleStarted = false;
   bool saleEnded = false;
+  bool generatedThisRun = false;  // the current sale was offered in this run, not restored
   std::uint64_t now = 0;
   std::mt19937 random{std::random_device{}()};
 
@@ -108,7 +109,8 @@ class Sales : public engine::Singleton<Sales> {
   void OnPhysicsStep() override;
 };
 
-// Reports each sale to analytics as it begins and when it is bought.
+// Reports each sale to analytics as it begins and when it is bought. A sale restored
+// from an earlier run was reported when it was generated, so its begin is not again.
 class SalesTracker : public engine::BaseBehaviour {
  public:
   static constexpr const char* kCustom = "custom";

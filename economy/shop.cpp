@@ -1,5 +1,6 @@
 #include "economy/shop.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "economy/iap_manager.h"
@@ -161,8 +162,14 @@ void ShopBehaviour::ShowProducts() {
     engine().Destroy(*child);
   }
   const Sale sale = sales->GetActiveSale();
+  float left = 0, right = 0, full = 0;
+  bool any = false;
   for (const CoinsProduct& pack : purchasing->GetCoinsProducts()) {
+    full = std::max(full, pack.position.x + pack.size.x / 2);
     if (pack.amount == 2000 && sale.amount == 6000) continue;
+    left = any ? std::min(left, pack.position.x - pack.size.x / 2) : pack.position.x - pack.size.x / 2;
+    right = any ? std::max(right, pack.position.x + pack.size.x / 2) : pack.position.x + pack.size.x / 2;
+    any = true;
     const TileTemplate& make = pack.amount == sale.amount && saleTile ? saleTile
                                : pack.amount > 9999 && largeTile  ? largeTile
                                                                   : smallTile;
@@ -172,6 +179,9 @@ void ShopBehaviour::ShowProducts() {
     tile.gameObject().SetName(tile.productId);
     tile.gameObject().SetActive(true);
   }
+  // A pack stepping aside leaves no hole: the row stays centred on the tiles it shows.
+  if (auto* rect = products->GetComponent<engine::RectTransform>(); rect && any)
+    rect->anchoredPosition.x = (full - (left + right)) / 2;
   loading->SetActive(false);
   if (unavailable) unavailable->SetActive(false);
   products->SetActive(true);

@@ -34,6 +34,7 @@
 #include "progress/track_price.h"
 #include "saves/session.h"
 #include "server/testing/server_process.h"
+#include "services/event_analytics.h"
 #include "startup/player_state.h"
 
 namespace Redirar {
@@ -391,6 +392,10 @@ TEST_F(ShopOnServer, APackOnSaleTakesTheSaleTileAndBuyingItEndsTheSale) {
 TEST_F(ShopOnServer, AShortfallBecomesACustomSaleOfThePackThatCoversItOnceItsWaitIsOver) {
   Clock clock;
   Kestrix::Sales& sales = Kestrix::Sales::GetInstance();
+  // A sale of an earlier run, over long ago: announced in this run, reported no more.
+  sales.SetSale(6000, 3600, clock.now - 90'000, Kestrix::SaleType::Random);
+  Tracking::JsonLinesAnalytics analytics(dir_ / "analytics.jsonl");
+  sales.gameObject().AddComponent<Kestrix::SalesTracker>(&analytics);
   StartGame(Intro());
   OpenShop();
   SalePopupBehaviour* popup = engine.ActiveScene().FindComponent<SalePopupBehaviour>(true);
@@ -410,6 +415,7 @@ TEST_F(ShopOnServer, AShortfallBecomesACustomSaleOfThePackThatCoversItOnceItsWai
     EXPECT_FALSE(offer->Offer());
     clock.now += 1;
     ASSERT_TRUE(offer->Offer());
+    Frames(3);  // the sale's begin is announced at the next physics step
     EXPECT_TRUE(popup->IsOpened());
     EXPECT_EQ(popup->title->text, c.title);
     EXPECT_EQ(popup->salePrice->text, c.price);
@@ -437,6 +443,18 @@ TEST_F(ShopOnServer, AShortfallBecomesACustomSaleOfThePackThatCoversItOnceItsWai
   ASSERT_TRUE(RunUntil([&] { return Message() != nullptr; }));
   EXPECT_EQ(ServerCoins(), before + 15000);
   EXPECT_EQ(sales.GetRemainingTime(), 0);
+  Frames(2);
+  std::vector<std::string> reports;
+  std::ifstream lines(dir_ / "analytics.jsonl");
+  for (std::string line; std::getline(lines, line);) {
+    const auto event = nlohmann::json::parse(line);
+    if (event["event"] == "sale")
+      reports.push_back(event["parameters"]["type"].get<std::string>() + " " +
+                        event["parameters"]["action"].get<std::string>() + " " +
+                        std::to_string(event["parameters"]["amount"].get<int>()));
+  }
+  EXPECT_EQ(reports, (std::vector<std::string>{"custom generated 6000", "custom generated 15000",
+                                               "custom generated 15000", "custom bought 15000"}));
 }
 
 TEST_F(ShopOnServer, TheSpecialOfferFollowsARaceAtMostOncePerSpanAndNeverRepeatsItself) {

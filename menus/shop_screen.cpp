@@ -75,7 +75,7 @@ Tile& MakeTile(engine::Scene& scene, engine::GameObject& parent, bool large, boo
   engine::Image& highlight = Panel(scene, o, "Highlight", kGold, 18);
   highlight.raycastTarget = false;
   Fill(highlight.gameObject(), -4, -4, -4, -4);
-  highlight.SetColor(kGold.WithAlpha(0.0f));
+  highlight.SetColor(kGold.WithAlpha(0.1f));
   highlight.outlineWidth = 3;
   highlight.outlineColor = kGold;
 
@@ -117,15 +117,20 @@ Tile& MakeTile(engine::Scene& scene, engine::GameObject& parent, bool large, boo
 }
 
 Kestrix::SalePurchaseTileBehaviour& MakeSaleTile(engine::Scene& scene, engine::GameObject& parent) {
-  auto& tile = MakeTile<Kestrix::SalePurchaseTileBehaviour>(scene, parent, true, true);
+  auto& tile = MakeTile<Kestrix::SalePurchaseTileBehaviour>(scene, parent, false, true);
   engine::GameObject& o = tile.gameObject();
+  // Sized as the pack it replaces, a small tile among them: the coins move up for the
+  // struck price and the time left.
+  Place(*o.FindChild("Icon"), {0, 1}, {1, 1}, {0.5f, 1}, {0, -30}, {0, 90});
+  Place(*o.FindChild("Coins"), {0, 1}, {1, 1}, {0.5f, 1}, {0, -114}, {-16, 50});
+  o.FindChild("Word")->SetActive(false);
   engine::Text& was = Label(scene, o, "OriginalPrice", "", 18, kMuted);
-  Place(was.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 70}, {-20, 24});
+  Place(was.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 72}, {-20, 24});
   engine::Image& strike = Panel(scene, was.gameObject(), "Strike", kMuted, 0);
   strike.raycastTarget = false;
   Place(strike.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {70, 2});
   engine::Text& timeout = Label(scene, o, "Timeout", "", 16, kGold, TextAnchor::MiddleCenter, true);
-  Place(timeout.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 96}, {-20, 24});
+  Place(timeout.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 100}, {-20, 24});
   auto& countdown = o.AddComponent<Kestrix::SalesCountdownBehaviour>();
   tile.originalPrice = &was;
   tile.timeout = &timeout;
@@ -140,7 +145,7 @@ Kestrix::DailyBonusPopup& BuildDailyBonusPopup(engine::Scene& scene, engine::Gam
   engine::Text& streak = Label(scene, *f.panel, "Streak", "", 22, kMuted);
   Place(streak.gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -78}, {820, 30});
   engine::GameObject& row = Node(scene, *f.panel, "Days");
-  Place(row, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {5 * 150 + 4 * 14, 220});
+  Place(row, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -2}, {5 * 150 + 4 * 14, 220});
   auto& popup = f.panel->AddComponent<Kestrix::DailyBonusPopup>();
   for (int i = 0; i < 5; ++i) {
     engine::Image& border = Panel(scene, row, "Day" + std::to_string(i + 1), kMuted, 16);
@@ -205,12 +210,12 @@ OfferFrame BuildOfferFrame(engine::Scene& scene, engine::GameObject& parent, con
   o.pack = &Label(scene, panel, "Pack", "", 34, kText, TextAnchor::MiddleLeft, true);
   Place(o.pack->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, 1}, {-100, -100}, {320, 60});
   o.price = &Label(scene, panel, "SalePrice", "", 40, kGold, TextAnchor::MiddleCenter, true);
-  Place(o.price->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-60, -16}, {220, 56});
+  Place(o.price->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-60, 6}, {220, 56});
   o.original = &Label(scene, panel, "OriginalPrice", "", 24, kMuted);
-  Place(o.original->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {120, -18}, {140, 40});
+  Place(o.original->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {120, 4}, {140, 40});
   engine::Image& strike = Panel(scene, o.original->gameObject(), "Strike", kMuted, 0);
   strike.raycastTarget = false;
-  Place(strike.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 2});
+  Place(strike.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {84, 2});
   o.later = &AddPopupButton(scene, panel, "Later", "Not now", -140);
   o.buy = &AddPopupButton(scene, panel, "Buy", "Buy", 140);
   return o;
@@ -224,9 +229,9 @@ SalePopupBehaviour& BuildSalePopup(engine::Scene& scene, engine::GameObject& par
   Place(badge.gameObject(), {1, 1}, {1, 1}, {1, 1}, {-28, -26}, {96, 44});
   engine::Text& percentage = Label(scene, badge.gameObject(), "Percentage", "", 24, kText, TextAnchor::MiddleCenter, true);
   engine::Text& ends = Label(scene, panel, "EndsIn", "ends in", 18, kMuted, TextAnchor::MiddleRight);
-  Place(ends.gameObject(), {0.5f, 0}, {0.5f, 0}, {1, 0}, {-4, 104}, {200, 30});
+  Place(ends.gameObject(), {0.5f, 0}, {0.5f, 0}, {1, 0}, {-4, 128}, {200, 30});
   engine::Text& timeout = Label(scene, panel, "Timeout", "", 20, kGold, TextAnchor::MiddleLeft, true);
-  Place(timeout.gameObject(), {0.5f, 0}, {0.5f, 0}, {0, 0}, {4, 104}, {200, 30});
+  Place(timeout.gameObject(), {0.5f, 0}, {0.5f, 0}, {0, 0}, {4, 128}, {200, 30});
   auto& countdown = panel.AddComponent<Kestrix::SalesCountdownBehaviour>();
   auto& popup = panel.AddComponent<SalePopupBehaviour>();
   popup.title = o.pack;
@@ -249,7 +254,7 @@ SalePopupBehaviour& BuildSalePopup(engine::Scene& scene, engine::GameObject& par
 SpecialOfferPopupBehaviour& BuildSpecialOfferPopup(engine::Scene& scene, engine::GameObject& parent) {
   OfferFrame o = BuildOfferFrame(scene, parent, "SpecialOfferPopup", "Special offer");
   engine::Text& line = Label(scene, *o.frame.panel, "Line", "Only now, after your race", 20, kMuted);
-  Place(line.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 104}, {500, 30});
+  Place(line.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 128}, {500, 30});
   auto& popup = o.frame.panel->AddComponent<SpecialOfferPopupBehaviour>();
   popup.title = o.pack;
   popup.salePrice = o.price;

@@ -94,7 +94,8 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   // A first launch shows the day's bonus over the menu; then a pack from the test store,
   // booked at this server.
   EXPECT_EQ(Count(output, "screen: MainMenu-DailyBonusPopup\n"), 1) << output;
-  EXPECT_EQ(Count(output, "bought: coins6000"), 1) << output;
+  EXPECT_EQ(Count(output, "buying: coins6000\n"), 1) << output;
+  EXPECT_EQ(Count(output, "bought: 6000 coins"), 1) << output;
   // A race ends the wait for the special offer; its span then holds it back for a day.
   EXPECT_EQ(Count(output, "screen: MainMenu-SpecialOfferPopup\n"), 1) << output;
   EXPECT_GT(output.find("screen: MainMenu-SpecialOfferPopup"), output.find("race: ")) << output;
