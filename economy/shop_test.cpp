@@ -304,7 +304,12 @@ TEST_F(ShopOnServer, TheDailyBonusShowsItsDayOncePerDayAndItsCoinsRollInAfterItC
   ASSERT_EQ(firstIntro_.daily_bonus_count, 1);
   const std::uint32_t reward = firstIntro_.daily_bonus_value;
   ASSERT_GT(reward, 0u);
+  // This launch measured the frame rate: its preset comes first (a fast device needs no
+  // popup) and the bonus half a second later.
+  GameSettings::GetInstance().performanceFps = 60;
   StartGame(firstIntro_);
+  EXPECT_FALSE(bonus->IsOpened());
+  Frames(35);
   ASSERT_TRUE(bonus->IsOpened());
   EXPECT_EQ(Text(&bonus->gameObject(), "Streak"), "Day 1 in a row: " + TrackPrice(reward).ToString() + " coins today");
   EXPECT_EQ(Text(&bonus->gameObject(), "Days/Day1/Background/Header/Title"), "Today");

@@ -21,6 +21,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "economy/daily_bonus.h"
 #include "economy/unlocks.h"
 #include "fuel/fuel_consumption_in_race.h"
 #include "fuel/fuel_gate.h"
@@ -527,11 +528,11 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   // After the launch that measured the frame rate: the graphics preset, told when it is low.
   InitializedSettingsPopup& presetPopup = BuildInitializedSettingsPopup(scene, popupCanvas.gameObject());
   auto& performance = popupCanvas.gameObject().AddComponent<PerformanceSettingsBehaviour>(&presetPopup);
-  ShopScreen shop =
+  ShopScreen coinShop =
       BuildShopScreen(scene, shopScreen, popupCanvas.gameObject(), playerBehaviour, popups, info, [&player] { player.Refresh(); });
   auto& queue = popupCanvas.gameObject().AddComponent<PopupQueue>(&performance);
-  queue.dailyBonusReady = [bonus = shop.dailyBonus] { return bonus->IsReady(); };
-  queue.showDailyBonus = [bonus = shop.dailyBonus] { bonus->ShowPopup(); };
+  queue.dailyBonusReady = [bonus = coinShop.dailyBonus] { return bonus->IsReady(); };
+  queue.showDailyBonus = [bonus = coinShop.dailyBonus] { bonus->ShowPopup(); };
   RateOurGamePopupBehaviour& rating = BuildRateOurGamePopup(scene, popupCanvas.gameObject());
   BuildAchievementToast(scene);
   rating.storePage = options.storePage;
