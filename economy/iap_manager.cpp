@@ -48,8 +48,8 @@ void IAPManager::OnCreate() {
     products[id] = static_cast<std::uint32_t>(std::stoul(digits));
   }
   purchasing->Purchased = [this](const StorePurchase& p) { return ProcessPurchase(p); };
-  purchasing->PurchaseFailed.Clear();
-  purchasing->PurchaseFailed.Subscribe([this](std::string product, PurchaseFailureReason reason) {
+  purchasing->purchasedOwner = this;
+  failedToken_ = purchasing->PurchaseFailed.Subscribe([this](std::string product, PurchaseFailureReason reason) {
     OnPurchaseFailed(product, reason);
   });
   initToken_ = purchasing->Initialized.Subscribe([this] { OnInit.Invoke(); });
@@ -61,8 +61,11 @@ void IAPManager::OnStart() { purchasing->InitializePurchasing(); }
 void IAPManager::OnDestroy() {
   *alive_ = false;
   if (!Purchasing::HasInstance()) return;
-  purchasing->Purchased = nullptr;
-  purchasing->PurchaseFailed.Clear();
+  if (purchasing->purchasedOwner == this) {
+    purchasing->Purchased = nullptr;
+    purchasing->purchasedOwner = nullptr;
+  }
+  purchasing->PurchaseFailed.Unsubscribe(failedToken_);
   purchasing->Initialized.Unsubscribe(initToken_);
   purchasing->InitializeFailed.Unsubscribe(failToken_);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,8 @@ class IAPManager : public engine::BaseBehaviour {
   std::function<void()> quit;            // unset: the scene loader quits
   std::function<void()> balanceChanged;  // the menus show the new balance
   int Waiting() const { return waiting_; }
+  // Expires when this manager goes, for those that must let go of its events.
+  std::weak_ptr<bool> Alive() const { return alive_; }
 
  protected:
   void OnCreate() override;
@@ -137,7 +140,7 @@ class IAPManager : public engine::BaseBehaviour {
   Redirar::Api* server = nullptr;
   Sales* sales = nullptr;
   Purchasing* purchasing = nullptr;
-  engine::EventToken initToken_ = 0, failToken_ = 0;
+  engine::EventToken initToken_ = 0, failToken_ = 0, failedToken_ = 0;
   int waiting_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -45,8 +45,10 @@ class Purchasing : public engine::Singleton<Purchasing> {
 
   engine::Event<> Initialized;
   engine::Event<std::string> InitializeFailed;
-  // Unset: every purchase stays pending.
+  // Unset: every purchase stays pending. `purchasedOwner` is whoever set it, so a scene
+  // going away clears only its own handler, not the next scene's.
   std::function<PurchaseProcessingResult(const StorePurchase&)> Purchased;
+  const void* purchasedOwner = nullptr;
   engine::Event<std::string, PurchaseFailureReason> PurchaseFailed;
 
  protected:

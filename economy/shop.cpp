@@ -58,14 +58,17 @@ void PurchaseTileBehaviour::OnCreate() {
 }
 
 void PurchaseTileBehaviour::OnDestroy() {
-  if (subscribed_) subscribed_->OnInit.Unsubscribe(initToken_);
+  if (subscribed_ && !subscribedAlive_.expired()) subscribed_->OnInit.Unsubscribe(initToken_);
 }
 
 void PurchaseTileBehaviour::SetData(const CoinsProduct& pack, IAPManager* manager) {
-  if (subscribed_) subscribed_->OnInit.Unsubscribe(initToken_);
+  if (subscribed_ && !subscribedAlive_.expired()) subscribed_->OnInit.Unsubscribe(initToken_);
   purchasing = manager;
   subscribed_ = manager;
-  if (manager) initToken_ = manager->OnInit.Subscribe([this] { LocalizePrice(); });
+  if (manager) {
+    subscribedAlive_ = manager->Alive();
+    initToken_ = manager->OnInit.Subscribe([this] { LocalizePrice(); });
+  }
   productId = pack.original;
   if (background && !pack.background.empty()) background->sprite = pack.background;
   if (coins) coins->text = TrackPrice(pack.amount).ToString();
@@ -121,7 +124,10 @@ void SalePurchaseTileBehaviour::LocalizePrice() {
 
 // --- the shop
 
-void ShopBehaviour::OnCreate() { sales = &Sales::GetInstance(); }
+void ShopBehaviour::OnCreate() {
+  sales = &Sales::GetInstance();
+  if (purchasing) purchasingAlive_ = purchasing->Alive();
+}
 
 void ShopBehaviour::Init() {
   if (IsShopReady())
@@ -142,11 +148,11 @@ void ShopBehaviour::OnEnable() {
 }
 
 void ShopBehaviour::OnDisable() {
-  if (!purchasing) return;
+  if (Sales::HasInstance()) sales->OnSaleEnd.Unsubscribe(saleEndToken_);
+  if (!purchasing || purchasingAlive_.expired()) return;
   purchasing->OnInit.Unsubscribe(initToken_);
   purchasing->OnInitFailed.Unsubscribe(failToken_);
   purchasing->OnPurchase.Unsubscribe(purchaseToken_);
-  if (Sales::HasInstance()) sales->OnSaleEnd.Unsubscribe(saleEndToken_);
 }
 
 void ShopBehaviour::ShowLoading() {

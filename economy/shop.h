@@ -7,6 +7,7 @@
 // keep, since those coins now cover part of it.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,7 @@ class PurchaseTileBehaviour : public engine::BaseBehaviour {
  private:
   engine::EventToken initToken_ = 0;
   IAPManager* subscribed_ = nullptr;
+  std::weak_ptr<bool> subscribedAlive_;
 };
 
 class SalePurchaseTileBehaviour : public PurchaseTileBehaviour {
@@ -131,6 +133,7 @@ class ShopBehaviour : public engine::BaseBehaviour {
 
  private:
   Sales* sales = nullptr;
+  std::weak_ptr<bool> purchasingAlive_;
   engine::EventToken initToken_ = 0, purchaseToken_ = 0, saleEndToken_ = 0, failToken_ = 0;
 };
 
