@@ -14,41 +14,23 @@
 
 namespace Kestrix {
 
-std::string TimeLeftText(float seconds) {
-  const double t = std::max(0.0f, seconds);
-  const auto hours = static_cast<std::uint8_t>(static_cast<std::uint64_t>(t / 3600));
-  const auto minutes = static_cast<std::uint32_t>(std::fmod(t, 3600) / 60);
-  const auto secs = static_cast<std::uint32_t>(std::fmod(t, 60));
-  const std::string h = std::to_string(hours), m = std::to_string(minutes), s = std::to_string(secs);
-  if (hours > 0) {
-    if (minutes > 0) return h + "h " + m + "min";
-    return secs > 0 ? h + "h " + s + "sec" : h + "h";
-  }
-  if (minutes > 0) return secs > 0 ? m + "min " + s + "sec" : m + "min";
-  return s + "sec";
-}
-
 // --- countdown
 
 void SalesCountdownBehaviour::Restart() {
   const Sales& sales = Sales::GetInstance();
-  remaining_ = static_cast<float>(static_cast<std::int64_t>(sales.saleTimestamp + sales.saleDuration) -
-                                  static_cast<std::int64_t>(Sales::GetTimestamp()));
-  running_ = remaining_ > 0;
-  if (running_) OnChange.Invoke(TimeLeftText(remaining_));
+  const auto left = static_cast<std::int64_t>(sales.saleTimestamp + sales.saleDuration) -
+                    static_cast<std::int64_t>(Sales::GetTimestamp());
+  if (left <= 0) return countdown.Stop();
+  countdown.Start(static_cast<float>(left));
+  OnChange.Invoke(countdown.ToString());
 }
 
 void SalesCountdownBehaviour::OnFrame() {
-  if (!running_) return;
-  remaining_ -= engine().time().deltaTime;
-  if (remaining_ > 0) return;
-  remaining_ = 0;
-  running_ = false;
-  OnDone.Invoke();
+  if (countdown.IsRunning() && countdown.Apply(engine().time().deltaTime)) OnDone.Invoke();
 }
 
 void SalesCountdownBehaviour::OnPhysicsStep() {
-  if (running_) OnChange.Invoke(TimeLeftText(remaining_));
+  if (countdown.IsRunning()) OnChange.Invoke(countdown.ToString());
 }
 
 // --- tiles

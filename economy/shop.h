@@ -13,6 +13,7 @@
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "fuel/countdown.h"
 
 namespace engine {
 class Button;
@@ -28,29 +29,23 @@ class IAPManager;
 class Sales;
 struct CoinsProduct;
 
-// "{0}h {1}min" and the like: how long a sale or a timer still runs.
-std::string TimeLeftText(float seconds);
-
 // Counts a sale's remaining time down in game time, re-synchronised whenever it is
 // enabled; `OnChange` gets the text every physics step, `OnDone` fires once at the end.
 class SalesCountdownBehaviour : public engine::BaseBehaviour {
  public:
   void Restart();
-  bool IsRunning() const { return running_; }
-  float Remaining() const { return remaining_; }
+  bool IsRunning() const { return countdown.IsRunning(); }
+
+  Countdown countdown;
 
   engine::Event<std::string> OnChange;
   engine::Event<> OnDone;
 
  protected:
   void OnEnable() override { Restart(); }
-  void OnDisable() override { running_ = false; }
+  void OnDisable() override { countdown.Stop(); }
   void OnFrame() override;
   void OnPhysicsStep() override;
-
- private:
-  float remaining_ = 0;
-  bool running_ = false;
 };
 
 class PurchaseTileBehaviour : public engine::BaseBehaviour {

@@ -8,6 +8,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "economy/free_coins.h"
+#include "menus/free_coins_button.h"
 #include "menus/menu_style.h"
 #include "menus/popup_builders.h"
 #include "menus/popups.h"
@@ -278,6 +280,13 @@ ShopScreen BuildShopScreen(engine::Scene& scene, engine::GameObject& screen, eng
   Place(booking.gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   Label(scene, booking.gameObject(), "Text", "Booking your purchase...", 30, kText, TextAnchor::MiddleCenter, true);
   booking.gameObject().SetActive(false);
+
+  // Coins for a watched advert, here too, where a player looks for coins.
+  engine::GameObject& freeCoinsSlot = Node(scene, screen, "FreeCoinsSlot");
+  Place(freeCoinsSlot, {1, 1}, {1, 1}, {1, 1}, {-48, -34}, {260, 52});
+  BuildFreeCoinsButton(scene, freeCoinsSlot, player, {260, 52}).claim->onCredited = [balanceChanged](std::uint16_t) {
+    if (balanceChanged) balanceChanged();
+  };
 
   engine::GameObject& managerObject = Node(scene, screen, "Purchases");
   auto& manager = managerObject.AddComponent<Kestrix::IAPManager>(&player, &popups, &messages, &booking.gameObject(),
