@@ -55,23 +55,34 @@ std::vector<engine::Button*> CustomizationBar::SetItems(const std::vector<ItemLo
   items_.clear();
   checked_ = nullptr;
   if (!makeItem) return items_;
+  for (const ItemLook& look : looks) items_.push_back(&makeItem(gameObject(), look));
+  Layout();
+  return items_;
+}
+
+void CustomizationBar::OnFrame() {
+  // A resized window lays the items out again.
+  const auto* rect = gameObject().GetComponent<engine::RectTransform>();
+  if (rect && rect->Size().x != laidOutFor_) Layout();
+}
+
+void CustomizationBar::Layout() {
   // Rows of equal buttons across the bar's width; the longest list (ten colours) takes two.
   const auto* rect = gameObject().GetComponent<engine::RectTransform>();
-  const float width = rect ? std::max(rect->Size().x, 200.0f) : 1200.0f;
+  laidOutFor_ = rect ? rect->Size().x : 0;
+  const float width = std::max(laidOutFor_, 200.0f);
   constexpr float kGap = 10, kHeight = 58, kMinWidth = 140;
-  const int perRow = std::max(1, std::min<int>(static_cast<int>(looks.size()), static_cast<int>((width + kGap) / (kMinWidth + kGap))));
-  const int columns = std::max(perRow, std::min(8, static_cast<int>(looks.size())));
+  const int count = static_cast<int>(items_.size());
+  const int fit = std::max(1, static_cast<int>((width + kGap) / (kMinWidth + kGap)));
+  const int columns = std::max(1, std::min({count, 8, std::max(fit, 1)}));
   const float itemWidth = std::min(220.0f, (width - kGap * static_cast<float>(columns - 1)) / static_cast<float>(columns));
-  for (std::size_t i = 0; i < looks.size(); ++i) {
-    engine::Button& b = makeItem(gameObject(), looks[i]);
-    auto* r = b.gameObject().GetComponent<engine::RectTransform>();
-    const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
+  for (int i = 0; i < count; ++i) {
+    auto* r = items_[static_cast<std::size_t>(i)]->gameObject().GetComponent<engine::RectTransform>();
+    const int col = i % columns, row = i / columns;
     r->anchorMin = r->anchorMax = r->pivot = {0, 1};
     r->anchoredPosition = {static_cast<float>(col) * (itemWidth + kGap), -static_cast<float>(row) * (kHeight + kGap)};
     r->sizeDelta = {itemWidth, kHeight};
-    items_.push_back(&b);
   }
-  return items_;
 }
 
 void CustomizationBar::Check(engine::Button* item) {
@@ -601,7 +612,6 @@ void CustomizationInterface::ShowDecalColors() {
 
 void CustomizationInterface::ShowColors(CarColors carColor) {
   view_ = View::Colors;
-  currentSlot_ = carColor;
   SetTitle(std::string("Choose ") + (carColor == CarColors::Main ? "the main color" : SlotTitle(carColor)));
   const auto dyes = dyes_.GetDyes(currentPart, carColor == CarColors::Main ? DyeTypes::Main : DyeTypes::Additional);
   const PlayerState* state = PlayerState::GetInstance();
@@ -653,7 +663,6 @@ void CustomizationInterface::ConfirmColor(CarColors carColor, const Dye& dye) {
 
 void CustomizationInterface::ShowAddons() {
   view_ = View::Addons;
-  currentSlot_ = CarColors::Addons;
   SetTitle("Choose an add-on");
   const std::vector<Addon>& addons = currentPart == Parts::Wheels   ? wheelsAddons_
                                      : currentPart == Parts::Helmet ? helmetAddons_

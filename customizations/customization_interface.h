@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,13 @@ class CustomizationBar : public engine::BaseBehaviour {
   void Check(engine::Button* item);
   engine::Button* Checked() const { return checked_; }
 
+ protected:
+  void OnFrame() override;
+
  private:
+  void Layout();
   std::vector<engine::Button*> items_;
+  float laidOutFor_ = -1;
   engine::Button* checked_ = nullptr;
 };
 
@@ -214,7 +220,6 @@ class CustomizationInterface : public engine::BaseBehaviour {
   std::optional<CarDecal> previewDecal_;
   std::optional<Addon> previewAddon_;
   std::deque<std::uint32_t> decalRequests_, addonRequests_;  // ids asked for, in the order they arrive
-  CarColors currentSlot_ = CarColors::Main;
   std::function<void()> backAction_;
   bool popupWasOpen_ = false;
   View reportedView_ = View::Loading;
