@@ -42,15 +42,28 @@ std::size_t Changed(const std::vector<unsigned char>& a, const std::vector<unsig
   return changed;
 }
 
-// Five seconds into a race on track 01 at the high preset, in a window of `width` x `height`.
-struct RaceMoment {
-  RaceMoment(int width, int height) {
+// Without a display the tests cannot run; with one, a window that does not open is a fault.
+#define NoWindow()                                                        \
+  do {                                                                    \
+    if (GameWindow::DisplayNamed()) FAIL() << "the window did not open"; \
+    GTEST_SKIP() << "no display: run under xvfb-run";                     \
+  } while (false)
+
+// One window for every test: a virtual X server may not take a second one at once.
+GameWindow* TheWindow() {
+  static std::unique_ptr<GameWindow> window = [] {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     WindowSettings settings;
-    settings.width = width;
-    settings.height = height;
     settings.vsync = false;
-    window = GameWindow::Open(settings);
+    return GameWindow::Open(settings);
+  }();
+  return window.get();
+}
+
+// Five seconds into a race on track 01 at the high preset, in the 1280 x 720 window.
+struct RaceMoment {
+  RaceMoment() {
+    window = TheWindow();
     if (!window) return;
     engine::SetDataDirectory(dir.path());
     const auto track = RegisterWindowedRaces(engine, "01", WindowedDriver::Autopilot, 0.6f, 7u);
@@ -62,15 +75,15 @@ struct RaceMoment {
   std::vector<unsigned char> Picture() { return Draw(engine, size); }
   GameOptions& options() { return GameSettings::GetInstance().Options(); }
 
-  std::unique_ptr<GameWindow> window;
+  GameWindow* window = nullptr;
   engine::test_support::TempDir dir;
   engine::Engine engine;
   engine::Vector2 size;
 };
 
 TEST(RenderOptions, AntiAliasingSoftensTheEdgesAndLeavesTheRestOfThePicture) {
-  RaceMoment race(640, 360);
-  if (!race.window) GTEST_SKIP() << "no window: run under xvfb-run";
+  RaceMoment race;
+  if (!race.window) NoWindow();
   race.options().UpdateAntialiasing(Antialiasing::Off);
   const auto sharp = race.Picture();
   race.options().UpdateAntialiasing(Antialiasing::Medium);
@@ -92,8 +105,8 @@ TEST(RenderOptions, AntiAliasingSoftensTheEdgesAndLeavesTheRestOfThePicture) {
 // textures blur the paint and change nothing else (the surfaces are plain from quarter size).
 TEST(RenderOptions, TheTextureLimitBlursTheCarsPaintOnly) {
   Kestrix::Customizations::WearCarBodySkin(Kestrix::Customizations::ParseCarBodySkin("20:5,14,2,6:2"));
-  RaceMoment race(1280, 720);
-  if (!race.window) GTEST_SKIP() << "no window: run under xvfb-run";
+  RaceMoment race;
+  if (!race.window) NoWindow();
   race.options().UpdateAntialiasing(Antialiasing::Off);
   race.options().UpdateTextureQuality(TextureQuality::QauterSize);
   const auto quarter = race.Picture();
@@ -102,6 +115,27 @@ TEST(RenderOptions, TheTextureLimitBlursTheCarsPaintOnly) {
   const std::size_t changed = Changed(quarter, eighth), pixels = quarter.size() / 3;
   EXPECT_GT(changed, 300u) << changed << " of " << pixels;
   EXPECT_LT(changed, pixels / 40) << changed << " of " << pixels;
+}
+
+// Shadows on: the sun's shadows of the car, the trees and the stands darken the ground
+// beside them; nothing is lit brighter for it.
+TEST(RenderOptions, SunShadowsDarkenTheGroundBesideWhatCastsThem) {
+  RaceMoment race;
+  if (!race.window) NoWindow();
+  race.options().UpdateAntialiasing(Antialiasing::Off);
+  race.options().UpdateShadows(ShadowsSetting::Off);
+  const auto off = race.Picture();
+  race.options().UpdateShadows(ShadowsSetting::On);
+  const auto on = race.Picture();
+  std::size_t darker = 0, brighter = 0;
+  for (std::size_t p = 0; p < off.size(); p += 3) {
+    const int change = (on[p] + on[p + 1] + on[p + 2]) - (off[p] + off[p + 1] + off[p + 2]);
+    if (change < -45) ++darker;
+    if (change > 45) ++brighter;
+  }
+  const std::size_t pixels = off.size() / 3;
+  EXPECT_GT(darker, pixels / 200) << darker << " of " << pixels;
+  EXPECT_LT(brighter, pixels / 500) << brighter << " of " << pixels;
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ void main() {
 // A software rasteriser runs every branch of a shader for every pixel, masked, so the
 // source is compiled once per mix of features a draw needs (see Variant), each program
 // carrying only its own: SURFACE picks one surface's texture, PAINT the car's paint,
-// DETAIL the textures at all, SHADOWS the contact shadows, LAMPS the floodlights.
+// DETAIL the textures at all, SHADOWS the contact shadows, LAMPS the floodlights,
+// SUNSHADOW the sun's shadow map; DEPTH draws nothing but depth, for that map.
 constexpr const char* kFragmentShader = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -90,6 +91,24 @@ uniform int uShadowCount;
 uniform vec4 uShadows[8];
 uniform int uLampCount;
 uniform vec4 uLamps[16];
+#if SUNSHADOW
+// How much of the sun reaches the pixel: four looks into the sun's depth map, each
+// filtered over its neighbours, so the shadow's edge is soft.
+uniform mat4 uSunMatrix;
+uniform sampler2DShadow uSunShadow;
+float SunLight(vec3 world) {
+  vec4 p = uSunMatrix * vec4(world, 1.0);
+  vec3 q = p.xyz / p.w * 0.5 + 0.5;
+  if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
+  vec2 texel = 1.0 / vec2(textureSize(uSunShadow, 0));
+  float lit = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    vec2 offset = vec2(i == 0 || i == 2 ? -0.75 : 0.75, i < 2 ? -0.75 : 0.75) * texel;
+    lit += texture(uSunShadow, vec3(q.xy + offset, q.z - 0.0004));
+  }
+  return lit * 0.25;
+}
+#endif
 in vec3 vPart;
 in vec3 vLocal;
 // A painted part: the decal's mask channels choose between its four colours, and the
@@ -117,7 +136,9 @@ float noise(vec2 p) {
   return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
 }
 void main() {
-#if SURFACE == 5
+#if DEPTH
+  fragColor = vec4(1.0);
+#elif SURFACE == 5
   // Sky: the horizon's haze up to the zenith's deeper colour.
   float up = clamp(normalize(vWorld - uCamera).y, 0.0, 1.0);
   fragColor = vec4(mix(uFog, uSkyTop, pow(up, 0.6)), 1.0);
@@ -171,6 +192,9 @@ void main() {
     vec3 n = normalize(vNormal);
     float diffuse = abs(dot(n, uSun));
     float shade = 1.0;
+#if SUNSHADOW
+    shade *= mix(0.35, 1.0, SunLight(vWorld));
+#endif
 #if SHADOWS
     for (int i = 0; i < uShadowCount; ++i) {
       float d = distance(vWorld.xz, uShadows[i].xy) / uShadows[i].z;
@@ -474,6 +498,7 @@ struct Locations {
   GLint vertexColor = -1;
   GLint part = -1, paint = -1, decalTex = -1, addonsTex = -1, hasDecal = -1, hasAddon = -1, primary = -1,
         secondary = -1, tertiary = -1, paintRect = -1, reflection = -1;
+  GLint sunMatrix = -1, sunShadow = -1;
 
   void Find(GLuint program) {
     for (auto [location, name] :
@@ -484,7 +509,8 @@ struct Locations {
           {&lampCount, "uLampCount"}, {&lamps, "uLamps"}, {&vertexColor, "uVertexColor"}, {&part, "uPart"},
           {&paint, "uPaint"}, {&decalTex, "uDecalTex"}, {&addonsTex, "uAddonsTex"}, {&hasDecal, "uHasDecal"},
           {&hasAddon, "uHasAddon"}, {&primary, "uPrimary"}, {&secondary, "uSecondary"}, {&tertiary, "uTertiary"},
-          {&paintRect, "uPaintRect"}, {&reflection, "uReflection"}})
+          {&paintRect, "uPaintRect"}, {&reflection, "uReflection"}, {&sunMatrix, "uSunMatrix"},
+          {&sunShadow, "uSunShadow"}})
       *location = glGetUniformLocation(program, name);
   }
 };
@@ -493,6 +519,7 @@ struct Locations {
 // and the floodlights. Kept here and sent to a program when it is bound after a change.
 struct FrameUniforms {
   Matrix4 viewProjection;
+  Matrix4 sunMatrix;  // world to the sun's depth map
   Vector3 sun, sunColor, ambient, camera, fog, skyTop;
   float fogStart = 0, fogRange = 1;
   std::vector<float> shadows, lamps;  // four floats each
@@ -501,12 +528,15 @@ struct FrameUniforms {
 // One compiled mix of the fragment shader's features.
 struct Variant {
   int surface = 0;
-  bool paint = false, detail = false, shadows = false, lamps = false;
-  int Key() const { return surface | (paint ? 16 : 0) | (detail ? 32 : 0) | (shadows ? 64 : 0) | (lamps ? 128 : 0); }
+  bool paint = false, detail = false, shadows = false, lamps = false, sunShadow = false, depth = false;
+  int Key() const {
+    return surface | (paint ? 16 : 0) | (detail ? 32 : 0) | (shadows ? 64 : 0) | (lamps ? 128 : 0) |
+           (sunShadow ? 256 : 0) | (depth ? 512 : 0);
+  }
   std::string Defines() const {
-    return "#define SURFACE " + std::to_string(surface) + "\n#define PAINT " + (paint ? "1" : "0") +
-           "\n#define DETAIL " + (detail ? "1" : "0") + "\n#define SHADOWS " + (shadows ? "1" : "0") +
-           "\n#define LAMPS " + (lamps ? "1" : "0") + "\n";
+    auto flag = [](const char* name, bool on) { return std::string("#define ") + name + (on ? " 1\n" : " 0\n"); };
+    return "#define SURFACE " + std::to_string(surface) + "\n" + flag("PAINT", paint) + flag("DETAIL", detail) +
+           flag("SHADOWS", shadows) + flag("LAMPS", lamps) + flag("SUNSHADOW", sunShadow) + flag("DEPTH", depth);
   }
 };
 
@@ -527,15 +557,16 @@ struct SceneRenderer::Gpu : Locations {
   FrameUniforms frame;
   unsigned generation = 1;
   // The features the next draws need besides their surface.
-  bool painted = false, textured = false, shadowed = false, lamplit = false;
+  bool painted = false, textured = false, shadowed = false, lamplit = false, sunShadowed = false, depthOnly = false;
 
   // Binds the program for a draw of `surface` with the features above, compiling it on
   // first use, and brings it the frame's uniforms if they changed since it last had them.
   void Use(int surface) {
     // The sky takes no light, and plain surfaces (0) have no texture to turn on.
     const bool sky = surface == 5;
-    const Variant v{surface, painted && surface == 0, textured && surface != 0 && !sky, shadowed && !sky,
-                    lamplit && !sky};
+    const Variant v = depthOnly ? Variant{0, false, false, false, false, false, true}
+                                : Variant{surface,          painted && surface == 0, textured && surface != 0 && !sky,
+                                          shadowed && !sky, lamplit && !sky,        sunShadowed && !sky};
     auto [it, added] = programs.try_emplace(v.Key());
     Program& p = it->second;
     if (added) {
@@ -565,6 +596,8 @@ struct SceneRenderer::Gpu : Locations {
       if (!f.shadows.empty()) glUniform4fv(shadows, static_cast<GLsizei>(f.shadows.size() / 4), f.shadows.data());
       glUniform1i(lampCount, static_cast<GLint>(f.lamps.size() / 4));
       if (!f.lamps.empty()) glUniform4fv(lamps, static_cast<GLsizei>(f.lamps.size() / 4), f.lamps.data());
+      glUniformMatrix4fv(sunMatrix, 1, GL_FALSE, f.sunMatrix.data());
+      glUniform1i(sunShadow, 2);
     }
   }
   // After a change to `frame`: every program takes the new values when next bound.
@@ -651,6 +684,46 @@ struct SceneRenderer::Gpu : Locations {
     }
   };
   Multisample multisample;
+
+  // The sun's depth map, made on first use.
+  struct SunShadowMap {
+    static constexpr int kSize = 2048;
+    GLuint framebuffer = 0, depth = 0;
+    bool failed = false;
+    bool Bind() {
+      if (failed) return false;
+      if (!framebuffer) {
+        glGenTextures(1, &depth);
+        glBindTexture(GL_TEXTURE_2D, depth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kSize, kSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+          spdlog::warn("No sun shadows: the driver cannot draw into a depth map");
+          Release();
+          failed = true;
+          return false;
+        }
+      }
+      glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+      return true;
+    }
+    void Release() {
+      if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+      if (depth) glDeleteTextures(1, &depth);
+      framebuffer = depth = 0;
+    }
+  };
+  SunShadowMap sunShadowMap;
   std::vector<Vector3> lampHeads;      // the floodlights on the masts
 };
 
@@ -667,6 +740,7 @@ SceneRenderer::~SceneRenderer() {
   gpu_->sceneryDetail.Release();
   for (auto& [picture, texture] : gpu_->textures) glDeleteTextures(1, &texture.id);
   gpu_->multisample.Release();
+  gpu_->sunShadowMap.Release();
   for (auto& [key, program] : gpu_->programs) glDeleteProgram(program.id);
   glDeleteShader(gpu_->vertexShader);
 }
@@ -687,6 +761,64 @@ void SceneRenderer::UploadTrack(const std::shared_ptr<const Redirar::Track>& tra
     }
     (detail ? gpu_->sceneryDetail : gpu_->scenery).Upload(p, n, idx, &c);
   }
+}
+
+namespace {
+
+// A box `half` metres each way round the origin of the view, `depth` metres deep.
+Matrix4 Orthographic(float half, float nearPlane, float farPlane) {
+  Matrix4 o;
+  o.at(0, 0) = 1 / half;
+  o.at(1, 1) = 1 / half;
+  o.at(2, 2) = -2 / (farPlane - nearPlane);
+  o.at(2, 3) = -(farPlane + nearPlane) / (farPlane - nearPlane);
+  return o;
+}
+
+}  // namespace
+
+bool SceneRenderer::DrawSunShadowMap(engine::Engine& engine, Vector3 eye, Quaternion look, bool detailed) {
+  Gpu& g = *gpu_;
+  if (!g.sunShadowMap.Bind()) return false;
+  FrameUniforms& f = g.frame;
+  // The map covers the ground round the point the camera looks towards.
+  const Vector3 forward = look * Vector3::Forward();
+  const Vector3 centre{eye.x + forward.x * 40, track_->landHeight, eye.z + forward.z * 40};
+  f.sunMatrix = Orthographic(75, 1, 320) * ViewMatrix(centre + f.sun * 160, Quaternion::LookRotation(-f.sun));
+  const Matrix4 camera = f.viewProjection;
+  f.viewProjection = f.sunMatrix;
+  g.depthOnly = true;
+  g.FrameChanged();
+  glViewport(0, 0, Gpu::SunShadowMap::kSize, Gpu::SunShadowMap::kSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2, 4);
+
+  g.Use(0);
+  const Matrix4 identity;
+  glUniformMatrix4fv(g.model, 1, GL_FALSE, identity.data());
+  for (const Mesh* m : {&g.track, &g.scenery, detailed ? &g.sceneryDetail : nullptr})
+    if (m && m->count > 0) {
+      glBindVertexArray(m->vao);
+      glDrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
+    }
+  glBindVertexArray(g.cube.vao);
+  for (const Prop& p : g.props) {
+    if (p.baked || (p.detail && !detailed) || (p.at - centre).Magnitude() > 120) continue;
+    glUniformMatrix4fv(g.model, 1, GL_FALSE, p.model.data());
+    glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_INT, nullptr);
+  }
+  for (const auto* car : engine.ActiveScene().FindComponents<Kestrix::Car::CarDynamics>()) {
+    const engine::GameObject& o = car->gameObject();
+    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), kPlayerBody, 1, CarLook{},
+            car->SteerAngle(), wheelSpin_, detailed);
+  }
+
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  g.depthOnly = false;
+  f.viewProjection = camera;
+  g.FrameChanged();
+  return true;
 }
 
 void SceneRenderer::DrawBox(const Matrix4& model, Color color, bool emissive, float chequer, int surface) {
@@ -848,7 +980,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   f.lamps.clear();
   g.FrameChanged();
   g.textured = textured;
-  g.shadowed = g.lamplit = g.painted = false;
+  g.shadowed = g.lamplit = g.painted = g.sunShadowed = g.depthOnly = false;
 
   // The sky round the camera, behind everything; a low detail level keeps the plain
   // haze of the clear colour and saves a pass over the whole screen.
@@ -885,12 +1017,23 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     blobs.insert(blobs.end(), {at.x, at.z, radius, ground});
   };
   const auto cars = engine.ActiveScene().FindComponents<Kestrix::Car::CarDynamics>();
-  if (castShadows || detailed)
+  // Shadows on: the sun casts them from everything into a depth map round the view, drawn
+  // before the lit pass, and the cars need no blob of their own.
+  const bool sunShadows = castShadows && track_ && DrawSunShadowMap(engine, eye, look, detailed);
+  if (sunShadows) {
+    glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? g.multisample.framebuffer : static_cast<GLuint>(target));
+    glViewport(0, 0, width, height);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, g.sunShadowMap.depth);
+    glActiveTexture(GL_TEXTURE0);
+    g.sunShadowed = true;
+  }
+  if (!sunShadows && (castShadows || detailed))
     for (const auto* car : cars) {
       const Vector3 at = DrawnPosition(car->gameObject());
       addBlob(at + DrawnRotation(car->gameObject()) * Vector3{0, 0, -0.2f}, 1.9f, at.y - 0.2f);
     }
-  if (castShadows) {
+  if (castShadows && !sunShadows) {
     std::vector<const Prop*> trunks;
     for (const Prop& p : g.props)
       if (p.color.r > 0.3f && p.color.g < 0.3f && (p.at - eye).Magnitude() < 120) trunks.push_back(&p);

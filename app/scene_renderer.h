@@ -9,10 +9,11 @@
 // trees, grandstands and promotion boards stand beside the circuit. A night track is
 // dark under a moon, lit by floodlight masts along the road.
 //
-// The game options take effect every frame: the texture limit turns the surface
-// textures off beyond half size, the details option adds scenery, draw distance and
-// car detail, and shadows add contact shadows under the cars and trees (a high detail
-// level keeps the cars' own).
+// The game options take effect every frame: anti-aliasing draws the scene multisampled,
+// the texture limit skips mipmap levels of the paint and turns the surface textures off
+// beyond half size, the details option adds scenery, draw distance and car detail, and
+// shadows have the sun cast soft shadows from everything through a depth map (without
+// them a high detail level keeps a contact shadow under each car).
 //
 // It reads the scene every frame and owns no game state; it keeps the track mesh on the
 // GPU, uploaded again when a different track appears, and one shader program per mix of
@@ -74,6 +75,9 @@ class SceneRenderer {
   void DrawCar(const Matrix4& pose, engine::Color body, float alpha, const CarLook& look, float steer = 0, float spin = 0,
                bool detailed = false);
   void SetPaint(const Kestrix::Customizations::SkinMaterial* material, int mode, float alpha);
+  // The sun's depth map of the circuit, its scenery and the cars, for the lit pass; false
+  // when the driver cannot make one. Leaves the map's framebuffer bound.
+  bool DrawSunShadowMap(engine::Engine& engine, engine::Vector3 eye, engine::Quaternion look, bool detailed);
 
   std::unique_ptr<Gpu> gpu_;
   std::shared_ptr<const Redirar::Track> track_;
