@@ -25,6 +25,7 @@
 #include "engine/state_machine.h"
 #include "engine/transform.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/test_support.h"
 #include "menus/main_menu_scene.h"
 #include "menus/menu_sounds.h"
@@ -165,6 +166,12 @@ TEST_F(WithMixer, AMenuPressClicksAndAFocusTicksAndTheVolumeOptionSetsBoth) {
   const float tick = Heard(mixer, 2205).first;
   EXPECT_GT(tick, 0.002f);
   EXPECT_LT(tick, click) << "the focus tick is the softer";
+  // A race's driving controls, on a HUD without keyboard focus, do not click.
+  engine::GameObject& hud = engine.ActiveScene().CreateObject("RaceInterface");
+  hud.AddComponent<engine::Canvas>().navigation = false;
+  auto& throttle = engine.ActiveScene().CreateObject("Throttle", &hud).AddComponent<engine::Button>();
+  throttle.Press();
+  EXPECT_EQ(Heard(mixer, 2205).first, 0);
   mixer.SetVolume(0);
   Heard(mixer, 2205);  // the volume glides down
   button.Press();

@@ -18,6 +18,7 @@
 
 #include "app/follow_camera.h"
 #include "menus/achievement_toast.h"
+#include "menus/menu_sounds.h"
 #include "app/game_window.h"
 #include "app/interpolated_pose.h"
 #include "app/game_scenes.h"
@@ -90,6 +91,7 @@ void AddRaceCamera(engine::Scene& scene, RaceScene& race) {
   if (auto* visibility = race.car->GetComponent<ShadowsVisibilityBehaviour>()) visibility->camera = &camera.gameObject();
   race.car->AddComponent<RaceSounds>(GameSound());
   AddCrowdSound(scene, *race.car);
+  Redirar::AddMenuSounds(scene);  // the pause menu and the results click as the menus do
   Redirar::BuildAchievementToast(scene);
 }
 

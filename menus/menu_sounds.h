@@ -1,8 +1,8 @@
 #pragma once
 // The menus' small sounds: a click for every control pressed and a soft tick when the
 // keyboard or gamepad focus moves onto one, over whatever the scene shows (popups too,
-// and tiles made after the scene was built). On the effects bus, so the volume option
-// sets them like the race's sounds.
+// and tiles made after the scene was built), except a race's driving controls. On the
+// effects bus, so the volume option sets them like the race's sounds.
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
 
