@@ -175,6 +175,8 @@ TEST_F(MainMenuWalk, EveryScreenAndBackWithTheMouseOnly) {
   Click("Tile Race");
   Click("Difficulty1");
   Click("track-03");
+  ASSERT_EQ(Screen(), "Track") << "a locked track shows its detail first";
+  Click("Start");
   ASSERT_TRUE(PopupOpen());
   Click("Accept");
   EXPECT_EQ(Screen(), "Shop");

@@ -25,11 +25,13 @@
 #include "menus/menu_player.h"
 #include "menus/menu_state_machine.h"
 #include "menus/popups.h"
+#include "menus/track_detail_behaviour.h"
 #include "menus/tracks_behaviour.h"
 #include "progress/game_settings.h"
 #include "saves/session.h"
 #include "server/testing/server_process.h"
 #include "startup/player_state.h"
+#include "startup/tutorial.h"
 
 namespace Redirar {
 namespace {
@@ -130,6 +132,15 @@ class UnlockOnServer : public ::testing::Test {
   std::string TileStatus(const std::string& track) {
     return Tile(Tracks().container, track).gameObject().FindChild("Best")->GetComponent<engine::Text>()->text;
   }
+  // A locked track's tile opens its detail, whose race button offers the unlock.
+  void OfferFromDetail(const std::string& track) {
+    Tile(Tracks().container, track).Press();
+    Frames(2);
+    ASSERT_EQ(menu->machine->CurrentStateName(), "Track");
+    Detail().startButton->Press();
+  }
+  TrackDetailBehaviour& Detail() { return *engine.ActiveScene().FindComponent<TrackDetailBehaviour>(true); }
+  std::string StartCaption() { return Detail().texts.start->text; }
   TracksBehaviour& Tracks() { return *engine.ActiveScene().FindComponent<TracksBehaviour>(true); }
   DifficultyTilesBehaviour& Levels() { return *engine.ActiveScene().FindComponent<DifficultyTilesBehaviour>(true); }
   std::uint32_t MenuCoins() { return engine.ActiveScene().FindComponent<MenuPlayer>(true)->Facts().coins; }
@@ -150,30 +161,36 @@ class UnlockOnServer : public ::testing::Test {
 TEST_F(UnlockOnServer, ATrackAndALevelBoughtWithCoinsOpenTheirTiles) {
   Grant(3000);
   const std::uint32_t coins = ServerCoins();  // with the daily bonus of the first intro
+  Profile& profile = GameSettings::GetInstance().Profile();
+  if (!profile.tutorial) profile.tutorial = std::make_shared<Tutorial>();
+  profile.tutorial->FirstLapCompleted();  // past the free first race: racing costs fuel
   OpenMenu(coins);
   menu->ChangeScreen("Race");
   Frames(2);
   menu->Tracks(1);
   Frames(2);
   EXPECT_EQ(TileStatus("track-03"), "Unlock  ·  300 coins");
-  Tile(Tracks().container, "track-03").Press();
+  OfferFromDetail("track-03");
+  EXPECT_EQ(StartCaption(), "UNLOCK  ·  300 coins");
+  EXPECT_FALSE(Detail().texts.feeMarker->ActiveSelf()) << "nothing to race yet, so no fuel to show";
   ASSERT_TRUE(popups->confirm->IsOpened());
-  EXPECT_EQ(popups->confirm->question->text, "Unlock this track with your coins?");
+  EXPECT_EQ(popups->confirm->question->text, "Unlock Lakeside Sweep for 300 coins?");
   popups->confirm->accept->Press();
   ASSERT_TRUE(RunUntil([&] { return Unlocked(3); }));
   Frames(2);
-  EXPECT_EQ(TileStatus("track-03"), "No time yet");
   EXPECT_EQ(MenuCoins(), coins - 300);
   EXPECT_EQ(GameSettings::GetInstance().Profile().currency, coins - 300);
   EXPECT_EQ(ServerCoins(), coins - 300);
-  // The open tile now leads to the track's detail.
-  Tile(Tracks().container, "track-03").Press();
-  Frames(2);
+  // The detail now shows the open track: its button races, with the entry fee on it.
   EXPECT_EQ(menu->machine->CurrentStateName(), "Track");
-
-  // The second level costs 2 500 of what is left.
+  EXPECT_EQ(StartCaption(), "RACE  ▶");
+  EXPECT_TRUE(Detail().texts.feeMarker->ActiveSelf());
+  EXPECT_EQ(Detail().texts.fee->text, "1 fuel");
   menu->ChangeScreen("Back");
   Frames(2);
+  EXPECT_EQ(TileStatus("track-03"), "No time yet");
+
+  // The second level costs 2 500 of what is left.
   menu->ChangeScreen("Back");
   Frames(2);
   ASSERT_EQ(menu->machine->CurrentStateName(), "Race");
@@ -199,10 +216,10 @@ TEST_F(UnlockOnServer, TooFewCoinsOfferTheShopAndChangeNothing) {
   Frames(2);
   menu->Tracks(1);
   Frames(2);
-  Tile(Tracks().container, "track-03").Press();
+  OfferFromDetail("track-03");
   popups->confirm->accept->Press();
   ASSERT_TRUE(RunUntil([&] { return popups->confirm->IsOpened(); }));
-  EXPECT_EQ(popups->confirm->question->text, "You need more coins to unlock this track.\nVisit the shop?");
+  EXPECT_EQ(popups->confirm->question->text, "Lakeside Sweep costs 300 coins.\nYou need more: visit the shop?");
   EXPECT_EQ(engine.ActiveScene().FindComponent<Kestrix::UnlockBehaviour>(true)->LastInsufficientFunds().amount, 300u);
   EXPECT_FALSE(Unlocked(3));
   EXPECT_EQ(GameSettings::GetInstance().Profile().currency, 1000u);
@@ -219,13 +236,16 @@ TEST_F(UnlockOnServer, ALockedTileTheBalanceDoesNotCoverAsksNothingOfTheServer) 
   menu->Tracks(1);
   Frames(2);
   EXPECT_EQ(TileStatus("track-03"), "Locked  ·  300 coins");
-  Tile(Tracks().container, "track-03").Press();
+  OfferFromDetail("track-03");
+  EXPECT_EQ(StartCaption(), "LOCKED  ·  300 coins");
   EXPECT_EQ(Api::GetInstance().InFlight(), 0u);
   ASSERT_TRUE(popups->confirm->IsOpened());
-  EXPECT_EQ(popups->confirm->question->text, "You need more coins to unlock this track.\nVisit the shop?");
+  EXPECT_EQ(popups->confirm->question->text, "Lakeside Sweep costs 300 coins.\nYou need more: visit the shop?");
   popups->confirm->decline->Press();
   Frames(2);
-  EXPECT_EQ(menu->machine->CurrentStateName(), "Tracks");
+  EXPECT_EQ(menu->machine->CurrentStateName(), "Track");
+  menu->ChangeScreen("Back");
+  Frames(2);
   EXPECT_EQ(TileStatus("track-03"), "Locked  ·  300 coins");
 }
 

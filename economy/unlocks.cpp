@@ -9,6 +9,12 @@
 
 namespace Kestrix {
 
+std::string FormatTrack(std::string text, const TrackData& track, std::uint32_t price) {
+  if (const auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, track.name);
+  if (const auto at = text.find("{1}"); at != std::string::npos) text.replace(at, 3, TrackPrice(price).ToString());
+  return text;
+}
+
 void UnlockBehaviour::OnCreate() { server = &Redirar::Api::GetInstance(); }
 
 void UnlockBehaviour::ShowLoading(int change) {
@@ -17,7 +23,8 @@ void UnlockBehaviour::ShowLoading(int change) {
 }
 
 void UnlockBehaviour::OfferTrack(const TrackData& track, std::uint32_t price, Done unlocked, Done shop) {
-  offer_.Offer(*popups, player->HasCurrency(price), texts.unlockingTrackMessage, texts.insufficientFundsTrackMessage,
+  offer_.Offer(*popups, player->HasCurrency(price), FormatTrack(texts.unlockingTrackMessage, track, price),
+               FormatTrack(texts.insufficientFundsTrackMessage, track, price),
                price, [this, track, price, unlocked, shop] { UnlockTile(track, price, unlocked, shop); }, shop);
 }
 
@@ -42,7 +49,7 @@ void UnlockBehaviour::UnlockTile(const TrackData& track, std::uint32_t price, Do
                         ShowLoading(-1);
                         if (reply.code == 201) return apply();
                         if (reply.code == 402)
-                          return offer_.OfferShop(*popups, texts.insufficientFundsTrackMessage, price, shop);
+                          return offer_.OfferShop(*popups, FormatTrack(texts.insufficientFundsTrackMessage, track, price), price, shop);
                         if (analytics) analytics->LogException("Failed to unlock track " + std::to_string(reply.code));
                         popups->OpenConfirm(
                             texts.failedUnlockingMessage,

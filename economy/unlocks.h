@@ -31,8 +31,9 @@ class PopupsBehaviour;
 namespace Kestrix {
 
 struct UnlockTexts {
-  std::string unlockingTrackMessage = "Unlock this track with your coins?";
-  std::string insufficientFundsTrackMessage = "You need more coins to unlock this track.\nVisit the shop?";
+  // {0} is the track's name and {1} its price: the player sees what the coins buy.
+  std::string unlockingTrackMessage = "Unlock {0} for {1} coins?";
+  std::string insufficientFundsTrackMessage = "{0} costs {1} coins.\nYou need more: visit the shop?";
   std::string unlockDifficultyMessage = "Unlock this level for {0} coins?";
   std::string insufficientFundsDifficultyMessage = "This level costs {0} coins.\nYou need more: visit the shop?";
   std::string failedUnlockingMessage = "Unlocking failed.\nTry again?";
@@ -79,5 +80,8 @@ class UnlockBehaviour : public engine::BaseBehaviour {
 
   void OnDestroy() override { *alive_ = false; }
 };
+
+// "{0}" becomes the track's name, "{1}" its price.
+std::string FormatTrack(std::string text, const TrackData& track, std::uint32_t price);
 
 }  // namespace Kestrix

@@ -368,10 +368,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   texts.nationalRecord = &Row(scene, statsRight, "NationalRecord", "National rec.", -94, 40);
   engine::Button& start = Button(scene, trackScreen, "Start", "RACE  ▶", kAccent, 32);
   Place(start.gameObject(), {0.5f, 0}, {1, 0}, {0, 0}, {24, 24}, {-72, 84});
-  auto* startText = start.gameObject().FindChild("Text")->GetComponent<engine::Text>();
-  Place(startText->gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 10}, {0, -20});
-  texts.fee = &Label(scene, start.gameObject(), "Fee", "", 16, {1, 1, 1, 0.8f}, TextAnchor::LowerCenter);
-  Place(texts.fee->gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {0, 24});
+  AddRaceButtonMarker(scene, start, texts);
 
   // Trophies.
   ScreenTitle(scene, trophiesScreen, "Trophies", "What your best times hold");
@@ -563,10 +560,11 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
       .unlocker = &unlocker;
   tracksScreen.AddComponent<TracksBehaviour>(menu, &player, trackTiles.GetComponent<engine::RectTransform>(),
                                              tracksScreen.FindChild("Title")->GetComponent<engine::Text>(),
-                                             options.outlines)
-      .unlocker = &unlocker;
+                                             options.outlines);
   auto& detail = trackScreen.AddComponent<TrackDetailBehaviour>(menu, &player, &trophy, &preview, texts, &leaderboard,
                                                                 &ghosts, &start, options.outlines);
+  detail.unlocker = &unlocker;
+  detail.firstLapDone = [&playerBehaviour] { return playerBehaviour.tutorial().FirstLap(); };
   detail.entryFee = EntryFee();
   // The fuel gate stands before the race: an empty tank opens the refuel popup instead.
   ConfirmPopupBehaviour& refuelPopup = BuildConfirmPopup(scene, popupCanvas.gameObject(), "RefuelPopup", "Refuel", "Not now");

@@ -5,8 +5,11 @@
 #include "engine/state_machine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "menus/menu_player.h"
 #include "menus/menu_state_machine.h"
+#include "menus/menu_style.h"
+#include "economy/unlocks.h"
 #include "menus/track_trophy.h"
 #include "progress/game_settings.h"
 #include "services/advert_manager.h"
@@ -52,7 +55,16 @@ void TrackDetailBehaviour::SetDetails(std::int32_t trackId) {
     const bool won = earned != TrophyType::Empty && i <= static_cast<int>(earned);
     SetText(texts.trophyMarks[i], won ? "✓" : "");
   }
-  SetText(texts.fee, "Entry fee  " + std::to_string(entryFee) + " fuel");
+  const bool open = player->HasUnlockedTrack(track);
+  std::uint32_t price = 0;
+  if (!open && player->difficulties) try {
+      price = player->difficulties->getDifficulty(track.difficultyId).trackPrice;
+    } catch (const UnknownDifficulty&) {
+    }
+  const bool covered = player->Facts().coins >= price;
+  SetText(texts.start, open ? "RACE  ▶" : (covered ? "UNLOCK  ·  " : "LOCKED  ·  ") + MenuStyle::Thousands(price) + " coins");
+  SetText(texts.fee, std::to_string(entryFee) + " fuel");
+  if (texts.feeMarker) texts.feeMarker->SetActive(open && (!firstLapDone || firstLapDone()));
 
   if (leaderboardButton) {
     leaderboardButton->onClickAdded.Clear();
@@ -69,11 +81,35 @@ void TrackDetailBehaviour::SetDetails(std::int32_t trackId) {
   }
   if (startButton) {
     startButton->onClickAdded.Clear();
-    startButton->onClickAdded.Subscribe([this] {
-      if (startRace) startRace(track_);
-    });
+    if (open)
+      startButton->onClickAdded.Subscribe([this] {
+        if (startRace) startRace(track_);
+      });
+    else
+      startButton->onClickAdded.Subscribe([this, trackId, price] {
+        if (!unlocker) return machine->EnterShop();
+        unlocker->OfferTrack(
+            track_, price,
+            [this, trackId] {
+              player->Refresh();
+              SetDetails(trackId);
+            },
+            [this] { machine->EnterShop(); });
+      });
   }
   if (machine && machine->machine) machine->machine->SetInteger("DifficultyID", static_cast<std::int32_t>(track.difficultyId));
+}
+
+void AddRaceButtonMarker(engine::Scene& scene, engine::Button& start, TrackDetailTexts& texts) {
+  using namespace MenuStyle;
+  texts.start = start.gameObject().FindChild("Text")->GetComponent<engine::Text>();
+  // Centred in what the badge leaves free, so a long unlock caption never runs under it.
+  Place(texts.start->gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {-64, 0}, {-148, 0});
+  engine::Image& badge = Panel(scene, start.gameObject(), "FuelMarker", {0.05f, 0.07f, 0.11f, 0.55f}, 12);
+  badge.raycastTarget = false;
+  Place(badge.gameObject(), {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-14, 0}, {120, 48});
+  texts.fee = &Label(scene, badge.gameObject(), "Fee", "", 19, kText, engine::TextAnchor::MiddleCenter, true);
+  texts.feeMarker = &badge.gameObject();
 }
 
 }  // namespace Redirar

@@ -2,7 +2,10 @@
 // The Track screen: what the player has done on one track and the button that races it.
 // It shows the track's outline, name, the four trophy times with the ones the best time
 // holds ticked, the best time, the world and national ranks and records, and the next
-// trophy to reach; the race button carries the entry fee.
+// trophy to reach. The race button carries the entry fee in its fuel marker once the
+// first lap is behind the player (the first race is free). On a track the player has
+// not unlocked, the same button offers the unlock for the level's track price, with the
+// unlocks' confirmation; once bought, the screen shows the open track.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,10 +15,15 @@
 #include "progress/track_catalogue.h"
 
 namespace engine {
+class Scene;
 class Button;
 class Polyline;
 class Text;
 }  // namespace engine
+
+namespace Kestrix {
+class UnlockBehaviour;
+}
 
 namespace Redirar {
 
@@ -34,6 +42,8 @@ struct TrackDetailTexts {
   engine::Text* trophyTimes[4] = {};  // bronze .. platinum
   engine::Text* trophyMarks[4] = {};
   engine::Text* fee = nullptr;
+  engine::GameObject* feeMarker = nullptr;  // shown where the race costs fuel
+  engine::Text* start = nullptr;            // the race button's caption
 };
 
 class TrackDetailBehaviour : public engine::BaseBehaviour {
@@ -67,6 +77,10 @@ class TrackDetailBehaviour : public engine::BaseBehaviour {
   std::uint32_t entryFee = 1;
   StartRace startRace;
   OpenGhosts openGhosts;
+  // Buys a locked track; without it the race button of a locked track leads to the shop.
+  Kestrix::UnlockBehaviour* unlocker = nullptr;
+  // Whether the first-lap tutorial step is done; unset: it is.
+  std::function<bool()> firstLapDone;
 
  protected:
   std::vector<Dependency> Dependencies() const override {
@@ -77,5 +91,8 @@ class TrackDetailBehaviour : public engine::BaseBehaviour {
  private:
   TrackData track_;
 };
+
+// The race button's caption and its fuel marker (a badge at its right end).
+void AddRaceButtonMarker(engine::Scene& scene, engine::Button& start, TrackDetailTexts& texts);
 
 }  // namespace Redirar

@@ -3,7 +3,6 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
-#include "economy/unlocks.h"
 #include "engine/ui/rect_transform.h"
 #include "menus/menu_player.h"
 #include "menus/menu_state_machine.h"
@@ -70,19 +69,9 @@ void TracksBehaviour::SetDifficulty(std::uint32_t difficultyId) {
     badge.AddComponent<engine::Image>().raycastTarget = false;
     badge.AddComponent<TrackTrophyBehaviour>().SetTrophy(TrackTime(stats.RoundTime), track.trophyTimes);
 
-    if (open)
-      tile.onClick.Subscribe([this, id = track.id] { menu->TrackDetail(id); });
-    else
-      tile.onClick.Subscribe([this, track, price] {
-        if (!unlocker) return menu->EnterShop();
-        unlocker->OfferTrack(
-            track, price,
-            [this] {
-              player->Refresh();
-              SetDifficulty(difficulty_);
-            },
-            [this] { menu->EnterShop(); });
-      });
+    // A locked track opens its detail too: the player sees what the coins would buy, and
+    // buys it there.
+    tile.onClick.Subscribe([this, id = track.id] { menu->TrackDetail(id); });
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Tracks screen: the tracks of one difficulty level as tiles, each with the track's
-// outline, its best time and the trophy that time earns. An open track leads to its
-// detail; a locked one shows its price and leads to the shop.
+// outline, its best time and the trophy that time earns. Every tile leads to the track's
+// detail; a locked one shows its price on the tile, and the detail buys it.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,9 +15,6 @@ class RectTransform;
 class Text;
 }  // namespace engine
 
-namespace Kestrix {
-class UnlockBehaviour;
-}
 
 namespace Redirar {
 
@@ -41,8 +38,6 @@ class TracksBehaviour : public engine::BaseBehaviour {
   engine::RectTransform* container;
   engine::Text* title;
   TrackOutlines outlines;
-  // Buys a locked track; without it a locked tile leads to the shop.
-  Kestrix::UnlockBehaviour* unlocker = nullptr;
 
  protected:
   std::vector<Dependency> Dependencies() const override {
