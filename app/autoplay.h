@@ -67,6 +67,8 @@ class Autoplay {
   std::string screenshotDirectory;
   // The picture the window should save after drawing this frame, or "" (the window asks).
   std::string ScreenshotDue();
+  // Asks for a picture of what is shown now, named `name` (with a screenshot directory).
+  void Picture(const std::string& name);
 
   bool Finished() const { return finished_; }
   bool Succeeded() const { return finished_ && failure_.empty(); }

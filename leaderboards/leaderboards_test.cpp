@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/resources.h"
+#include "engine/engine.h"
+#include "engine/test_support.h"
+#include "leaderboards/games_service_leaderboard.h"
 #include "leaderboards/leaderboard.h"
+#include "progress/game_settings.h"
 #include "leaderboards/leaderboard_providers.h"
 #include "saves/object_record.h"
 
@@ -75,5 +79,92 @@ TEST(PendingUploads, KeepsTheFastestRaceOfEachTrackAndReadsBackWhole) {
   EXPECT_EQ(back.uploads[0].ghost, "ABCD");
   EXPECT_EQ(back.uploads[1].totalMilliseconds, 70000);
 }
+
+
+// The desktop's games service as a leaderboard: its board holds the one player of the
+// data directory, so a page is that player's best or nothing.
+namespace games_service {
+
+struct Host : engine::Component {};
+
+class GamesServiceBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameSettings& settings = GameSettings::GetInstance();
+    settings.SetDataDirectory(dir.path());
+    settings.OnSceneCreated("track-01");
+    settings.resetActualStatistic();
+    host = &engine.ActiveScene().CreateObject("Host").AddComponent<Host>();
+    track.id = 1;
+    track.scene = "track-01";
+    track.name = "Harbour Oval";
+    track.leaderboardId = "leaderboard-track-01";
+  }
+  void SignIn() {
+    bool signedIn = false;
+    service.Authenticate([&](std::optional<Redirar::GamesServiceUser> user) { signedIn = user.has_value(); });
+    ASSERT_TRUE(signedIn);
+  }
+  void Run(engine::Routine routine) {
+    const engine::RoutineHandle running = host->StartRoutine(std::move(routine));
+    for (int i = 0; i < 10 && running.Running(); ++i) engine.Frame(0.02f);
+    ASSERT_FALSE(running.Running());
+  }
+  std::optional<std::int32_t> Upload(std::int64_t ms) {
+    std::optional<std::int32_t> code;
+    Run(uploader.UploadTime(track, ms, {}, {}, "", [&] { code = 201; }, [&](std::int32_t c) { code = c; }));
+    return code;
+  }
+
+  engine::test_support::TempDir dir;
+  engine::Engine engine;
+  Host* host = nullptr;
+  TrackData track;
+  Redirar::LocalGamesService service{dir.path()};
+  GooglePlayLeaderboard uploader{service, GameSettings::GetInstance()};
+};
+
+TEST_F(GamesServiceBoard, PagesHoldThePlayersBestAndNothingBeyondIt) {
+  GooglePlayLeaderboardProvider provider(track.leaderboardId, service);
+  EXPECT_TRUE(provider.loadRange(1, 20, std::nullopt)->failed) << "no board without a signed-in user";
+  EXPECT_EQ(Upload(61000), 500) << "nor a report";
+
+  SignIn();
+  const std::string me = service.CurrentUser()->userName;
+  auto empty = provider.loadRange(1, 20, std::nullopt);
+  EXPECT_FALSE(empty->isLoading);
+  EXPECT_FALSE(empty->failed);
+  EXPECT_TRUE(empty->getRows().empty());
+  EXPECT_EQ(provider.getEmptyPlayerRow()->ToString(), "---. " + me + " --:--.---");
+
+  EXPECT_EQ(Upload(62000), 201);
+  EXPECT_EQ(Upload(65000), 201) << "a slower time is taken and keeps the best";
+  auto page = provider.loadRange(1, 20, 7);
+  ASSERT_FALSE(page->isLoading);
+  ASSERT_EQ(page->getRows().size(), 1u);
+  EXPECT_EQ(page->getRows()[0]->ToString(), "1. " + me + " 01:02.000");
+  ASSERT_TRUE(page->GetPlayerRow());
+  EXPECT_EQ(page->GetPlayerRow()->ToString(), "1. " + me + " 01:02.000");
+  auto next = provider.loadRange(21, 20, std::nullopt);
+  EXPECT_FALSE(next->isLoading);
+  EXPECT_TRUE(next->getRows().empty());
+  EXPECT_FALSE(next->GetPlayerRow()) << "the player row comes with the first page only";
+  // A provider that loaded no first page has nothing to follow.
+  auto orphan = GooglePlayLeaderboardProvider(track.leaderboardId, service).loadRange(21, 20, std::nullopt);
+  EXPECT_FALSE(orphan->isLoading);
+  EXPECT_TRUE(orphan->getRows().empty());
+}
+
+TEST_F(GamesServiceBoard, SyncingATrackStoresTheRankTheBestAndTheRecord) {
+  SignIn();
+  ASSERT_EQ(Upload(58250), 201);
+  Run(uploader.SyncTrack(track));
+  const Statistic stored = GameSettings::GetInstance().getTrackStatistic("track-01");
+  EXPECT_EQ(stored.WorldRank, 1u);
+  EXPECT_FLOAT_EQ(stored.RoundTime, 58.25f);
+  EXPECT_FLOAT_EQ(stored.WorldRecord, 58.25f);
+}
+
+}  // namespace games_service
 
 }  // namespace

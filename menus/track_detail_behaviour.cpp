@@ -64,7 +64,13 @@ void TrackDetailBehaviour::SetDetails(std::int32_t trackId) {
   const bool covered = player->Facts().coins >= price;
   SetText(texts.start, open ? "RACE  ▶" : (covered ? "UNLOCK  ·  " : "LOCKED  ·  ") + MenuStyle::Thousands(price) + " coins");
   SetText(texts.fee, std::to_string(entryFee) + " fuel");
-  if (texts.feeMarker) texts.feeMarker->SetActive(open && (!firstLapDone || firstLapDone()));
+  const bool marked = open && (!firstLapDone || firstLapDone());
+  if (texts.feeMarker) texts.feeMarker->SetActive(marked);
+  // The caption keeps clear of the marker, and is centred when there is none.
+  if (auto* rect = texts.start ? texts.start->gameObject().GetComponent<engine::RectTransform>() : nullptr) {
+    rect->anchoredPosition.x = marked ? -64.0f : 0.0f;
+    rect->sizeDelta.x = marked ? -148.0f : -40.0f;
+  }
 
   if (leaderboardButton) {
     leaderboardButton->onClickAdded.Clear();

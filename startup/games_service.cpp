@@ -167,16 +167,52 @@ std::vector<AchievementProgress> LocalGamesService::AchievementList() const {
 }
 
 void LocalGamesService::ReportScore(const std::string& leaderboard, std::int64_t score) {
+  SubmitScore(leaderboard, score, [](bool) {});
+}
+
+void LocalGamesService::SubmitScore(const std::string& leaderboard, std::int64_t score, std::function<void(bool)> done) {
   std::optional<nlohmann::json> state = ReadState(File());
-  if (!user_ || !state) return;
+  if (!user_ || !state || score <= 0) return done(false);
   auto& scores = (*state)["scores"];
   if (!scores.is_object()) scores = nlohmann::json::object();
-  // Race times: the lower, the better.
+  // Race times: the lower, the better; a slower one is taken and changes nothing.
   if (scores.contains(leaderboard) && scores[leaderboard].is_number_integer() &&
       scores[leaderboard].get<std::int64_t>() <= score)
-    return;
+    return done(true);
   scores[leaderboard] = score;
-  WriteState(File(), *state);
+  done(WriteState(File(), *state));
+}
+
+void LocalGamesService::LoadTopScores(const std::string& leaderboard, int count,
+                                      std::function<void(GamesServiceScorePage)> done) {
+  GamesServiceScorePage page;
+  page.leaderboard = leaderboard;
+  page.valid = user_.has_value() && ReadState(File()).has_value();
+  if (page.valid)
+    if (const std::optional<std::int64_t> best = Score(leaderboard)) {
+      const GamesServiceScore mine{user_->id, 1, *best};
+      page.playerScore = mine;
+      if (count > 0) page.scores.push_back(mine);
+    }
+  page.next = std::max(count, 0);
+  done(std::move(page));
+}
+
+void LocalGamesService::LoadMoreScores(const GamesServiceScorePage& after, int count,
+                                       std::function<void(GamesServiceScorePage)> done) {
+  // One player: every page after the first is empty.
+  GamesServiceScorePage page;
+  page.leaderboard = after.leaderboard;
+  page.valid = after.valid && user_.has_value();
+  page.next = after.next + std::max(count, 0);
+  done(std::move(page));
+}
+
+void LocalGamesService::LoadPlayers(const std::vector<std::string>& ids,
+                                    std::function<void(std::vector<GamesServiceUser>)> done) {
+  std::vector<GamesServiceUser> found;
+  if (user_ && std::find(ids.begin(), ids.end(), user_->id) != ids.end()) found.push_back(*user_);
+  done(std::move(found));
 }
 
 std::vector<std::string> LocalGamesService::Achievements() const {
@@ -190,7 +226,9 @@ std::vector<std::string> LocalGamesService::Achievements() const {
 
 std::optional<std::int64_t> LocalGamesService::Score(const std::string& leaderboard) const {
   std::optional<nlohmann::json> state = ReadState(File());
-  if (!state || !state->contains("scores") || !(*state)["scores"].contains(leaderboard)) return std::nullopt;
+  if (!state || !state->contains("scores") || !(*state)["scores"].contains(leaderboard) ||
+      !(*state)["scores"][leaderboard].is_number_integer())
+    return std::nullopt;
   return (*state)["scores"][leaderboard].get<std::int64_t>();
 }
 

@@ -29,6 +29,23 @@ struct GamesServiceUser {
   std::string userName;
 };
 
+// One score of a games-service leaderboard as the service ranks it.
+struct GamesServiceScore {
+  std::string playerId;
+  std::int64_t rank = 0;   // 1-based
+  std::int64_t value = 0;  // race times in milliseconds
+};
+
+// A page of a leaderboard's public all-time scores, best first. `next` is where the
+// page after it starts (the 0-based index of its first score), for LoadMoreScores.
+struct GamesServiceScorePage {
+  bool valid = false;
+  std::string leaderboard;
+  std::vector<GamesServiceScore> scores;
+  std::optional<GamesServiceScore> playerScore;  // the signed-in user's, wherever it ranks
+  std::int64_t next = 0;
+};
+
 class GamesService {
  public:
   virtual ~GamesService() = default;
@@ -44,12 +61,36 @@ class GamesService {
   // Called with the achievement's name whenever one is newly unlocked.
   std::function<void(const AchievementProgress&)> onUnlocked;
   virtual void ReportScore(const std::string& leaderboard, std::int64_t score) = 0;
+
+  // The signed-in user, or nothing. A service that keeps no scores gives invalid pages,
+  // no players and reports that fail, so a caller need not know which service it holds.
+  virtual std::optional<GamesServiceUser> CurrentUser() const { return std::nullopt; }
+  // The first `count` public all-time scores of the leaderboard.
+  virtual void LoadTopScores(const std::string& /*leaderboard*/, int /*count*/,
+                             std::function<void(GamesServiceScorePage)> done) {
+    done({});
+  }
+  // The `count` scores after the page `after`.
+  virtual void LoadMoreScores(const GamesServiceScorePage& /*after*/, int /*count*/,
+                              std::function<void(GamesServiceScorePage)> done) {
+    done({});
+  }
+  // The profiles of those of these players the service can show.
+  virtual void LoadPlayers(const std::vector<std::string>& /*ids*/,
+                           std::function<void(std::vector<GamesServiceUser>)> done) {
+    done({});
+  }
+  // A score report with the service's answer: whether it kept the report.
+  virtual void SubmitScore(const std::string& /*leaderboard*/, std::int64_t /*score*/, std::function<void(bool)> done) {
+    done(false);
+  }
 };
 
 // A file "games-service.json" in `directory` keeps the player id (made once from 128
 // random bits), the unlocked achievements, the steps of incremental ones and each
 // leaderboard's best score. The achievements themselves are content/achievements.json;
-// a report for an id that is not there fails. The user
+// a report for an id that is not there fails. Leaderboards keep only the lowest score
+// reported (race times). The user
 // name is the operating system's. A file that cannot be read or written fails the
 // sign-in rather than inventing a new player over the old one.
 class LocalGamesService : public GamesService {
@@ -63,6 +104,14 @@ class LocalGamesService : public GamesService {
   // Every configured achievement (content/achievements.json) with the player's progress.
   std::vector<AchievementProgress> AchievementList() const override;
   void ReportScore(const std::string& leaderboard, std::int64_t score) override;
+  // Its boards hold the one player of this data directory: a page is that player's best,
+  // ranked first, or nothing before a score was reported.
+  std::optional<GamesServiceUser> CurrentUser() const override { return user_; }
+  void LoadTopScores(const std::string& leaderboard, int count, std::function<void(GamesServiceScorePage)> done) override;
+  void LoadMoreScores(const GamesServiceScorePage& after, int count,
+                      std::function<void(GamesServiceScorePage)> done) override;
+  void LoadPlayers(const std::vector<std::string>& ids, std::function<void(std::vector<GamesServiceUser>)> done) override;
+  void SubmitScore(const std::string& leaderboard, std::int64_t score, std::function<void(bool)> done) override;
 
   std::vector<std::string> Achievements() const;
   std::optional<std::int64_t> Score(const std::string& leaderboard) const;
