@@ -29,6 +29,7 @@
 #include "fuel/fuel_source_list.h"
 #include "menus/difficulty_tiles.h"
 #include "menus/leaderboards_screen.h"
+#include "menus/leaderboard_tutorial.h"
 #include "menus/main_menu_behaviour.h"
 #include "menus/menu_screen_states.h"
 #include "menus/menu_state_machine.h"
@@ -297,6 +298,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   tileMenu.AddComponent<MenuBehaviour>(20, 200, MainMenuTile, [&openTile](const Tile& t) {
     if (openTile) openTile(t);
   });
+  Tutorials::AddLeaderboardTutorial(scene, tileMenu, playerBehaviour);
 
   // Race: the difficulty tiles.
   ScreenTitle(scene, raceScreen, "Choose a level");

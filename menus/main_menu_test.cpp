@@ -169,6 +169,23 @@ TEST_F(MainMenuScene, TheTrophyRankingHintShowsOnceThePlayerHasATrophyUntilItIsP
   EXPECT_FALSE(hint()) << "pressed once: gone for good";
 }
 
+TEST_F(MainMenuScene, TheLeaderboardHintShowsOnTheRankingsTileUntilItIsPressed) {
+  auto hint = [&] {
+    engine::GameObject* tile = engine.ActiveScene().Find("MainMenuCanvas/Content/MainMenu/TileMenu/Tile Rankings");
+    engine::GameObject* tooltip = tile ? tile->FindChild("LeaderboardTooltip") : nullptr;
+    return tooltip && tooltip->ActiveInHierarchy();
+  };
+  ASSERT_TRUE(hint()) << "a new player is shown the way to the boards";
+  ButtonAt("MainMenuCanvas/Content/MainMenu/TileMenu/Tile Rankings").Press();
+  Frames(2);
+  EXPECT_EQ(Machine().CurrentStateName(), "Leaderboards");
+  Go("Back");
+  EXPECT_FALSE(hint());
+  engine.LoadScene(kMainMenuScene);
+  Frames(2);
+  EXPECT_FALSE(hint()) << "pressed once: gone for good";
+}
+
 TEST_F(MainMenuScene, OptionsApplyAsTheyChangeAndAreKeptOnlyWhenSaved) {
   Go("Options");
   ASSERT_EQ(Machine().CurrentStateName(), "Options");
