@@ -18,6 +18,8 @@
 #include "customizations/customization_interface.h"
 #include "customizations/customizer_scene.h"
 #include "customizations/orbit_controls.h"
+#include "engine/ui/scroll_view.h"
+#include "leaderboards/leaderboard_screen.h"
 #include "menus/popups.h"
 #include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
@@ -67,6 +69,32 @@ Autoplay::Step PressInCustomizer(const std::string& view, const std::string& but
             return a.Press(*b) ? Outcome::Done() : Outcome::Fail("\"" + button + "\" did not respond");
           }};
 }
+// Through the results as a player goes: the trophy splash's pages (Continue skips
+// them), then the statistics, whose race time it notes before leaving for the menu.
+Autoplay::Step FinishTheRace() {
+  return Autoplay::Step{"finish the race", [](Autoplay& a) {
+             // Seen (and pictured) for a moment before the run ends with the reason.
+             if (a.OpenPopup("RefuelPopup") && a.FramesOnScreen() > std::max(a.framesOnScreen, 4))
+               return Outcome::Fail("the tank is empty: the race button asks to refuel");
+             engine::Scene& scene = a.Engine().ActiveScene();
+             engine::GameObject* splash = scene.Find("EndRaceInterface/Splash");
+             if (splash && splash->ActiveInHierarchy()) {
+               if (engine::Button* skip = a.FindButton("Continue")) a.Press(*skip);
+               return Outcome::Wait();
+             }
+             engine::GameObject* stats = scene.Find("EndRaceInterface/RaceStats");
+             if (!stats || !stats->ActiveInHierarchy()) return Outcome::Wait();
+             engine::GameObject* time = scene.Find("EndRaceInterface/RaceStats/Scroll/Content/RaceTime/Value");
+             const auto* text = time ? time->GetComponent<engine::Text>() : nullptr;
+             engine::Button* menu = a.FindButton("Menu");
+             if (!menu) return Outcome::Wait();
+             a.Out() << "race: " << scene.Name() << " " << (text ? text->text : "(no time)") << "\n";
+             a.CountRace();
+             return a.Press(*menu) ? Outcome::Done() : Outcome::Fail("\"Menu\" did not respond");
+           },
+           300};
+}
+
 
 }  // namespace
 
@@ -76,6 +104,7 @@ Autoplay::Autoplay(engine::Engine& engine, int rounds, std::ostream& out, bool t
   AddShopping();
   if (tour) AddTour();
   for (int r = 0; r < rounds; ++r) AddRound(r);
+  if (rounds > 0) AddUnlockRaceAndBoard();
   AddAdvertRewards();
   AddCustomization();
   AddStep(WaitForScreen("MainMenu"));
@@ -201,7 +230,9 @@ void Autoplay::AddTour() {
   AddStep(declineUnlock("Race"));
   AddStep(PressOn("Race", "Difficulty1"));
   AddStep(PressOn("Tracks", "track-03"));
-  AddStep(declineUnlock("Tracks"));
+  AddStep(PressOn("Track", "Start"));
+  AddStep(declineUnlock("Track"));
+  AddStep(PressOn("Track", "Back"));
   AddStep(PressOn("Tracks", "Back"));
   AddStep(PressOn("Race", "Back"));
   AddStep(PressOn("MainMenu", "Multiplayer"));
@@ -232,29 +263,7 @@ void Autoplay::AddRound(int round) {
              return a.Press(pick) ? Outcome::Done() : Outcome::Fail("the track tile did not respond");
            }});
   AddStep(PressOn("Track", "Start"));
-  // Through the results as a player goes: the trophy splash's pages (Continue skips
-  // them), then the statistics, whose race time it notes before leaving for the menu.
-  AddStep({"finish the race", [](Autoplay& a) {
-             // Seen (and pictured) for a moment before the run ends with the reason.
-             if (a.OpenPopup("RefuelPopup") && a.FramesOnScreen() > std::max(a.framesOnScreen, 4))
-               return Outcome::Fail("the tank is empty: the race button asks to refuel");
-             engine::Scene& scene = a.Engine().ActiveScene();
-             engine::GameObject* splash = scene.Find("EndRaceInterface/Splash");
-             if (splash && splash->ActiveInHierarchy()) {
-               if (engine::Button* skip = a.FindButton("Continue")) a.Press(*skip);
-               return Outcome::Wait();
-             }
-             engine::GameObject* stats = scene.Find("EndRaceInterface/RaceStats");
-             if (!stats || !stats->ActiveInHierarchy()) return Outcome::Wait();
-             engine::GameObject* time = scene.Find("EndRaceInterface/RaceStats/Scroll/Content/RaceTime/Value");
-             const auto* text = time ? time->GetComponent<engine::Text>() : nullptr;
-             engine::Button* menu = a.FindButton("Menu");
-             if (!menu) return Outcome::Wait();
-             a.Out() << "race: " << scene.Name() << " " << (text ? text->text : "(no time)") << "\n";
-             a.CountRace();
-             return a.Press(*menu) ? Outcome::Done() : Outcome::Fail("\"Menu\" did not respond");
-           },
-           300});
+  AddStep(FinishTheRace());
   AddStep(WaitForScreen("MainMenu"));
 }
 
@@ -381,6 +390,84 @@ void Autoplay::AddCustomization() {
                      << (colors.size() > 1 ? std::to_string(colors[1]) : "none") << "\n";
              return Outcome::Done();
            }});
+void Autoplay::AddUnlockRaceAndBoard() {
+  // The track bought, or (when the coins cover none) the first open one, whose board is paged.
+  auto track = std::make_shared<std::string>();
+  auto bought = std::make_shared<bool>(false);
+  AddStep(PressOn("MainMenu", "Tile Race"));
+  AddStep(PressOn("Race", "Difficulty1"));
+  AddStep({"open a track the coins can buy", [track, bought](Autoplay& a) {
+             if (a.MenuScreen() != "Tracks") return Outcome::Wait();
+             engine::Button* pick = nullptr;
+             for (engine::Button* b : a.PressableButtons()) {
+               if (!IsTrackSceneName(b->gameObject().Name())) continue;
+               const std::string caption = Caption(*b);
+               if (caption.find("Unlock") != std::string::npos) {
+                 pick = b;
+                 *bought = true;
+                 break;
+               }
+               if (!pick && caption.find("Locked") == std::string::npos) pick = b;
+             }
+             if (!pick) return Outcome::Wait();
+             *track = pick->gameObject().Name();
+             a.Out() << "unlock: " << (*bought ? *track : "the coins cover no track yet") << "\n";
+             return a.Press(*pick) ? Outcome::Done() : Outcome::Fail("the track tile did not respond");
+           }});
+  AddStep({"buy it on its detail", [bought](Autoplay& a) {
+             if (a.MenuScreen() != "Track" && a.MenuScreen() != "Track-ConfirmPopup") return Outcome::Wait();
+             if (!*bought) return Outcome::Done();
+             if (engine::Button* yes = a.FindButtonIn("ConfirmPopup", "Accept")) {
+               a.Press(*yes);
+               return Outcome::Wait();
+             }
+             engine::Button* start = a.FindButton("Start");
+             if (!start) return Outcome::Wait();
+             if (Caption(*start).rfind("RACE", 0) == 0) {
+               a.Out() << "unlock: bought\n";
+               a.Picture("Track-Bought");
+               return Outcome::Done();
+             }
+             if (!a.OpenPopup("ConfirmPopup") && a.FramesOnScreen() > 2) a.Press(*start);
+             return Outcome::Wait();
+           }});
+  AddStep(PressOn("Track", "Start"));
+  AddStep(FinishTheRace());
+  AddStep(PressOn("MainMenu", "Tile Race"));
+  AddStep(PressOn("Race", "Difficulty1"));
+  AddStep({"open the raced track", [track](Autoplay& a) {
+             if (a.MenuScreen() != "Tracks") return Outcome::Wait();
+             engine::Button* b = a.FindButton(*track);
+             return b && a.Press(*b) ? Outcome::Done() : Outcome::Wait();
+           }});
+  AddStep(PressOn("Track", "Leaderboard"));
+  // Down the list until the last page is in: each page arrives as the end of the list is reached.
+  auto first = std::make_shared<bool>(true);
+  AddStep({"page the track's leaderboard", [first](Autoplay& a) {
+             if (a.MenuScreen() != "TrackLeaderboards") return Outcome::Wait();
+             auto* board = a.Engine().ActiveScene().FindComponent<LeaderboardBehaviour>();
+             if (!board || board->Loading()) return Outcome::Wait();
+             if (*first) {
+               a.Out() << "leaderboard: " << board->RowsShown() << " rows, you " << board->player->placement->text << "\n";
+               a.Picture("TrackLeaderboards-FirstPage");
+               *first = false;
+               return Outcome::Wait();  // pictured before it scrolls
+             }
+             // All in: on down to the last row before it is pictured.
+             if (board->allLoaded && (board->scrollRect->NormalizedPosition().y <= 0.001f ||
+                                     board->scrollRect->ScrollableExtent().y <= 0)) {
+               a.Out() << "leaderboard: " << board->RowsShown() << " rows after paging\n";
+               a.Picture("TrackLeaderboards-LastPage");
+               return Outcome::Done();
+             }
+             if (engine::Button* down = a.FindButton("ScrollDown")) a.Press(*down);
+             return Outcome::Wait();
+           },
+           60});
+  AddStep(PressOn("TrackLeaderboards", "Back"));
+  AddStep(PressOn("Track", "Back"));
+  AddStep(PressOn("Tracks", "Back"));
+  AddStep(PressOn("Race", "Back"));
 }
 
 std::string Autoplay::MenuScreen() const {
@@ -503,6 +590,10 @@ void Autoplay::NoteScreen() {
 }
 
 std::string Autoplay::ScreenshotDue() { return std::exchange(shotDue_, ""); }
+
+void Autoplay::Picture(const std::string& name) {
+  if (!screenshotDirectory.empty()) shotDue_ = screenshotDirectory + "/" + name + ".png";
+}
 
 void Autoplay::Tick() {
   if (finished_) return;

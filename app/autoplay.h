@@ -12,7 +12,9 @@
 // One round: main menu, Race, the first open level, an open track (the next one each
 // round), its detail, the race button; the autopilot drives; through the trophy splash
 // (when the race beat trophies) to the statistics, where it notes the time shown and
-// goes back to the main menu. It prints "screen: NAME" for every screen it sees entered
+// goes back to the main menu. After the rounds it buys a locked track with the coins the
+// trophies paid ("unlock: ..."), races it, and pages through that track's leaderboard
+// ("leaderboard: ..."). It prints "screen: NAME" for every screen it sees entered
 // (menu screens by their state, a track scene by its name, the splash as "TrophySplash",
 // the statistics as "Results") and one "race: ..." line per race.
 //
@@ -103,6 +105,9 @@ class Autoplay {
   void AddTour();
   // Fuel and free coins for watched adverts.
   void AddAdvertRewards();
+  // After the rounds: a locked track bought with the coins the races earned (when they
+  // cover one), raced, and its leaderboard paged through.
+  void AddUnlockRaceAndBoard();
   void AddSignIn();
   void AddCustomization();
   void AddShopping();

@@ -59,7 +59,30 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   fs::create_directories(dir);
   // The server expects this build's version, as scripts/server announces it.
   const std::string store = "sqlite:" + (dir / "store.db").string();
-  ServerProcess server(REDIRAR_SERVER_BINARY, store, REDIRAR_CONTENT_DIR, {"--game-version", REDIRAR_GAME_VERSION});
+  ServerProcess server(REDIRAR_SERVER_BINARY, store, REDIRAR_CONTENT_DIR,
+                       {"--game-version", REDIRAR_GAME_VERSION, "--rate-limit", "0"});
+  // Other drivers on track 03, the one the scripted player's coins will buy: its board
+  // then has more than a page to scroll through.
+  auto client = server.Client();
+  for (int i = 0; i < 25; ++i) {
+    const auto created = client->Post("/users/devices",
+                                      nlohmann::json{{"gid", ""}, {"device_id", "seed-" + std::to_string(i)},
+                                                     {"nickname", "Seed" + std::to_string(i)}, {"country", "1"},
+                                                     {"profile", ""}, {"unlocked_tracks", {1, 3}}}
+                                          .dump(),
+                                      "application/json");
+    ASSERT_TRUE(created && created->status == 201);
+    const auto account = nlohmann::json::parse(created->body);
+    // Over the track's upload limit, so no ghost is asked for.
+    const auto raced = client->Post("/finishedraces", {{"X-Player-Key", account["key"].get<std::string>()}},
+                                    nlohmann::json{{"user", account["id"]}, {"track", 3}, {"time", 112000 + 1000 * i},
+                                                   {"split_times", nlohmann::json::array()},
+                                                   {"trophies", nlohmann::json::array()},
+                                                   {"coins", nlohmann::json::array()}, {"ghost", ""}}
+                                        .dump(),
+                                    "application/json");
+    ASSERT_TRUE(raced && raced->status == 201) << (raced ? raced->body : "no reply");
+  }
   // A short promotion: the adverts the scripted player watches for fuel and coins, and
   // the interstitials it closes on the way.
   std::string promo;
@@ -85,8 +108,17 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   const std::string output = ReadAll(out);
   ASSERT_EQ(status, 0) << output << ReadAll(err);
 
-  EXPECT_EQ(Count(output, "race: track-\\d+ \\d\\d:\\d\\d\\.\\d\\d\\d"), 3) << output;
-  EXPECT_EQ(Count(output, "screen: Track\n"), 3) << output;
+  // Three rounds, then the track the trophies' coins bought.
+  EXPECT_EQ(Count(output, "race: track-\\d+ \\d\\d:\\d\\d\\.\\d\\d\\d"), 4) << output;
+  // The trophies' coins bought the locked track, which was raced and its board paged:
+  // the first page of twenty with the player's row, then the rest as the list scrolled.
+  const auto offer = output.find("unlock: track-03\n"), bought = output.find("unlock: bought\n");
+  EXPECT_NE(offer, std::string::npos) << output;
+  EXPECT_LT(offer, bought) << output;
+  EXPECT_LT(bought, output.find("race: track-03")) << output;
+  const auto firstPage = output.find("leaderboard: 20 rows, you 1.\n");
+  EXPECT_NE(firstPage, std::string::npos) << output;
+  EXPECT_LT(firstPage, output.find("leaderboard: 26 rows after paging\n")) << output;
   // After the rounds: fuel for one advert, free coins for another.
   EXPECT_EQ(Count(output, "refuel: tank \\d+ -> \\d+ by an advert\n"), 1) << output;
   EXPECT_EQ(Count(output, "free coins: \\+100\n"), 1) << output;
@@ -108,7 +140,7 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   const std::string rest = first.suffix();
   ASSERT_TRUE(std::regex_search(rest, second, std::regex("race: (track-\\d+)"))) << output;
   EXPECT_NE(first[1], second[1]) << output;
-  EXPECT_NE(output.find("autoplay: 3 races, every step worked"), std::string::npos) << output;
+  EXPECT_NE(output.find("autoplay: 4 races, every step worked"), std::string::npos) << output;
   // The coins the races earned bought a decal; the server took them, owns it for the
   // player and keeps the car body wearing it with colour A in black.
   std::smatch bought;
@@ -117,7 +149,7 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   const fs::path file = dir / "store.db";
   EXPECT_EQ(Query(file, "SELECT item FROM owned WHERE kind = 'decal'"), std::vector<std::string>{bought[1].str()});
   EXPECT_EQ(Query(file, "SELECT value FROM ledger WHERE type = 'decal'"), std::vector<std::string>{"-" + bought[2].str()});
-  const auto skins = Query(file, "SELECT skins FROM users");
+  const auto skins = Query(file, "SELECT skins FROM users WHERE nickname LIKE 'Autoplay%'");
   ASSERT_EQ(skins.size(), 1u);
   const auto body = nlohmann::json::parse(skins[0])["car_body"];
   EXPECT_EQ(body["decal"], std::stoi(bought[1]));
@@ -135,7 +167,7 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
       continue;
     if (shown.empty() || shown.back() != screen) shown.push_back(screen);
   }
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), "MainMenu"), 6) << output;  // after the shop, each race and the customizer
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "MainMenu"), 8) << output;  // after the shop, each race, the board and the customizer
   for (auto it = std::sregex_iterator(output.begin(), output.end(), raceLine);
        it != std::sregex_iterator(); ++it)
     raced.push_back((*it)[1]);
