@@ -88,13 +88,15 @@ class LeaderboardScreenOnServer : public ::testing::Test {
     ASSERT_EQ(Ask([&](auto cb) { Api::GetInstance().UserIntro(account.id, LocalDateTimeNow(), cb); }).code, 200);
     ASSERT_EQ(Ask([i](auto cb) { Api::GetInstance().FinishedRace(1, TimeOf(i), {}, {}, "", cb); }).code, 201);
   }
+  // The reply lives on its own: one that comes after the wait gave up lands nowhere.
   Response Ask(const std::function<void(Api::Callback)>& send) {
-    std::optional<Response> reply;
-    send([&](const Response& r) { reply = r; });
-    RunUntil([&] { return reply.has_value(); });
-    return reply.value_or(Response{});
+    auto reply = std::make_shared<std::optional<Response>>();
+    send([reply](const Response& r) { *reply = r; });
+    EXPECT_TRUE(RunUntil([&] { return reply->has_value(); })) << "no reply";
+    return reply->value_or(Response{});
   }
-  bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
+  // Generous: a loaded machine runs the server's sanitized build slowly.
+  bool RunUntil(const std::function<bool()>& done, double seconds = 90) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
       if (done()) return true;
