@@ -390,6 +390,8 @@ void Autoplay::AddCustomization() {
                      << (colors.size() > 1 ? std::to_string(colors[1]) : "none") << "\n";
              return Outcome::Done();
            }});
+}
+
 void Autoplay::AddUnlockRaceAndBoard() {
   // The track bought, or (when the coins cover none) the first open one, whose board is paged.
   auto track = std::make_shared<std::string>();

@@ -112,10 +112,10 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   EXPECT_EQ(Count(output, "race: track-\\d+ \\d\\d:\\d\\d\\.\\d\\d\\d"), 4) << output;
   // The trophies' coins bought the locked track, which was raced and its board paged:
   // the first page of twenty with the player's row, then the rest as the list scrolled.
-  const auto offer = output.find("unlock: track-03\n"), bought = output.find("unlock: bought\n");
+  const auto offer = output.find("unlock: track-03\n"), unlocked = output.find("unlock: bought\n");
   EXPECT_NE(offer, std::string::npos) << output;
-  EXPECT_LT(offer, bought) << output;
-  EXPECT_LT(bought, output.find("race: track-03")) << output;
+  EXPECT_LT(offer, unlocked) << output;
+  EXPECT_LT(unlocked, output.find("race: track-03")) << output;
   const auto firstPage = output.find("leaderboard: 20 rows, you 1.\n");
   EXPECT_NE(firstPage, std::string::npos) << output;
   EXPECT_LT(firstPage, output.find("leaderboard: 26 rows after paging\n")) << output;
