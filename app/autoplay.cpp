@@ -24,6 +24,7 @@
 #include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
 #include "startup/intro_scene.h"
+#include "startup/player_state.h"
 #include "startup/player_behaviour.h"
 #include "startup/scene_loader.h"
 
@@ -167,7 +168,11 @@ void Autoplay::AddShopping() {
   // The day's first start shows the daily bonus over the menu; the player collects it.
   AddStep({"collect the daily bonus", [](Autoplay& a) {
              if (a.MenuScreen() != "MainMenu") return Outcome::Wait();
-             if (!a.OpenPopup("DailyBonusPopup")) return Outcome::Done();
+             if (!a.OpenPopup("DailyBonusPopup")) {
+               // Still due: it follows the graphics preset's popup after a moment.
+               const Kestrix::PlayerState* state = Kestrix::PlayerState::GetInstance();
+               return state && state->GetDailyBonusCount() != 0 ? Outcome::Wait() : Outcome::Done();
+             }
              if (a.FramesOnScreen() <= std::max(a.framesOnScreen, 4)) return Outcome::Wait();
              engine::Button* collect = a.FindButtonIn("DailyBonusPopup", "Collect");
              return collect && a.Press(*collect) ? Outcome::Done() : Outcome::Wait();

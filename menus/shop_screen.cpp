@@ -283,8 +283,8 @@ ShopScreen BuildShopScreen(engine::Scene& scene, engine::GameObject& screen, eng
 
   // Coins for a watched advert, here too, where a player looks for coins.
   engine::GameObject& freeCoinsSlot = Node(scene, screen, "FreeCoinsSlot");
-  Place(freeCoinsSlot, {1, 1}, {1, 1}, {1, 1}, {-48, -34}, {260, 52});
-  BuildFreeCoinsButton(scene, freeCoinsSlot, player, {260, 52}).claim->onCredited = [balanceChanged](std::uint16_t) {
+  Place(freeCoinsSlot, {1, 1}, {1, 1}, {1, 1}, {-48, -34}, {330, 52});
+  BuildFreeCoinsButton(scene, freeCoinsSlot, player, {330, 52}).claim->onCredited = [balanceChanged](std::uint16_t) {
     if (balanceChanged) balanceChanged();
   };
 
