@@ -70,11 +70,13 @@ void DesktopInput::HandleEvent(const SDL_Event& event) {
     case SDL_KEYUP: held_.erase(event.key.keysym.scancode); break;
     case SDL_TEXTINPUT: typed_ += event.text.text; break;
     case SDL_MOUSEMOTION:
+      if (rightHeld_) drag_ = drag_ + engine::Vector2{static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel)};
       pointer_ = engine::Vector2{static_cast<float>(event.motion.x) * pixelsPerPoint_,
                                  drawableHeight_ - static_cast<float>(event.motion.y) * pixelsPerPoint_};
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_RIGHT) rightHeld_ = event.type == SDL_MOUSEBUTTONDOWN;
       if (event.button.button != SDL_BUTTON_LEFT) break;
       mouseHeld_ = event.type == SDL_MOUSEBUTTONDOWN;
       pointer_ = engine::Vector2{static_cast<float>(event.button.x) * pixelsPerPoint_,
@@ -145,6 +147,12 @@ void DesktopInput::Poll(engine::InputState& state) {
   button("ShiftDown", held_.contains(SDL_SCANCODE_Q) || PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
   button("StartEngine", held_.contains(SDL_SCANCODE_RETURN));
   button("Kers", held_.contains(SDL_SCANCODE_LCTRL) || PadButton(SDL_CONTROLLER_BUTTON_X));
+  button("Camera", PadButton(SDL_CONTROLLER_BUTTON_Y));
+  // The orbit camera's look: degrees are the camera's business, these are about a tenth
+  // of a degree per point dragged, and a full right stick turns as a brisk drag does.
+  state.axes["Mouse X"] = drag_.x * 0.03f + PadAxis(SDL_CONTROLLER_AXIS_RIGHTX) * 0.3f;
+  state.axes["Mouse Y"] = -drag_.y * 0.03f - PadAxis(SDL_CONTROLLER_AXIS_RIGHTY) * 0.2f;
+  drag_ = {};
   // The focus navigator's gamepad: the d-pad or a firmly pushed left stick moves (A is Return).
   const float stickY = PadAxis(SDL_CONTROLLER_AXIS_LEFTY);
   button("UiUp", PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP) || stickY < -0.6f);
@@ -155,7 +163,8 @@ void DesktopInput::Poll(engine::InputState& state) {
   // Raw: the tilt applies its own dead zone.
   state.axes["StickX"] = pad_ ? Normalise(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX), 0) : 0.0f;
   state.acceleration = {0, 0, -1};
-  // The customization screen's camera: the wheel zooms, the right stick orbits.
+  // The customization screen's camera and the race's orbit view: the wheel zooms, the
+  // right stick orbits.
   state.axes["Mouse ScrollWheel"] = std::exchange(taken_, 0.0f);
   state.axes["OrbitX"] = PadAxis(SDL_CONTROLLER_AXIS_RIGHTX);
   state.axes["OrbitY"] = PadAxis(SDL_CONTROLLER_AXIS_RIGHTY);

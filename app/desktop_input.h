@@ -9,9 +9,12 @@
 //   - the left mouse button as finger 0 at the pointer, in pixels from the bottom left.
 //
 // Keyboard: Up/W throttle, Down/S brake, Left/A and Right/D steer, Space handbrake,
-// E and Q shift up and down, Return starts the engine, Left Control is KERS.
+// E and Q shift up and down, Return starts the engine, Left Control is KERS, C steps
+// through the race camera's views. Dragging with the right mouse button reports
+// "Mouse X" and "Mouse Y" (the orbit camera), the wheel "Mouse ScrollWheel".
 // Gamepad: left stick steers, right trigger throttle, left trigger brake, A handbrake,
-// the shoulder buttons shift, X is KERS, Start and B are the back key; for the UI's focus
+// the shoulder buttons shift, X is KERS, Y is "Camera", the right stick turns the orbit
+// camera as the mouse does, Start and B are the back key; for the UI's focus
 // the d-pad (or the stick pushed well over) reports "UiUp" ... "UiRight"; A is Return.
 #include <SDL.h>
 
@@ -61,6 +64,8 @@ class DesktopInput : public engine::InputSource {
   bool mouseHeld_ = false;
   float wheel_ = 0;
   float taken_ = 0;
+  bool rightHeld_ = false;
+  engine::Vector2 drag_;  // window points moved with the right button held since the last Poll
   float drawableHeight_ = 720;
   float pixelsPerPoint_ = 1;
   SDL_GameController* pad_ = nullptr;

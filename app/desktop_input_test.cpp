@@ -105,6 +105,32 @@ TEST(DesktopInput, TheLeftButtonIsAFingerWithYUpInDrawablePixels) {
   EXPECT_FALSE(input.Pointer().has_value());
 }
 
+// The orbit camera's look: only a drag with the right button turns it (the left one is
+// the finger on the UI), each movement once.
+TEST(DesktopInput, ARightButtonDragReportsTheMouseAxesOnce) {
+  DesktopInput input;
+  auto motion = [](int dx, int dy) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 300;
+    e.motion.y = 200;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    return e;
+  };
+  input.HandleEvent(motion(50, 0));
+  EXPECT_EQ(Poll(input).axes.at("Mouse X"), 0.0f) << "no button held";
+  input.HandleEvent(MouseButton(300, 200, true, SDL_BUTTON_RIGHT));
+  input.HandleEvent(motion(20, -10));
+  input.HandleEvent(motion(10, 0));
+  engine::InputState s = Poll(input);
+  EXPECT_GT(s.axes.at("Mouse X"), 0.0f);
+  EXPECT_GT(s.axes.at("Mouse Y"), 0.0f) << "dragging up looks up, as a mouse's Y does";
+  EXPECT_TRUE(s.touches.empty());
+  s = Poll(input);
+  EXPECT_EQ(s.axes.at("Mouse X"), 0.0f);
+}
+
 TEST(DesktopInput, LosingFocusLetsGoOfEveryKey) {
   // Otherwise a key released in another window stays held and the car drives off.
   DesktopInput input;

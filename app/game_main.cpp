@@ -118,6 +118,10 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
                  "Play at the low or high graphics preset instead of the stored options (and without the first "
                  "launch's frame-rate measurement)")
       ->check(CLI::IsMember({"low", "high"}));
+  cli.add_option("--camera", windowedRace.camera,
+                 "With --track: race seen from this camera view (0 behind pilot, 1 cockpit, 2 under car, 3 behind "
+                 "car, 4 far behind, 5 orbit, 6 top-down) instead of the stored option")
+      ->check(CLI::Range(0, 6));
   std::uint32_t windowedSeed = 0;
   std::string carSkin;
   cli.add_option("--car-skin", carSkin,

@@ -7,13 +7,14 @@
 #include <cmath>
 #include <map>
 
-#include "app/follow_camera.h"
+#include "app/end_race_camera.h"
 #include "app/gantry.h"
 #include "app/gl.h"
 #include "app/interpolated_pose.h"
 #include "engine/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/vehicle/car_dynamics.h"
+#include "car/car_cameras.h"
 #include "customizations/camera_move.h"
 #include "customizations/part_preview.h"
 #include "ghosts/shadow_car.h"
@@ -863,7 +864,7 @@ void SceneRenderer::SetPaint(const Kestrix::Customizations::SkinMaterial* materi
 // An open-wheel car around its centre of mass: body, nose, wings, the driver's helmet,
 // and four wheels that turn with the road and steer at the front.
 void SceneRenderer::DrawCar(const Matrix4& pose, Color body, float alpha, const CarLook& look, float steer, float spin,
-                            bool detailed) {
+                            bool detailed, const CockpitPose* cockpit) {
   Gpu& g = *gpu_;
   const Kestrix::Car::CarSettings s;
   const Vector3 h = s.bodyHalfExtents;
@@ -891,8 +892,10 @@ void SceneRenderer::DrawCar(const Matrix4& pose, Color body, float alpha, const 
   SetPaint(nullptr, 0, alpha);
   box(s.bodyOffset + Vector3{0, 0.2f, -0.4f}, {0.22f, 0.16f, 0.35f}, carbon);  // cockpit
   SetPaint(look.helmet, 2, alpha);
-  box(s.bodyOffset + Vector3{0, 0.36f, -0.35f}, {0.13f, 0.13f, 0.14f},
-      look.helmet ? look.helmet->color.WithAlpha(alpha) : Color{0.95f, 0.8f, 0.1f, alpha});  // helmet
+  if (!cockpit || !cockpit->driverView)
+    box(s.bodyOffset + Vector3{0, 0.36f, -0.35f}, {0.13f, 0.13f, 0.14f},
+        look.helmet ? look.helmet->color.WithAlpha(alpha) : Color{0.95f, 0.8f, 0.1f, alpha},
+        Quaternion::Euler(0, cockpit ? cockpit->lean * 1.5f : 0.0f, 0));  // helmet, turned into the bend
   SetPaint(look.body, 1, alpha);
   for (float side : {-1.0f, 1.0f})
     box(s.bodyOffset + Vector3{side * h.x * 0.55f, -0.05f, -0.55f}, {h.x * 0.14f, h.y * 0.7f, h.z * 0.35f}, paint);  // side pods
@@ -917,6 +920,7 @@ void SceneRenderer::DrawCar(const Matrix4& pose, Color body, float alpha, const 
       SetPaint(look.wheels, 2, alpha);
     }
   SetPaint(nullptr, 0, alpha);
+  if (cockpit) DrawCockpit(pose, *cockpit, alpha);
 }
 
 void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawList* labels, float pointsPerPixel) {
@@ -946,11 +950,12 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
 
-  // The camera: the follow camera where the scene has one, else a view over the origin.
+  // The camera: the race camera where the scene has one (the end of the race moves the
+  // same lens), else a view over the origin.
   Vector3 eye{0, 60, -80};
   Quaternion look = Quaternion::LookRotation(Vector3{0, -60, 80}.Normalized());
   float fov = 60;
-  if (const auto* camera = engine.FindComponent<FollowCamera>()) {
+  if (const auto* camera = engine.FindComponent<Race::CarCameras>()) {
     eye = camera->gameObject().transform().Position();
     look = camera->gameObject().transform().Rotation();
     fov = camera->fieldOfView;
@@ -1146,8 +1151,20 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
       return preview ? &preview->material : nullptr;
     };
     const CarLook look{material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)};
+    const std::optional<CockpitPose> cockpit = CockpitOf(o, engine);
     DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), kPlayerBody, 1, look, car->SteerAngle(),
-            wheelSpin_, detailed);
+            wheelSpin_, detailed, cockpit ? &*cockpit : nullptr);
+  }
+  // The display car of the end of the race, in the look of the car it stands for.
+  for (const DisplayCar* shown : engine.ActiveScene().FindComponents<DisplayCar>()) {
+    using Kestrix::Customizations::Parts;
+    auto material = [&](Parts part) -> const Kestrix::Customizations::SkinMaterial* {
+      const auto* preview = shown->source ? Kestrix::Customizations::FindPart(*shown->source, part) : nullptr;
+      return preview ? &preview->material : nullptr;
+    };
+    const CarLook look{material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)};
+    const std::optional<CockpitPose> cockpit = shown->source ? CockpitOf(*shown->source, engine) : std::nullopt;
+    DrawCar(pose(shown->transform()), kPlayerBody, 1, look, 0, 0, detailed, cockpit ? &*cockpit : nullptr);
   }
   // The customization screen's car stands on a turntable in a plain studio.
   for (const auto* shown : engine.ActiveScene().FindComponents<Kestrix::Customizations::DisplayCar>()) {

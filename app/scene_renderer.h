@@ -20,6 +20,7 @@
 // features a draw needs (surface texture, paint, shadows, floodlights), compiled on first
 // use: a software rasteriser pays for every branch of a shader on every pixel.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ struct ImDrawList;
 
 namespace engine {
 class Engine;
-}
+class GameObject;
+}  // namespace engine
 namespace Redirar {
 struct Track;
 }
@@ -51,6 +53,19 @@ struct CarLook {
   const Kestrix::Customizations::SkinMaterial* wheels = nullptr;
   const Kestrix::Customizations::SkinMaterial* helmet = nullptr;
 };
+
+// The cockpit of the player's car: the steering wheel (its pose on the car and its
+// shift-light stage), the driver's lean into the turn, and whether the camera is the
+// driver's own eyes (the helmet is then not drawn over the lens).
+struct CockpitPose {
+  engine::Vector3 wheelAt;
+  engine::Quaternion wheelRotation;
+  int shiftLights = 0;  // 0 low engine speed .. 3 at the limit
+  float lean = 0;       // degrees, positive into a right turn
+  bool driverView = false;
+};
+// The cockpit of `car` as the camera sees it; nothing for a car without a steering wheel.
+std::optional<CockpitPose> CockpitOf(const engine::GameObject& car, const engine::Engine& engine);
 
 class SceneRenderer {
  public:
@@ -73,7 +88,8 @@ class SceneRenderer {
   // `steer` in radians, `spin` the wheels' turn about their axles in degrees.
   // With a look, body, wheels and the driver's helmet wear its paint.
   void DrawCar(const Matrix4& pose, engine::Color body, float alpha, const CarLook& look, float steer = 0, float spin = 0,
-               bool detailed = false);
+               bool detailed = false, const CockpitPose* cockpit = nullptr);
+  void DrawCockpit(const Matrix4& pose, const CockpitPose& cockpit, float alpha);
   void SetPaint(const Kestrix::Customizations::SkinMaterial* material, int mode, float alpha);
   // The sun's depth map of the circuit, its scenery and the cars, for the lit pass; false
   // when the driver cannot make one. Leaves the map's framebuffer bound.

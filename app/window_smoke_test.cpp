@@ -200,7 +200,7 @@ TEST(WindowSmoke, TheCarWearsItsSkin) {
     const std::filesystem::path picture = dir / (name + ".png"), log = dir / (name + ".log");
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" +
                                 std::string(REDIRAR_GAME_BINARY) + "' --track 01 --driver script --frames 150 --seed 7" +
-                                " --car-skin " + skin + " --data-dir '" + (dir / ("data-" + name)).string() +
+                                " --camera 4 --car-skin " + skin + " --data-dir '" + (dir / ("data-" + name)).string() +
                                 "' --screenshot '" + picture.string() + "' > '" + log.string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadAll(log);
     return picture;
@@ -246,7 +246,7 @@ Picture RaceAtPreset(const std::string& preset, const std::string& track, int fr
   const std::filesystem::path picture = dir / "race.png", log = dir / "game.log";
   const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' '" +
                               std::string(REDIRAR_GAME_BINARY) + "' --track " + track +
-                              " --driver autopilot --seed 3 --dt 0.0166667 --window-size 640 360 --frames " + std::to_string(frames) +
+                              " --driver autopilot --seed 3 --camera 4 --dt 0.0166667 --window-size 640 360 --frames " + std::to_string(frames) +
                               " --graphics " + preset + " --data-dir '" + (dir / "data").string() + "' --screenshot '" +
                               picture.string() + "' > '" + log.string() + "' 2>&1";
   Picture p;

@@ -16,7 +16,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/follow_camera.h"
+#include "app/race_camera_rig.h"
 #include "menus/achievement_toast.h"
 #include "menus/menu_sounds.h"
 #include "app/game_window.h"
@@ -86,9 +86,8 @@ static void MigrateOldOptions() {
 
 void AddRaceCamera(engine::Scene& scene, RaceScene& race) {
   race.car->AddComponent<InterpolatedPose>();
-  auto& camera = scene.CreateObject("Main Camera").AddComponent<FollowCamera>();
-  camera.target = race.car;
-  if (auto* visibility = race.car->GetComponent<ShadowsVisibilityBehaviour>()) visibility->camera = &camera.gameObject();
+  AddRaceCameraRig(scene, race);
+  if (auto* visibility = race.car->GetComponent<ShadowsVisibilityBehaviour>()) visibility->camera = scene.Find("Main Camera");
   race.car->AddComponent<RaceSounds>(GameSound());
   AddCrowdSound(scene, *race.car);
   Redirar::AddMenuSounds(scene);  // the pause menu and the results click as the menus do
@@ -150,6 +149,11 @@ WindowedRaceResult RunWindowedRace(GameWindow& window, const WindowedRaceOptions
   if (!options.graphics.empty()) {
     GameOptions preset = options.graphics == "high" ? GameOptions::HighSettings() : GameOptions::LowSettings();
     GameSettings::GetInstance().Options(preset);
+  }
+  if (options.camera) {
+    GameplayOptions gameplay = GameSettings::GetInstance().Gameplay().Clone();
+    gameplay.camera = *options.camera;
+    GameSettings::GetInstance().Gameplay(gameplay);
   }
   LoadTrackWithGhosts(engine, track->SceneName());
   engine::EventToken startToken = RaceStartController::onRaceStart.Subscribe([&] { raceStarted = true; });

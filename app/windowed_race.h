@@ -36,6 +36,7 @@ struct WindowedRaceOptions {
   std::filesystem::path screenshot;
   float fixedDelta = 0;  // seconds per frame, whatever the clock says; 0: real time
   std::string graphics;  // "low" or "high": race at that preset instead of the stored options
+  std::optional<int> camera;  // the camera view instead of the stored option (not stored)
 };
 
 struct WindowedRaceResult {

@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/follow_camera.h"
+#include "app/lens_guard.h"
+#include "car/car_camera_controller.h"
+#include "car/car_cameras.h"
+#include "ghosts/shadow_car.h"
+#include <map>
 #include "app/game_scenes.h"
 #include "app/gantry.h"
 #include "engine/physics/physics_world.h"
@@ -243,9 +247,10 @@ float DistanceToBox(engine::Vector3 p, const engine::OrientedBox& box) {
   return out.Magnitude();
 }
 
-// A lap of every shipped track seen from the chase camera: no gantry, lamp, barrier or
-// bank of ground ever stands on the lens or between it and the car.
-TEST(WindowedRaceCamera, NothingOnEveryShippedTrackComesBetweenTheCarAndTheLens) {
+// A lap of every shipped track, the view stepping through every camera mode every two
+// seconds: no gantry, lamp, barrier, bank of ground or other car ever stands on the lens
+// or between it and the car, and no shadow car is drawn round the lens.
+TEST(WindowedRaceCamera, NothingOnEveryShippedTrackComesBetweenTheCarAndTheLensInAnyView) {
   engine::test_support::TempDir dir;
   engine::SetDataDirectory(dir.path());
   engine::Engine probe;
@@ -257,22 +262,35 @@ TEST(WindowedRaceCamera, NothingOnEveryShippedTrackComesBetweenTheCarAndTheLens)
     engine.LoadScene(track->SceneName());
     engine::Scene& scene = engine.ActiveScene();
     const auto boxes = SceneryBoxes(scene);
-    const auto* camera = engine.FindComponent<FollowCamera>();
-    ASSERT_NE(camera, nullptr);
-    float nearest = 1e9f;
-    int blocked = 0;
+    const auto* camera = engine.FindComponent<Race::CarCameras>();
+    auto* controller = engine.FindComponent<Race::CarCameraController>();
+    ASSERT_TRUE(camera && controller);
+    std::map<Race::Cameras, float> nearest;
+    std::map<Race::Cameras, int> blocked, insideShadow;
     for (int i = 0; i < 15000 && !finished; ++i) {
+      if (i % 100 == 0) controller->SelectCamera(i / 100);
       engine.Frame(0.02f);
+      const Race::Cameras mode = camera->mycamera;
       const engine::Vector3 lens = camera->transform().Position();
-      for (const auto& box : boxes) nearest = std::min(nearest, DistanceToBox(lens, box));
-      const engine::Vector3 pivot = camera->target->transform().Position() + engine::Vector3{0, camera->lookHeight, 0};
-      if (engine::PhysicsWorld::Of(scene)->RayCastStatic(pivot, lens).collider) ++blocked;
+      float& near = nearest.try_emplace(mode, 1e9f).first->second;
+      for (const auto& box : boxes) near = std::min(near, DistanceToBox(lens, box));
+      for (const ShadowCar* s : scene.FindComponents<ShadowCar>())
+        if (s->Rendered() && s->fade > 0 && DistanceToBox(lens, CarBox(s->gameObject())) == 0) ++insideShadow[mode];
+      // The fixed views ride on the car's body, which the physics keeps out of things.
+      if (mode == Race::Cameras::FixedTo) continue;
+      const engine::Vector3 pivot = camera->target->transform().Position() + engine::Vector3{0, 1, 0};
+      if (engine::PhysicsWorld::Of(scene)->RayCastStatic(pivot, lens).collider) ++blocked[mode];
     }
     FinishLineController::onFinished.Unsubscribe(token);
     EXPECT_TRUE(finished) << track->SceneName();
-    // Closer, a banner passing over the lens fills the top of the picture and the HUD with it.
-    EXPECT_GE(nearest, 1.0f) << track->SceneName() << ": scenery came this close to the lens";
-    EXPECT_EQ(blocked, 0) << track->SceneName() << ": frames with a surface between the car and the lens";
+    EXPECT_EQ(nearest.size(), 4u) << "every mode had its turn";
+    for (const auto& [mode, near] : nearest) {
+      const int m = static_cast<int>(mode);
+      // Closer, a banner passing over the lens fills the top of the picture and the HUD with it.
+      EXPECT_GE(near, 1.0f) << track->SceneName() << " mode " << m << ": scenery came this close to the lens";
+      EXPECT_EQ(blocked[mode], 0) << track->SceneName() << " mode " << m << ": frames with a surface in the way";
+      EXPECT_EQ(insideShadow[mode], 0) << track->SceneName() << " mode " << m << ": frames inside a shown shadow car";
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "app/desktop_input.h"
 #include "app/game_window.h"
 #include "app/pointer_router.h"
+#include "app/race_overlays.h"
 #include "app/screenshot.h"
 #include "app/sprite_textures.h"
 #include "app/ui_painter.h"
@@ -81,6 +82,8 @@ WindowedResult RunWindowed(engine::Engine& engine, GameWindow& window, WindowedO
     window.BeginUiFrame();
     ImDrawList* overlay = ImGui::GetBackgroundDrawList();
     renderer.Draw(engine, size, overlay, pointsPerPixel);
+    DrawCameraFlashes(engine, renderer.ViewProjection(), size, *overlay, pointsPerPixel);
+    DrawMinimap(engine, size, *overlay, pointsPerPixel);
     PaintUi(CollectUiDraws(engine), *overlay, size.y, pointsPerPixel,
             [&pictures](const std::string& sprite) { return pictures.Get(sprite); });
     window.EndUiFrame();

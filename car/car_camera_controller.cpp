@@ -14,13 +14,15 @@ namespace Race {
 std::vector<CameraView> DefaultCameraViews() {
   std::vector<CameraView> views(7);
   // Over the airbox, behind the helmet: the pilot's head and the wheel in the picture.
-  views[0] = {"Behind pilot", Cameras::FixedTo, {0, 1.0f, -1.45f}, 0, 0, 7, false, true, 62};
+  views[0] = {"Behind pilot", Cameras::FixedTo, {0, 1.12f, -1.25f}, 0, 0, 8, false, true, 62};
   // The pilot's eyes: the wheel and the hands on it below, the nose ahead.
-  views[1] = {"Cockpit", Cameras::FixedTo, {0, 0.7f, -0.42f}, 0, 0, 5, true, true, 68};
-  // Low under the nose, between the front wheels: the road rushing past.
-  views[2] = {"Under car", Cameras::FixedTo, {0, -0.12f, 1.75f}, 0, 0, 1, false, false, 70};
-  views[3] = {"Behind car", Cameras::SmoothLookAt, {}, 6.5f, 2.0f, -1.0f, false, false, 60};
-  views[4] = {"Far behind", Cameras::SmoothLookAt, {}, 10, 2.5f, -1.5f, false, false, 60};
+  views[1] = {"Cockpit", Cameras::FixedTo, {0, 0.76f, -0.5f}, 0, 0, 7, true, true, 65};
+  // Low at the tip of the nose, under the front wing's line: the road rushing past.
+  views[2] = {"Under car", Cameras::FixedTo, {0, -0.05f, 2.5f}, 0, 0, 2, false, false, 70};
+  // The chases look at a point half a metre over the car: the car sits low in the
+  // picture with the road ahead above it.
+  views[3] = {"Behind car", Cameras::SmoothLookAt, {}, 6.5f, 2.0f, -1.5f, false, false, 60};
+  views[4] = {"Far behind", Cameras::SmoothLookAt, {}, 10, 2.5f, -1.95f, false, false, 60};
   views[5] = {"Orbit", Cameras::MouseOrbit, {}, 9, 0, 0, false, false, 60};
   views[6] = {"Top-down", Cameras::Map, {}, 0, 0, 0, false, false, 50};
   return views;

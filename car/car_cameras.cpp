@@ -99,7 +99,8 @@ void CarCameras::FollowMouse(float dt) {
   x += input->GetAxis("Mouse X") * xSpeed;
   y -= input->GetAxis("Mouse Y") * ySpeed;
   y = ClampAngle(y, yMinLimit, yMaxLimit);
-  distance = std::clamp(distance - 5 * input->GetAxis("Mouse ScrollWheel"), distanceMin, distanceMax);
+  // The wheel axis counts whole notches; the orbit's zoom was tuned to a tenth of that.
+  distance = std::clamp(distance - 5 * 0.1f * input->GetAxis("Mouse ScrollWheel"), distanceMin, distanceMax);
 }
 
 void CarCameras::MouseOrbit(const CameraPose& at, float dt) {

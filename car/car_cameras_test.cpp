@@ -108,7 +108,7 @@ TEST_F(CamerasFixture, TheOrbitFollowsTheMouseWithinItsPitchAndDistanceLimits) {
   Frames(1);
   EXPECT_NEAR(Eye().z, 50 - 9 * std::cos(15 * engine::kDeg2Rad), 0.05) << "it begins behind the car";
   script->SetAxis("Mouse Y", -10);  // pushes the pitch to 15 + 100
-  script->SetAxis("Mouse ScrollWheel", -10);
+  script->SetAxis("Mouse ScrollWheel", -100);
   Frames(1);
   EXPECT_FLOAT_EQ(camera->y, 80);
   EXPECT_FLOAT_EQ(camera->distance, 30);

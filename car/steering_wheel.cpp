@@ -23,6 +23,12 @@ void SteeringWheel::OnFrame() {
   wheelSteer = z + s * sign * 10;
 }
 
+void SteeringWheelBehaviour::OnFrame() {
+  if (!car) return;
+  const float r = std::clamp(car->Rpm(), 0.0f, car->MaxRpm());
+  mesh_ = r < mediumRpm ? lowRpmMesh : r < highRpm ? mediumRpmMesh : r < maxRpm ? highRpmMesh : maxRpmMesh;
+}
+
 float DriverAnimController::Parameter(const std::string& name) const {
   const auto found = parameters_.find(name);
   return found == parameters_.end() ? 0.0f : found->second;

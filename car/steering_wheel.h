@@ -1,5 +1,5 @@
 #pragma once
-// The steering wheel in the cockpit and the driver turning it. The wheel model turns
+// The steering wheel in the cockpit, its shift lights, and the driver turning it. The wheel model turns
 // with the car's smoothed steering, eased once more so that a flick of the keys does not
 // make it twitch, by up to `maxSteeringAngle` either way; the driver's animation reads
 // the wheel's `wheelSteer` (a few degrees of lean into the turn) as its steering parameter.
@@ -32,6 +32,25 @@ class SteeringWheel : public engine::Component {
 
  protected:
   void OnFrame() override;
+};
+
+// The wheel's shift lights: which of its four looks it shows by engine speed (the
+// engine speed clamped to the car's maximum).
+class SteeringWheelBehaviour : public engine::Component {
+ public:
+  explicit SteeringWheelBehaviour(Kestrix::Car::CarDynamics* car) : car(car) {}
+
+  int lowRpmMesh = 0, mediumRpmMesh = 1, highRpmMesh = 2, maxRpmMesh = 3;
+  float mediumRpm = 6500, highRpm = 9000, maxRpm = 11000;
+  Kestrix::Car::CarDynamics* car;
+
+  int Mesh() const { return mesh_; }
+
+ protected:
+  void OnFrame() override;
+
+ private:
+  int mesh_ = 0;
 };
 
 class DriverAnimController : public engine::Component {

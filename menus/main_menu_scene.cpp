@@ -452,7 +452,8 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   controls.cameraTilt = &Selector(scene, dRows, "CameraTilt", "Camera tilt", -116, {{"Off", 0}, {"On", 1}});
   controls.speedUnit = &Selector(scene, dRows, "SpeedUnit", "Speed unit", -174, {{"km/h", 0}, {"mph", 1}});
   controls.camera = &Selector(scene, dRows, "Camera", "Camera", -232,
-                              {{"Behind pilot", 0}, {"Cockpit", 1}, {"Under car", 2}, {"Behind car", 3}, {"Far behind", 4}});
+                              {{"Behind pilot", 0}, {"Cockpit", 1}, {"Under car", 2}, {"Behind car", 3}, {"Far behind", 4},
+                               {"Orbit", 5}, {"Top-down", 6}});
   engine::Image& bottom = Panel(scene, optionsScreen, "SoundAndGhosts", kCard, 18);
   Place(bottom.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -460}, {-96, 150});
   {

@@ -204,6 +204,10 @@ TEST_F(MainMenuScene, OptionsApplyAsTheyChangeAndAreKeptOnlyWhenSaved) {
   options->controls.speedUnit->Next();
   options->controls.sensitivity->NextValue();
   options->controls.ghosts[1]->SetIsOn(false);
+  options->controls.camera->Next();  // cockpit -> under the car
+  std::vector<std::int32_t> cameras;
+  engine::Subscriptions listening;
+  listening.Add(GameplayOptions::CameraApply(), [&](std::int32_t camera) { cameras.push_back(camera); });
   ButtonAt("MainMenuCanvas/Footer/Accept").Press();
   Frames(2);
   EXPECT_EQ(Machine().CurrentStateName(), "MainMenu") << "Save goes back";
@@ -216,6 +220,8 @@ TEST_F(MainMenuScene, OptionsApplyAsTheyChangeAndAreKeptOnlyWhenSaved) {
   const auto gameplay = GameSettings::GetInstance().load<GameplayOptions>("gameplayOptions");
   ASSERT_TRUE(gameplay.has_value());
   EXPECT_EQ(gameplay->ghosts, GhostSetting::initial & ~GhostSetting::nationalRank);
+  EXPECT_EQ(gameplay->camera, CameraPosition::underVehicle);
+  EXPECT_EQ(cameras, std::vector<std::int32_t>{CameraPosition::underVehicle}) << "a race's camera takes it at once";
 }
 
 TEST(OptionControls, TheStepperSnapsToItsStepAndTheSelectorStopsAtItsEnds) {

@@ -85,6 +85,8 @@ void OptionsBehaviour::Save() {
   settings.save(settings.Options());
   settings.Gameplay(gameplay_->Clone());
   settings.save(settings.Gameplay());
+  // In the pause menu the race camera takes the saved view at once.
+  settings.Gameplay().ApplyOptions();
   if (settings.Options().OnOptionsApply().HasHandlers()) settings.Options().OnOptionsApply().Invoke();
 }
 

@@ -101,11 +101,13 @@ bool CarDynamics::Build() {
     wheel.m_maxSuspensionForce = s.mass * 9.81f * 2.5f;
   }
   world->Bullet().addAction(vehicle_.get());
+  vehicleWorld_ = world;
   return true;
 }
 
 void CarDynamics::Release() {
-  if (vehicle_ && body_ && body_->World()) body_->World()->Bullet().removeAction(vehicle_.get());
+  if (vehicle_ && vehicleWorld_) vehicleWorld_->Bullet().removeAction(vehicle_.get());
+  vehicleWorld_ = nullptr;
   vehicle_.reset();
   raycaster_.reset();
 }

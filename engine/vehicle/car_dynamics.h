@@ -19,6 +19,7 @@ class btRaycastVehicle;
 namespace engine {
 class Collider;
 class GameObject;
+class PhysicsWorld;
 class RigidBody;
 }  // namespace engine
 
@@ -125,6 +126,8 @@ class CarDynamics : public engine::Component {
   Drivetrain* drivetrain_ = nullptr;
   std::unique_ptr<SurfaceRaycaster> raycaster_;
   std::unique_ptr<btRaycastVehicle> vehicle_;
+  // The world the vehicle acts in: the body may leave it first when the car is hidden.
+  engine::PhysicsWorld* vehicleWorld_ = nullptr;
   Inputs raw_;
   Inputs smooth_;
   float steerAngle_ = 0;

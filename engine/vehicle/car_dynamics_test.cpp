@@ -93,6 +93,20 @@ TEST(CarDynamics, RestsOnFourWheelsAndAcceleratesLikeALightFastCar) {
   EXPECT_NEAR(f.car->Velocity().z, f.car->Speed(), 0.5f);
 }
 
+// The end of a race hides the player's car: the world must drop its vehicle with it, and
+// a car shown again drives on.
+TEST(CarDynamics, AHiddenCarLeavesTheWorldAndDrivesAgainWhenShown) {
+  Fixture f;
+  f.driver.throttle = 1;
+  f.Run(1.0f);
+  f.car->gameObject().SetActive(false);
+  f.Run(0.5f);
+  f.car->gameObject().SetActive(true);
+  f.Run(2.0f);
+  EXPECT_EQ(f.car->WheelsOnGround(), 4);
+  EXPECT_GT(f.car->Speed(), 10.0f);
+}
+
 TEST(CarDynamics, SteeringRightTurnsRightAndReportsTheTurnsAcceleration) {
   Fixture f;
   f.driver.throttle = 0.5f;

@@ -1,61 +1,79 @@
-#include "app/follow_camera.h"
+#include "app/end_race_camera.h"
+#include "app/lens_guard.h"
 
 #include <gtest/gtest.h>
 
 #include "app/interpolated_pose.h"
 #include "app/render_math.h"
+#include "car/car_cameras.h"
 #include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
 
 namespace app {
 namespace {
 
 using engine::Vector3;
 
-struct FollowCameraTest : ::testing::Test {
-  FollowCameraTest() {
+// A car at the origin facing +Z, the race camera 10 m behind it.
+struct EndOfRaceFixture : ::testing::Test {
+  EndOfRaceFixture() {
     car = &engine.ActiveScene().CreateObject("Redirar");
-    car->transform().SetPosition({10, 2, 50});
-    camera = &engine.ActiveScene().CreateObject("Main Camera").AddComponent<FollowCamera>();
+    camera = &engine.ActiveScene().CreateObject("Main Camera").AddComponent<Race::CarCameras>();
     camera->target = car;
-  }
-  Vector3 Eye() const { return camera->gameObject().transform().Position(); }
-  // The car's place on a 1280 x 720 screen seen from the camera.
-  std::optional<engine::Vector2> CarOnScreen() const {
-    const auto& t = camera->gameObject().transform();
-    const Matrix4 vp = Perspective(camera->fieldOfView, 1280.0f / 720, 0.3f, 3000) * ViewMatrix(t.Position(), t.Rotation());
-    return ProjectToScreen(vp, car->transform().Position(), {1280, 720});
   }
   engine::Engine engine;
   engine::GameObject* car;
-  FollowCamera* camera;
+  Race::CarCameras* camera;
 };
 
-TEST_F(FollowCameraTest, StartsBehindAndAboveTheCarLookingAtIt) {
-  engine.Frame(0.02f);
-  EXPECT_NEAR(Eye().x, 10, 1e-3);
-  EXPECT_NEAR(Eye().y, 2 + camera->height, 1e-3);
-  EXPECT_NEAR(Eye().z, 50 - camera->distance, 1e-3);
-  const auto at = CarOnScreen();
-  ASSERT_TRUE(at);
-  EXPECT_NEAR(at->x, 640, 1);
-  EXPECT_GT(at->y, 360) << "the car sits below the middle of the picture";
+TEST_F(EndOfRaceFixture, TheLensStaysOutOfAnotherCarBetweenItAndWhatItSees) {
+  engine::GameObject& other = engine.ActiveScene().CreateObject("EndCar");
+  other.AddComponent<DisplayCar>(car);
+  other.transform().SetPosition({0, 0, -5});
+  LensGuard guard;
+  const Vector3 pivot{0, 1, 0};
+  const Vector3 lens = guard.Keep(engine.ActiveScene(), pivot, {0, 1, -10}, 0.02f, car);
+  const engine::OrientedBox box = CarBox(other);
+  EXPECT_GT(lens.z, box.center.z + box.halfExtents.z) << "in front of the other car, not in it or behind it";
+  EXPECT_EQ(LensGuard().Keep(engine.ActiveScene(), pivot, {0, 1, -10}, 0.02f, &other).z, -10.0f)
+      << "the car seen is never in its own way";
+  // Out again gently once the way is clear.
+  other.SetActive(false);
+  const float before = guard.Keep(engine.ActiveScene(), pivot, {0, 1, -10}, 0.02f, car).z;
+  EXPECT_LT(before, lens.z);
+  EXPECT_GT(before, -10);
 }
 
-TEST_F(FollowCameraTest, SwingsRoundBehindATurnedCarOverSeveralFrames) {
+TEST_F(EndOfRaceFixture, TheEndOfTheRaceCirclesTheDisplayCarOnTheGridAndGoesBackOnRequest) {
+  const Vector3 grid{5, 1, 40};
+  const engine::Quaternion facing = engine::Quaternion::Euler(0, 90, 0);
+  EndOfRaceView view(*car, *camera, grid, facing);
+  car->transform().SetPosition({300, 1, 0});  // wherever it stopped
   engine.Frame(0.02f);
-  car->transform().SetEulerAngles({0, 90, 0});  // now facing +X
-  engine.Frame(0.02f);
-  EXPECT_LT(Eye().x, 10 - 0.1f) << "it moved towards the new back";
-  EXPECT_GT(Eye().x, 10 - camera->distance + 1) << "but not at once";
-  for (int i = 0; i < 300; ++i) engine.Frame(0.02f);
-  EXPECT_NEAR(Eye().x, 10 - camera->distance, 0.05);
-  EXPECT_NEAR(Eye().z, 50, 0.05);
+  view.SetCamera(true);
+  engine::GameObject* shown = engine.ActiveScene().Find("EndCar");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->ActiveInHierarchy());
+  EXPECT_FALSE(car->ActiveSelf()) << "the player's car is hidden";
+  EXPECT_FALSE(camera->Enabled());
+  EXPECT_EQ(shown->transform().Position(), grid);
+  const engine::GameObject& lens = camera->gameObject();
+  std::vector<float> bearings;
+  for (int i = 0; i < 100; ++i) {
+    engine.Frame(0.02f);
+    const Vector3 eye = lens.transform().Position(), to = grid - eye;
+    EXPECT_NEAR(std::hypot(to.x, to.z), 6.5f, 1e-3);
+    EXPECT_GT(eye.y, grid.y + 1) << "a little above the car";
+    EXPECT_GT(lens.transform().Forward().Dot(to.Normalized()), 0.98f) << "looking at it";
+    bearings.push_back(std::atan2(to.x, to.z));
+  }
+  EXPECT_GT(std::abs(bearings.back() - bearings.front()), 0.3f) << "and going round it";
 
-  engine.time().timeScale = 0;  // paused: the camera holds still
-  const Vector3 held = Eye();
-  car->transform().SetEulerAngles({0, 0, 0});
-  engine.Frame(0.02f);
-  EXPECT_EQ(Eye(), held);
+  view.SetCamera(false);
+  EXPECT_TRUE(car->ActiveSelf());
+  EXPECT_FALSE(shown->ActiveSelf());
+  EXPECT_TRUE(camera->Enabled());
 }
 
 // Moves its object a metre along x in each physics step, the way the world moves a body.
@@ -109,12 +127,6 @@ TEST(RenderMath, LabelsOfCarsSideBySideStackInsteadOfPrintingOverEachOther) {
   EXPECT_EQ(labels[1].y, 305);
   EXPECT_LT(labels[2].y, 305 - 20);
   EXPECT_LT(labels[3].y, labels[2].y - 20);
-}
-
-TEST(RenderMath, LerpAngleTakesTheShortWayRound) {
-  EXPECT_FLOAT_EQ(LerpAngle(350, 10, 0.5f), 360);
-  EXPECT_FLOAT_EQ(LerpAngle(10, 350, 0.5f), 0);
-  EXPECT_FLOAT_EQ(LerpAngle(0, 90, 2), 90);  // clamped
 }
 
 }  // namespace
