@@ -1,5 +1,6 @@
 #include "app/race_camera_rig.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -29,28 +30,32 @@ using engine::Vector3;
 
 namespace {
 
-// Spectators with cameras stand behind the barriers at intervals, on alternate sides.
+// Spectators with cameras stand in groups behind the barriers, on alternate sides; a
+// few of their flashes go off at a time.
 void AddSpectatorFlashes(engine::Scene& scene) {
   const auto* layout = scene.FindComponent<Redirar::TrackLayout>();
   if (!layout || !layout->track) return;
   const Redirar::Track& track = *layout->track;
   const auto& points = track.line.Points();
   engine::GameObject& crowd = scene.CreateObject("CameraFlashes");
-  float next = 40;
-  int n = 0;
+  float next = 60;
+  int group = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const auto& q = points[i];
     if (q.distance < next) continue;
-    next = q.distance + 23;
-    const int side = (n++ * 7 / 3) % 2;  // an uneven pattern of sides
+    next = q.distance + 110;
+    const int side = group++ % 2;
     const float runOff = i < track.samples.size() ? track.samples[i].runOff[side] : 10;
-    const float out = q.halfWidth + runOff + 6 + static_cast<float>((n * 5) % 7);
-    const Vector3 at = q.position + q.right * (side == 0 ? -out : out);
-    engine::GameObject& flash = scene.CreateObject("CameraFlash", &crowd);
-    flash.SetTag(Race::kCameraFlashTag);
-    flash.transform().SetPosition({at.x, track.landHeight + 2.2f + static_cast<float>(n % 4) * 0.9f, at.z});
+    for (int k = 0; k < 6; ++k) {
+      const float out = q.halfWidth + runOff + 5 + static_cast<float>((k * 5) % 7);
+      const Vector3 at = q.position + q.right * (side == 0 ? -out : out) + q.forward * (static_cast<float>(k) * 4 - 10);
+      engine::GameObject& flash = scene.CreateObject("CameraFlash", &crowd);
+      flash.SetTag(Race::kCameraFlashTag);
+      const float ground = std::max(q.position.y, track.landHeight);
+      flash.transform().SetPosition({at.x, ground + 1.8f + static_cast<float>((k * 3) % 4) * 0.6f, at.z});
+    }
   }
-  crowd.AddComponent<Race::CameraFlashManager>();
+  crowd.AddComponent<Race::CameraFlashManager>().showFlashes = 8;
 }
 
 // The inset takes the place of the HUD's flat outline of the whole track, which the HUD
