@@ -68,6 +68,8 @@ struct RaceMoment {
     engine::SetDataDirectory(dir.path());
     const auto track = RegisterWindowedRaces(engine, "01", WindowedDriver::Autopilot, 0.6f, 7u);
     GameSettings::GetInstance().Options(GameOptions::HighSettings());
+    // The chase camera far behind the car, not a new player's cockpit.
+    GameSettings::GetInstance().Gameplay(GameplayOptions(CameraPosition::farBehindVehicle, GhostSetting::initial));
     engine.LoadScene(track->SceneName());
     for (int i = 0; i < 300; ++i) engine.Frame(1.0f / 60);
     size = window->DrawableSize();
