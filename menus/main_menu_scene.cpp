@@ -27,6 +27,8 @@
 #include "fuel/fuel_gate.h"
 #include "fuel/fuel_header_button.h"
 #include "fuel/fuel_source_list.h"
+#include "ghosts/ghosts_popup.h"
+#include "progress/game_settings.h"
 #include "menus/difficulty_tiles.h"
 #include "menus/leaderboards_screen.h"
 #include "menus/leaderboard_tutorial.h"
@@ -594,9 +596,9 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   detail.startRace = [&gate, start = options.startRace](const TrackData& track) {
     if (gate.PassToStart() && start) start(track);
   };
-  detail.openGhosts = [&info](const TrackData& track, TrackTime) {
-    info.Open("The ghost settings for " + track.name + "\nare coming soon.");
-  };
+  // Which shadows race with the player, chosen before the race as in the pause menu.
+  GhostsPopupBehaviour& ghostChoice = GhostsPopupTemplate(scene, popupCanvas.gameObject(), &GameSettings::GetInstance());
+  detail.openGhosts = [&ghostChoice](const TrackData&, TrackTime best) { ghostChoice.Open(best); };
 
   // The menu's music, and a click for every press and a tick for every focus move.
   auto& speaker = scene.CreateObject("MenuMusic", &root).AddComponent<engine::AudioSource>();

@@ -137,6 +137,24 @@ TEST_F(MainMenuScene, ATrackDetailShowsTheStoredRecordAndHandsTheLevelBack) {
   EXPECT_EQ(Text("MainMenuCanvas/Content/Track/TrophyTimes/Gold/Won"), "");
   EXPECT_EQ(badge->GetComponent<engine::Image>()->sprite, "Trophies/silver.png");
 
+  // The ghost choice before the race: with a best of its own the personal-best box can be
+  // ticked, and OK keeps the flags as the gameplay options.
+  ButtonAt("MainMenuCanvas/Footer/TrackButtons/Ghosts").Press();
+  Frames(2);
+  engine::GameObject* ghostChoice = engine.ActiveScene().Find("MainMenuPopups/GhostsPopup");
+  ASSERT_NE(ghostChoice, nullptr);
+  EXPECT_TRUE(ghostChoice->ActiveSelf());
+  auto* personal = ghostChoice->FindChild("PersonalBest")->GetComponent<engine::Toggle>();
+  EXPECT_TRUE(personal->IsInteractable());
+  ghostChoice->FindChild("WorldRecord")->GetComponent<engine::Toggle>()->SetIsOn(false);
+  ghostChoice->FindChild("Ok")->GetComponent<engine::Button>()->Press();
+  Frames(2);
+  EXPECT_FALSE(ghostChoice->ActiveSelf());
+  EXPECT_FALSE(GameSettings::GetInstance().Gameplay().GetGhostSetting().IsSet(GhostSetting::worldRank));
+  const auto storedChoice = GameSettings::GetInstance().load<GameplayOptions>("gameplayOptions");
+  ASSERT_TRUE(storedChoice.has_value());
+  EXPECT_EQ(storedChoice->ghosts & GhostSetting::worldRank, 0);
+
   // The race button hands the shown track over.
   std::string started;
   auto* detail = engine.ActiveScene().Find("MainMenuCanvas/Content/Track")->GetComponent<TrackDetailBehaviour>();
