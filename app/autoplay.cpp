@@ -294,11 +294,32 @@ void Autoplay::AddAdvertRewards() {
   AddStep({"the advert pays out in fuel", [tank, before](Autoplay& a) {
              if (a.OpenPopup("RewardedVideo") || tank() <= *before) return Outcome::Wait();
              a.Out() << "refuel: tank " << *before << " -> " << tank() << " by an advert\n";
+             return Outcome::Done();
+           },
+           60});
+  // The free canister too, when it is ready and the tank has room for it.
+  auto poured = std::make_shared<bool>(false);
+  AddStep({"pour the free canister if it fits", [tank, before, poured](Autoplay& a) {
+             engine::GameObject* screen = a.OpenPopup("RefuelScreen");
+             engine::GameObject* timer = screen ? screen->FindChild("Canister/FreeFuel/CanisterTimer") : nullptr;
+             if (*poured) {
+               if (!timer || !timer->ActiveInHierarchy() || tank() <= *before) return Outcome::Wait();
+               a.Out() << "refuel: tank " << *before << " -> " << tank() << " from the free canister\n";
+               if (!a.screenshotDirectory.empty()) a.shotDue_ = a.screenshotDirectory + "/RefuelScreen-Canister.png";
+               return Outcome::Done();
+             }
+             engine::Button* pour = a.FindButtonIn("RefuelScreen", "Pour");
+             if (!pour) return Outcome::Done();
+             *before = tank();
+             *poured = true;
+             return a.Press(*pour) ? Outcome::Wait() : Outcome::Fail("\"Pour\" did not respond");
+           },
+           30});
+  AddStep({"close the refuel screen", [](Autoplay& a) {
              engine::Button* close = a.FindButtonIn("RefuelScreen", "Close");
              if (!close) return Outcome::Wait();
              return a.Press(*close) ? Outcome::Done() : Outcome::Fail("\"Close\" did not respond");
-           },
-           60});
+           }});
   // Free coins from the header, for another advert watched to the end.
   auto coins = std::make_shared<std::uint32_t>(0);
   AddStep({"claim free coins", [coins](Autoplay& a) {

@@ -1,5 +1,7 @@
 #include "app/ui_painter.h"
 
+#include "engine/ui/runtime_pictures.h"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -166,11 +168,16 @@ void PaintItem(const UiDrawItem& item, ImDrawList& drawList, float screenHeight,
     if (item.kind == UiDrawItem::Kind::Rect) {
       if (!item.sprite.empty() && pictures)
         if (const unsigned texture = pictures(item.sprite)) {
-          // The picture keeps its aspect, centred in the rect.
-          const float w = max.x - min.x, h = max.y - min.y, side = std::min(w, h);
-          const ImVec2 a(min.x + (w - side) / 2, min.y + (h - side) / 2);
+          // The picture keeps its aspect, centred in the rect: the shipped icons are
+          // square; a picture made at run time says its own.
+          float aspect = 1;
+          if (const engine::RuntimePicture* made = engine::FindRuntimePicture(item.sprite))
+            aspect = static_cast<float>(made->width) / static_cast<float>(made->height);
+          const float w = max.x - min.x, h = max.y - min.y;
+          const float pw = std::min(w, h * aspect), ph = pw / aspect;
+          const ImVec2 a(min.x + (w - pw) / 2, min.y + (h - ph) / 2);
           drawList.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), a,
-                            ImVec2(a.x + side, a.y + side), ImVec2(0, 0), ImVec2(1, 1), ToImGui(item.color));
+                            ImVec2(a.x + pw, a.y + ph), ImVec2(0, 0), ImVec2(1, 1), ToImGui(item.color));
           return;
         }
       drawList.AddRectFilled(min, max, ToImGui(item.color), item.rounding * k);

@@ -114,6 +114,8 @@ class AdvertRewards : public ::testing::Test {
     Profile& profile = GameSettings::GetInstance().Profile();
     profile.currency = intro.coins;
     profile.tutorial->FirstLapCompleted();
+    // The first visit's hint sets the canister's own countdown; most tests meet the server's.
+    if (hintSeen) profile.tutorial->FuelPopupCompleted();
     GameSettings::GetInstance().SaveProfile();
 
     Adverts::InstallHouseAdverts();
@@ -180,6 +182,7 @@ class AdvertRewards : public ::testing::Test {
     ASSERT_TRUE(Shown(kRefuel));
   }
 
+  bool hintSeen = true;
   static constexpr const char* kRefuel = "MainMenuPopups/RefuelScreenOverlay/RefuelScreen";
   static inline std::string* store_ = nullptr;
   static inline ServerProcess* server_ = nullptr;
@@ -318,6 +321,26 @@ TEST_F(AdvertRewards, AnInterstitialCoversTheScreenAndOffersItsCloseButtonAfterI
   EXPECT_EQ(closed, 1);
   EXPECT_FALSE(Shown(view));
   EXPECT_EQ(engine.time().timeScale, 1);
+}
+
+class FirstFuelVisit : public AdvertRewards {
+ protected:
+  FirstFuelVisit() { hintSeen = false; }
+};
+
+TEST_F(FirstFuelVisit, TheHintLeadsToTheRefuelScreenOnceAndShowsTheCanisterCountdown) {
+  const std::string hint = "MainMenuCanvas/Header/PlayerCard/Fuel/Tooltip";
+  ASSERT_TRUE(Shown(hint));
+  Burn(3);
+  OpenRefuel();
+  EXPECT_FALSE(Shown(hint));
+  const std::string canister = std::string(kRefuel) + "/Canister/FreeFuel/";
+  ASSERT_TRUE(Shown(canister + "CanisterTimer")) << "a ready canister waits a short countdown the first time";
+  EXPECT_EQ(TextAt(canister + "CanisterTimer/Time"), "30sec");
+  Seconds(30.2f);
+  EXPECT_TRUE(Shown(canister + "Pour"));
+  EXPECT_TRUE(ButtonAt(canister + "Pour").IsInteractable());
+  EXPECT_TRUE(GameSettings::GetInstance().Profile().tutorial->FuelPopup()) << "saved as seen";
 }
 
 }  // namespace

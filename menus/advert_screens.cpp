@@ -22,7 +22,8 @@ namespace {
 using namespace Redirar::MenuStyle;
 using engine::TextAnchor;
 
-const engine::Color kBackdrop{0.02f, 0.03f, 0.05f, 0.96f};
+// Opaque: the advert is the whole screen, not a popup over the game.
+const engine::Color kBackdrop{0.02f, 0.03f, 0.05f, 1};
 
 std::string Seconds(float seconds) {
   const int whole = static_cast<int>(std::ceil(std::max(0.0f, seconds)));
@@ -141,6 +142,10 @@ AdvertScreensBehaviour& BuildAdvertScreens(engine::Scene& scene, PromoManager& p
   AdvertPopupBehaviour& interstitial = BuildAdvertPopup(scene, canvas.gameObject(), "Interstitial", "Close");
   AdvertPopupBehaviour& rewarded = BuildAdvertPopup(scene, canvas.gameObject(), "RewardedVideo", "Skip (no reward)");
   rewarded.close->gameObject().SetName("SkipAdvert");
+  // The countdown is what the viewer watches for.
+  rewarded.note->fontSize = 26;
+  rewarded.note->bold = true;
+  rewarded.note->SetColor(kGold);
   interstitial.pictureButton->onClick.Subscribe([&promos] { promos.promo.Click(); });
   interstitial.close->onClick.Subscribe([&promos] { promos.promo.Close(); });
   rewarded.close->onClick.Subscribe([&video] { video.Close(); });

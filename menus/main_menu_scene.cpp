@@ -3,6 +3,7 @@
 #include "economy/free_coins.h"
 #include "fuel/refuel.h"
 #include "menus/free_coins_button.h"
+#include "menus/fuel_popup_tutorial.h"
 #include "menus/refuel_screen.h"
 #include "menus/achievements_screen.h"
 #include "menus/rate_our_game.h"
@@ -586,6 +587,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
     fuel.AddComponent<Kestrix::FuelHeaderButtonBehaviour>(
         &fuelButton, fuelButton.gameObject().FindChild("Text")->GetComponent<engine::Text>(), &refuel,
         [&playerBehaviour] { return playerBehaviour.tutorial().FirstLap(); });
+    Tutorials::AddFuelPopupTutorial(scene, fuelButton, playerBehaviour);
   }
   // Free coins beside the player's card, where the balance is.
   engine::GameObject& freeCoinsSlot = Node(scene, header, "FreeCoinsSlot");

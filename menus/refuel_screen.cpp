@@ -19,7 +19,7 @@ using engine::TextAnchor;
 engine::GameObject& Card(engine::Scene& scene, engine::GameObject& panel, const std::string& name, float x,
                          const std::string& heading, const std::string& line) {
   engine::Image& card = Panel(scene, panel, name, kCard, 14);
-  Place(card.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, -20}, {330, 210});
+  Place(card.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0}, {330, 200});
   engine::Text& title = Label(scene, card.gameObject(), "Heading", heading, 24, kText, TextAnchor::MiddleCenter, true);
   Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -14}, {-20, 34});
   engine::Text& sub = Label(scene, card.gameObject(), "Line", line, 17, kMuted, TextAnchor::MiddleCenter);
