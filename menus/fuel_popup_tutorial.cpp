@@ -44,7 +44,8 @@ FuelPopupTutorialBehaviour& AddFuelPopupTutorial(engine::Scene& scene, engine::B
   using namespace MenuStyle;
   engine::Image& hint = Panel(scene, button.gameObject(), "Tooltip", kGold, 10);
   hint.raycastTarget = false;
-  Place(hint.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 1}, {0, -8}, {250, 34});
+  // Under the button's left half, clear of the trophies' hint on its right.
+  Place(hint.gameObject(), {0, 0}, {0, 0}, {1, 1}, {34, -8}, {200, 34});
   engine::Text& text = Label(scene, hint.gameObject(), "Text", "Refuel here for free", 14, kBackground,
                              engine::TextAnchor::MiddleCenter, true);
   auto& tooltip = hint.gameObject().AddComponent<TooltipBehaviour>(&text);

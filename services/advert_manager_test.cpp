@@ -226,5 +226,20 @@ TEST(AdvertManager, RewardedVideoEventsGoToTheTopListenerOnly) {
   EXPECT_EQ(refuel.events.size(), 2u);
 }
 
+TEST(AdvertManager, AListenerTakenOffUnderAnotherLeavesTheTopOneListening) {
+  Fixture f;
+  RewardedVideo& video = *f.ads->rewardedVideo();
+  RecordingListener header, refuel;
+  f.ads->AddVideoListener(&header);
+  f.ads->AddVideoListener(&refuel);
+  f.ads->RemoveVideoListener(&header);  // the header's button hid while the refuel screen was up
+  video.OnAdRewarded("fuel", 2);
+  EXPECT_EQ(refuel.events, std::vector<std::string>{"fuel 2"}) << "no refresh: it was on top all along";
+  EXPECT_TRUE(header.events.empty());
+  f.ads->RemoveVideoListener(&header);  // not there any more: nothing happens
+  f.ads->RemoveVideoListener(&refuel);
+  EXPECT_EQ(f.ads->ActiveVideoListener(), nullptr);
+}
+
 }  // namespace
 }  // namespace Kestrix::Adverts
