@@ -296,7 +296,9 @@ void Autoplay::AddAdvertRewards() {
              a.Out() << "refuel: tank " << *before << " -> " << tank() << " by an advert\n";
              return Outcome::Done();
            },
-           60});
+           // The advert plays its length in the game's real time, frame by frame: a loaded
+           // machine's slow frames stretch it, as they stretch a race.
+           300});
   // The free canister too, when it is ready and the tank has room for it.
   auto poured = std::make_shared<bool>(false);
   AddStep({"pour the free canister if it fits", [tank, before, poured](Autoplay& a) {
@@ -338,7 +340,7 @@ void Autoplay::AddAdvertRewards() {
              a.Out() << "free coins: +" << now - *coins << "\n";
              return Outcome::Done();
            },
-           60});
+           300});
 }
 
 void Autoplay::AddCustomization() {
