@@ -33,6 +33,11 @@ Kestrix::FreeCoins::FreeCoinsButtonBehaviour& BuildFreeCoinsButton(engine::Scene
                                 TextAnchor::MiddleCenter, true);
   auto& claim = claimButton.gameObject().AddComponent<ClaimButtonBehaviour>(&claimButton, &label, &loading.gameObject(),
                                                                           &server, &player);
+  // A narrow button (the header's) leaves its label room for a short word beside the amount.
+  if (size.x < 300) {
+    claim.loadingText = "Loading...";
+    claim.noAdvertText = "No advert";
+  }
 
   engine::Button& timerButton = Button(scene, root, "FreeCoinsTimer", "Free coins in", kLocked, fontSize);
   Fill(timerButton.gameObject());
