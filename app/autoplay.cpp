@@ -240,9 +240,8 @@ void Autoplay::AddTour() {
   AddStep(PressOn("Track", "Back"));
   AddStep(PressOn("Tracks", "Back"));
   AddStep(PressOn("Race", "Back"));
+  // Finding a room spends fuel, so the tour looks at the multiplayer screen only.
   AddStep(PressOn("MainMenu", "Multiplayer"));
-  AddStep(PressOn("Multiplayer", "Lobby"));
-  AddStep(PressOn("MultiplayerLobby", "Back"));
   AddStep(PressOn("Multiplayer", "Back"));
   AddStep(WaitForScreen("MainMenu"));
 }

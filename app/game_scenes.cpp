@@ -8,6 +8,7 @@
 #include "app/track_loading.h"
 #include "car/autopilot.h"
 #include "customizations/customizer_scene.h"
+#include "multiplayer/rooms_setup.h"
 #include "scenes/race_scenes.h"
 #include "services/advert_manager.h"
 
@@ -34,6 +35,7 @@ std::vector<engine::Vector2> NormalisedOutline(const Redirar::Track& track) {
 }
 
 void RegisterGameScenes(engine::Engine& engine, const GameScenesOptions& options) {
+  InstallRooms();
   Redirar::RaceScenesOptions scenes;
   UseDesktopServices(scenes);
   scenes.controls = !options.autopilot;
@@ -65,6 +67,7 @@ void RegisterMainMenu(engine::Engine& engine, const std::vector<std::shared_ptr<
     Kestrix::Adverts::AdvertManager::GetInstance().ShowInterstitial(
         [&engine, scene = track.scene] { LoadTrackWithGhosts(engine, scene); });
   };
+  menu.startRoomRace = [&engine](const TrackData& track) { LoadRoomTrack(engine, track.scene); };
   menu.storePage = StorePage();
   menu.achievements = []() -> std::optional<std::vector<Redirar::AchievementProgress>> {
     Redirar::GamesService* games = DesktopGamesService();

@@ -111,7 +111,8 @@ const std::vector<Visit> kVisits{
     {{"Trophies"}, {"Trophies"}, {"MainMenu"}},
     {{"Credits"}, {"Credits"}, {"MainMenu"}},
     {{"Shop"}, {"Shop"}, {"MainMenu"}},
-    {{"Multiplayer", "Lobby"}, {"Multiplayer", "MultiplayerLobby"}, {"Multiplayer", "MainMenu"}},
+    // Finding a room spends fuel at the server, so the walk stops before it.
+    {{"Multiplayer"}, {"Multiplayer"}, {"MainMenu"}},
 };
 
 TEST_F(MainMenuWalk, EveryScreenAndBackWithTheKeyboardOnly) {

@@ -6,6 +6,8 @@
 #include "api/api_settings.h"
 #include "engine/game_object.h"
 #include "ghosts/ghost_decoder.h"
+#include "multiplayer/multiplayer_game_state.h"
+#include "options/ghost_setting.h"
 #include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
 #include "race/track_loader_behaviour.h"
@@ -17,7 +19,8 @@ namespace {
 // Starts the loader with the player's ghost setting once the loading scene is live.
 class StartLoading : public engine::Component {
  public:
-  StartLoading(Race::TrackLoaderBehaviour& loader, TrackData track) : loader_(loader), track_(std::move(track)) {}
+  StartLoading(Race::TrackLoaderBehaviour& loader, TrackData track, bool room)
+      : loader_(loader), track_(std::move(track)), room_(room) {}
 
  protected:
   void OnCreate() override {
@@ -27,12 +30,15 @@ class StartLoading : public engine::Component {
   }
   void OnDestroy() override { loader_.onLoadingProgress.Unsubscribe(progress_); }
   void OnStart() override {
-    loader_.StartRoutine(loader_.Load(track_, GameSettings::GetInstance().Gameplay().GetGhostSetting()));
+    // A room's shadows are the room's players: none of the player's own ghosts join them.
+    loader_.StartRoutine(loader_.Load(track_, room_ ? GhostSetting(GhostSetting::off)
+                                                    : GameSettings::GetInstance().Gameplay().GetGhostSetting()));
   }
 
  private:
   Race::TrackLoaderBehaviour& loader_;
   TrackData track_;
+  bool room_;
   engine::EventToken progress_ = 0;
 };
 
@@ -54,18 +60,24 @@ void ConfigureServer() {
   }
 }
 
-void RegisterTrackLoading(engine::Engine& engine, const std::string& trackScene) {
+void RegisterTrackLoading(engine::Engine& engine, const std::string& trackScene, bool room) {
   const TrackData track = CatalogueTrack(trackScene);
-  engine.RegisterScene(kLoadingScene, [track](engine::Scene& scene) {
+  engine.RegisterScene(kLoadingScene, [track, room](engine::Scene& scene) {
     engine::GameObject& o = scene.CreateObject("TrackLoader");
     o.AddComponent<GhostDecoderBehaviour>();
     auto& loader = o.AddComponent<Race::TrackLoaderBehaviour>();
-    o.AddComponent<StartLoading>(loader, track);
+    o.AddComponent<StartLoading>(loader, track, room);
   });
 }
 
 void LoadTrackWithGhosts(engine::Engine& engine, const std::string& trackScene) {
   RegisterTrackLoading(engine, trackScene);
+  engine.LoadScene(kLoadingScene);
+}
+
+void LoadRoomTrack(engine::Engine& engine, const std::string& trackScene) {
+  MultiplayerGameState::GetInstance().SetTrackLoaded(true);
+  RegisterTrackLoading(engine, trackScene, true);
   engine.LoadScene(kLoadingScene);
 }
 

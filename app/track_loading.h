@@ -16,8 +16,11 @@ void ConfigureServer();
 
 // Registers the loading scene for `trackScene`; once it comes to life the track follows
 // on its own, behind the loading screen.
-void RegisterTrackLoading(engine::Engine& engine, const std::string& trackScene);
+// `room`: the track of the player's multiplayer room, raced without the player's ghosts.
+void RegisterTrackLoading(engine::Engine& engine, const std::string& trackScene, bool room = false);
 // Registers the loading scene for `trackScene` and loads it.
 void LoadTrackWithGhosts(engine::Engine& engine, const std::string& trackScene);
+// The room's track: the room state learns that its track is loaded, and no solo ghosts come.
+void LoadRoomTrack(engine::Engine& engine, const std::string& trackScene);
 
 }  // namespace app

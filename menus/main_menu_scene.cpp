@@ -39,6 +39,7 @@
 #include "menus/max_width.h"
 #include "menus/menu_sounds.h"
 #include "menus/menu_style.h"
+#include "menus/multiplayer_screens.h"
 #include "menus/options_behaviour.h"
 #include "menus/player_screens.h"
 #include "menus/popup_builders.h"
@@ -519,10 +520,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   Place(profile.bestTimes->gameObject(), {0, 0}, {1, 1}, {1, 0}, {-24, 20}, {-48, -80});
 
   BuildMenuLeaderboards(scene, leaderboardsScreen, machine, tracks, nationalities);
-  ComingScreen(scene, multiplayerScreen, "Multiplayer", "Rooms where drivers race the same track\nwithin a time window are coming soon.");
-  engine::Button& lobby = Button(scene, multiplayerScreen, "Lobby", "Open the lobby", kCardRaised, 22);
-  Place(lobby.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 24}, {300, 56});
-  ComingScreen(scene, lobbyScreen, "Lobby", "The room lobby is coming soon.");
+  MultiplayerScreens rooms = BuildMultiplayerScreens(scene, multiplayerScreen, lobbyScreen, tracks, nationalities);
 
   // Popups over everything.
   engine::Canvas& popupCanvas = AddPopupCanvas(scene, "MainMenuPopups");
@@ -626,7 +624,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   achievements.onClick.Subscribe([menu] { menu->ChangeScreen("Achievements"); });
   multiplayer.onClick.Subscribe([menu] { menu->EnterMultiplayer(); });
   shop.onClick.Subscribe([menu] { menu->EnterShop(); });
-  lobby.onClick.Subscribe([menu] { menu->EnterMultiplayerLobby(); });
+  ConnectMultiplayerScreens(rooms, *menu, info, options.startRoomRace);
   cabinetButton.onClick.Subscribe([menu] { menu->ChangeScreen("Trophies"); });
   // The header's trophy count asks the server for its ranking, with a one-time hint.
   engine::Text& asking = Label(scene, trophiesButton->gameObject(), "Asking", "…", 20, kMuted, TextAnchor::LowerRight);

@@ -19,6 +19,7 @@ inline constexpr const char* kMainMenuSceneName = kMainMenuScene;
 
 struct MainMenuOptions {
   TrackDetailBehaviour::StartRace startRace;
+  std::function<void(const TrackData&)> startRoomRace;  // a room's track, without the player's ghosts
   std::function<MenuPlayerFacts()> facts;  // unset: the player behaviour's (profile and player state)
   TrackOutlines outlines;
   std::string storePage;

@@ -1,4 +1,5 @@
 #include "race/draw_time.h"
+#include "race/room_race.h"
 
 #include <algorithm>
 #include <cctype>
@@ -63,7 +64,14 @@ void DrawGapTime::ShowPanel(bool show) {
   if (raceTime) raceTime->gameObject().SetActive(show);
 }
 
-float DrawGapTime::GapTime(int position) const { return records_.Stats().GetGapTime(position); }
+float DrawGapTime::GapTime(int position) const {
+  if (Race::InRoomRace()) {
+    const auto& rooms = Race::Rooms();
+    const std::int64_t ms = rooms.playerSplit && position > 0 ? rooms.playerSplit(static_cast<std::size_t>(position - 1)) : 0;
+    return TrackTime::createFromMilliseconds(ms).seconds();
+  }
+  return records_.Stats().GetGapTime(position);
+}
 
 void DrawGapTime::DrawTime(float seconds, int position) {
   if (!raceTime) return;
@@ -83,6 +91,13 @@ void DrawGapTime::DrawTime(float seconds, int position) {
   } else {
     raceTime->SetSplitTime(difference, "-");
     raceTime->SetBackground(palette.success);
+    // Faster than the room's leader at this split too.
+    const auto& rooms = Race::Rooms();
+    if (Race::InRoomRace() && rooms.leaderSplit && position > 0) {
+      const std::int64_t leader = rooms.leaderSplit(static_cast<std::size_t>(position - 1));
+      if (leader > 0 && seconds < TrackTime::createFromMilliseconds(leader).seconds())
+        raceTime->SetBackground(palette.worldRecord);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/game_object.h"
 #include "engine/ui/canvas.h"
 #include "race/race_state_machine_behaviour.h"
+#include "race/room_race.h"
 #include "startup/scene_loader.h"
 
 namespace Race {
@@ -46,6 +47,7 @@ void PauseMenuBehaviour::RestartRace() {
 }
 
 void PauseMenuBehaviour::QuitRace() {
+  if (multiplayer && Rooms().leftTrack) Rooms().leftTrack();
   multiplayer = false;
   Redirar::SceneLoader::GetInstance().LoadSceneAfterAdvert(Redirar::kMainMenuScene);
 }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "car/desktop_controls.h"
+#include "race/room_race.h"
 #include "engine/game_object.h"
 #include "engine/state_machine.h"
 #include "engine/ui/button.h"
@@ -121,6 +122,9 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   auto& pauseFrame = pauseScreen.AddComponent<Race::MenuScreenFrame>();
   AddLabel(scene, pauseScreen, "Title", {0.5f, 0.5f}, {0, 200}, {600, 60}, 40, "Paused");
   race.pauseMenu = &pauseCanvas.gameObject().AddComponent<Race::PauseMenuBehaviour>(&pauseCanvas, &pauseScreen);
+  // A room's race restarts without an advert and leads its leaderboard button to the lobby.
+  const bool roomRace = Race::InRoomRace();
+  race.pauseMenu->multiplayer = roomRace;
   engine::Button& resume = AddButton(scene, pauseScreen, "Resume", "Resume", {0.5f, 0.5f}, {0, 100});
   engine::Button& restart = AddButton(scene, pauseScreen, "Restart", "Restart", {0.5f, 0.5f}, {0, 30});
   engine::Button& boards = AddButton(scene, pauseScreen, "Leaderboards", "Leaderboards", {0.5f, 0.5f}, {0, -40});
@@ -173,6 +177,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   hudData.setupCarControls = options.setupCarControls;
   hudData.raceStateMachine = machine;
   hudData.penalty = race.zoneMessage;
+  hudData.multiplayer = roomRace;
   race.raceInterface = &hud.AddComponent<Race::RaceInterfaceBehaviour>(hudData);
 
   // The false-start explanation.
@@ -220,6 +225,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   init.falseStartRestart = race.falseStartRestart;
   init.applyOptions = options.applyOptions;
   init.optionsApply = options.optionsApply;
+  init.multiplayer = roomRace;
   init.raceTutorial = [tutorial, persist = options.persist](engine::Scene& s) {
     engine::Canvas& canvas = CreateHudCanvas(s, "RaceTutorial");
     canvas.sortingOrder = 30;

@@ -59,6 +59,8 @@ class RaceStateMachineBehaviour : public engine::BaseBehaviour {
   void SetRaceStatsButtons(const std::vector<std::string>& names);
   void SetMenuScreen(eMenuScreen screen);
   MenuScreenFrame* MenuScreen() const { return menuScreen; }
+  // The room's end interface, which a room race adds after the machine was made.
+  void SetEndMultiplayerInterface(engine::GameObject* ui) { data_.endMultiplayerInterface = ui; }
 
   engine::StateMachine& Machine() const { return *data_.machine; }
   engine::EventList<> escape;  // invoked when the back key goes down

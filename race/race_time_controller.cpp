@@ -1,4 +1,5 @@
 #include "race/race_time_controller.h"
+#include "race/room_race.h"
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -62,4 +63,7 @@ engine::Routine RaceTimeController::PenaltyIndication() {
   penaltyTime = false;
 }
 
-float RaceTimeController::BestTime() const { return records_.Stats().RoundTime; }
+float RaceTimeController::BestTime() const {
+  if (Race::InRoomRace() && Race::Rooms().playerTime) return Race::Rooms().playerTime();
+  return records_.Stats().RoundTime;
+}

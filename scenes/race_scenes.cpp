@@ -31,6 +31,7 @@
 #include "fuel/fuel_gate.h"
 #include "fuel/fuel_source_list.h"
 #include "menus/popup_builders.h"
+#include "multiplayer/room_race_scene.h"
 #include "menus/popups.h"
 #include "race/race_buttons.h"
 #include "race/pause_menu_behaviour.h"
@@ -192,7 +193,7 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
   race.optionsApply = &settings.Options().OnOptionsApply();
   RaceScene made = AddRaceToTrackScene(scene, settings, race);
   auto& raceBehaviour = scene.CreateObject("Race").AddComponent<RaceBehaviour>(&tracks);
-  AddEndOfRace(scene, made, EndOfRaceFor(scene, track, options, tracks, raceBehaviour, made));
+  EndOfRace end = AddEndOfRace(scene, made, EndOfRaceFor(scene, track, options, tracks, raceBehaviour, made));
   // At the finish the brakes take the car over and bring it to a stop.
   made.car->AddComponent<StopAI>();
   // The player's car wears the player's saved look.
@@ -207,6 +208,8 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
   if (made.pauseMenu && made.pauseMenu->canvas)
     if (auto* frame = made.pauseMenu->menuScreen->GetComponent<Race::MenuScreenFrame>())
       AddPauseLeaderboard(scene, made.pauseMenu->canvas->gameObject(), *frame, *made.machine, tracks);
+  // The track of the player's multiplayer room is raced as the room's.
+  AddRoomRace(scene, made, end);
   AddFuel(scene, made, tracks, race.tutorial);
   if (options.autopilot) {
     Race::AutopilotOptions driving = options.autopilot(*track);

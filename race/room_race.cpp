@@ -1,0 +1,12 @@
+#include "race/room_race.h"
+
+namespace Race {
+
+RoomRace& Rooms() {
+  static RoomRace rooms;
+  return rooms;
+}
+
+bool InRoomRace() { return Rooms().trackLoaded && Rooms().trackLoaded(); }
+
+}  // namespace Race
