@@ -22,6 +22,7 @@
 #include "leaderboards/leaderboard_screen.h"
 #include "menus/popups.h"
 #include "progress/game_settings.h"
+#include "multiplayer/end_multiplayer_race_interface.h"
 #include "progress/track_catalogue.h"
 #include "startup/intro_scene.h"
 #include "startup/player_state.h"
@@ -499,6 +500,66 @@ void Autoplay::AddUnlockRaceAndBoard() {
   AddStep(PressOn("Race", "Back"));
 }
 
+void Autoplay::AddRoom() {
+  AddStep(PressOn("MainMenu", "Multiplayer"));
+  AddStep(PressOn("Multiplayer", "FindRoom"));
+  auto text = [](Autoplay& a, const std::string& path) -> std::string {
+    engine::GameObject* o = a.Engine().ActiveScene().Find(path);
+    const auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
+    return t ? t->text : "";
+  };
+  auto shown = [](Autoplay& a, const std::string& path) {
+    engine::GameObject* o = a.Engine().ActiveScene().Find(path);
+    return o && o->ActiveInHierarchy();
+  };
+  // The lobby fills and counts down; the window's opening takes the player to the track.
+  AddStep({"wait in the lobby for the race window", [text](Autoplay& a) {
+             if (IsTrackSceneName(a.Engine().ActiveScene().Name())) return Outcome::Done();
+             const std::string screen = a.MenuScreen();
+             if (screen == "Multiplayer") {
+               std::string why;
+               for (const auto* popup : a.Engine().ActiveScene().FindComponents<Redirar::ErrorPopupBehaviour>(true))
+                 if (popup->gameObject().Name() == "InfoPopup" && popup->message) why = popup->message->text;
+               return Outcome::Fail("no room: " + why);
+             }
+             if (screen != "MultiplayerLobby") return Outcome::Wait();
+             const std::string line = text(a, "MainMenuCanvas/Content/MultiplayerLobby/Title") + ", start " +
+                                      text(a, "MainMenuCanvas/Content/MultiplayerLobby/Start/Text");
+             if (line != a.lobbyLine_) a.Out() << "lobby: " << (a.lobbyLine_ = line) << std::endl;
+             return Outcome::Wait();
+           },
+           900});
+  AddStep({"race the room's track", [shown, text](Autoplay& a) {
+             const std::string root = "EndMultiplayerInterface/";
+             if (shown(a, root + "MultiplayerSplash")) {
+               if (a.Engine().ActiveScene().FindComponents<MultiplayerSplashScreen>().front()->Playing())
+                 return Outcome::Wait();
+               if (engine::Button* next = a.FindButton("Continue")) a.Press(*next);
+               return Outcome::Wait();
+             }
+             if (!shown(a, root + "Lobby")) return Outcome::Wait();
+             // After the run the lobby waits for the window to close; the final lobby has
+             // the room's points and only the way back.
+             engine::GameObject* start = a.Engine().ActiveScene().Find(root + "Lobby/Start");
+             if (start && start->ActiveInHierarchy()) return Outcome::Wait();
+             if (!shown(a, root + "Lobby/Row0/RacePointsBox")) return Outcome::Wait();
+             a.Out() << "Standings:\n";
+             for (int i = 0; i < 8; ++i) {
+               const std::string row = root + "Lobby/Row" + std::to_string(i) + "/";
+               if (!shown(a, row + "Nickname")) break;
+               a.Out() << text(a, row + "Place") << ". " << text(a, row + "Nickname") << "  " << text(a, row + "Time")
+                       << "  " << text(a, row + "RacePointsBox/RacePoints") << " (" << text(a, row + "Points")
+                       << " points)\n";
+             }
+             a.Out() << std::flush;
+             a.CountRace();
+             engine::Button* menu = a.FindButton("Menu");
+             return menu && a.Press(*menu) ? Outcome::Done() : Outcome::Wait();
+           },
+           900});
+  AddStep(WaitForScreen("MainMenu"));
+}
+
 std::string Autoplay::MenuScreen() const {
   if (engine_.ActiveScene().Name() != Redirar::kMainMenuScene) return "";
   engine::GameObject* canvas = engine_.ActiveScene().Find("MainMenuCanvas");
@@ -597,6 +658,14 @@ void Autoplay::NoteScreen() {
   // An advert covers whatever screen asked for it.
   for (const char* advert : {"Interstitial", "RewardedVideo"})
     if (OpenPopup(advert)) screen = advert;
+  if (screen.empty() && IsTrackSceneName(scene)) {
+    engine::GameObject* roomSplash = engine_.ActiveScene().Find("EndMultiplayerInterface/MultiplayerSplash");
+    engine::GameObject* roomLobby = engine_.ActiveScene().Find("EndMultiplayerInterface/Lobby");
+    engine::GameObject* roomStart = engine_.ActiveScene().Find("EndMultiplayerInterface/Lobby/Start");
+    if (roomSplash && roomSplash->ActiveInHierarchy()) screen = "RoomResults";
+    else if (roomLobby && roomLobby->ActiveInHierarchy())
+      screen = roomStart && roomStart->ActiveInHierarchy() ? "RoomLobby" : "RoomStandings";
+  }
   if (screen.empty() && IsTrackSceneName(scene)) {
     engine::GameObject* splash = engine_.ActiveScene().Find("EndRaceInterface/Splash");
     engine::GameObject* stats = engine_.ActiveScene().Find("EndRaceInterface/RaceStats");

@@ -60,6 +60,11 @@ class Autoplay {
   Autoplay& operator=(const Autoplay&) = delete;
 
   void AddStep(Step step) { steps_.push_back(std::move(step)); }
+  // A multiplayer room, as a player goes through one: the multiplayer screen, a room
+  // found, the lobby until the race window opens, the room's track raced (the autopilot
+  // drives; one run), the lobby after the run, the results splash and the final
+  // standings, which it prints as "Standings:" lines, then back to the main menu.
+  void AddRoom();
 
   // Frames to stay on a newly entered screen before acting (a window shows it meanwhile).
   int framesOnScreen = 0;
@@ -112,6 +117,7 @@ class Autoplay {
   void AddCustomization();
   void AddShopping();
   std::string nickname_;
+  std::string lobbyLine_;
   bool AnswerExplanations();
 
   engine::Engine& engine_;

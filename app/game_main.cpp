@@ -90,6 +90,8 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   int autoplay = 0;
   cli.add_option("--autoplay", autoplay, "Play this many rounds through the menus and races as a scripted player")
       ->check(CLI::Range(1, 1000));
+  bool roomAutoplay = false;
+  cli.add_flag("--room", roomAutoplay, "With --autoplay (or alone as a scripted player): go through a multiplayer room");
   bool tour = false;
   cli.add_flag("--tour", tour, "With --autoplay: visit every menu screen first");
   std::string stopAt;
@@ -160,6 +162,8 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   roomCommand->add_option("--country", roomRun.signIn.country, "A new player's country code, e.g. FR (default: the first)");
   addCommon(*roomCommand);
   CLI11_PARSE(cli, argc, argv);
+  // A room alone: the scripted player with no solo rounds.
+  const bool roomOnly = roomAutoplay && autoplay == 0;
 
   engine::SetLogLevel(logLevel);
   if (!dataDir.empty()) engine::SetDataDirectory(dataDir);
@@ -205,7 +209,7 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
 
   // A race when one is asked for, and headless (nobody could work a menu there) when
   // nothing is; a window without a track opens on the main menu.
-  if (scene.empty() && autoplay == 0 && (!window || !windowedRace.track.empty())) {
+  if (scene.empty() && autoplay == 0 && !roomOnly && (!window || !windowedRace.track.empty())) {
     if (windowedRace.track.empty()) windowedRace.track = FirstTrack();
     if (!window) {
       race.track = windowedRace.track;
@@ -225,11 +229,11 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
     GameSettings::GetInstance().Options(windowedRace.graphics == "high" ? GameOptions::HighSettings()
                                                                         : GameOptions::LowSettings());
   RegisterDemoScene(engine);
-  if (scene.empty() || autoplay > 0) {
+  if (scene.empty() || autoplay > 0 || roomOnly) {
     ConfigureServer();
     InstallDesktopAdverts(engine);
     GameScenesOptions game;
-    game.autopilot = autoplay > 0;
+    game.autopilot = autoplay > 0 || roomOnly;
     if (window)
       game.customize = [windowed](engine::Scene& s, RaceScene& r, const Redirar::Track&) {
         windowed->AddRaceCamera(s, r);
@@ -255,8 +259,9 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   engine.LoadScene(scene);
 
   std::unique_ptr<Autoplay> player;
-  if (autoplay > 0) {
+  if (autoplay > 0 || roomOnly) {
     player = std::make_unique<Autoplay>(engine, autoplay, std::cout, tour);
+    if (roomAutoplay) player->AddRoom();
     player->stopAt = stopAt;
     if (window) {
       player->framesOnScreen = 12;  // a watcher sees each screen
@@ -284,6 +289,7 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   HeadlessOptions options;
   options.frameDelta = player ? engine.time().fixedDeltaTime : frameDelta;
   options.maxFrames = frames;
+  options.realTime = roomAutoplay;
   RunHeadless(engine, options);
   return autoplayStatus();
 }

@@ -10,6 +10,8 @@ namespace app {
 struct HeadlessOptions {
   float frameDelta = 1.0f / 60.0f;
   std::uint64_t maxFrames = 0;  // 0: until the scene quits
+  // Each frame as long as the wall clock says (a room's clock is the server's).
+  bool realTime = false;
 };
 
 // Returns the number of frames run.
