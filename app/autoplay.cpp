@@ -662,9 +662,18 @@ void Autoplay::NoteScreen() {
     engine::GameObject* roomSplash = engine_.ActiveScene().Find("EndMultiplayerInterface/MultiplayerSplash");
     engine::GameObject* roomLobby = engine_.ActiveScene().Find("EndMultiplayerInterface/Lobby");
     engine::GameObject* roomStart = engine_.ActiveScene().Find("EndMultiplayerInterface/Lobby/Start");
-    if (roomSplash && roomSplash->ActiveInHierarchy()) screen = "RoomResults";
-    else if (roomLobby && roomLobby->ActiveInHierarchy())
-      screen = roomStart && roomStart->ActiveInHierarchy() ? "RoomLobby" : "RoomStandings";
+    engine::GameObject* roomPoints = engine_.ActiveScene().Find("EndMultiplayerInterface/Lobby/Row0/RacePointsBox");
+    if (roomSplash && roomSplash->ActiveInHierarchy()) {
+      screen = "RoomResults";
+    } else if (roomLobby && roomLobby->ActiveInHierarchy()) {
+      // Named once it has slid in (and, at the end, shows the room's points).
+      const auto* slide = roomLobby->GetComponent<EndScreen>();
+      const bool final = !(roomStart && roomStart->ActiveInHierarchy());
+      if ((slide && slide->Progress() < 1) || (final && !(roomPoints && roomPoints->ActiveInHierarchy())))
+        screen = lastScreen_;
+      else
+        screen = final ? "RoomStandings" : "RoomLobby";
+    }
   }
   if (screen.empty() && IsTrackSceneName(scene)) {
     engine::GameObject* splash = engine_.ActiveScene().Find("EndRaceInterface/Splash");

@@ -70,11 +70,11 @@ WindowedResult RunWindowed(engine::Engine& engine, GameWindow& window, WindowedO
     SizeCanvases(engine, size);
 
     const Clock::time_point now = Clock::now();
-    const float dt = last == Clock::time_point{}
-                         ? firstDelta
-                         : std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, options.maxFrameDelta);
+    const float wall = last == Clock::time_point{} ? firstDelta : std::chrono::duration<float>(now - last).count();
+    const float dt = std::clamp(wall, 0.0f, options.maxFrameDelta);
     last = now;
-    engine.Frame(options.fixedFrameDelta > 0 ? options.fixedFrameDelta : dt);
+    if (options.fixedFrameDelta > 0) engine.Frame(options.fixedFrameDelta);
+    else engine.Frame(dt, std::max(wall, 0.0f));
     ++result.frames;
 
     // Canvases made during the frame lay out for this window too.

@@ -28,13 +28,15 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return current; }
 
-void Engine::Frame(float dt) {
+void Engine::Frame(float dt) { Frame(dt, dt); }
+
+void Engine::Frame(float dt, float realDt) {
   inFrame_ = true;
   ++time_.frameCount;
   time_.unscaledDeltaTime = dt;
   time_.deltaTime = dt * time_.timeScale;
   time_.time += time_.deltaTime;
-  time_.realtimeSinceStartup += dt;
+  time_.realtimeSinceStartup += realDt;
   beginFrame.Invoke();
   AdvanceBackgroundLoad();
 

@@ -54,6 +54,9 @@ class Engine {
   static Engine* Current();
 
   void Frame(float dt);
+  // As Frame(dt), where the wall clock moved `realDt` (a slow frame's game time is held
+  // back for the physics' sake; real time, which a room's clock follows, is not).
+  void Frame(float dt, float realDt);
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   RoutineScheduler& routines() { return routines_; }

@@ -53,7 +53,7 @@ engine::Text& StatBox(engine::Scene& scene, engine::GameObject& parent, const st
 void BuildMultiplayer(engine::Scene& scene, engine::GameObject& screen, MultiplayerScreens& made) {
   ScreenTitle(scene, screen, "Multiplayer", "Race the same track as other drivers, each in your own time");
   engine::Image& how = Panel(scene, screen, "HowItWorks", kCard, 18);
-  Place(how.gameObject(), {0, 0}, {0.5f, 1}, {0, 0}, {48, 24}, {-72, -118});
+  Place(how.gameObject(), {0, 0}, {0.5f, 1}, {0, 0}, {48, 24}, {-72, -142});
   engine::Text& steps = Label(scene, how.gameObject(), "Steps",
                               "1.  Find a room: it takes " + std::to_string(kRoomFuelCost) +
                                   " fuel, given back if you leave\n     before the room is full.\n"
@@ -62,14 +62,11 @@ void BuildMultiplayer(engine::Scene& scene, engine::GameObject& screen, Multipla
                                   "4.  When the window closes, points, coins and fuel\n     go to the fastest.",
                               19, kText, TextAnchor::UpperLeft);
   Place(steps.gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -10}, {-48, -60});
-  made.findRoom = &Button(scene, how.gameObject(), "FindRoom", "Find a room", kAccent, 26);
-  Place(made.findRoom->gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 20}, {320, 60});
-  engine::Text& fee = Label(scene, made.findRoom->gameObject(), "Fee", "", 15, {1, 1, 1, 0.85f}, TextAnchor::MiddleRight);
-  Place(fee.gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {-16, 0}, {0, 0});
-  fee.text = "⛽ " + std::to_string(kRoomFuelCost);
+  made.findRoom = &Button(scene, how.gameObject(), "FindRoom", "Find a room  ·  " + std::to_string(kRoomFuelCost) + " fuel", kAccent, 24);
+  Place(made.findRoom->gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 20}, {360, 60});
 
   engine::Image& record = Panel(scene, screen, "Record", kCard, 18);
-  Place(record.gameObject(), {0.5f, 0}, {1, 1}, {0, 0}, {24, 24}, {-72, -118});
+  Place(record.gameObject(), {0.5f, 0}, {1, 1}, {0, 0}, {24, 24}, {-72, -142});
   engine::Text& heading = Label(scene, record.gameObject(), "Title", "Your record", 22, kAccent, TextAnchor::MiddleLeft, true);
   Place(heading.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -14}, {-48, 34});
   auto& stats = record.gameObject().AddComponent<MultiplayerStatsBehaviour>();
@@ -122,6 +119,7 @@ void BuildLobby(engine::Scene& scene, engine::GameObject& screen, const TracksLi
     engine::GameObject& flag = Node(scene, row, "Flag");
     Place(flag, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {60, 0}, {36, 24});
     r.flag = &flag.AddComponent<engine::Image>();
+    r.country = &Label(scene, flag, "Code", "", 13, kBackground, TextAnchor::MiddleCenter, true);
     r.nickname = &column(row, "Nickname", "", 108, 360, TextAnchor::MiddleLeft, kText, true);
     r.raceTime = &column(row, "Time", "", 480, 180, TextAnchor::MiddleRight, kText, false);
     r.points = &column(row, "Points", "", 700, 140, TextAnchor::MiddleRight, kText, false);

@@ -1,6 +1,7 @@
 #include "multiplayer/end_multiplayer_race_interface.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "endrace/end_race_manager.h"
 #include "endrace/rolling_number.h"
@@ -60,6 +61,12 @@ void MultiplayerSplashScreen::Activate(const MultiplayerEndData& data) {
   data_ = data;
   gameObject().SetActive(true);
   if (nationalFlag) nationalFlag->sprite = data.nationalFlag;
+  if (nationalCode) {
+    // "Flags/cz" names the country's picture by its code.
+    std::string code = data.nationalFlag.substr(data.nationalFlag.find_last_of('/') + 1);
+    for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    nationalCode->text = code;
+  }
   if (coinsBalance) coinsBalance->SetImmediateNumber(data.coinsBefore);
   if (coinsAddition) coinsAddition->SetNumber(static_cast<std::int64_t>(data.coinsAfter) - data.coinsBefore, "+" + changeFormat);
   if (fuelBalance) fuelBalance->SetImmediateNumber(data.fuelBefore);

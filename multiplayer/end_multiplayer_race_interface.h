@@ -65,6 +65,7 @@ class MultiplayerSplashScreen : public engine::BaseBehaviour {
   engine::Text* worldPlayers = nullptr;
   engine::Text* nationalPlayers = nullptr;
   engine::Image* nationalFlag = nullptr;
+  engine::Text* nationalCode = nullptr;  // the country's code on the flag, for a flag picture not shipped
   std::string changeFormat = "{0}";
   std::string playersFormat = "of {0} drivers";
   engine::EventList<> OnDone;

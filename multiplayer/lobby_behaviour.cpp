@@ -1,5 +1,7 @@
 #include "multiplayer/lobby_behaviour.h"
 
+#include <cctype>
+
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
@@ -8,7 +10,8 @@
 #include "startup/nationalities.h"
 
 void LobbyPlayerRowBehaviour::Show(const LobbyPlayer& player, std::uint8_t position, const std::string& flagSprite,
-                                   bool own) {
+                                   const std::string& code, bool own) {
+  if (country) country->text = code;
   if (place) place->text = position ? std::to_string(position) : "-";
   if (points) points->text = std::to_string(player.GetPoints());
   if (nickname) nickname->text = player.nickname;
@@ -27,6 +30,7 @@ void LobbyPlayerRowBehaviour::Clear() {
   if (nickname) nickname->text = "----------";
   if (raceTime) raceTime->text = TrackTime().ToString();
   if (racePoints) racePoints->text = "";
+  if (country) country->text = "";
   if (flag) {
     flag->sprite.clear();
     flag->SetColor({0, 0, 0, 1});
@@ -98,10 +102,22 @@ std::string LobbyBehaviour::FlagOf(const LobbyPlayer& player) const {
   return nationalities ? nationalities->getFlag(player.country) : std::string();
 }
 
+std::string LobbyBehaviour::CodeOf(const LobbyPlayer& player) const {
+  if (!nationalities) return "";
+  try {
+    std::string code = nationalities->getNationality(player.country).code;
+    for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return code;
+  } catch (const UnknownNationality&) {
+    return "";
+  }
+}
+
 void LobbyBehaviour::SetPlayers(const std::vector<LobbyPlayer>& players) {
   const std::vector<LobbyPlayer> ranked = RoomTexts::Ranked(players);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i < ranked.size()) rows[i]->Show(ranked[i], ranked[i].position, FlagOf(ranked[i]), ranked[i].id == ownId);
+    if (i < ranked.size())
+      rows[i]->Show(ranked[i], ranked[i].position, FlagOf(ranked[i]), CodeOf(ranked[i]), ranked[i].id == ownId);
     else rows[i]->Clear();
   }
   Refresh();

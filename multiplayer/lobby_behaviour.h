@@ -30,10 +30,12 @@ class LobbyPlayerRowBehaviour : public engine::BaseBehaviour {
   engine::Text* nickname = nullptr;
   engine::Text* raceTime = nullptr;
   engine::Image* flag = nullptr;
+  engine::Text* country = nullptr;  // optional: the country's code on the flag, for a flag picture not shipped
   engine::GameObject* racePointsContainer = nullptr;  // optional
   engine::Image* highlight = nullptr;                 // optional: marks the player's own row
 
-  void Show(const LobbyPlayer& player, std::uint8_t place, const std::string& flagSprite, bool own);
+  void Show(const LobbyPlayer& player, std::uint8_t place, const std::string& flagSprite, const std::string& code,
+            bool own);
   void Clear();
   void ShowRacePoints(bool show);
 };
@@ -87,6 +89,7 @@ class LobbyBehaviour : public engine::BaseBehaviour {
  private:
   void ShowButtons(bool leave, bool back);
   std::string FlagOf(const LobbyPlayer& player) const;
+  std::string CodeOf(const LobbyPlayer& player) const;
 
   MultiplayerGameState* state_ = nullptr;
   std::uint8_t size_ = 0;

@@ -75,6 +75,8 @@ void MultiplayerGameState::SetTimes(std::int64_t now, const Redirar::RoomRespons
   time = static_cast<std::uint32_t>(toEnd);
   if (toStart > 0) {
     timer->StartCountdown(static_cast<std::int32_t>(toStart));
+    // The lobby shows the countdown from the first second, not from the first tick.
+    if (full) OnCountdownChange(countdown);
     return;
   }
   started = true;

@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "api/api.h"
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "multiplayer/fetch_multiplayer_times_behaviour.h"
 #include "multiplayer/room_texts.h"
 #include "race/checkpoint_controller.h"
@@ -68,6 +71,7 @@ void MultiplayerGapBehaviour::Show(int position, float seconds) {
   std::vector<LobbyPlayer> others;
   for (const LobbyPlayer& p : RoomTexts::Ranked(MultiplayerGameState::GetInstance().GetPlayers()))
     if (p.id != Me()) others.push_back(p);
+  if (frame) frame->sizeDelta.y = 84 + 28.0f * static_cast<float>(std::min(others.size(), names.size())) + 6;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const bool shown = i < others.size();
     names[i]->gameObject().SetActive(shown);

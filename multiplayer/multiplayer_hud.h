@@ -12,8 +12,9 @@
 #include "multiplayer/room_subscriptions.h"
 
 namespace engine {
+class RectTransform;
 class Text;
-}
+}  // namespace engine
 class FetchMultiplayerTimesBehaviour;
 class RaceRecords;
 
@@ -52,6 +53,7 @@ class MultiplayerGapBehaviour : public engine::BaseBehaviour {
       : downloader(downloader), records(records) {}
   std::vector<engine::Text*> names;
   std::vector<engine::Text*> gaps;
+  engine::RectTransform* frame = nullptr;  // grows with the lines shown
 
   // Split `position` (from 1) passed at `seconds`; 0 for none yet.
   void Show(int position, float seconds);

@@ -92,7 +92,7 @@ TEST_F(RoomFixture, TheCountdownOpensTheWindowAndTheWindowCloses) {
   EXPECT_EQ(room.GetCountdown(), 1);
 
   Seconds(4);
-  EXPECT_EQ(seen, (std::vector<std::string>{"countdown 1", "countdown 0", "start", "left 1", "left 0", "end"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"countdown 2", "countdown 1", "countdown 0", "start", "left 1", "left 0", "end"}));
   EXPECT_TRUE(room.IsFinished());
   EXPECT_EQ(RoomTexts::LobbyTitle(room), RoomTexts::kRaceEnded);
 

@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "fuel/fuel_state.h"
 #include "ghosts/shadow_cars_manager.h"
 #include "multiplayer/end_multiplayer_race_interface.h"
@@ -85,7 +86,7 @@ engine::Text& Right(engine::Text& t) {
 
 // The HUD's room box, under the time panels on the left.
 engine::GameObject& Overlay(engine::Scene& scene, engine::GameObject& hud, FetchMultiplayerTimesBehaviour* times) {
-  engine::GameObject& box = AddPanel(scene, &hud, "MultiplayerOverlay", {0, 1}, {20, -250}, {300, 96 + 28.0f * 7}, kPanel);
+  engine::GameObject& box = AddPanel(scene, &hud, "MultiplayerOverlay", {0, 1}, {20, -108}, {300, 96 + 28.0f * 7}, kPanel);
   engine::Text& placeCaption = Left(AddLabel(scene, box, "PlaceCaption", {0, 1}, {14, -8}, {120, 22}, 15, "PLACE"));
   placeCaption.SetColor(kMuted);
   auto& standings = box.AddComponent<MultiplayerStandingsBehaviour>();
@@ -102,6 +103,12 @@ engine::GameObject& Overlay(engine::Scene& scene, engine::GameObject& hud, Fetch
     gaps.names.push_back(&Left(AddLabel(scene, box, "Name" + std::to_string(i), {0, 1}, {14, y}, {170, 26}, 18)));
     gaps.gaps.push_back(&Right(AddLabel(scene, box, "Gap" + std::to_string(i), {1, 1}, {-14, y}, {110, 26}, 18)));
   }
+  gaps.frame = box.GetComponent<engine::RectTransform>();
+  // Made in a live scene, the parts came to life before their texts were handed over.
+  const MultiplayerGameState& room = MultiplayerGameState::GetInstance();
+  standings.Show(room.GetPlayers());
+  clock.Show(room.GetRemainingTime());
+  gaps.Show(0, 0);
   return box;
 }
 
@@ -135,7 +142,11 @@ LobbyBehaviour& Lobby(engine::Scene& scene, engine::GameObject& panel, const Nat
     r.highlight = own.GetComponent<engine::Image>();
     r.place = &Left(AddLabel(scene, row, "Place", {0, 0.5f}, {8, 0}, {40, 34}, 20));
     r.place->SetColor(kGold);
-    r.flag = AddPanel(scene, &row, "Flag", {0, 0.5f}, {52, 0}, {30, 20}, {0, 0, 0, 1}).GetComponent<engine::Image>();
+    engine::GameObject& flag = AddPanel(scene, &row, "Flag", {0, 0.5f}, {52, 0}, {30, 20}, {0, 0, 0, 1});
+    r.flag = flag.GetComponent<engine::Image>();
+    r.country = &AddLabel(scene, flag, "Code", {0.5f, 0.5f}, {0, 0}, {30, 20}, 11);
+    r.country->SetColor({0.06f, 0.08f, 0.12f, 1});
+    r.country->bold = true;
     r.nickname = &Left(AddLabel(scene, row, "Nickname", {0, 0.5f}, {90, 0}, {300, 34}, 20));
     r.nickname->bold = true;
     r.raceTime = &Right(AddLabel(scene, row, "Time", {0, 0.5f}, {430, 0}, {170, 34}, 20));
@@ -160,9 +171,9 @@ MultiplayerSplashScreen& Splash(engine::Scene& scene, engine::GameObject& canvas
   auto& s = splash.AddComponent<MultiplayerSplashScreen>();
   engine::Text& heading = AddLabel(scene, splash, "Heading", {0.5f, 1}, {0, -26}, {600, 40}, 24, "ROOM RESULTS");
   heading.SetColor(kMuted);
-  s.placementImage = AddPanel(scene, &splash, "PlacementDisc", {0.5f, 1}, {0, -150}, {170, 170}, kGold).GetComponent<engine::Image>();
-  s.placementImage->cornerRadius = 85;
-  s.placement = &AddLabel(scene, splash, "Placement", {0.5f, 1}, {0, -150}, {300, 90}, 64);
+  s.placementImage = AddPanel(scene, &splash, "PlacementDisc", {0.5f, 1}, {0, -80}, {150, 150}, kGold).GetComponent<engine::Image>();
+  s.placementImage->cornerRadius = 75;
+  s.placement = &AddLabel(scene, splash, "Placement", {0.5f, 1}, {0, -110}, {300, 90}, 56);
   s.placement->bold = true;
   s.placement->SetColor({0.06f, 0.08f, 0.12f, 1});
   auto counter = [&](const std::string& name, const std::string& caption, float x, float y,
@@ -184,12 +195,15 @@ MultiplayerSplashScreen& Splash(engine::Scene& scene, engine::GameObject& canvas
   };
   auto plain = std::make_shared<RollingSeparatedNumber>();
   auto rank = std::make_shared<RollingTrackRank>();
-  counter("Coins", "COINS", -345, -70, plain, s.coinsBalance, s.coinsAddition, nullptr);
-  counter("Fuel", "FUEL", -115, -70, plain, s.fuelBalance, s.fuelAddition, nullptr);
-  counter("World", "WORLD RANK", 115, -70, rank, s.worldPlacement, s.worldRankImprovement, &s.worldPlayers);
-  counter("National", "NATIONAL RANK", 345, -70, rank, s.nationalPlacement, s.nationalRankImprovement, &s.nationalPlayers);
-  s.nationalFlag = AddPanel(scene, splash.FindChild("National"), "Flag", {1, 1}, {-12, -12}, {30, 20}, {1, 1, 1, 1})
-                       .GetComponent<engine::Image>();
+  counter("Coins", "COINS", -345, -95, plain, s.coinsBalance, s.coinsAddition, nullptr);
+  counter("Fuel", "FUEL", -115, -95, plain, s.fuelBalance, s.fuelAddition, nullptr);
+  counter("World", "WORLD RANK", 115, -95, rank, s.worldPlacement, s.worldRankImprovement, &s.worldPlayers);
+  counter("National", "NATIONAL RANK", 345, -95, rank, s.nationalPlacement, s.nationalRankImprovement, &s.nationalPlayers);
+  engine::GameObject& flag = AddPanel(scene, splash.FindChild("National"), "Flag", {1, 1}, {-12, -12}, {30, 20}, {1, 1, 1, 1});
+  s.nationalFlag = flag.GetComponent<engine::Image>();
+  s.nationalCode = &AddLabel(scene, flag, "Code", {0.5f, 0.5f}, {0, 0}, {30, 20}, 11);
+  s.nationalCode->SetColor({0.06f, 0.08f, 0.12f, 1});
+  s.nationalCode->bold = true;
   next = &AddButton(scene, splash, "Continue", "Continue", {0.5f, 0}, {0, 50}, {260, 56});
   splash.SetActive(false);
   return s;

@@ -77,7 +77,7 @@ TEST(RoomsWindow, AWindowedAndAHeadlessPlayerRaceOneRoomAndReadTheSameStandings)
   fs::create_directories(dir);
   fs::create_directories(dir / "shots");
   ServerProcess server(REDIRAR_SERVER_BINARY, "sqlite:" + (dir / "store.db").string(), ShortTrackCatalogue(dir).string(),
-                       {"--room-size", "2", "--room-countdown", "6", "--room-length", "80",
+                       {"--room-size", "2", "--room-countdown", "6", "--room-length", "90",
                         "--game-version", REDIRAR_VERSION_TEXT});
   const std::string env =
       "ASAN_OPTIONS=detect_leaks=0 REDIRAR_GAMES_SERVICE=off REDIRAR_SERVER_URL=https://127.0.0.1 REDIRAR_SERVER_PORT=" +
@@ -93,7 +93,8 @@ TEST(RoomsWindow, AWindowedAndAHeadlessPlayerRaceOneRoomAndReadTheSameStandings)
     if (room && room->status == 200 && nlohmann::json::parse(room->body)["users"].size() == 1) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  window = Play(env, "--room --screenshots '" + (dir / "shots").string() + "'", dir, "Window");
+  // A smaller window keeps the drawing cheap on a loaded machine, so the lap fits the window.
+  window = Play(env, "--room --window-size 960 540 --screenshots '" + (dir / "shots").string() + "'", dir, "Window");
   a.join();
 
   ASSERT_EQ(ana.status, 0) << ana.out << ana.err;
