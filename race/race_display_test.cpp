@@ -3,6 +3,7 @@
 
 #include "engine/ui/graphic.h"
 #include "race/race_fixture.h"
+#include "race/room_race.h"
 
 namespace {
 
@@ -67,6 +68,34 @@ TEST(TimePanels, SplitComparisonAgainstTheStoredBest) {
     EXPECT_TRUE(split->gameObject().ActiveSelf());
     EXPECT_EQ(TimeText(split), c.text);
     EXPECT_TRUE(SameRgb(Background(split), (*f.palette).*c.colour));
+  }
+}
+
+// In a room's race the split compares with the player's own best lap in the room, and
+// turns to the record colour when it also beats the room's leader there.
+TEST(TimePanels, SplitComparisonInARoomRace) {
+  struct Case {
+    std::int64_t roomSplit, leaderSplit;  // ms; 0: none
+    std::string text;
+    engine::Color Redirar::Colors::*colour;
+  };
+  for (const Case& c : {Case{0, 0, "00:01.000", &Redirar::Colors::background},
+                        Case{750, 700, "+ 0.250", &Redirar::Colors::error},
+                        Case{1500, 1200, "- 0.500", &Redirar::Colors::worldRecord},
+                        Case{1500, 900, "- 0.500", &Redirar::Colors::success}}) {
+    Race::RoomRace& rooms = Race::Rooms();
+    rooms.trackLoaded = [] { return true; };
+    rooms.playerSplit = [c](std::size_t index) { return index == 0 ? c.roomSplit : 0; };
+    rooms.leaderSplit = [c](std::size_t index) { return index == 0 ? c.leaderSplit : 0; };
+    RaceFixture f;
+    f.records.Stats().SetGapTime(1, 5.0f);  // the solo best plays no part
+    f.RunToLightsOut();
+    f.Frames(50);
+    f.Enter(*f.splits[1]);
+    RaceTimeBehaviour* split = f.times->Panel(2);
+    EXPECT_EQ(TimeText(split), c.text) << c.roomSplit;
+    EXPECT_TRUE(SameRgb(Background(split), (*f.palette).*c.colour)) << c.roomSplit;
+    rooms = {};
   }
 }
 
