@@ -39,6 +39,22 @@ class LobbyEntry : public engine::Component {
   MultiplayerBehaviour& controller_;
 };
 
+// A room the player still holds is gone back to, at no new fee.
+class FindRoomCaption : public engine::Component {
+ public:
+  explicit FindRoomCaption(engine::Text* caption) : caption_(caption) {}
+
+ protected:
+  void OnEnable() override {
+    const MultiplayerGameState& room = MultiplayerGameState::GetInstance();
+    const bool held = room.GetRoomId() != 0 && !room.HasResults();
+    if (caption_) caption_->text = held ? "Back to your room" : "Find a room  ·  " + std::to_string(kRoomFuelCost) + " fuel";
+  }
+
+ private:
+  engine::Text* caption_;
+};
+
 engine::Text& StatBox(engine::Scene& scene, engine::GameObject& parent, const std::string& name,
                       const std::string& caption, float x, float y) {
   engine::Image& box = Panel(scene, parent, name, kCardRaised, 12);
@@ -64,6 +80,7 @@ void BuildMultiplayer(engine::Scene& scene, engine::GameObject& screen, Multipla
   Place(steps.gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -10}, {-48, -60});
   made.findRoom = &Button(scene, how.gameObject(), "FindRoom", "Find a room  ·  " + std::to_string(kRoomFuelCost) + " fuel", kAccent, 24);
   Place(made.findRoom->gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 20}, {360, 60});
+  screen.AddComponent<FindRoomCaption>(made.findRoom->gameObject().FindChild("Text")->GetComponent<engine::Text>());
 
   engine::Image& record = Panel(scene, screen, "Record", kCard, 18);
   Place(record.gameObject(), {0.5f, 0}, {1, 1}, {0, 0}, {24, 24}, {-72, -142});

@@ -191,10 +191,13 @@ void MultiplayerBehaviour::FallbackToMenu(const std::string& error) {
 }
 
 void MultiplayerBehaviour::SendRaceTime(std::int64_t milliseconds, std::vector<std::int64_t> splits, std::string ghost,
-                                        std::function<void(const TimeAnswer&)> answered) {
+                                        std::function<void(const TimeAnswer&)> answered, bool retried) {
   Redirar::Api::GetInstance().RoomRaceTime(
-      state->GetRoomId(), milliseconds, std::move(splits), std::move(ghost),
-      guard_([this, answered = std::move(answered)](const Redirar::Response& reply) {
+      state->GetRoomId(), milliseconds, splits, ghost,
+      guard_([this, milliseconds, splits, ghost, retried, answered = std::move(answered)](const Redirar::Response& reply) {
+        // A connection the server closed while the lap was driven fails without an answer;
+        // the room keeps only a player's best, so sending the same time again is harmless.
+        if (reply.code == 599 && !retried && !state->IsFinished()) return SendRaceTime(milliseconds, splits, ghost, answered, true);
         TimeAnswer answer;
         answer.code = reply.code;
         if (reply.code == 201) {

@@ -56,8 +56,9 @@ class MultiplayerBehaviour : public engine::BaseBehaviour {
   void BackToMenu();
   void CloseRoom();
   // Sends the player's time (ms), its splits and its ghost (Base64 ghost file).
+  // A send that got no answer at all is tried once more.
   void SendRaceTime(std::int64_t milliseconds, std::vector<std::int64_t> splits, std::string ghost,
-                    std::function<void(const TimeAnswer&)> answered);
+                    std::function<void(const TimeAnswer&)> answered, bool retried = false);
 
   std::uint32_t RoomId() const { return roomId; }
   FetchMultiplayerTimesBehaviour& Downloader() { return *downloader; }
