@@ -106,9 +106,12 @@ Autoplay::Autoplay(engine::Engine& engine, int rounds, std::ostream& out, bool t
   AddShopping();
   if (tour) AddTour();
   for (int r = 0; r < rounds; ++r) AddRound(r);
-  if (rounds > 0) AddUnlockRaceAndBoard();
-  AddAdvertRewards();
-  AddCustomization();
+  // A run for a room alone has no rounds, and its room is what it is for.
+  if (rounds > 0) {
+    AddUnlockRaceAndBoard();
+    AddAdvertRewards();
+    AddCustomization();
+  }
   AddStep(WaitForScreen("MainMenu"));
 }
 

@@ -7,6 +7,7 @@
 #include "endrace/end_race_manager.h"
 #include "endrace/rolling_number.h"
 #include "engine/game_object.h"
+#include "engine/state_machine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -21,6 +22,8 @@
 #include "multiplayer/multiplayer_hud.h"
 #include "multiplayer/room_end_adapters.h"
 #include "progress/game_settings.h"
+#include "race/menu_screen_frame.h"
+#include "race/pause_menu_behaviour.h"
 #include "race/race_hud.h"
 #include "race/race_interface_behaviour.h"
 #include "race/race_state_machine_behaviour.h"
@@ -73,6 +76,22 @@ class RoomShadows : public engine::BaseBehaviour {
  private:
   ShadowCarsManager* shadows_;
   RoomSubscriptions subscriptions_;
+};
+
+// The pause menu's lobby page: the room's standings while the game is paused.
+class PauseRoomLobbyPage : public engine::Component {
+ public:
+  PauseRoomLobbyPage(Race::MenuScreenFrame* frame, engine::GameObject* page) : frame_(frame), page_(page) {}
+
+ protected:
+  void OnLateFrame() override {
+    const bool wanted = frame_ && frame_->content == "Lobby" && frame_->gameObject().ActiveInHierarchy();
+    if (page_->ActiveSelf() != wanted) page_->SetActive(wanted);
+  }
+
+ private:
+  Race::MenuScreenFrame* frame_;
+  engine::GameObject* page_;
 };
 
 engine::Text& Left(engine::Text& t) {
@@ -267,5 +286,19 @@ void AddRoomRace(engine::Scene& scene, RaceScene& race, EndOfRace& end) {
   lobby.backButton->onClickAdded.Subscribe([u] { u->BackToMenu(); });
   lobby.startButton->onClickAdded.Subscribe([&lobby] { lobby.OnClickStart(); });
   next->onClickAdded.Subscribe([&splash] { splash.TriggerDone(); });
+
+  // The pause menu's leaderboard button leads to the room's lobby in a room's race.
+  if (race.pauseMenu && race.pauseMenu->canvas && race.pauseMenu->menuScreen && race.raceStateMachine) {
+    engine::GameObject& pauseCanvas = race.pauseMenu->canvas->gameObject();
+    engine::GameObject& page = AddPanel(scene, &pauseCanvas, "RoomLobbyPage", {0.5f, 0.5f}, {0, 0}, {1000, 640}, kPanel);
+    LobbyBehaviour& paused = Lobby(scene, page, nations);
+    if (auto* caption = paused.backButton->gameObject().FindChild("Label")) caption->GetComponent<engine::Text>()->text = "Back";
+    paused.startButton->gameObject().SetActive(false);
+    paused.startButton = nullptr;
+    engine::StateMachine* machine = &race.raceStateMachine->Machine();
+    paused.backButton->onClickAdded.Subscribe([machine] { machine->SetTrigger("Back"); });
+    page.SetActive(false);
+    pauseCanvas.AddComponent<PauseRoomLobbyPage>(race.pauseMenu->menuScreen->GetComponent<Race::MenuScreenFrame>(), &page);
+  }
   next->gameObject().AddComponent<Race::ButtonKeyBinding>(std::vector<engine::Key>{engine::Key::Return, engine::Key::Space});
 }
