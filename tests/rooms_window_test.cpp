@@ -77,7 +77,7 @@ TEST(RoomsWindow, AWindowedAndAHeadlessPlayerRaceOneRoomAndReadTheSameStandings)
   fs::create_directories(dir);
   fs::create_directories(dir / "shots");
   ServerProcess server(REDIRAR_SERVER_BINARY, "sqlite:" + (dir / "store.db").string(), ShortTrackCatalogue(dir).string(),
-                       {"--room-size", "2", "--room-countdown", "6", "--room-length", "90",
+                       {"--room-size", "2", "--room-countdown", "6", "--room-length", "120",
                         "--game-version", REDIRAR_VERSION_TEXT});
   const std::string env =
       "ASAN_OPTIONS=detect_leaks=0 REDIRAR_GAMES_SERVICE=off REDIRAR_SERVER_URL=https://127.0.0.1 REDIRAR_SERVER_PORT=" +
