@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "api/test_support.h"
 #include "api/api.h"
 #include "api/date_time.h"
 #include "api/intro_records.h"
@@ -104,19 +105,10 @@ class CustomizationScreen : public ::testing::Test {
   }
 
   Response Ask(const std::function<void(Api::Callback)>& send) {
-    std::optional<Response> reply;
-    send([&](const Response& r) { reply = r; });
-    RunUntil([&] { return reply.has_value(); });
-    return reply.value_or(Response{});
+    return Redirar::Testing::AskWhileRunning([this] { Frames(1); }, send);
   }
   bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      Frames(1);
-      if (Api::GetInstance().InFlight() > 0) Api::GetInstance().Wait(std::chrono::milliseconds(20));
-    }
-    return done();
+    return Redirar::Testing::RunFramesUntil([this] { Frames(1); }, done, seconds);
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine.Frame(1.0f / 60);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "api/test_support.h"
 #include "api/api.h"
 #include "api/date_time.h"
 #include "api/intro_records.h"
@@ -137,19 +138,10 @@ struct FuelOnServer : ::testing::Test {
   int ServerTank() { return Intro(user).fuel_amount; }
 
   bool RunUntil(const std::function<bool()>& done, double seconds = 30) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      engine.Frame(0.02f);
-      if (Api::GetInstance().InFlight() > 0) Api::GetInstance().Wait(std::chrono::milliseconds(20));
-    }
-    return done();
+    return Redirar::Testing::RunFramesUntil([this] { engine.Frame(0.02f); }, done, seconds);
   }
   Response Ask(const std::function<void(Api::Callback)>& send) {
-    std::optional<Response> reply;
-    send([&](const Response& r) { reply = r; });
-    RunUntil([&] { return reply.has_value(); });
-    return reply.value_or(Response{});
+    return Redirar::Testing::AskWhileRunning([this] { engine.Frame(0.02f); }, send);
   }
   void InitializeFuel() {
     bool done = false;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "api/test_support.h"
 #include "api/api.h"
 #include "api/date_time.h"
 #include "api/player_records.h"
@@ -97,13 +98,7 @@ class LeaderboardScreenOnServer : public ::testing::Test {
   }
   // Generous: a loaded machine runs the server's sanitized build slowly.
   bool RunUntil(const std::function<bool()>& done, double seconds = 90) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      Frames(1);
-      if (Api::GetInstance().InFlight() > 0) Api::GetInstance().Wait(std::chrono::milliseconds(5));
-    }
-    return done();
+    return Redirar::Testing::RunFramesUntil([this] { Frames(1); }, done, seconds);
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine.Frame(1.0f / 30);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <regex>
 
+#include "api/test_support.h"
 #include "api/api.h"
 #include "api/date_time.h"
 #include "api/fuel_records.h"
@@ -143,19 +144,10 @@ class AdvertRewards : public ::testing::Test {
     FuelState::GetInstance()->AddAmount(static_cast<std::int8_t>(-units));
   }
   Response Ask(const std::function<void(Api::Callback)>& send) {
-    std::optional<Response> reply;
-    send([&](const Response& r) { reply = r; });
-    RunUntil([&] { return reply.has_value(); });
-    return reply.value_or(Response{});
+    return Redirar::Testing::AskWhileRunning([this] { Frames(1); }, send);
   }
   bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      Frames(1);
-      if (Api::GetInstance().InFlight() > 0) Api::GetInstance().Wait(std::chrono::milliseconds(5));
-    }
-    return done();
+    return Redirar::Testing::RunFramesUntil([this] { Frames(1); }, done, seconds);
   }
   // Frames of the game's real time: the advert's length and the timers pass in them.
   void Frames(int n) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "api/test_support.h"
 #include "api/date_time.h"
 #include "api/player_records.h"
 #include "engine/device.h"
@@ -102,13 +103,7 @@ struct Launch {
   ~Launch() { engine::SetDataDirectory({}); }
 
   bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      engine.Frame(0.02f);
-      if (Api::GetInstance().InFlight() > 0) Api::GetInstance().Wait(std::chrono::milliseconds(20));
-    }
-    return done();
+    return Redirar::Testing::RunFramesUntil([this] { engine.Frame(0.02f); }, done, seconds);
   }
   bool Reaches(Stage stage) {
     return RunUntil([&] { return intro && intro->stage() == stage; });
