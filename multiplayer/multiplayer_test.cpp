@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "multiplayer/room_test_records.h"
 #include "multiplayer/multiplayer_game_state.h"
 #include "multiplayer/room_texts.h"
 #include "multiplayer/seconds_countdown_behaviour.h"
@@ -13,26 +14,7 @@
 namespace {
 
 Redirar::RoomResponseData Room(std::int64_t now, std::int64_t start, std::int64_t end) {
-  Redirar::RoomResponseData r;
-  r.id = 7;
-  r.max_players = 2;
-  r.length = 300;
-  r.now = now;
-  r.race_start_time = start;
-  r.race_end_time = end;
-  return r;
-}
-
-std::vector<LobbyPlayer> Players(std::initializer_list<std::uint32_t> ids) {
-  std::vector<LobbyPlayer> list;
-  for (auto id : ids) {
-    LobbyPlayer p;
-    p.id = id;
-    p.nickname = "p" + std::to_string(id);
-    p.points = 10;
-    list.push_back(p);
-  }
-  return list;
+  return RoomRecord(now, start, end, 2);
 }
 
 struct RoomFixture : ::testing::Test {

@@ -9,6 +9,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "multiplayer/room_test_records.h"
 #include "multiplayer/end_multiplayer_race_interface.h"
 #include "multiplayer/lobby_behaviour.h"
 #include "multiplayer/multiplayer_game_state.h"
@@ -18,26 +19,7 @@
 namespace {
 
 Redirar::RoomResponseData Record(std::int64_t now, std::int64_t start, std::int64_t end) {
-  Redirar::RoomResponseData r;
-  r.id = 7;
-  r.max_players = 3;
-  r.length = 300;
-  r.now = now;
-  r.race_start_time = start;
-  r.race_end_time = end;
-  return r;
-}
-
-std::vector<LobbyPlayer> Players(std::initializer_list<std::uint32_t> ids) {
-  std::vector<LobbyPlayer> list;
-  for (auto id : ids) {
-    LobbyPlayer p;
-    p.id = id;
-    p.nickname = "p" + std::to_string(id);
-    p.points = 10;
-    list.push_back(p);
-  }
-  return list;
+  return RoomRecord(now, start, end, 3);
 }
 
 struct LobbyFixture : ::testing::Test {

@@ -14,36 +14,16 @@
 #include <thread>
 
 #include "testing/server_process.h"
+#include "room_players.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Redirar::Server::Testing::Secrets;
 using Redirar::Server::Testing::ServerProcess;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct PlayerRun {
-  int status = -1;
-  std::string out, err;
-};
-
-// The server's track list cut down to its shortest track, so a lap fits a short window.
-fs::path ShortTrackCatalogue(const fs::path& dir) {
-  const fs::path content = dir / "content";
-  fs::create_directories(content / "catalogue");
-  for (const auto& file : fs::directory_iterator(fs::path(REDIRAR_CONTENT_DIR) / "catalogue"))
-    fs::copy_file(file.path(), content / "catalogue" / file.path().filename());
-  nlohmann::json tracks = nlohmann::json::parse(ReadAll(fs::path(REDIRAR_CONTENT_DIR) / "catalogue" / "tracks.json"));
-  for (auto& t : tracks["tracks"]) t["enabled"] = t["id"] == 1;
-  std::ofstream(content / "catalogue" / "tracks.json") << tracks.dump(2);
-  return content;
-}
+using room_players::PlayerRun;
+using room_players::ReadAll;
+using room_players::ShortTrackCatalogue;
 
 class Players {
  public:
@@ -54,15 +34,9 @@ class Players {
   }
   PlayerRun Play(const std::string& name, const std::string& args) const {
     const fs::path out = dir_ / (name + ".out"), err = dir_ / (name + ".err");
-    const std::string command = env_ + "'" + REDIRAR_GAME_BINARY + "' room --autopilot --nickname " + name +
-                                " --data-dir '" + (dir_ / name).string() + "' --timeout 300 " + args + " > '" +
-                                out.string() + "' 2> '" + err.string() + "'";
-    PlayerRun run;
-    const int status = std::system(command.c_str());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadAll(out);
-    run.err = ReadAll(err);
-    return run;
+    return room_players::RunPlayer(env_ + "'" + REDIRAR_GAME_BINARY + "' room --autopilot --nickname " + name +
+                                       " --data-dir '" + (dir_ / name).string() + "' --timeout 300 " + args,
+                                   out, err);
   }
 
  private:

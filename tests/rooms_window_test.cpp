@@ -14,47 +14,21 @@
 #include <thread>
 
 #include "testing/server_process.h"
+#include "room_players.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Redirar::Server::Testing::Secrets;
 using Redirar::Server::Testing::ServerProcess;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The server's track list cut down to its shortest track, so a lap fits a short window.
-fs::path ShortTrackCatalogue(const fs::path& dir) {
-  const fs::path content = dir / "content";
-  fs::create_directories(content / "catalogue");
-  for (const auto& file : fs::directory_iterator(fs::path(REDIRAR_CONTENT_DIR) / "catalogue"))
-    fs::copy_file(file.path(), content / "catalogue" / file.path().filename());
-  nlohmann::json tracks = nlohmann::json::parse(ReadAll(fs::path(REDIRAR_CONTENT_DIR) / "catalogue" / "tracks.json"));
-  for (auto& t : tracks["tracks"]) t["enabled"] = t["id"] == 1;
-  std::ofstream(content / "catalogue" / "tracks.json") << tracks.dump(2);
-  return content;
-}
-
-struct PlayerRun {
-  int status = -1;
-  std::string out, err;
-};
+using room_players::PlayerRun;
+using room_players::ReadAll;
+using room_players::ShortTrackCatalogue;
 
 PlayerRun Play(const std::string& env, const std::string& args, const fs::path& dir, const std::string& name) {
   const fs::path out = dir / (name + ".out"), err = dir / (name + ".err");
-  const std::string command = env + "'" + REDIRAR_GAME_BINARY + "' " + args + " --data-dir '" + (dir / name).string() +
-                              "' > '" + out.string() + "' 2> '" + err.string() + "'";
-  PlayerRun run;
-  const int status = std::system(command.c_str());
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadAll(out);
-  run.err = ReadAll(err);
-  return run;
+  return room_players::RunPlayer(env + "'" + REDIRAR_GAME_BINARY + "' " + args + " --data-dir '" + (dir / name).string() + "'",
+                                 out, err);
 }
 
 // The standings block without the marker of the reader's own row.
