@@ -50,7 +50,7 @@ void AchievementToastBehaviour::OnDestroy() {
   if (!showing_.name.empty() && shownFor_ < duration / 2) AchievementToasts::Queue().push_front(showing_);
 }
 
-AchievementToastBehaviour& BuildAchievementToast(engine::Scene& scene) {
+AchievementToastBehaviour& BuildAchievementToast(engine::Scene& scene, float top) {
   engine::GameObject& root = scene.CreateObject("AchievementToast");
   auto& canvas = root.AddComponent<engine::Canvas>();
   canvas.scaler.enabled = true;
@@ -63,7 +63,7 @@ AchievementToastBehaviour& BuildAchievementToast(engine::Scene& scene) {
 
   engine::Image& panel = Panel(scene, root, "Toast", {0.1f, 0.13f, 0.2f, 0.96f}, 14);
   panel.raycastTarget = false;
-  Place(panel.gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -18}, {460, 78});
+  Place(panel.gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -top}, {460, 78});
   auto& group = panel.gameObject().AddComponent<engine::CanvasGroup>();
   group.interactable = false;
   group.blocksRaycasts = false;

@@ -56,7 +56,8 @@ class AchievementToastBehaviour : public engine::BaseBehaviour {
   float shownFor_ = 0;
 };
 
-// The toast on a canvas of its own above everything in `scene`.
-AchievementToastBehaviour& BuildAchievementToast(engine::Scene& scene);
+// The toast on a canvas of its own above everything in `scene`, `top` reference pixels
+// below the top edge (below a screen's header, where the header holds buttons).
+AchievementToastBehaviour& BuildAchievementToast(engine::Scene& scene, float top = 18);
 
 }  // namespace Redirar

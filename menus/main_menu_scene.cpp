@@ -62,6 +62,9 @@ using engine::TextAnchor;
 
 namespace {
 
+// The header's height in reference pixels; toasts sit below it.
+constexpr float kHeaderHeight = 150;
+
 std::shared_ptr<const engine::StateMachineAsset> MenuAsset() {
   static const bool registered = [] {
     RegisterMenuStates(engine::StateObjectRegistry::Default());
@@ -242,9 +245,9 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   engine::Image& background = Panel(scene, root, "Background", kBackground, 0);
   (void)background;
   engine::GameObject& header = scene.CreateObject("Header", &root);
-  Place(header, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 150});
+  Place(header, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kHeaderHeight});
   engine::GameObject& content = scene.CreateObject("Content", &root);
-  Place(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, -150}, {0, 494});
+  Place(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, -kHeaderHeight}, {0, 494});
   engine::GameObject& footer = scene.CreateObject("Footer", &root);
   Place(footer, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 76});
 
@@ -535,7 +538,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   queue.dailyBonusReady = [bonus = coinShop.dailyBonus] { return bonus->IsReady(); };
   queue.showDailyBonus = [bonus = coinShop.dailyBonus] { bonus->ShowPopup(); };
   RateOurGamePopupBehaviour& rating = BuildRateOurGamePopup(scene, popupCanvas.gameObject());
-  BuildAchievementToast(scene);
+  BuildAchievementToast(scene, kHeaderHeight + 14);
   rating.storePage = options.storePage;
   popupCanvas.gameObject().AddComponent<RateOurGameBehaviour>(
       &rating, std::make_shared<Kestrix::Saves::PlayerPreferences>(), [&scene]() -> std::optional<std::uint64_t> {
