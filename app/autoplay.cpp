@@ -283,18 +283,27 @@ void Autoplay::AddAdvertRewards() {
     return fuel ? static_cast<int>(fuel->GetAmount()) : -1;
   };
   auto before = std::make_shared<int>(0);
-  AddStep({"watch an advert for fuel", [tank, before](Autoplay& a) {
+  // A server with no house promotion has no advert to offer: the screen says so, and a
+  // player reads it and goes without.
+  auto noAdvert = std::make_shared<bool>(false);
+  AddStep({"watch an advert for fuel", [tank, before, noAdvert](Autoplay& a) {
              if (!a.OpenPopup("RefuelScreen")) return Outcome::Wait();
              const Kestrix::FuelState* fuel = Kestrix::FuelState::GetInstance();
              if (fuel && !fuel->HasFreeCapacity(fuel->GetRewardedFuelAmount()))
                return Outcome::Fail("the tank is too full for an advert's fuel");
              engine::Button* watch = a.FindButtonIn("RefuelScreen", "WatchAdvert");
-             if (!watch) return Outcome::Wait();
+             if (!watch) {
+               if (a.CaptionOf("WatchAdvert").find("No advert right now") == std::string::npos) return Outcome::Wait();
+               a.Out() << "refuel: no advert right now\n";
+               *noAdvert = true;
+               return Outcome::Done();
+             }
              *before = tank();
              return a.Press(*watch) ? Outcome::Done() : Outcome::Fail("\"Watch an advert\" did not respond");
            },
            60});
-  AddStep({"the advert pays out in fuel", [tank, before](Autoplay& a) {
+  AddStep({"the advert pays out in fuel", [tank, before, noAdvert](Autoplay& a) {
+             if (*noAdvert) return Outcome::Done();
              if (a.OpenPopup("RewardedVideo") || tank() <= *before) return Outcome::Wait();
              a.Out() << "refuel: tank " << *before << " -> " << tank() << " by an advert\n";
              return Outcome::Done();
@@ -327,15 +336,20 @@ void Autoplay::AddAdvertRewards() {
            }});
   // Free coins from the header, for another advert watched to the end.
   auto coins = std::make_shared<std::uint32_t>(0);
-  AddStep({"claim free coins", [coins](Autoplay& a) {
+  AddStep({"claim free coins", [coins, noAdvert](Autoplay& a) {
              if (a.MenuScreen() != "MainMenu") return Outcome::Wait();
+             if (*noAdvert) {
+               a.Out() << "free coins: no advert right now\n";
+               return Outcome::Done();
+             }
              engine::Button* claim = a.FindButton("ClaimFreeCoins");
              if (!claim) return Outcome::Wait();
              *coins = GameSettings::GetInstance().Profile().currency;
              return a.Press(*claim) ? Outcome::Done() : Outcome::Fail("\"Free coins\" did not respond");
            },
            60});
-  AddStep({"the free coins are credited", [coins](Autoplay& a) {
+  AddStep({"the free coins are credited", [coins, noAdvert](Autoplay& a) {
+             if (*noAdvert) return Outcome::Done();
              engine::GameObject* timer = a.Engine().ActiveScene().Find("MainMenuCanvas/Header/FreeCoinsSlot/FreeCoins");
              timer = timer ? timer->FindChild("FreeCoinsTimer") : nullptr;
              const std::uint32_t now = GameSettings::GetInstance().Profile().currency;
@@ -576,6 +590,13 @@ std::string Autoplay::Caption(const engine::Button& button) {
   for (const engine::Text* t : button.gameObject().GetComponentsInChildren<engine::Text>())
     if (!t->text.empty()) caption += (caption.empty() ? "" : " ") + t->text;
   return caption;
+}
+
+std::string Autoplay::CaptionOf(const std::string& name) const {
+  for (engine::Scene* scene : {&engine_.ProcessScene(), &engine_.ActiveScene()})
+    for (engine::Button* b : scene->FindComponents<engine::Button>())
+      if (b->gameObject().Name() == name && b->gameObject().ActiveInHierarchy()) return Caption(*b);
+  return "";
 }
 
 std::vector<engine::Button*> Autoplay::PressableButtons() const {

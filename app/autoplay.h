@@ -91,6 +91,8 @@ class Autoplay {
   std::vector<engine::Button*> PressableButtons() const;
   // The same, only among the descendants of the object named `ancestor`.
   engine::Button* FindButtonIn(const std::string& ancestor, const std::string& nameOrText) const;
+  // The caption of the shown button called `name`, pressable or not ("" when none).
+  std::string CaptionOf(const std::string& name) const;
   // The open popup panel of that name, or nullptr.
   engine::GameObject* OpenPopup(const std::string& name) const;
   // Presses it as a tap does; false when it does not respond.
