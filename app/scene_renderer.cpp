@@ -431,12 +431,12 @@ void BuildScenery(const Redirar::Track& track, std::vector<Prop>& props, std::ve
         for (int step = 0; step < 4; ++step) {
           const float back = static_cast<float>(step) * 1.6f;
           Prop& tier = box(foot + q.right * (side * back) + Vector3{0, 0.8f + static_cast<float>(step) * 0.8f, 0}, along,
-                           {12, 0.8f + static_cast<float>(step) * 0.8f, 0.8f}, {0.55f, 0.56f, 0.6f, 1});
+                           {0.8f, 0.8f + static_cast<float>(step) * 0.8f, 12}, {0.55f, 0.56f, 0.6f, 1});
           tier.chequer = 0.45f;
           tier.color = {0.85f, 0.25f, 0.2f, 1};
           tier.color2 = {0.2f, 0.35f, 0.8f, 1};
         }
-        box(foot + q.right * (side * 7.0f) + Vector3{0, 5.2f, 0}, along, {12.5f, 0.15f, 4}, {0.9f, 0.9f, 0.92f, 1});
+        box(foot + q.right * (side * 7.0f) + Vector3{0, 5.2f, 0}, along, {4, 0.15f, 12.5f}, {0.9f, 0.9f, 0.92f, 1});
       }
     }
     if (q.distance >= nextBoard) {
