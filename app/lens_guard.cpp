@@ -6,10 +6,15 @@
 #include "app/end_race_camera.h"
 #include "app/gantry.h"
 #include "app/interpolated_pose.h"
+#include "app/scene_renderer.h"
 #include "engine/game_object.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene.h"
 #include "engine/vehicle/car_dynamics.h"
+#include "options/option_values.h"
+#include "progress/game_settings.h"
+#include "scenes/track.h"
+#include "scenes/track_markers.h"
 
 namespace app {
 
@@ -35,9 +40,37 @@ std::vector<OrientedBox> OtherCarBoxes(const engine::Scene& scene, const engine:
   return boxes;
 }
 
+void LensGuard::AddTrackside(const engine::Scene& scene, Vector3 pivot, float reach, std::vector<OrientedBox>& boxes) {
+  const auto* layout = scene.FindComponent<Redirar::TrackLayout>();
+  const std::shared_ptr<const Redirar::Track> track = layout ? layout->track : nullptr;
+  if (track != track_) {
+    track_ = track;
+    trackside_.clear();
+    widest_ = 0;
+    if (track)
+      for (const TracksideBox& part : TracksideScenery(*track)) {
+        trackside_.push_back({part.box, part.box.halfExtents.Magnitude(), part.detail});
+        widest_ = std::max(widest_, trackside_.back().radius);
+      }
+    std::sort(trackside_.begin(), trackside_.end(),
+              [](const Trackside& a, const Trackside& b) { return a.box.center.x < b.box.center.x; });
+  }
+  // What the renderer leaves out at a low details option is not in the way either.
+  const bool detailed = GameSettings::GetInstance().Options().details >= LevelOfDetails::High;
+  const float far = reach + widest_;
+  auto from = std::lower_bound(trackside_.begin(), trackside_.end(), pivot.x - far,
+                               [](const Trackside& t, float x) { return t.box.center.x < x; });
+  for (auto it = from; it != trackside_.end() && it->box.center.x <= pivot.x + far; ++it) {
+    if (it->detail && !detailed) continue;
+    const float near = reach + it->radius;
+    if ((it->box.center - pivot).SqrMagnitude() <= near * near) boxes.push_back(it->box);
+  }
+}
+
 Vector3 LensGuard::Keep(const engine::Scene& scene, Vector3 pivot, Vector3 wanted, float dt,
                         const engine::GameObject* followed) {
-  const std::vector<OrientedBox> scenery = SceneryBoxes(scene);
+  std::vector<OrientedBox> scenery = SceneryBoxes(scene);
+  AddTrackside(scene, pivot, (wanted - pivot).Magnitude() + clearance + margin, scenery);
   Vector3 position = wanted;
   // Overhead: a banner or a lamp above the lens, or about to be, pushes it down.
   for (const OrientedBox& box : scenery) {

@@ -317,6 +317,8 @@ struct Prop {
   bool detail = false;  // drawn only with the details option at high
   bool lamp = false;    // a floodlight head: lit at night
   bool baked = false;   // drawn as part of the scenery mesh
+  TracksideBox::Kind kind = TracksideBox::Kind::Tree;
+  engine::OrientedBox bounds;  // the box `model` draws
 };
 
 // The unit cube's faces through `model`, appended to a mesh.
@@ -384,9 +386,13 @@ void BuildScenery(const Redirar::Track& track, std::vector<Prop>& props, std::ve
   const auto& points = track.line.Points();
   if (points.size() < 2) return;
   const bool night = track.definition.night;
+  using Kind = TracksideBox::Kind;
+  Kind kind = Kind::Tree;  // what the next boxes are part of
   auto box = [&](Vector3 at, Quaternion r, Vector3 half, Color c, int surface = 0) -> Prop& {
     Prop p;
     p.model = ModelMatrix(at, r, half);
+    p.kind = kind;
+    p.bounds = {at, half, r};
     p.color = c;
     p.at = at;
     p.surface = surface;
@@ -402,6 +408,7 @@ void BuildScenery(const Redirar::Track& track, std::vector<Prop>& props, std::ve
     const float ground = track.landHeight;
     if (q.distance >= nextTree) {
       nextTree = q.distance + 14;
+      kind = Kind::Tree;
       for (float side : {-1.0f, 1.0f}) {
         const float r = Random(++n), r2 = Random(++n);
         const float edge = q.halfWidth + (side < 0 ? sides.left : sides.right);
@@ -427,6 +434,7 @@ void BuildScenery(const Redirar::Track& track, std::vector<Prop>& props, std::ve
       const float edge = q.halfWidth + (side < 0 ? sides.left : sides.right);
       const Vector3 at = q.position + q.right * (side * (edge + 9));
       if (ClearOfTrack(track, at, 5)) {
+        kind = Kind::Stand;
         const Vector3 foot{at.x, ground, at.z};
         for (int step = 0; step < 4; ++step) {
           const float back = static_cast<float>(step) * 1.6f;
@@ -436,6 +444,7 @@ void BuildScenery(const Redirar::Track& track, std::vector<Prop>& props, std::ve
           tier.color = {0.85f, 0.25f, 0.2f, 1};
           tier.color2 = {0.2f, 0.35f, 0.8f, 1};
         }
+        kind = Kind::Roof;
         box(foot + q.right * (side * 7.0f) + Vector3{0, 5.2f, 0}, along, {4, 0.15f, 12.5f}, {0.9f, 0.9f, 0.92f, 1});
       }
     }
@@ -446,6 +455,7 @@ void BuildScenery(const Redirar::Track& track, std::vector<Prop>& props, std::ve
       const float edge = q.halfWidth + (side < 0 ? sides.left : sides.right);
       const Vector3 at = q.position + q.right * (side * (edge + 3.2f));
       if (ClearOfTrack(track, at, -1.0f)) {
+        kind = Kind::Board;
         Prop& board = box(Vector3{at.x, ground + 1.4f, at.z}, along, {4, 0.8f, 0.08f}, {0.95f, 0.55f, 0.05f, 1});
         board.chequer = 1.6f;
         board.color2 = {0.1f, 0.15f, 0.45f, 1};
@@ -454,6 +464,7 @@ void BuildScenery(const Redirar::Track& track, std::vector<Prop>& props, std::ve
     }
     if (night && q.distance >= nextMast) {
       nextMast = q.distance + 35;
+      kind = Kind::Mast;
       const float side = (n++ % 2) ? 1.0f : -1.0f;
       const float edge = q.halfWidth + (side < 0 ? sides.left : sides.right);
       const Vector3 at = q.position + q.right * (side * (edge + 3.5f));
@@ -468,6 +479,16 @@ void BuildScenery(const Redirar::Track& track, std::vector<Prop>& props, std::ve
 }
 
 }  // namespace
+
+std::vector<TracksideBox> TracksideScenery(const Redirar::Track& track) {
+  std::vector<Prop> props;
+  std::vector<Vector3> lampHeads;
+  BuildScenery(track, props, lampHeads);
+  std::vector<TracksideBox> boxes;
+  boxes.reserve(props.size());
+  for (const Prop& p : props) boxes.push_back({p.kind, p.bounds, p.detail});
+  return boxes;
+}
 
 int SurfaceOf(const std::string& material) {
   if (material == "Asphalt") return 1;

@@ -26,6 +26,7 @@
 
 #include "app/render_math.h"
 #include "engine/math.h"
+#include "engine/physics/collider.h"
 
 struct ImDrawList;
 
@@ -41,6 +42,19 @@ struct SkinMaterial;
 }
 
 namespace app {
+
+// One box of the solid scenery the renderer stands beside the circuit, and what it is part of.
+struct TracksideBox {
+  enum class Kind { Tree, Stand, Roof, Board, Mast };
+  Kind kind = Kind::Tree;
+  engine::OrientedBox box;
+  bool detail = false;  // drawn only with the details option at high
+};
+// Every box of the trees, grandstands (their tiers of seats, where the crowd sits, and
+// their roofs), promotion boards and night floodlight masts beside `track`, as the
+// renderer draws them. The race camera keeps its lens clear of them and the spectators'
+// flashes go off in the stands, so all three read this one description.
+std::vector<TracksideBox> TracksideScenery(const Redirar::Track& track);
 
 // The colour a surface or barrier material is drawn in.
 engine::Color MaterialColor(const std::string& material);

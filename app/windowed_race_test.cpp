@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/lens_guard.h"
+#include "app/scene_renderer.h"
 #include "car/car_camera_controller.h"
 #include "car/car_cameras.h"
 #include "ghosts/shadow_car.h"
@@ -31,6 +32,7 @@
 #include "ghosts/ghosts_popup.h"
 #include "ghosts/shadows_visibility.h"
 #include "ghosts/stop_ai.h"
+#include "options/option_values.h"
 #include "progress/game_settings.h"
 #include "race/checkpoint_controller.h"
 #include "saves/object_store.h"
@@ -247,21 +249,63 @@ float DistanceToBox(engine::Vector3 p, const engine::OrientedBox& box) {
   return out.Magnitude();
 }
 
+// The solid scenery of a track scene as the renderer draws it: the gates and lamp
+// housings, and the trees, stands, boards and masts beside the road (at the default
+// details option, high, all of them), kept by the x of their centres to find the few near a point.
+class DrawnScenery {
+ public:
+  DrawnScenery(const engine::Scene& scene, const Redirar::Track& track) : gantries_(SceneryBoxes(scene)) {
+    for (const TracksideBox& part : TracksideScenery(track)) {
+      trackside_.push_back(part.box);
+      widest_ = std::max(widest_, part.box.halfExtents.Magnitude());
+    }
+    std::sort(trackside_.begin(), trackside_.end(),
+              [](const engine::OrientedBox& a, const engine::OrientedBox& b) { return a.center.x < b.center.x; });
+  }
+  bool HasTrackside() const { return !trackside_.empty(); }
+  // How far the nearest box is from `p`; 0 inside one.
+  float Nearest(engine::Vector3 p) const {
+    float nearest = 1e9f;
+    for (const auto& box : gantries_) nearest = std::min(nearest, DistanceToBox(p, box));
+    auto from = std::lower_bound(trackside_.begin(), trackside_.end(), p.x - widest_ - 5,
+                                 [](const engine::OrientedBox& b, float x) { return b.center.x < x; });
+    for (auto it = from; it != trackside_.end() && it->center.x <= p.x + widest_ + 5; ++it)
+      nearest = std::min(nearest, DistanceToBox(p, *it));
+    return nearest;
+  }
+
+ private:
+  std::vector<engine::OrientedBox> gantries_, trackside_;
+  float widest_ = 0;
+};
+
 // A lap of every shipped track, the view stepping through every camera mode every two
-// seconds: no gantry, lamp, barrier, bank of ground or other car ever stands on the lens
-// or between it and the car, and no shadow car is drawn round the lens.
+// seconds, and the player's mouse sweeping the orbit view round the car, up and down and
+// out: no gantry, lamp, tree, stand, promotion board, floodlight mast, barrier, bank of
+// ground or other car ever stands on the lens or between it and the car, and no shadow
+// car is drawn round the lens.
 TEST(WindowedRaceCamera, NothingOnEveryShippedTrackComesBetweenTheCarAndTheLensInAnyView) {
   engine::test_support::TempDir dir;
   engine::SetDataDirectory(dir.path());
   engine::Engine probe;
   for (const auto& shipped : Redirar::RegisterTrackScenes(probe, Redirar::DefaultTracksFolder())) {
     engine::Engine engine;
+    auto mouse = std::make_unique<engine::ScriptedInput>();
+    int frame = 0;
+    mouse->beforePoll = [&frame](engine::ScriptedInput& m) {
+      m.SetAxis("Mouse X", 0.3f);                                // 3 degrees a frame round the car
+      m.SetAxis("Mouse Y", (frame / 40) % 2 ? 0.08f : -0.08f);  // and down and up again
+      m.SetAxis("Mouse ScrollWheel", -0.5f);                     // drawing back to the farthest
+    };
+    engine::Input input(engine, std::move(mouse));
     const auto track = RegisterWindowedRaces(engine, shipped->SceneName(), WindowedDriver::Autopilot, 0.5f, 2);
     bool finished = false;
     engine::EventToken token = FinishLineController::onFinished.Subscribe([&] { finished = true; });
     engine.LoadScene(track->SceneName());
     engine::Scene& scene = engine.ActiveScene();
-    const auto boxes = SceneryBoxes(scene);
+    ASSERT_GE(GameSettings::GetInstance().Options().details, LevelOfDetails::High);
+    const DrawnScenery scenery(scene, *track);
+    ASSERT_TRUE(scenery.HasTrackside()) << track->SceneName();
     const auto* camera = engine.FindComponent<Race::CarCameras>();
     auto* controller = engine.FindComponent<Race::CarCameraController>();
     ASSERT_TRUE(camera && controller);
@@ -269,11 +313,12 @@ TEST(WindowedRaceCamera, NothingOnEveryShippedTrackComesBetweenTheCarAndTheLensI
     std::map<Race::Cameras, int> blocked, insideShadow;
     for (int i = 0; i < 15000 && !finished; ++i) {
       if (i % 100 == 0) controller->SelectCamera(i / 100);
+      frame = i;
       engine.Frame(0.02f);
       const Race::Cameras mode = camera->mycamera;
       const engine::Vector3 lens = camera->transform().Position();
       float& near = nearest.try_emplace(mode, 1e9f).first->second;
-      for (const auto& box : boxes) near = std::min(near, DistanceToBox(lens, box));
+      near = std::min(near, scenery.Nearest(lens));
       for (const ShadowCar* s : scene.FindComponents<ShadowCar>())
         if (s->Rendered() && s->fade > 0 && DistanceToBox(lens, CarBox(s->gameObject())) == 0) ++insideShadow[mode];
       // The fixed views ride on the car's body, which the physics keeps out of things.
@@ -286,8 +331,9 @@ TEST(WindowedRaceCamera, NothingOnEveryShippedTrackComesBetweenTheCarAndTheLensI
     EXPECT_EQ(nearest.size(), 4u) << "every mode had its turn";
     for (const auto& [mode, near] : nearest) {
       const int m = static_cast<int>(mode);
-      // Closer, a banner passing over the lens fills the top of the picture and the HUD with it.
-      EXPECT_GE(near, 1.0f) << track->SceneName() << " mode " << m << ": scenery came this close to the lens";
+      // Closer, a banner or a crown passing over the lens fills the top of the picture and
+      // the HUD with it (a metre, but for rounding: the guard stops the lens a metre off).
+      EXPECT_GE(near, 0.999f) << track->SceneName() << " mode " << m << ": scenery came this close to the lens";
       EXPECT_EQ(blocked[mode], 0) << track->SceneName() << " mode " << m << ": frames with a surface in the way";
       EXPECT_EQ(insideShadow[mode], 0) << track->SceneName() << " mode " << m << ": frames inside a shown shadow car";
     }
