@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "app/end_race_camera.h"
 #include "app/interpolated_pose.h"
 #include "app/lens_guard.h"
+#include "app/scene_renderer.h"
 #include "car/camera_flash_manager.h"
 #include "car/car_camera_controller.h"
 #include "car/car_cameras.h"
@@ -30,14 +32,17 @@ using engine::Vector3;
 
 namespace {
 
-// Spectators with cameras stand in groups behind the barriers, on alternate sides; a
-// few of their flashes go off at a time.
-void AddSpectatorFlashes(engine::Scene& scene) {
-  const auto* layout = scene.FindComponent<Redirar::TrackLayout>();
-  if (!layout || !layout->track) return;
-  const Redirar::Track& track = *layout->track;
+// Where a spectator's camera flash goes off, and how far along the line that is.
+struct FlashSpot {
+  float distance;
+  Vector3 at;
+};
+
+// The spectators with cameras: the crowd along every tier of each grandstand the renderer
+// draws, and groups standing behind the barriers between the stands, on alternate sides.
+std::vector<FlashSpot> SpectatorSpots(const Redirar::Track& track) {
+  std::vector<FlashSpot> spots;
   const auto& points = track.line.Points();
-  engine::GameObject& crowd = scene.CreateObject("CameraFlashes");
   float next = 60;
   int group = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -46,16 +51,89 @@ void AddSpectatorFlashes(engine::Scene& scene) {
     next = q.distance + 110;
     const int side = group++ % 2;
     const float runOff = i < track.samples.size() ? track.samples[i].runOff[side] : 10;
+    const float ground = std::max(q.position.y, track.landHeight);
     for (int k = 0; k < 6; ++k) {
       const float out = q.halfWidth + runOff + 5 + static_cast<float>((k * 5) % 7);
-      const Vector3 at = q.position + q.right * (side == 0 ? -out : out) + q.forward * (static_cast<float>(k) * 4 - 10);
-      engine::GameObject& flash = scene.CreateObject("CameraFlash", &crowd);
-      flash.SetTag(Race::kCameraFlashTag);
-      const float ground = std::max(q.position.y, track.landHeight);
-      flash.transform().SetPosition({at.x, ground + 1.8f + static_cast<float>((k * 3) % 4) * 0.6f, at.z});
+      const float along = static_cast<float>(k) * 4 - 10;
+      const Vector3 at = q.position + q.right * (side == 0 ? -out : out) + q.forward * along;
+      spots.push_back({q.distance + along, {at.x, ground + 1.8f + static_cast<float>((k * 3) % 4) * 0.6f, at.z}});
     }
   }
-  crowd.AddComponent<Race::CameraFlashManager>().showFlashes = 8;
+  // A seated spectator holds the camera at eye height over the seat, every few metres
+  // along each tier; nobody sits where the stand's other tiers or its roof stand.
+  std::vector<TracksideBox> stands;
+  for (const TracksideBox& part : TracksideScenery(track))
+    if (part.kind == TracksideBox::Kind::Stand || part.kind == TracksideBox::Kind::Roof) stands.push_back(part);
+  auto hidden = [&](Vector3 at) {
+    for (const TracksideBox& part : stands) {
+      const Vector3 local = part.box.rotation.Inverse() * (at - part.box.center);
+      const Vector3& h = part.box.halfExtents;
+      if (std::abs(local.x) <= h.x && std::abs(local.y) <= h.y && std::abs(local.z) <= h.z) return true;
+    }
+    return false;
+  };
+  for (const TracksideBox& tier : stands) {
+    if (tier.kind != TracksideBox::Kind::Stand) continue;
+    const Vector3& h = tier.box.halfExtents;
+    const bool wide = h.x >= h.z;  // the tier's long side, whichever way the stand faces
+    const float length = wide ? h.x : h.z;
+    for (float x = -length + 1.25f; x <= length - 1.25f; x += 2.5f) {
+      const Vector3 seat = wide ? Vector3{x, h.y + 0.8f, 0} : Vector3{0, h.y + 0.8f, x};
+      const Vector3 at = tier.box.center + tier.box.rotation * seat;
+      if (!hidden(at)) spots.push_back({track.line.Project(at).distance, at});
+    }
+  }
+  std::sort(spots.begin(), spots.end(), [](const FlashSpot& a, const FlashSpot& b) { return a.distance < b.distance; });
+  return spots;
+}
+
+// Only the spectators round the car take pictures of it: the manager picks its flashes
+// from the run of them between `behind` metres back and `ahead` metres on along the line
+// (the flash objects are made in that order), so the eight going off at a time light the
+// stands the player is passing instead of the far side of the circuit, out of sight.
+class FlashesRoundTheCar : public engine::Component {
+ public:
+  FlashesRoundTheCar(Race::CameraFlashManager& manager, const engine::GameObject& car,
+                     std::shared_ptr<const Redirar::Track> track, std::vector<float> distances)
+      : manager_(manager), car_(car), track_(std::move(track)), distances_(std::move(distances)) {}
+
+  float behind = 40;  // m: a stand beside the car is still in the chase camera's picture
+  float ahead = 220;  // m: further off a flash is a speck
+
+ protected:
+  // Every frame, before the flashing routine picks its next few.
+  void OnFrame() override {
+    if (manager_.flashes.size() != distances_.size()) return;
+    const float at = track_->line.Project(car_.transform().Position(), hint_).distance;
+    hint_ = at;
+    manager_.startIndex = static_cast<int>(
+        std::lower_bound(distances_.begin(), distances_.end(), at - behind) - distances_.begin());
+    manager_.lastIndex = static_cast<int>(
+        std::upper_bound(distances_.begin(), distances_.end(), at + ahead) - distances_.begin());
+  }
+
+ private:
+  Race::CameraFlashManager& manager_;
+  const engine::GameObject& car_;
+  std::shared_ptr<const Redirar::Track> track_;
+  std::vector<float> distances_;  // of each flash object, in the manager's order
+  float hint_ = -1;
+};
+
+void AddSpectatorFlashes(engine::Scene& scene, const engine::GameObject& car) {
+  const auto* layout = scene.FindComponent<Redirar::TrackLayout>();
+  if (!layout || !layout->track) return;
+  engine::GameObject& crowd = scene.CreateObject("CameraFlashes");
+  std::vector<float> distances;
+  for (const FlashSpot& spot : SpectatorSpots(*layout->track)) {
+    engine::GameObject& flash = scene.CreateObject("CameraFlash", &crowd);
+    flash.SetTag(Race::kCameraFlashTag);
+    flash.transform().SetPosition(spot.at);
+    distances.push_back(spot.distance);
+  }
+  auto& manager = crowd.AddComponent<Race::CameraFlashManager>();
+  manager.showFlashes = 8;
+  crowd.AddComponent<FlashesRoundTheCar>(manager, car, layout->track, std::move(distances));
 }
 
 // The inset takes the place of the HUD's flat outline of the whole track, which the HUD
@@ -119,7 +197,7 @@ void AddRaceCameraRig(engine::Scene& scene, RaceScene& race) {
   minimap.AddComponent<Race::MiniMapBehaviour>(Race::MinimapRect{-200, 100, 180, 180});
   minimap.AddComponent<InsetReplacesOutline>(race.raceInterface);
 
-  AddSpectatorFlashes(scene);
+  AddSpectatorFlashes(scene, *car);
 
   if (race.manager)
     if (auto* manager = race.manager->GetComponent<EndRaceManager>()) {

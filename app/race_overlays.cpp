@@ -6,7 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "app/gantry.h"
 #include "app/interpolated_pose.h"
+#include "app/lens_guard.h"
 #include "car/camera_flash_manager.h"
 #include "car/car_cameras.h"
 #include "car/minimap_camera.h"
@@ -93,22 +95,38 @@ void DrawMinimap(engine::Engine& engine, engine::Vector2 size, ImDrawList& list,
   list.AddRect(from, to, IM_COL32(255, 255, 255, 60), 10, 0, 1.5f);
 }
 
-void DrawCameraFlashes(engine::Engine& engine, const Matrix4& viewProjection, engine::Vector2 size, ImDrawList& list,
-                       float pointsPerPixel) {
+std::vector<FlashInSight> FlashesInSight(engine::Engine& engine, const Matrix4& viewProjection, engine::Vector2 size) {
+  std::vector<FlashInSight> seen;
   const auto* camera = engine.FindComponent<Race::CarCameras>();
-  if (!camera) return;
+  if (!camera) return seen;
   engine::Scene& scene = engine.ActiveScene();
   const Vector3 eye = camera->transform().Position();
   const auto* world = engine::PhysicsWorld::Of(scene);
+  const std::vector<engine::OrientedBox> cars = OtherCarBoxes(scene, nullptr);
   for (const engine::GameObject* flash : scene.FindAllWithTag(Race::kCameraFlashTag)) {
     const Vector3 at = flash->transform().Position();
     const float distance = Vector3::Distance(at, eye);
     if (distance > 300 || distance < 1) continue;
-    if (world && world->RayCastStatic(eye, at).collider) continue;
     const auto p = ProjectToScreen(viewProjection, at, size);
-    if (!p) continue;
-    const ImVec2 c(p->x * pointsPerPixel, p->y * pointsPerPixel);
-    const float radius = std::clamp(260.0f / distance, 2.5f, 18.0f) * size.y / 720 * pointsPerPixel;
+    if (!p || p->x < 0 || p->y < 0 || p->x > size.x || p->y > size.y) continue;
+    if (world && world->RayCastStatic(eye, at).collider) continue;
+    // A car between the lens and the stand hides the flash; the car the lens sits in (the
+    // cockpit views) does not hide them all.
+    const bool behindACar = std::any_of(cars.begin(), cars.end(), [&](const engine::OrientedBox& box) {
+      const auto enter = SegmentEntersBox(eye, at, box);
+      return enter && *enter > 0;
+    });
+    if (!behindACar) seen.push_back({flash, *p, distance});
+  }
+  return seen;
+}
+
+void DrawCameraFlashes(engine::Engine& engine, const Matrix4& viewProjection, engine::Vector2 size, ImDrawList& list,
+                       float pointsPerPixel) {
+  for (const FlashInSight& flash : FlashesInSight(engine, viewProjection, size)) {
+    const ImVec2 c(flash.screen.x * pointsPerPixel, flash.screen.y * pointsPerPixel);
+    // A speck far off is still a flash: never smaller than a few pixels across.
+    const float radius = std::clamp(420.0f / flash.distance, 3.5f, 18.0f) * size.y / 720 * pointsPerPixel;
     list.AddCircleFilled(c, radius * 2.2f, IM_COL32(200, 220, 255, 40), 24);
     list.AddCircleFilled(c, radius * 1.2f, IM_COL32(225, 235, 255, 110), 20);
     list.AddCircleFilled(c, radius * 0.55f, IM_COL32(255, 255, 255, 255), 16);

@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "app/lens_guard.h"
+#include "app/race_overlays.h"
+#include "app/render_math.h"
 #include "app/scene_renderer.h"
 #include "car/car_camera_controller.h"
 #include "car/car_cameras.h"
@@ -337,6 +339,67 @@ TEST(WindowedRaceCamera, NothingOnEveryShippedTrackComesBetweenTheCarAndTheLensI
       EXPECT_EQ(blocked[mode], 0) << track->SceneName() << " mode " << m << ": frames with a surface in the way";
       EXPECT_EQ(insideShadow[mode], 0) << track->SceneName() << " mode " << m << ": frames inside a shown shadow car";
     }
+  }
+}
+
+// The grandstands of a track as the renderer draws them: the boxes of each (tiers and
+// roof) and how far along the line it stands.
+struct Grandstand {
+  float distance = 0;
+  std::vector<engine::OrientedBox> boxes;
+  bool Holds(engine::Vector3 p) const {
+    return std::any_of(boxes.begin(), boxes.end(), [&](const engine::OrientedBox& b) { return DistanceToBox(p, b) < 1.5f; });
+  }
+};
+std::vector<Grandstand> Grandstands(const Redirar::Track& track) {
+  std::vector<Grandstand> stands;
+  for (const TracksideBox& part : TracksideScenery(track)) {
+    if (part.kind != TracksideBox::Kind::Stand && part.kind != TracksideBox::Kind::Roof) continue;
+    if (stands.empty() || engine::Vector3::Distance(stands.back().boxes.front().center, part.box.center) > 30)
+      stands.push_back({track.line.Project(part.box.center).distance, {}});
+    stands.back().boxes.push_back(part.box);
+  }
+  return stands;
+}
+
+// Driving on track 01 at racing speed past its second and third grandstands, in the
+// chase view, over the pilot's helmet and in the cockpit, with the flashes going off by
+// themselves (at random): on the way to each stand the player sees flashes go off in it,
+// not only specks across the fields. Seen as the window sees them: in the picture, not
+// behind a wall or a car.
+// Each stand is in sight for two or three of the flashes' turns of a second and a half;
+// a turn sets off eight, most of them in the stand ahead.
+TEST(WindowedRaceCamera, APlayerDrivingPastAGrandstandSeesFlashesGoOffInIt) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  for (const std::int32_t view : {CameraPosition::behindVehicle, CameraPosition::behindPilot, CameraPosition::firstPerson}) {
+    engine::Engine engine;
+    const auto track = RegisterWindowedRaces(engine, "01", WindowedDriver::Autopilot, 0.5f, 2);
+    GameSettings::GetInstance().Gameplay(GameplayOptions(view, GhostSetting::initial));
+    engine.LoadScene(track->SceneName());
+    const std::vector<Grandstand> stands = Grandstands(*track);
+    ASSERT_GE(stands.size(), 3u);
+    const engine::GameObject* car = engine.ActiveScene().Find("Redirar");
+    const auto* camera = engine.FindComponent<Race::CarCameras>();
+    ASSERT_TRUE(car && camera);
+    const engine::Vector2 screen{1280, 720};
+    std::map<std::size_t, int> framesWithFlashes;  // by stand
+    float at = 0;
+    for (int i = 0; i < 6000 && at < stands[2].distance; ++i) {
+      engine.Frame(1.0f / 60);
+      at = track->line.Project(car->transform().Position(), at).distance;
+      const engine::Transform& lens = camera->transform();
+      const Matrix4 viewProjection =
+          Perspective(camera->fieldOfView, screen.x / screen.y, 0.3f, 3000.0f) * ViewMatrix(lens.Position(), lens.Rotation());
+      const auto seen = FlashesInSight(engine, viewProjection, screen);
+      for (std::size_t s : {1u, 2u})
+        if (std::any_of(seen.begin(), seen.end(),
+                        [&](const FlashInSight& f) { return stands[s].Holds(f.flash->transform().Position()); }))
+          ++framesWithFlashes[s];
+    }
+    ASSERT_GE(at, stands[2].distance) << "the car did not get past the third stand";
+    for (std::size_t s : {1u, 2u})  // at least one whole turn of half a second lit
+      EXPECT_GE(framesWithFlashes[s], 30) << "view " << view << ", the stand at " << stands[s].distance << " m";
   }
 }
 

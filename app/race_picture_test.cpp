@@ -1,0 +1,145 @@
+// What a race shows in a drawn frame, in a real window under Xvfb: the spectators'
+// camera flashes going off in the grandstand the car drives towards.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "app/game_window.h"
+#include "app/gl.h"
+#include "app/race_overlays.h"
+#include "app/scene_renderer.h"
+#include "app/screenshot.h"
+#include "app/windowed_race.h"
+#include "car/camera_flash_manager.h"
+#include "engine/device.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/test_support.h"
+#include "progress/game_settings.h"
+#include "scenes/track.h"
+
+namespace app {
+namespace {
+
+using engine::Vector3;
+
+// The race picture as the window draws it, the flashes over the scene, read back top row
+// first; saved as `file` too when one is named.
+std::vector<unsigned char> Picture(GameWindow& window, SceneRenderer& renderer, engine::Engine& engine,
+                                   const std::filesystem::path& file = {}) {
+  const engine::Vector2 size = window.DrawableSize();
+  const float pointsPerPixel = 1.0f / window.PixelsPerPoint();
+  window.BeginUiFrame();
+  ImDrawList* overlay = ImGui::GetBackgroundDrawList();
+  renderer.Draw(engine, size, overlay, pointsPerPixel);
+  DrawCameraFlashes(engine, renderer.ViewProjection(), size, *overlay, pointsPerPixel);
+  window.EndUiFrame();
+  const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+  if (!file.empty()) SaveScreenshot(file, w, h);
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(w * h) * 3), flipped(rgb.size());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  const std::size_t row = static_cast<std::size_t>(w) * 3;
+  for (int y = 0; y < h; ++y)
+    std::copy_n(rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(h - 1 - y)), row,
+                flipped.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+  return flipped;
+}
+
+// The first grandstand past `from` along the line: its tiers and roof.
+std::vector<engine::OrientedBox> StandAfter(const Redirar::Track& track, float from, float& distance) {
+  std::vector<engine::OrientedBox> stand;
+  for (const TracksideBox& part : TracksideScenery(track)) {
+    if (part.kind != TracksideBox::Kind::Stand && part.kind != TracksideBox::Kind::Roof) continue;
+    const float at = track.line.Project(part.box.center).distance;
+    if (stand.empty() && at < from) continue;
+    if (!stand.empty() && Vector3::Distance(part.box.center, stand.front().center) > 30) break;
+    if (stand.empty()) distance = at;
+    stand.push_back(part.box);
+  }
+  return stand;
+}
+
+// The grandstand the car drives towards, in the chase camera a few seconds after the
+// start, with every flash the manager may pick now forced on and then all off: the lit
+// picture has bright stars on the stand that the dark one has not. The rest of the
+// picture is the same scene, so what differs on the stand is the flashes.
+TEST(RacePicture, FlashesGoOffInTheGrandstandTheCarDrivesTowards) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  WindowSettings settings;
+  settings.vsync = false;
+  std::unique_ptr<GameWindow> window = GameWindow::Open(settings);
+  if (!window) {
+    if (GameWindow::DisplayNamed()) FAIL() << "the window did not open";
+    GTEST_SKIP() << "no display: run under xvfb-run";
+  }
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  engine::Engine engine;
+  const auto track = RegisterWindowedRaces(engine, "01", WindowedDriver::Autopilot, 0.6f, 7u);
+  GameSettings::GetInstance().Options(GameOptions::HighSettings());
+  GameSettings::GetInstance().Gameplay(GameplayOptions(CameraPosition::behindVehicle, GhostSetting::initial));
+  engine.LoadScene(track->SceneName());
+  const engine::GameObject* car = engine.ActiveScene().Find("Redirar");
+  ASSERT_NE(car, nullptr);
+  const float grid = track->line.Project(car->transform().Position()).distance;
+  float standAt = 0;
+  const std::vector<engine::OrientedBox> stand = StandAfter(*track, grid + 150, standAt);
+  ASSERT_FALSE(stand.empty()) << "no grandstand ahead of the grid";
+  // Drive until the stand is 80 m ahead: near enough to see the crowd, far enough to have it all in view.
+  for (int i = 0; i < 3000 && track->line.Project(car->transform().Position()).distance < standAt - 80; ++i)
+    engine.Frame(1.0f / 60);
+  ASSERT_GE(track->line.Project(car->transform().Position()).distance, standAt - 80) << "the car never got there";
+
+  auto* manager = engine.FindComponent<Race::CameraFlashManager>();
+  ASSERT_NE(manager, nullptr);
+  manager->StopFlashCorutine();
+  auto light = [&](bool on) {
+    for (engine::GameObject* flash : manager->flashes) flash->SetActive(false);
+    if (on)
+      for (int i = manager->startIndex; i < manager->lastIndex; ++i)
+        manager->flashes[static_cast<std::size_t>(i)]->SetActive(true);
+  };
+  SceneRenderer renderer;
+  light(true);
+  const std::filesystem::path shots = std::filesystem::path(REDIRAR_TEST_BINARY_DIR) / "race_picture";
+  std::filesystem::create_directories(shots);
+  const auto lit = Picture(*window, renderer, engine, shots / "flashes-lit.png");
+  light(false);
+  const auto dark = Picture(*window, renderer, engine, shots / "flashes-dark.png");
+
+  // The stand's outline on the screen.
+  const engine::Vector2 size = window->DrawableSize();
+  float left = size.x, right = 0, top = size.y, bottom = 0;
+  for (const engine::OrientedBox& box : stand)
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vector3 h = box.halfExtents;
+      const Vector3 local{corner & 1 ? h.x : -h.x, corner & 2 ? h.y : -h.y, corner & 4 ? h.z : -h.z};
+      const auto p = ProjectToScreen(renderer.ViewProjection(), box.center + box.rotation * local, size);
+      ASSERT_TRUE(p) << "the stand is behind the camera";
+      left = std::min(left, p->x), right = std::max(right, p->x), top = std::min(top, p->y), bottom = std::max(bottom, p->y);
+    }
+  left = std::max(left, 0.0f), top = std::max(top, 0.0f), right = std::min(right, size.x - 1), bottom = std::min(bottom, size.y - 1);
+  ASSERT_GT(right - left, 20) << "the stand is out of the picture";
+  std::size_t stars = 0, elsewhere = 0;
+  const int w = static_cast<int>(size.x);
+  for (int y = 0; y < static_cast<int>(size.y); ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t p = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+      const bool white = lit[p] > 235 && lit[p + 1] > 235 && lit[p + 2] > 235;
+      const bool changed = std::abs(lit[p] - dark[p]) + std::abs(lit[p + 1] - dark[p + 1]) + std::abs(lit[p + 2] - dark[p + 2]) > 90;
+      if (!white || !changed) continue;
+      const bool onStand = x >= left && x <= right && y >= top && y <= bottom;
+      ++(onStand ? stars : elsewhere);
+    }
+  // A flash's white core is a few pixels across; a stand's crowd sets off several.
+  EXPECT_GE(stars, 40u) << "white flash pixels on the stand (" << left << ", " << top << ") - (" << right << ", "
+                        << bottom << "); elsewhere " << elsewhere;
+}
+
+}  // namespace
+}  // namespace app
