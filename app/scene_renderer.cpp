@@ -445,7 +445,7 @@ void BuildScenery(const Redirar::Track& track, std::vector<Prop>& props, std::ve
           tier.color2 = {0.2f, 0.35f, 0.8f, 1};
         }
         kind = Kind::Roof;
-        box(foot + q.right * (side * 7.0f) + Vector3{0, 5.2f, 0}, along, {4, 0.15f, 12.5f}, {0.9f, 0.9f, 0.92f, 1});
+        box(foot + q.right * (side * 7.0f) + Vector3{0, 7.6f, 0}, along, {4, 0.15f, 12.5f}, {0.9f, 0.9f, 0.92f, 1});
       }
     }
     if (q.distance >= nextBoard) {
