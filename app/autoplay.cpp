@@ -20,6 +20,7 @@
 #include "customizations/orbit_controls.h"
 #include "engine/ui/scroll_view.h"
 #include "leaderboards/leaderboard_screen.h"
+#include "ghosts/ghosts_popup.h"
 #include "menus/popups.h"
 #include "progress/game_settings.h"
 #include "multiplayer/end_multiplayer_race_interface.h"
@@ -238,6 +239,10 @@ void Autoplay::AddTour() {
   AddStep(PressOn("Race", "Difficulty2"));
   AddStep(declineUnlock("Race"));
   AddStep(PressOn("Race", "Difficulty1"));
+  // The ghost choice before a race, on the first track (its OK is answered like any other).
+  AddStep(PressOn("Tracks", "track-01"));
+  AddStep(PressOn("Track", "Ghosts"));
+  AddStep(PressOn("Track", "Back"));
   AddStep(PressOn("Tracks", "track-03"));
   AddStep(PressOn("Track", "Start"));
   AddStep(declineUnlock("Track"));
@@ -679,6 +684,7 @@ void Autoplay::NoteScreen() {
     for (const char* popup : {"ConfirmPopup", "RefuelPopup", "RefuelScreen", "RateOurGamePopup", "DailyBonusPopup",
                               "SalePopup", "SpecialOfferPopup"})
       if (OpenPopup(popup)) screen += std::string("-") + popup;
+  if (!screen.empty() && !engine_.ActiveScene().FindComponents<GhostsPopupBehaviour>().empty()) screen += "-GhostsPopup";
   // An advert covers whatever screen asked for it.
   for (const char* advert : {"Interstitial", "RewardedVideo"})
     if (OpenPopup(advert)) screen = advert;

@@ -141,7 +141,7 @@ TEST_F(MainMenuScene, ATrackDetailShowsTheStoredRecordAndHandsTheLevelBack) {
   // ticked, and OK keeps the flags as the gameplay options.
   ButtonAt("MainMenuCanvas/Footer/TrackButtons/Ghosts").Press();
   Frames(2);
-  engine::GameObject* ghostChoice = engine.ActiveScene().Find("MainMenuPopups/GhostsPopup");
+  engine::GameObject* ghostChoice = engine.ActiveScene().Find("MainMenuPopups/GhostsPopupOverlay/GhostsPopup");
   ASSERT_NE(ghostChoice, nullptr);
   EXPECT_TRUE(ghostChoice->ActiveSelf());
   auto* personal = ghostChoice->FindChild("PersonalBest")->GetComponent<engine::Toggle>();
