@@ -12,6 +12,7 @@
 #include "engine/game_object.h"
 #include "ghosts/car_data_collector.h"
 #include "ghosts/ghost_upload.h"
+#include "leaderboards/games_service_leaderboard.h"
 #include "leaderboards/trophies_positions.h"
 #include "menus/popups.h"
 #include "progress/game_progress.h"
@@ -241,6 +242,7 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
     }
     // Named first: a braced temporary inside co_await is destroyed twice by this compiler.
     TimeUploader upload{track, totalMilliseconds, splits, rewards_, std::move(ghost)};
+    ReportToGamesService(upload);
     co_await UploadTime(std::move(upload));
     if (uploadTimeDone) {
       co_await UploadSaveFile();
@@ -315,6 +317,16 @@ void EndRaceManager::TryUploadTime() {
         if (!data.popups) return GiveUpUpload();
         data.popups->OpenConfirm(kUploadRetryText, [this] { TryUploadTime(); }, [this] { GiveUpUpload(); });
       }));
+}
+
+void EndRaceManager::ReportToGamesService(const TimeUploader& upload) {
+  Redirar::GamesService* service = data.gamesService;
+  if (!service || !service->IsSignedIn() || upload.track.leaderboardId.empty()) return;
+  if (!gamesServiceBoard_) gamesServiceBoard_ = std::make_unique<GooglePlayLeaderboard>(*service, *settings_);
+  const std::string board = upload.track.leaderboardId;
+  StartRoutine(gamesServiceBoard_->UploadTime(
+      upload.track, upload.totalMilliseconds, {}, {}, {}, [board] { spdlog::info("Games service: score kept on {}", board); },
+      [board](std::int32_t) { spdlog::warn("Games service: the score for {} was not kept", board); }));
 }
 
 void EndRaceManager::GiveUpUpload() {

@@ -237,6 +237,7 @@ EndOfRace AddEndOfRace(engine::Scene& scene, RaceScene& race, const EndOfRaceOpt
   data.raceStats = made.stats;
   data.fuelInitializer = options.fuelInitializer;
   data.achievements = achievements.reporter.get();
+  data.gamesService = options.gamesService;
   data.multiplayer = options.room;
   data.downloader = options.roomTimes;
   data.finisher = options.roomFinisher;
