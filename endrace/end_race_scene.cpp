@@ -116,10 +116,11 @@ RaceStatsBehaviour& BuildStats(engine::Scene& scene, engine::GameObject& parent,
   auto rankRow = [&](const std::string& name, const std::string& title, RollingNumber*& number,
                      SplashAddition*& change) {
     engine::Text& value = row(name, title);
-    value.gameObject().GetComponent<engine::RectTransform>()->anchoredPosition.x = 50;
     engine::GameObject& r = *value.gameObject().Parent();
     number = &value.gameObject().AddComponent<RollingNumber>(&value, std::make_shared<RollingTrackRank>());
-    change = &Badge(scene, r, "Change", {250, 0});
+    // The rank ends on the same edge as every other value; its change stands after the
+    // row's title, clear of the longest rank.
+    change = &Badge(scene, r, "Change", {-60, 0});
     change->gameObject().SetActive(false);
   };
   rankRow("NationalRank", "National rank", texts.nationalRank, texts.nationalRankChange);
