@@ -418,10 +418,21 @@ engine::Routine EndRaceManager::EndMultiplayerRaceProcedure() {
   if (isValidTime && isNewTime) {
     std::string ghost = EncodeShadowCar();
     if (data.overlay) data.overlay->ShowLoading();
-    Redirar::PendingResponse reply;
-    server_->RoomRaceTime(data.multiplayer->RoomId(), raceTime.ToMilliseconds(), splits, std::move(ghost),
-                          reply.Callback());
-    co_await reply;
+    if (data.sender) {
+      engine::Flag answered;
+      auto answer = std::make_shared<RoomTimeAnswer>();
+      data.sender->SendTime(raceTime.ToMilliseconds(), splits, std::move(ghost), [answered, answer](const RoomTimeAnswer& a) {
+        *answer = a;
+        answered.Set();
+      });
+      co_await engine::WaitFor(answered);
+      // The player hears why the room did not take the lap (a window closed while it was
+      // sent, a server down); the lobby then shows the time that did count.
+      if (!answer->accepted) {
+        spdlog::warn("Room {} did not take the time: {} ({})", data.multiplayer->RoomId(), answer->message, answer->code);
+        if (data.popups) data.popups->OpenInfo(answer->message);
+      }
+    }
     if (data.downloader) {
       engine::Flag fetched;
       data.downloader->FetchTimes([fetched] { fetched.Set(); });

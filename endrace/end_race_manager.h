@@ -83,6 +83,7 @@ struct EndRaceManagerData {
   Redirar::FuelInitializer* fuelInitializer = nullptr;
   AchievementReporter* achievements = nullptr;  // the results' trophy achievement; nullptr: none
   RoomState* multiplayer = nullptr;             // nullptr: no rooms in this game
+  RoomTimeSender* sender = nullptr;
   RoomTimeFetcher* downloader = nullptr;
   RoomFinisher* finisher = nullptr;
   // The HUD's hidden fourth time panel, made when the HUD comes to life.
