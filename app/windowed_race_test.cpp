@@ -31,6 +31,7 @@
 #include "ghosts/ghosts_popup.h"
 #include "ghosts/shadows_visibility.h"
 #include "ghosts/stop_ai.h"
+#include "multiplayer/multiplayer_game_state.h"
 #include "progress/game_settings.h"
 #include "race/checkpoint_controller.h"
 #include "saves/object_store.h"
@@ -152,6 +153,42 @@ TEST(WindowedRaceTutorials, ARaceStartedFromTheMenuTeachesANewPlayerToo) {
   engine.LoadScene("track-01");
   for (int i = 0; i < 90; ++i) engine.Frame(1.0f / 60);
   EXPECT_NE(engine.ActiveScene().Find("RaceTutorial"), nullptr);
+}
+
+// The room's window runs on in real time, so a new player's lessons wait for a solo race:
+// no pages on the room's track, a false start restarts, and nothing is marked as seen.
+TEST(WindowedRaceTutorials, ARoomsRaceTeachesNothingAndLeavesTheLessonsForASoloRace) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  auto source = std::make_unique<engine::ScriptedInput>();
+  engine::ScriptedInput* keys = source.get();
+  engine::Engine engine;
+  engine::Input input(engine, std::move(source));
+  RegisterGameScenes(engine, {});
+  MultiplayerGameState::GetInstance().SetTrackLoaded(true);
+  engine.LoadScene("track-01");
+  const auto* first = engine.FindComponent<RaceStartController>();
+  bool popup = false;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      engine.Frame(1.0f / 60);
+      popup = popup || engine.ActiveScene().Find("FalseStartPopup") || engine.ActiveScene().Find("RaceTutorial");
+    }
+  };
+  frames(90);
+  EXPECT_FALSE(popup) << "no first-lap pages on the room's track";
+  EXPECT_EQ(engine.time().timeScale, 1.0f);
+  keys->PressKey(engine::Key::UpArrow);
+  for (int i = 0; i < 300 && engine.FindComponent<RaceStartController>() == first; ++i) frames(1);
+  keys->ReleaseKey(engine::Key::UpArrow);
+  EXPECT_FALSE(popup) << "a false start in a room is not explained";
+  EXPECT_NE(engine.FindComponent<RaceStartController>(), first) << "the room's race was not restarted";
+  EXPECT_FALSE(SavedTutorial().FirstLap());
+
+  MultiplayerGameState::GetInstance().SetTrackLoaded(false);
+  engine.LoadScene("track-01");
+  for (int i = 0; i < 90; ++i) engine.Frame(1.0f / 60);
+  EXPECT_NE(engine.ActiveScene().Find("RaceTutorial"), nullptr) << "the next solo race teaches the first lap";
 }
 
 TEST(WindowedRaceTutorials, AReturningPlayerIsRestartedAfterAFalseStart) {
