@@ -115,10 +115,16 @@ std::string LobbyBehaviour::CodeOf(const LobbyPlayer& player) const {
 
 void LobbyBehaviour::SetPlayers(const std::vector<LobbyPlayer>& players) {
   const std::vector<LobbyPlayer> ranked = RoomTexts::Ranked(players);
+  // Nobody has won or lost points before the results: the column stays empty until then
+  // (what shows it once they are in is DisplayRacePoints, perhaps after an animation).
+  const bool results = state_->HasResults();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i < ranked.size())
+    if (i < ranked.size()) {
       rows[i]->Show(ranked[i], ranked[i].position, FlagOf(ranked[i]), CodeOf(ranked[i]), ranked[i].id == ownId);
-    else rows[i]->Clear();
+      if (!results) rows[i]->ShowRacePoints(false);
+    } else {
+      rows[i]->Clear();
+    }
   }
   Refresh();
 }
