@@ -415,6 +415,7 @@ engine::Routine EndRaceManager::EndMultiplayerRaceProcedure() {
   const bool isNewTime = raceTime.CompareTo(roomTime) < 0;
   const bool isValidTime = !falseTime;
   co_await FadeInAndShowEnd("EndMultiplayerRace");
+  std::string refused;  // why the room did not take the lap, told once the lobby shows
   if (isValidTime && isNewTime) {
     std::string ghost = EncodeShadowCar();
     if (data.overlay) data.overlay->ShowLoading();
@@ -426,11 +427,9 @@ engine::Routine EndRaceManager::EndMultiplayerRaceProcedure() {
         answered.Set();
       });
       co_await engine::WaitFor(answered);
-      // The player hears why the room did not take the lap (a window closed while it was
-      // sent, a server down); the lobby then shows the time that did count.
       if (!answer->accepted) {
         spdlog::warn("Room {} did not take the time: {} ({})", data.multiplayer->RoomId(), answer->message, answer->code);
-        if (data.popups) data.popups->OpenInfo(answer->message);
+        refused = answer->message;
       }
     }
     if (data.downloader) {
@@ -442,6 +441,9 @@ engine::Routine EndRaceManager::EndMultiplayerRaceProcedure() {
   }
   co_await EndCameraAndFadeOut();
   OnMultiplayerEndRace.Invoke();
+  // Over the lobby, which shows the times that did count: why this one did not (a window
+  // that closed while it was on its way, a server down).
+  if (!refused.empty() && data.popups) data.popups->OpenInfo(refused);
   endMultiplayerRaceRunning = false;
   if (endMultiplayerRunning) co_await EndMultiplayerProcedure();
 }
