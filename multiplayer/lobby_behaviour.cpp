@@ -16,7 +16,11 @@ void LobbyPlayerRowBehaviour::Show(const LobbyPlayer& player, std::uint8_t posit
   if (points) points->text = std::to_string(player.GetPoints());
   if (nickname) nickname->text = player.nickname;
   if (raceTime) raceTime->text = player.raceTime.ToString();
-  if (racePoints) racePoints->text = RoomTexts::RacePoints(player.racePoints);
+  if (racePoints) {
+    racePoints->text = RoomTexts::RacePoints(player.racePoints);
+    if (!gainColor_) gainColor_ = racePoints->GetColor();
+    racePoints->SetColor(player.racePoints < 0 ? lossColor : *gainColor_);
+  }
   if (flag) {
     flag->sprite = flagSprite;
     flag->SetColor(engine::Color::White());

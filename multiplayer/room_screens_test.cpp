@@ -131,6 +131,8 @@ TEST_F(LobbyFixture, RowsFollowThePlacesAndTheFinalLobbyShowsTheRoomsPoints) {
   EXPECT_EQ(Row(0), "p3 00:59.000 35");
   EXPECT_EQ(lobby->rows[0]->racePoints->text, "+25");
   EXPECT_EQ(lobby->rows[2]->racePoints->text, "-20");
+  EXPECT_EQ(lobby->rows[2]->racePoints->GetColor().r, lobby->rows[2]->lossColor.r) << "a loss is not drawn as a gain";
+  EXPECT_NE(lobby->rows[0]->racePoints->GetColor().r, lobby->rows[0]->lossColor.r);
   EXPECT_EQ(Row(2), "p1 --:--.--- 0");  // points never go below 0
   EXPECT_TRUE(lobby->rows[2]->racePointsContainer->ActiveSelf());
   EXPECT_FALSE(lobby->startButton->gameObject().ActiveSelf());
