@@ -713,11 +713,12 @@ void Autoplay::NoteScreen() {
   // A question over a menu screen is a screen of its own to the player.
   if (!screen.empty())
     for (const char* popup : {"ConfirmPopup", "RefuelPopup", "RefuelScreen", "RateOurGamePopup", "DailyBonusPopup",
-                              "SalePopup", "SpecialOfferPopup"})
+                              "SalePopup", "SpecialOfferPopup", "InfoPopup"})
       if (OpenPopup(popup)) screen += std::string("-") + popup;
   // An advert covers whatever screen asked for it.
   for (const char* advert : {"Interstitial", "RewardedVideo"})
     if (OpenPopup(advert)) screen = advert;
+  const bool trackScreen = screen.empty() && IsTrackSceneName(scene);
   if (screen.empty() && IsTrackSceneName(scene)) {
     engine::GameObject* roomSplash = engine_.ActiveScene().Find("EndMultiplayerInterface/MultiplayerSplash");
     engine::GameObject* roomLobby = engine_.ActiveScene().Find("EndMultiplayerInterface/Lobby");
@@ -742,6 +743,8 @@ void Autoplay::NoteScreen() {
              : stats && stats->ActiveInHierarchy() ? "Results"
                                                     : scene;
   }
+  // A message over the race's end (a room time refused) too.
+  if (trackScreen && OpenPopup("InfoPopup") && screen.find("-InfoPopup") == std::string::npos) screen += "-InfoPopup";
   if (!screen.empty() && screen != lastScreen_) {
     out_ << "screen: " << screen << std::endl;
     framesSinceScreen_ = 0;

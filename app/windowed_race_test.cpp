@@ -167,22 +167,19 @@ TEST(WindowedRaceTutorials, ARoomsRaceTeachesNothingAndLeavesTheLessonsForASoloR
   RegisterGameScenes(engine, {});
   MultiplayerGameState::GetInstance().SetTrackLoaded(true);
   engine.LoadScene("track-01");
-  const auto* first = engine.FindComponent<RaceStartController>();
-  bool popup = false;
-  auto frames = [&](int n) {
-    for (int i = 0; i < n; ++i) {
-      engine.Frame(1.0f / 60);
-      popup = popup || engine.ActiveScene().Find("FalseStartPopup") || engine.ActiveScene().Find("RaceTutorial");
-    }
-  };
-  frames(90);
-  EXPECT_FALSE(popup) << "no first-lap pages on the room's track";
-  EXPECT_EQ(engine.time().timeScale, 1.0f);
+  engine.ActiveScene().CreateObject("FirstAttempt");  // gone once the race restarts
+  bool popup = false, held = false;
+  // Throttle through the lights: a false start, restarted, never explained.
   keys->PressKey(engine::Key::UpArrow);
-  for (int i = 0; i < 300 && engine.FindComponent<RaceStartController>() == first; ++i) frames(1);
+  for (int i = 0; i < 400 && engine.ActiveScene().Find("FirstAttempt"); ++i) {
+    engine.Frame(1.0f / 60);
+    popup = popup || engine.ActiveScene().Find("FalseStartPopup") || engine.ActiveScene().Find("RaceTutorial");
+    held = held || engine.time().timeScale == 0;
+  }
   keys->ReleaseKey(engine::Key::UpArrow);
-  EXPECT_FALSE(popup) << "a false start in a room is not explained";
-  EXPECT_NE(engine.FindComponent<RaceStartController>(), first) << "the room's race was not restarted";
+  EXPECT_FALSE(popup) << "no first-lap pages and no false-start explanation in a room";
+  EXPECT_FALSE(held) << "nothing holds the room's race";
+  EXPECT_EQ(engine.ActiveScene().Find("FirstAttempt"), nullptr) << "the room's race was not restarted";
   EXPECT_FALSE(SavedTutorial().FirstLap());
 
   MultiplayerGameState::GetInstance().SetTrackLoaded(false);
