@@ -138,9 +138,9 @@ MultiplayerTileBehaviour& MultiplayerTile(engine::Scene& scene, engine::Button& 
   engine::Text& caption = Label(scene, locked.gameObject(), "Caption", "Multiplayer", 22, kMuted, TextAnchor::MiddleLeft);
   Place(caption.gameObject(), {0, 0}, {1, 1}, {0, 0.5f}, {18, 0}, {-90, 0});
   engine::Text& star = Label(scene, locked.gameObject(), "Star", "★", 22, kGold, TextAnchor::MiddleRight, true);
-  Place(star.gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-44, 1}, {30, 0});
+  Place(star.gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-46, 1}, {30, 0});
   tile.trophyNumber = &Label(scene, locked.gameObject(), "Trophies", "", 22, kGold, TextAnchor::MiddleLeft, true);
-  Place(tile.trophyNumber->gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-10, 0}, {34, 0});
+  Place(tile.trophyNumber->gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-8, 0}, {32, 0});
   tile.lockedTile = &locked.gameObject();
   return tile;
 }
