@@ -31,6 +31,7 @@
 #include "ghosts/ghosts_popup.h"
 #include "ghosts/shadows_visibility.h"
 #include "ghosts/stop_ai.h"
+#include "multiplayer/multiplayer_game_state.h"
 #include "progress/game_settings.h"
 #include "race/checkpoint_controller.h"
 #include "saves/object_store.h"
@@ -152,6 +153,39 @@ TEST(WindowedRaceTutorials, ARaceStartedFromTheMenuTeachesANewPlayerToo) {
   engine.LoadScene("track-01");
   for (int i = 0; i < 90; ++i) engine.Frame(1.0f / 60);
   EXPECT_NE(engine.ActiveScene().Find("RaceTutorial"), nullptr);
+}
+
+// The room's window runs on in real time, so a new player's lessons wait for a solo race:
+// no pages on the room's track, a false start restarts, and nothing is marked as seen.
+TEST(WindowedRaceTutorials, ARoomsRaceTeachesNothingAndLeavesTheLessonsForASoloRace) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  auto source = std::make_unique<engine::ScriptedInput>();
+  engine::ScriptedInput* keys = source.get();
+  engine::Engine engine;
+  engine::Input input(engine, std::move(source));
+  RegisterGameScenes(engine, {});
+  MultiplayerGameState::GetInstance().SetTrackLoaded(true);
+  engine.LoadScene("track-01");
+  engine.ActiveScene().CreateObject("FirstAttempt");  // gone once the race restarts
+  bool popup = false, held = false;
+  // Throttle through the lights: a false start, restarted, never explained.
+  keys->PressKey(engine::Key::UpArrow);
+  for (int i = 0; i < 400 && engine.ActiveScene().Find("FirstAttempt"); ++i) {
+    engine.Frame(1.0f / 60);
+    popup = popup || engine.ActiveScene().Find("FalseStartPopup") || engine.ActiveScene().Find("RaceTutorial");
+    held = held || engine.time().timeScale == 0;
+  }
+  keys->ReleaseKey(engine::Key::UpArrow);
+  EXPECT_FALSE(popup) << "no first-lap pages and no false-start explanation in a room";
+  EXPECT_FALSE(held) << "nothing holds the room's race";
+  EXPECT_EQ(engine.ActiveScene().Find("FirstAttempt"), nullptr) << "the room's race was not restarted";
+  EXPECT_FALSE(SavedTutorial().FirstLap());
+
+  MultiplayerGameState::GetInstance().SetTrackLoaded(false);
+  engine.LoadScene("track-01");
+  for (int i = 0; i < 90; ++i) engine.Frame(1.0f / 60);
+  EXPECT_NE(engine.ActiveScene().Find("RaceTutorial"), nullptr) << "the next solo race teaches the first lap";
 }
 
 TEST(WindowedRaceTutorials, AReturningPlayerIsRestartedAfterAFalseStart) {

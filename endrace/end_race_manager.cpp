@@ -427,13 +427,23 @@ engine::Routine EndRaceManager::EndMultiplayerRaceProcedure() {
   const bool isNewTime = raceTime.CompareTo(roomTime) < 0;
   const bool isValidTime = !falseTime;
   co_await FadeInAndShowEnd("EndMultiplayerRace");
+  std::string refused;  // why the room did not take the lap, told once the lobby shows
   if (isValidTime && isNewTime) {
     std::string ghost = EncodeShadowCar();
     if (data.overlay) data.overlay->ShowLoading();
-    Redirar::PendingResponse reply;
-    server_->RoomRaceTime(data.multiplayer->RoomId(), raceTime.ToMilliseconds(), splits, std::move(ghost),
-                          reply.Callback());
-    co_await reply;
+    if (data.sender) {
+      engine::Flag answered;
+      auto answer = std::make_shared<RoomTimeAnswer>();
+      data.sender->SendTime(raceTime.ToMilliseconds(), splits, std::move(ghost), [answered, answer](const RoomTimeAnswer& a) {
+        *answer = a;
+        answered.Set();
+      });
+      co_await engine::WaitFor(answered);
+      if (!answer->accepted) {
+        spdlog::warn("Room {} did not take the time: {} ({})", data.multiplayer->RoomId(), answer->message, answer->code);
+        refused = answer->message;
+      }
+    }
     if (data.downloader) {
       engine::Flag fetched;
       data.downloader->FetchTimes([fetched] { fetched.Set(); });
@@ -443,6 +453,9 @@ engine::Routine EndRaceManager::EndMultiplayerRaceProcedure() {
   }
   co_await EndCameraAndFadeOut();
   OnMultiplayerEndRace.Invoke();
+  // Over the lobby, which shows the times that did count: why this one did not (a window
+  // that closed while it was on its way, a server down).
+  if (!refused.empty() && data.popups) data.popups->OpenInfo(refused);
   endMultiplayerRaceRunning = false;
   if (endMultiplayerRunning) co_await EndMultiplayerProcedure();
 }

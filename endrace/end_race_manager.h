@@ -90,6 +90,7 @@ struct EndRaceManagerData {
   AchievementReporter* achievements = nullptr;  // the results' trophy achievement; nullptr: none
   Redirar::GamesService* gamesService = nullptr;  // its boards get the new times; nullptr: none
   RoomState* multiplayer = nullptr;             // nullptr: no rooms in this game
+  RoomTimeSender* sender = nullptr;
   RoomTimeFetcher* downloader = nullptr;
   RoomFinisher* finisher = nullptr;
   // The HUD's hidden fourth time panel, made when the HUD comes to life.

@@ -218,6 +218,7 @@ EndOfRace AddEndOfRace(engine::Scene& scene, RaceScene& race, const EndOfRaceOpt
   fade.duration = 0.6f;
   engine::Canvas& popupCanvas = Redirar::AddPopupCanvas(scene, "EndRacePopups", 60);
   Redirar::PopupsBehaviour& popups = Redirar::BuildPopups(scene, popupCanvas.gameObject());
+  popups.info = &Redirar::BuildErrorPopup(scene, popups.gameObject(), "InfoPopup");
 
   engine::GameObject& results = race.endRaceCanvas->gameObject();
   std::vector<engine::Button*> buttons;

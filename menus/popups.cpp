@@ -1,5 +1,7 @@
 #include "menus/popups.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 
 #include "engine/engine.h"
@@ -104,6 +106,15 @@ void PopupsBehaviour::OpenGameUpdate(const std::string& question, std::function<
 void PopupsBehaviour::CloseGameUpdate() {
   gameUpdate->Close();
   gameObject().SetActive(false);
+}
+
+void PopupsBehaviour::OpenInfo(const std::string& text) {
+  if (!info) {
+    spdlog::warn("No info popup for: {}", text);
+    return;
+  }
+  gameObject().SetActive(true);
+  info->Open(text);
 }
 
 void Fade::FadeIn() {

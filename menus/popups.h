@@ -87,9 +87,12 @@ class PopupsBehaviour : public engine::BaseBehaviour {
   void CloseConfirm();
   void OpenGameUpdate(const std::string& question, std::function<void()> yes, std::function<void()> no);
   void CloseGameUpdate();
+  // A message with an OK button; without an info popup in the scene it is only logged.
+  void OpenInfo(const std::string& text);
 
   ConfirmPopupBehaviour* confirm;
   ConfirmPopupBehaviour* gameUpdate;
+  ErrorPopupBehaviour* info = nullptr;  // optional
 
  protected:
   std::vector<Dependency> Dependencies() const override {
