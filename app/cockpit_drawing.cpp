@@ -38,10 +38,9 @@ void SceneRenderer::DrawCockpit(const Matrix4& pose, const CockpitPose& c, float
   const CarParts& p = Parts();
   const Matrix4 wheel = pose * ModelMatrix(c.wheelAt, c.wheelRotation, Vector3::One());
   const CarLook plain;
-  const Color unused;
-  DrawNode(*p.wheel, wheel * p.wheel->local, alpha, plain, unused);
+  DrawNode(*p.wheel, wheel * p.wheel->local, alpha, plain);
   for (const GpuNode* node : {p.grips[0], p.grips[1], p.gloves[0], p.gloves[1]})
-    DrawNode(*node, wheel * node->local, alpha, plain, unused);
+    DrawNode(*node, wheel * node->local, alpha, plain);
   // Shift lights along the top: more of them as the engine winds up, all blue at the limit.
   const int lit = c.shiftLights == 0 ? 1 : c.shiftLights == 1 ? 3 : 5;
   for (int i = 0; i < 5; ++i) {
@@ -50,7 +49,7 @@ void SceneRenderer::DrawCockpit(const Matrix4& pose, const CockpitPose& c, float
                          : i < 2            ? Color{0.1f, 0.95f, 0.2f, alpha}
                          : i < 4            ? Color{1, 0.8f, 0.1f, alpha}
                                             : Color{1, 0.1f, 0.1f, alpha};
-    DrawNode(*p.shiftLights[i], wheel * p.shiftLights[i]->local, alpha, plain, unused, on ? &colour : nullptr);
+    DrawNode(*p.shiftLights[i], wheel * p.shiftLights[i]->local, alpha, plain, nullptr, on ? &colour : nullptr);
   }
   // The arms, from the shoulders to the hands on the grips.
   for (int i = 0; i < 2; ++i) {
@@ -62,7 +61,7 @@ void SceneRenderer::DrawCockpit(const Matrix4& pose, const CockpitPose& c, float
     DrawNode(*p.arm,
              pose * ModelMatrix(shoulder + reach * 0.5f, Quaternion::LookRotation(reach / length), {1, 1, length}) *
                  p.arm->local,
-             alpha, plain, unused);
+             alpha, plain);
   }
 }
 

@@ -36,8 +36,6 @@ using engine::Vector3;
 namespace {
 
 constexpr Color kSky{0.55f, 0.72f, 0.90f, 1};
-constexpr Color kPlayerBody{0.85f, 0.12f, 0.10f, 1};
-constexpr Color kTyre{0.08f, 0.08f, 0.09f, 1};
 constexpr Color kLand{0.30f, 0.50f, 0.24f, 1};
 
 constexpr const char* kVertexShader = R"(
@@ -821,7 +819,7 @@ bool SceneRenderer::DrawSunShadowMap(engine::Engine& engine, Vector3 eye, Quater
   }
   for (const auto* car : engine.ActiveScene().FindComponents<Kestrix::Car::CarDynamics>()) {
     const engine::GameObject& o = car->gameObject();
-    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), kPlayerBody, 1, CarLook{},
+    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), nullptr, 1, CarLook{},
             car->SteerAngle(), wheelSpin_, detailed);
   }
 
@@ -844,7 +842,7 @@ void SceneRenderer::DrawBox(const Matrix4& model, Color color, bool emissive, fl
   glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_INT, nullptr);
 }
 
-void SceneRenderer::DrawNode(const GpuNode& node, const Matrix4& at, float alpha, const CarLook& look, Color body,
+void SceneRenderer::DrawNode(const GpuNode& node, const Matrix4& at, float alpha, const CarLook& look, const Color* body,
                              const Color* glow) {
   Gpu& g = *gpu_;
   using Kestrix::Customizations::SkinMaterial;
@@ -855,8 +853,8 @@ void SceneRenderer::DrawNode(const GpuNode& node, const Matrix4& at, float alpha
     else if (m && m->skin == "wheels") skin = look.wheels;
     else if (m && m->skin == "helmet") skin = look.helmet;
     Color color = m ? m->color : Color::White();
-    // A skin's colour replaces the paint; unskinned, the body is in the car's own colour.
-    if (m && m->skinColor) color = skin ? skin->color : (m->skin == "body" ? body : color);
+    // A skin's colour replaces the paint; unskinned, a shadow car's body is in its own tint.
+    if (m && m->skinColor) color = skin ? skin->color : (m->skin == "body" && body ? *body : color);
     bool lit = false;
     if (glow) {
       color = *glow;
@@ -906,7 +904,7 @@ void SceneRenderer::SetPaint(const Kestrix::Customizations::SkinMaterial* materi
 
 // The car model round its centre of mass: body, cockpit, the driver's helmet turned into
 // the bend, and four wheels that turn with the road and steer at the front.
-void SceneRenderer::DrawCar(const Matrix4& pose, Color body, float alpha, const CarLook& look, float steer, float spin,
+void SceneRenderer::DrawCar(const Matrix4& pose, const Color* body, float alpha, const CarLook& look, float steer, float spin,
                             bool detailed, const CockpitPose* cockpit) {
   const CarParts& p = gpu_->parts;
   auto at = [&](const GpuNode& node) { return pose * node.local; };
@@ -1157,7 +1155,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     };
     const CarLook look{material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)};
     const std::optional<CockpitPose> cockpit = CockpitOf(o, engine);
-    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), kPlayerBody, 1, look, car->SteerAngle(),
+    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), nullptr, 1, look, car->SteerAngle(),
             wheelSpin_, detailed, cockpit ? &*cockpit : nullptr);
   }
   // The display car of the end of the race, in the look of the car it stands for.
@@ -1169,7 +1167,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     };
     const CarLook look{material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)};
     const std::optional<CockpitPose> cockpit = shown->source ? CockpitOf(*shown->source, engine) : std::nullopt;
-    DrawCar(pose(shown->transform()), kPlayerBody, 1, look, 0, 0, detailed, cockpit ? &*cockpit : nullptr);
+    DrawCar(pose(shown->transform()), nullptr, 1, look, 0, 0, detailed, cockpit ? &*cockpit : nullptr);
   }
   // The customization screen's car stands on a turntable in a plain studio.
   for (const auto* shown : engine.ActiveScene().FindComponents<Kestrix::Customizations::DisplayCar>()) {
@@ -1186,7 +1184,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
       const auto* preview = Kestrix::Customizations::FindPart(o, part);
       return preview ? &preview->material : nullptr;
     };
-    DrawCar(at, kPlayerBody, 1, {material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)}, 0, 0, detailed);
+    DrawCar(at, nullptr, 1, {material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)}, 0, 0, detailed);
   }
 
   // What is see-through comes last, without writing depth, so it never hides what is behind it.
@@ -1207,7 +1205,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   std::vector<const ShadowCar*> shadows;
   for (const ShadowCar* s : engine.ActiveScene().FindComponents<ShadowCar>())
     if (s->Enabled() && s->Rendered()) shadows.push_back(s);
-  for (const ShadowCar* s : shadows) DrawCar(pose(s->gameObject().transform()), s->color, s->color.a * s->fade, CarLook{});
+  for (const ShadowCar* s : shadows) DrawCar(pose(s->gameObject().transform()), &s->color, s->color.a * s->fade, CarLook{});
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

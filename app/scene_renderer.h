@@ -92,16 +92,17 @@ class SceneRenderer {
   struct Gpu;
   void UploadTrack(const std::shared_ptr<const Redirar::Track>& track);
   void DrawBox(const Matrix4& model, engine::Color color, bool emissive = false, float chequer = 0, int surface = 0);
-  // `steer` in radians, `spin` the wheels' turn about their axles in degrees.
-  // With a look, body, wheels and the driver's helmet wear its paint.
-  void DrawCar(const Matrix4& pose, engine::Color body, float alpha, const CarLook& look, float steer = 0, float spin = 0,
-               bool detailed = false, const CockpitPose* cockpit = nullptr);
+  // `steer` in radians, `spin` the wheels' turn about their axles in degrees. With a
+  // look, body, wheels and the driver's helmet wear its paint; `body` tints a shadow car
+  // (nullptr: the model's own paint).
+  void DrawCar(const Matrix4& pose, const engine::Color* body, float alpha, const CarLook& look, float steer = 0,
+               float spin = 0, bool detailed = false, const CockpitPose* cockpit = nullptr);
   void DrawCockpit(const Matrix4& pose, const CockpitPose& cockpit, float alpha);
   // Every part of a model's node placed by `at`, in its material's colour and the skin
-  // of `look` that paints it (`body` the car's colour where no skin paints the body),
-  // or glowing in `glow`.
-  void DrawNode(const GpuNode& node, const Matrix4& at, float alpha, const CarLook& look, engine::Color body,
-                const engine::Color* glow = nullptr);
+  // of `look` that paints it (`body`, where given, the colour of an unskinned body), or
+  // glowing in `glow`.
+  void DrawNode(const GpuNode& node, const Matrix4& at, float alpha, const CarLook& look,
+                const engine::Color* body = nullptr, const engine::Color* glow = nullptr);
   void SetPaint(const Kestrix::Customizations::SkinMaterial* material, float alpha);
   void ReleaseModels();
   const CarParts& Parts() const;
