@@ -260,7 +260,6 @@ bool DrawnAlone(const engine::ModelMaterial* m) { return m && (m->chequer > 0 ||
 struct Prop {
   const GpuModel* model = nullptr;
   Matrix4 place;  // model to world
-  Vector3 at;     // its foot in the world
   bool detail = false;  // drawn only with the details option at high
   // Colours of its own for some of its materials, by name (each tree's green).
   std::vector<std::pair<std::string, Color>> colors;
@@ -277,12 +276,12 @@ struct Prop {
 struct LoosePart {
   const GpuPart* part = nullptr;
   Matrix4 model;
-  Vector3 at;
+  Vector3 at;  // its middle, for how far off it is
   Color color;
   bool detail = false;
 };
 
-// The models the scenery is made of, and the scenery of the current track.
+// The models the scenery is made of.
 struct SceneryModels {
   GpuModel tree, grandstand, board, floodlight;
   float treeHeight = 1;  // of the tree model, stretched to each tree's height
@@ -369,7 +368,6 @@ void BuildScenery(const Redirar::Track& track, const SceneryModels& models, std:
     Prop p;
     p.model = &model;
     p.place = ModelMatrix(foot, r, scale);
-    p.at = foot;
     props.push_back(p);
     return props.back();
   };

@@ -158,8 +158,8 @@ class Reader {
     return out;
   }
 
-  static float Finite(double v, const Reader& r, const std::string& what) {
-    if (!std::isfinite(v) || std::abs(v) > 1e9) r.Fail(what + " is out of range");
+  float Finite(double v, const std::string& what) const {
+    if (!std::isfinite(v) || std::abs(v) > 1e9) Fail(what + " is out of range");
     return static_cast<float>(v);
   }
 
@@ -172,7 +172,7 @@ class Reader {
     auto vector = [&](const std::vector<double>& v, std::size_t size, const char* field) {
       if (!v.empty() && v.size() != size) Fail(what + " has a " + field + " of the wrong length");
       std::vector<float> f;
-      for (double d : v) f.push_back(Finite(d, *this, what + "'s " + field));
+      for (double d : v) f.push_back(Finite(d, what + "'s " + field));
       return f;
     };
     if (const auto t = vector(n.translation, 3, "translation"); !t.empty()) out.translation = {-t[0], t[1], t[2]};
@@ -197,10 +197,10 @@ class Reader {
     auto color = [&](const std::vector<double>& v, std::size_t size, const std::string& field) {
       if (v.size() != size) Fail(what + " has a " + field + " of the wrong length");
       Color c;
-      c.r = Finite(v[0], *this, what + "'s " + field);
-      c.g = Finite(v[1], *this, what + "'s " + field);
-      c.b = Finite(v[2], *this, what + "'s " + field);
-      if (size == 4) c.a = Finite(v[3], *this, what + "'s " + field);
+      c.r = Finite(v[0], what + "'s " + field);
+      c.g = Finite(v[1], what + "'s " + field);
+      c.b = Finite(v[2], what + "'s " + field);
+      if (size == 4) c.a = Finite(v[3], what + "'s " + field);
       return c;
     };
     out.color = color(m.pbrMetallicRoughness.baseColorFactor, 4, "base colour");
@@ -213,7 +213,7 @@ class Reader {
       if (extras.Has("chequer")) {
         const tinygltf::Value& v = extras.Get("chequer");
         if (!v.IsNumber()) Fail(what + "'s chequer is not a number");
-        out.chequer = Finite(v.GetNumberAsDouble(), *this, what + "'s chequer");
+        out.chequer = Finite(v.GetNumberAsDouble(), what + "'s chequer");
         if (out.chequer < 0) Fail(what + "'s chequer is below 0");
       }
       if (extras.Has("chequerColor")) {
