@@ -4,9 +4,9 @@
 // flat list of named nodes, each with a transform and triangle meshes, and a list of
 // named materials; the renderer finds the parts it moves or paints by those names.
 //
-// Only what our files use is read: one embedded buffer, float positions, normals and
-// texture coordinates, unsigned indices, triangle lists, node translation, rotation and
-// scale, a material's base colour and emissive colour and a few fields of its extras.
+// Only what our files use is read: buffers embedded in the file, float positions,
+// normals and texture coordinates, unsigned indices, triangle lists, node translation,
+// rotation and scale, a material's base and emissive colours and a few of its extras.
 // A model file is outside input like any other: every index, offset and count is checked
 // before a byte is read, and a file that breaks a rule throws ModelError naming it.
 //
