@@ -15,6 +15,10 @@
 // shadows have the sun cast soft shadows from everything through a depth map (without
 // them a high detail level keeps a contact shadow under each car).
 //
+// The car, its steering wheel and the trackside scenery are the models under
+// content/models/ (written by `redirar-tool models`), read when the renderer is made; a
+// missing or broken model file makes the constructor throw engine::ModelError.
+//
 // It reads the scene every frame and owns no game state; it keeps the track mesh on the
 // GPU, uploaded again when a different track appears, and one shader program per mix of
 // features a draw needs (surface texture, paint, shadows, floodlights), compiled on first
@@ -41,6 +45,9 @@ struct SkinMaterial;
 }
 
 namespace app {
+
+struct GpuNode;
+struct CarParts;
 
 // The colour a surface or barrier material is drawn in.
 engine::Color MaterialColor(const std::string& material);
@@ -85,12 +92,20 @@ class SceneRenderer {
   struct Gpu;
   void UploadTrack(const std::shared_ptr<const Redirar::Track>& track);
   void DrawBox(const Matrix4& model, engine::Color color, bool emissive = false, float chequer = 0, int surface = 0);
-  // `steer` in radians, `spin` the wheels' turn about their axles in degrees.
-  // With a look, body, wheels and the driver's helmet wear its paint.
-  void DrawCar(const Matrix4& pose, engine::Color body, float alpha, const CarLook& look, float steer = 0, float spin = 0,
-               bool detailed = false, const CockpitPose* cockpit = nullptr);
+  // `steer` in radians, `spin` the wheels' turn about their axles in degrees. With a
+  // look, body, wheels and the driver's helmet wear its paint; `body` tints a shadow car
+  // (nullptr: the model's own paint).
+  void DrawCar(const Matrix4& pose, const engine::Color* body, float alpha, const CarLook& look, float steer = 0,
+               float spin = 0, bool detailed = false, const CockpitPose* cockpit = nullptr);
   void DrawCockpit(const Matrix4& pose, const CockpitPose& cockpit, float alpha);
-  void SetPaint(const Kestrix::Customizations::SkinMaterial* material, int mode, float alpha);
+  // Every part of a model's node placed by `at`, in its material's colour and the skin
+  // of `look` that paints it (`body`, where given, the colour of an unskinned body), or
+  // glowing in `glow`.
+  void DrawNode(const GpuNode& node, const Matrix4& at, float alpha, const CarLook& look,
+                const engine::Color* body = nullptr, const engine::Color* glow = nullptr);
+  void SetPaint(const Kestrix::Customizations::SkinMaterial* material, float alpha);
+  void ReleaseModels();
+  const CarParts& Parts() const;
   // The sun's depth map of the circuit, its scenery and the cars, for the lit pass; false
   // when the driver cannot make one. Leaves the map's framebuffer bound.
   bool DrawSunShadowMap(engine::Engine& engine, engine::Vector3 eye, engine::Quaternion look, bool detailed);
