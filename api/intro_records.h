@@ -104,6 +104,9 @@ struct UserIntroResponseData {
   float fuel_consumption_rate = 0;
   std::uint8_t fuel_free_amount = 0;
   std::uint8_t fuel_rewarded_amount = 0;
+  // Fuel that finding a multiplayer room costs; -1 when the server does not say (one
+  // older than the field).
+  std::int16_t room_fuel_cost = -1;
   std::uint64_t registered = 0;
   std::uint64_t now = 0;
   std::uint16_t free_coins_amount = 0;
@@ -130,7 +133,8 @@ struct UserIntroResponseData {
         Json::field("free_fuel_after", &R::free_fuel_after), Json::field("fuel_entry_fee", &R::fuel_entry_fee),
         Json::field("fuel_consumption_rate", &R::fuel_consumption_rate),
         Json::field("fuel_free_amount", &R::fuel_free_amount),
-        Json::field("fuel_rewarded_amount", &R::fuel_rewarded_amount), Json::field("registered", &R::registered),
+        Json::field("fuel_rewarded_amount", &R::fuel_rewarded_amount),
+        Json::field("room_fuel_cost", &R::room_fuel_cost), Json::field("registered", &R::registered),
         Json::field("now", &R::now), Json::field("free_coins_amount", &R::free_coins_amount),
         Json::field("free_coins_after", &R::free_coins_after),
         Json::field("daily_bonus_count", &R::daily_bonus_count),

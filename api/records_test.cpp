@@ -172,6 +172,7 @@ TEST(ReplyRecords, IntroReadsNestedRecordsIgnoresUnknownKeysAndKeepsDefaults) {
   EXPECT_THAT(intro->customizations.decals, ElementsAre(7, 8));
   EXPECT_FALSE(intro->show_adverts);
   EXPECT_EQ(intro->fuel_capacity, 0);
+  EXPECT_EQ(intro->room_fuel_cost, -1) << "a server older than the room fee does not say it";
 }
 
 TEST(ReplyRecords, EveryReplyReadsFromAPartialObject) {

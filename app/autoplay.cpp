@@ -20,6 +20,8 @@
 #include "customizations/orbit_controls.h"
 #include "engine/ui/scroll_view.h"
 #include "leaderboards/leaderboard_screen.h"
+#include "ghosts/ghosts_popup.h"
+#include "menus/multiplayer_tile.h"
 #include "menus/popups.h"
 #include "progress/game_settings.h"
 #include "multiplayer/end_multiplayer_race_interface.h"
@@ -238,15 +240,30 @@ void Autoplay::AddTour() {
   AddStep(PressOn("Race", "Difficulty2"));
   AddStep(declineUnlock("Race"));
   AddStep(PressOn("Race", "Difficulty1"));
+  // The ghost choice before a race, on the first track (its OK is answered like any other).
+  AddStep(PressOn("Tracks", "track-01"));
+  AddStep(PressOn("Track", "Ghosts"));
+  AddStep(PressOn("Track", "Back"));
   AddStep(PressOn("Tracks", "track-03"));
   AddStep(PressOn("Track", "Start"));
   AddStep(declineUnlock("Track"));
   AddStep(PressOn("Track", "Back"));
   AddStep(PressOn("Tracks", "Back"));
   AddStep(PressOn("Race", "Back"));
-  // Finding a room spends fuel, so the tour looks at the multiplayer screen only.
+  // Finding a room spends fuel, so the tour looks at the multiplayer screen only; a new
+  // player's tile is still locked and says how many trophies it needs.
   AddStep(PressOn("MainMenu", "Multiplayer"));
-  AddStep(PressOn("Multiplayer", "Back"));
+  AddStep({"look at the multiplayer screen or the locked tile's answer", [](Autoplay& a) {
+             if (a.MenuScreen() == "Multiplayer") {
+               engine::Button* back = a.FindButton("Back");
+               return back && a.Press(*back) ? Outcome::Done() : Outcome::Wait();
+             }
+             if (a.MenuScreen() != "MainMenu" || !a.OpenPopup("InfoPopup")) return Outcome::Wait();
+             // Seen (and pictured) for a moment; answered like any other explanation.
+             if (a.FramesOnScreen() <= std::max(a.framesOnScreen, 4)) return Outcome::Wait();
+             engine::Button* ok = a.FindButtonIn("InfoPopup", "OK");
+             return ok && a.Press(*ok) ? Outcome::Done() : Outcome::Wait();
+           }});
   AddStep(WaitForScreen("MainMenu"));
 }
 
@@ -517,7 +534,31 @@ void Autoplay::AddUnlockRaceAndBoard() {
   AddStep(PressOn("Race", "Back"));
 }
 
+void Autoplay::RaceFirst(int round) {
+  // Built into a list of their own (the running step's list must not move meanwhile);
+  // Tick puts them before the step that asked.
+  std::vector<Step> running;
+  running.swap(steps_);
+  AddRound(round);
+  queued_ = std::move(steps_);
+  steps_ = std::move(running);
+}
+
 void Autoplay::AddRoom() {
+  // Multiplayer opens at the tile's trophies: a player short of them races for them first.
+  auto rounds = std::make_shared<int>(0);
+  AddStep({"win the trophies the multiplayer tile asks for", [rounds](Autoplay& a) {
+             if (a.MenuScreen() != "MainMenu") return Outcome::Wait();
+             const auto* tile = a.Engine().ActiveScene().FindComponent<Redirar::MultiplayerTileBehaviour>();
+             if (!tile) return Outcome::Wait();
+             if (tile->isUnlocked()) return Outcome::Done();
+             if (*rounds >= 3) return Outcome::Fail("three races did not win the trophies multiplayer needs");
+             a.Out() << "multiplayer: locked, " << static_cast<int>(tile->trophyRequirement)
+                     << " trophies needed; racing for them" << std::endl;
+             ++*rounds;
+             a.RaceFirst(a.RacesRun());
+             return Outcome::Wait();
+           }});
   AddStep(PressOn("MainMenu", "Multiplayer"));
   AddStep(PressOn("Multiplayer", "FindRoom"));
   auto text = [](Autoplay& a, const std::string& path) -> std::string {
@@ -677,11 +718,13 @@ void Autoplay::NoteScreen() {
   // A question over a menu screen is a screen of its own to the player.
   if (!screen.empty())
     for (const char* popup : {"ConfirmPopup", "RefuelPopup", "RefuelScreen", "RateOurGamePopup", "DailyBonusPopup",
-                              "SalePopup", "SpecialOfferPopup"})
+                              "SalePopup", "SpecialOfferPopup", "InfoPopup"})
       if (OpenPopup(popup)) screen += std::string("-") + popup;
+  if (!screen.empty() && !engine_.ActiveScene().FindComponents<GhostsPopupBehaviour>().empty()) screen += "-GhostsPopup";
   // An advert covers whatever screen asked for it.
   for (const char* advert : {"Interstitial", "RewardedVideo"})
     if (OpenPopup(advert)) screen = advert;
+  const bool trackScreen = screen.empty() && IsTrackSceneName(scene);
   if (screen.empty() && IsTrackSceneName(scene)) {
     engine::GameObject* roomSplash = engine_.ActiveScene().Find("EndMultiplayerInterface/MultiplayerSplash");
     engine::GameObject* roomLobby = engine_.ActiveScene().Find("EndMultiplayerInterface/Lobby");
@@ -706,6 +749,8 @@ void Autoplay::NoteScreen() {
              : stats && stats->ActiveInHierarchy() ? "Results"
                                                     : scene;
   }
+  // A message over the race's end (a room time refused) too.
+  if (trackScreen && OpenPopup("InfoPopup") && screen.find("-InfoPopup") == std::string::npos) screen += "-InfoPopup";
   if (!screen.empty() && screen != lastScreen_) {
     out_ << "screen: " << screen << std::endl;
     framesSinceScreen_ = 0;
@@ -748,6 +793,14 @@ void Autoplay::Tick() {
   if (framesSinceScreen_ <= framesOnScreen) return;
   if (AnswerExplanations()) return;
   const Outcome outcome = step.act(*this);
+  if (!queued_.empty()) {
+    // The step asked for these first; it comes again after them.
+    steps_.insert(steps_.begin() + static_cast<std::ptrdiff_t>(current_), std::make_move_iterator(queued_.begin()),
+                  std::make_move_iterator(queued_.end()));
+    queued_.clear();
+    stepTime_ = 0;
+    return;
+  }
   if (outcome.kind == Outcome::Kind::Done) {
     ++current_;
     stepTime_ = 0;

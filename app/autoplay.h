@@ -60,7 +60,8 @@ class Autoplay {
   Autoplay& operator=(const Autoplay&) = delete;
 
   void AddStep(Step step) { steps_.push_back(std::move(step)); }
-  // A multiplayer room, as a player goes through one: the multiplayer screen, a room
+  // A multiplayer room, as a player goes through one (racing for the trophies the
+  // multiplayer tile asks for first, when short of them): the multiplayer screen, a room
   // found, the lobby until the race window opens, the room's track raced (the autopilot
   // drives; one run), the lobby after the run, the results splash and the final
   // standings, which it prints as "Standings:" lines, then back to the main menu.
@@ -99,6 +100,9 @@ class Autoplay {
   bool Press(engine::Button& button);
   // The caption of a button (its child texts joined), for matching and for the log.
   static std::string Caption(const engine::Button& button);
+  // Races one more round (`round` picks its track) before the running step, which then
+  // comes again.
+  void RaceFirst(int round);
   std::ostream& Out() { return out_; }
   void CountRace() { ++races_; }
   int Round() const { return round_; }
@@ -126,6 +130,7 @@ class Autoplay {
   std::ostream& out_;
   engine::EventToken token_ = 0;
   std::vector<Step> steps_;
+  std::vector<Step> queued_;  // to run before the current step
   std::size_t current_ = 0;
   double stepTime_ = 0;
   double lastClock_ = 0;

@@ -1,9 +1,11 @@
-// The cockpit of the player's car: the steering wheel with its shift lights and the
-// driver's arms reaching it, drawn on top of the car model. Shadow cars have none: they
+// The cockpit of the player's car: the steering wheel model with its shift lights and
+// the driver's gloves, and the car model's arm stretched from each shoulder to a grip,
+// drawn on top of the car. Shadow cars have none: they
 // are see-through, and hands through a ghost's body read as clutter.
 #include <cmath>
 
 #include "app/gl.h"
+#include "app/gpu_model.h"
 #include "app/scene_renderer.h"
 #include "car/car_cameras.h"
 #include "car/steering_wheel.h"
@@ -33,20 +35,12 @@ std::optional<CockpitPose> CockpitOf(const engine::GameObject& car, const engine
 }
 
 void SceneRenderer::DrawCockpit(const Matrix4& pose, const CockpitPose& c, float alpha) {
-  const Color carbon{0.08f, 0.08f, 0.09f, alpha}, grip{0.16f, 0.05f, 0.04f, alpha}, suit{0.16f, 0.2f, 0.34f, alpha},
-      glove{0.05f, 0.05f, 0.05f, alpha};
-  auto part = [&](Vector3 at, Quaternion r, Vector3 half, Color color, bool lit = false) {
-    DrawBox(pose * ModelMatrix(at, r, half), color, lit);
-  };
-  const Quaternion r = c.wheelRotation;
-  part(c.wheelAt, r, {0.095f, 0.05f, 0.018f}, carbon);                                      // the wheel's body
-  part(c.wheelAt + r * Vector3{0, 0, -0.02f}, r, {0.045f, 0.028f, 0.003f}, {0.1f, 0.25f, 0.35f, alpha}, true);  // display
-  Vector3 hands[2];
-  for (int i = 0; i < 2; ++i) {
-    const float side = i == 0 ? -1.0f : 1.0f;
-    hands[i] = c.wheelAt + r * Vector3{side * 0.125f, -0.005f, -0.01f};
-    part(hands[i], r, {0.022f, 0.05f, 0.025f}, grip);  // the grips
-  }
+  const CarParts& p = Parts();
+  const Matrix4 wheel = pose * ModelMatrix(c.wheelAt, c.wheelRotation, Vector3::One());
+  const CarLook plain;
+  DrawNode(*p.wheel, wheel * p.wheel->local, alpha, plain);
+  for (const GpuNode* node : {p.grips[0], p.grips[1], p.gloves[0], p.gloves[1]})
+    DrawNode(*node, wheel * node->local, alpha, plain);
   // Shift lights along the top: more of them as the engine winds up, all blue at the limit.
   const int lit = c.shiftLights == 0 ? 1 : c.shiftLights == 1 ? 3 : 5;
   for (int i = 0; i < 5; ++i) {
@@ -55,18 +49,19 @@ void SceneRenderer::DrawCockpit(const Matrix4& pose, const CockpitPose& c, float
                          : i < 2            ? Color{0.1f, 0.95f, 0.2f, alpha}
                          : i < 4            ? Color{1, 0.8f, 0.1f, alpha}
                                             : Color{1, 0.1f, 0.1f, alpha};
-    part(c.wheelAt + r * Vector3{(static_cast<float>(i) - 2) * 0.016f, 0.05f, -0.02f}, r, {0.006f, 0.005f, 0.004f},
-         on ? colour : Color{0.15f, 0.15f, 0.15f, alpha}, on);
+    DrawNode(*p.shiftLights[i], wheel * p.shiftLights[i]->local, alpha, plain, nullptr, on ? &colour : nullptr);
   }
   // The arms, from the shoulders to the hands on the grips.
   for (int i = 0; i < 2; ++i) {
-    const float side = i == 0 ? -1.0f : 1.0f;
-    const Vector3 shoulder{side * 0.17f, 0.47f, -0.42f};
-    const Vector3 reach = hands[i] + Vector3{0, 0, -0.02f} - shoulder;
+    const Vector3 shoulder = p.shoulders[i]->node->translation;
+    const Vector3 hand = c.wheelAt + c.wheelRotation * p.grips[i]->node->translation;
+    const Vector3 reach = hand + Vector3{0, 0, -0.02f} - shoulder;
     const float length = reach.Magnitude();
     if (length < 1e-3f) continue;
-    part(shoulder + reach * 0.5f, Quaternion::LookRotation(reach / length), {0.025f, 0.025f, length * 0.5f}, suit);
-    part(hands[i] + r * Vector3{0, 0, -0.035f}, r, {0.025f, 0.03f, 0.02f}, glove);
+    DrawNode(*p.arm,
+             pose * ModelMatrix(shoulder + reach * 0.5f, Quaternion::LookRotation(reach / length), {1, 1, length}) *
+                 p.arm->local,
+             alpha, plain);
   }
 }
 

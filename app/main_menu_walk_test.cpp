@@ -13,10 +13,13 @@
 #include "engine/test_support.h"
 #include "engine/ui/button.h"
 #include "engine/ui/focus_navigator.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/raycast.h"
 #include "engine/ui/rect_transform.h"
 #include "menus/main_menu_scene.h"
+#include "menus/multiplayer_tile.h"
 #include "menus/popups.h"
+#include "progress/game_settings.h"
 
 namespace app {
 namespace {
@@ -27,6 +30,9 @@ class MainMenuWalk : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::SetDataDirectory(dir_.path());
+    GameSettings::GetInstance().SetDataDirectory(dir_.path());
+    // A silver time on the first track: the trophies that open multiplayer, not a level.
+    SaveBest(50.0f);
     auto source = std::make_unique<engine::ScriptedInput>();
     keys = source.get();
     input = std::make_unique<engine::Input>(engine, std::move(source));
@@ -39,6 +45,13 @@ class MainMenuWalk : public ::testing::Test {
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine.Frame(1.0f / 60);
+  }
+  // The stored best on track 01 (0: none), as races leave it.
+  static void SaveBest(float seconds) {
+    if (seconds <= 0) return GameSettings::GetInstance().Delete(Statistic("track-01").GetObjectId());
+    Statistic best("track-01");
+    best.RoundTime = seconds;
+    GameSettings::GetInstance().save(best);
   }
   std::string Screen() {
     engine::GameObject* canvas = engine.ActiveScene().Find("MainMenuCanvas");
@@ -194,6 +207,41 @@ TEST_F(MainMenuWalk, EveryScreenAndBackWithTheMouseOnly) {
   Click("Tile Quit");
   Click("Accept");
   EXPECT_TRUE(engine.QuitRequested());
+}
+
+// The footer's multiplayer tile opens at its trophies; short of them it stays on the menu
+// and says how many it takes.
+TEST_F(MainMenuWalk, TheMultiplayerTileOpensOnlyAtItsTrophies) {
+  struct Case {
+    float best;  // on track 01
+    const char* answer;  // the popup's text; "" when multiplayer opens
+  };
+  engine::GameObject* button = engine.ActiveScene().Find("MainMenuCanvas/Footer/MultiplayerButtons/Multiplayer");
+  ASSERT_NE(button, nullptr);
+  const auto* tile = button->GetComponent<Redirar::MultiplayerTileBehaviour>();
+  ASSERT_EQ(tile->trophyRequirement, 2) << "as authored in catalogue/multiplayer.json";
+  for (const Case& c : {Case{0, "Win 2 trophies to race in multiplayer rooms."},
+                        Case{56.0f, "Win 2 trophies to race in multiplayer rooms. You have 1."}, Case{50.0f, ""}}) {
+    SaveBest(c.best);
+    engine.LoadScene(Redirar::kMainMenuScene);
+    Frames(3);
+    button = engine.ActiveScene().Find("MainMenuCanvas/Footer/MultiplayerButtons/Multiplayer");
+    const bool locked = *c.answer != 0;
+    EXPECT_EQ(button->FindChild("Locked")->ActiveSelf(), locked) << c.best;
+    EXPECT_EQ(button->FindChild("Locked/Trophies")->GetComponent<engine::Text>()->text, "2");
+    Click("Multiplayer");
+    EXPECT_EQ(Screen(), locked ? "MainMenu" : "Multiplayer") << c.best;
+    Redirar::ErrorPopupBehaviour* info = nullptr;
+    for (auto* popup : engine.ActiveScene().FindComponents<Redirar::ErrorPopupBehaviour>(true))
+      if (popup->gameObject().Name() == "InfoPopup") info = popup;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->IsOpened(), locked) << c.best;
+    if (locked) {
+      EXPECT_EQ(info->message->text, c.answer);
+      Click("Ok");
+      EXPECT_FALSE(PopupOpen());
+    }
+  }
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "app/end_race_camera.h"
 #include "app/gantry.h"
 #include "app/gl.h"
+#include "app/gpu_model.h"
 #include "app/interpolated_pose.h"
 #include "engine/engine.h"
+#include "engine/model.h"
 #include "engine/physics/collider.h"
 #include "engine/vehicle/car_dynamics.h"
 #include "car/car_cameras.h"
@@ -34,26 +37,22 @@ using engine::Vector3;
 namespace {
 
 constexpr Color kSky{0.55f, 0.72f, 0.90f, 1};
-constexpr Color kPlayerBody{0.85f, 0.12f, 0.10f, 1};
-constexpr Color kTyre{0.08f, 0.08f, 0.09f, 1};
 constexpr Color kLand{0.30f, 0.50f, 0.24f, 1};
 
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUV;
 uniform mat4 uViewProjection;
 uniform mat4 uModel;
-uniform mat4 uPart;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
-out vec3 vPart;
-out vec3 vLocal;
+out vec2 vUV;
 void main() {
   vColor = aColor;
-  vPart = (uPart * vec4(aPosition, 1.0)).xyz;
-  vLocal = aPosition;
+  vUV = aUV;
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = mat3(uModel) * aNormal;
@@ -110,11 +109,9 @@ float SunLight(vec3 world) {
   return lit * 0.25;
 }
 #endif
-in vec3 vPart;
-in vec3 vLocal;
+in vec2 vUV;
 // A painted part: the decal's mask channels choose between its four colours, and the
-// add-on lies over them. uPaint 1 maps the texture over the car from above (nose at
-// u = 0), 2 wraps it round a wheel or a helmet's sides.
+// add-on lies over them, where the model's texture coordinates put them.
 uniform int uPaint;
 uniform sampler2D uDecalTex;
 uniform sampler2D uAddonsTex;
@@ -123,7 +120,6 @@ uniform int uHasAddon;
 uniform vec4 uPrimary;
 uniform vec4 uSecondary;
 uniform vec4 uTertiary;
-uniform vec4 uPaintRect;
 uniform float uReflection;
 out vec4 fragColor;
 float hash(vec2 p) {
@@ -151,9 +147,7 @@ void main() {
   }
 #if PAINT
   if (uPaint > 0) {
-    vec2 uv = uPaint == 1 ? vec2((uPaintRect.y - vPart.z) / (uPaintRect.y - uPaintRect.x),
-                                 (vPart.x - uPaintRect.z) / (uPaintRect.w - uPaintRect.z))
-                          : vec2(0.5 - 0.5 * vLocal.z, 0.5 - 0.5 * vLocal.y);
+    vec2 uv = vUV;
     if (uHasDecal == 1) {
       vec3 m = texture(uDecalTex, uv).rgb;
       float rest = clamp(1.0 - m.r - m.g - m.b, 0.0, 1.0);
@@ -237,51 +231,6 @@ GLuint Compile(GLenum type, const char* source, const std::string& defines = {})
   return s;
 }
 
-struct Mesh {
-  GLuint vao = 0, positions = 0, normals = 0, indices = 0, colors = 0;
-  GLsizei count = 0;
-  void Upload(const std::vector<Vector3>& p, const std::vector<Vector3>& n, const std::vector<std::uint32_t>& i,
-              const std::vector<Color>* c = nullptr) {
-    count = static_cast<GLsizei>(i.size());
-    if (!vao) {
-      glGenVertexArrays(1, &vao);
-      glGenBuffers(1, &positions);
-      glGenBuffers(1, &normals);
-      glGenBuffers(1, &indices);
-    }
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, positions);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.size() * sizeof(Vector3)), p.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, normals);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n.size() * sizeof(Vector3)), n.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(i.size() * sizeof(std::uint32_t)), i.data(),
-                 GL_STATIC_DRAW);
-    if (c) {
-      if (!colors) glGenBuffers(1, &colors);
-      glBindBuffer(GL_ARRAY_BUFFER, colors);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c->size() * sizeof(Color)), c->data(), GL_STATIC_DRAW);
-      glEnableVertexAttribArray(2);
-      glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Color), nullptr);
-    }
-    glBindVertexArray(0);
-  }
-  void Release() {
-    if (!vao) return;
-    glDeleteBuffers(1, &positions);
-    glDeleteBuffers(1, &normals);
-    glDeleteBuffers(1, &indices);
-    if (colors) glDeleteBuffers(1, &colors);
-    colors = 0;
-    glDeleteVertexArrays(1, &vao);
-    vao = 0;
-  }
-};
-
 // A cube from -1 to 1 with a normal per face; boxes are this scaled by their half extents.
 void UploadCube(Mesh& mesh) {
   std::vector<Vector3> p, n;
@@ -305,48 +254,91 @@ Matrix4 BoxMatrix(const Matrix4& parent, const engine::OrientedBox& box) {
   return parent * ModelMatrix(box.center, box.rotation, box.halfExtents);
 }
 
-// One box of trackside scenery, in the world.
+// A part that needs a draw of its own (a chequered crowd or board, a glowing lamp).
+bool DrawnAlone(const engine::ModelMaterial* m) { return m && (m->chequer > 0 || m->emissive); }
+
+// One model placed beside the circuit.
 struct Prop {
-  Matrix4 model;
-  Color color;
-  Vector3 at;
-  int surface = 0;
-  float chequer = 0;
-  Color color2{0.95f, 0.95f, 0.95f, 1};
-  bool emissive = false;
+  const engine::Model* model = nullptr;
+  Matrix4 place;  // model to world
   bool detail = false;  // drawn only with the details option at high
-  bool lamp = false;    // a floodlight head: lit at night
-  bool baked = false;   // drawn as part of the scenery mesh
-  TracksideBox::Kind kind = TracksideBox::Kind::Tree;
-  engine::OrientedBox bounds;  // the box `model` draws
+  // Colours of its own for some of its materials, by name (each tree's green).
+  std::vector<std::pair<std::string, Color>> colors;
+
+  Color ColorOf(const engine::ModelMaterial* m) const {
+    if (!m) return Color::White();
+    for (const auto& [name, color] : colors)
+      if (name == m->name) return color;
+    return m->color;
+  }
 };
 
-// The unit cube's faces through `model`, appended to a mesh.
-void AppendBox(const Matrix4& model, Color color, std::vector<Vector3>& p, std::vector<Vector3>& n, std::vector<Color>& c,
-               std::vector<std::uint32_t>& idx) {
-  const Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  auto point = [&](Vector3 v) {
-    const float* m = model.data();
-    return Vector3{m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
-                   m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]};
-  };
-  auto direction = [&](Vector3 v) {
-    const float* m = model.data();
-    return Vector3{m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
-                   m[2] * v.x + m[6] * v.y + m[10] * v.z}.Normalized();
-  };
-  for (int a = 0; a < 3; ++a)
-    for (float sign : {-1.0f, 1.0f}) {
-      const Vector3 normal = axes[a] * sign;
-      const Vector3 u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
-      const auto base = static_cast<std::uint32_t>(p.size());
-      for (auto [su, sv] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
-        p.push_back(point(normal + u * su + v * sv));
-        n.push_back(direction(normal));
-        c.push_back(color);
-      }
-      for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + k);
+// A part of a prop drawn on its own, in the world.
+struct LoosePart {
+  const GpuPart* part = nullptr;
+  Matrix4 model;
+  Vector3 at;  // its middle, for how far off it is
+  Color color;
+  bool detail = false;
+};
+
+// The models the scenery is made of, as read from their files: the renderer draws them
+// from its own copies on the GPU, the trackside description reads their boxes.
+struct SceneryModels {
+  const engine::Model *tree, *grandstand, *board, *floodlight;
+  float treeHeight = 1;  // of the tree model, stretched to each tree's height
+  Vector3 lamp;          // where a floodlight's light shines from, in its model
+
+  // Throws engine::ModelError when a model lacks what the scenery needs of it.
+  SceneryModels(const engine::Model& tree, const engine::Model& grandstand, const engine::Model& board,
+                const engine::Model& floodlight)
+      : tree(&tree), grandstand(&grandstand), board(&board), floodlight(&floodlight) {
+    treeHeight = 0;
+    for (const engine::ModelNode& n : tree.nodes) {
+      const Matrix4 local = ModelMatrix(n.translation, n.rotation, n.scale);
+      for (const engine::ModelPrimitive& part : n.primitives)
+        for (Vector3 p : part.positions) treeHeight = std::max(treeHeight, local.Apply(p)[1]);
     }
+    if (treeHeight < 0.1f) throw engine::ModelError("Invalid model " + tree.source + ": the tree has no height");
+    lamp = floodlight.Node("Lamp").translation;
+  }
+};
+
+// Normals through `m`: its inverse transpose, so a stretched box keeps its faces' normals.
+Vector3 TransformNormal(const Matrix4& m, Vector3 n) {
+  const float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2), d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2),
+              g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
+  // The cofactors, which are the inverse transpose times the determinant.
+  const float c00 = e * i - f * h, c01 = f * g - d * i, c02 = d * h - e * g;
+  const float c10 = c * h - b * i, c11 = a * i - c * g, c12 = b * g - a * h;
+  const float c20 = b * f - c * e, c21 = c * d - a * f, c22 = a * e - b * d;
+  const float det = a * c00 + b * c01 + c * c02;
+  const Vector3 out{c00 * n.x + c01 * n.y + c02 * n.z, c10 * n.x + c11 * n.y + c12 * n.z,
+                    c20 * n.x + c21 * n.y + c22 * n.z};
+  return (det < 0 ? -out : out).Normalized();
+}
+
+// The middle of a part's bounds.
+Vector3 Centre(const engine::ModelPrimitive& p) {
+  Vector3 low = p.positions.front(), high = low;
+  for (Vector3 v : p.positions) {
+    low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
+    high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
+  }
+  return (low + high) * 0.5f;
+}
+
+// A part's corners through `model`, appended to a mesh in one colour.
+void AppendPart(const engine::ModelPrimitive& part, const Matrix4& model, Color color, std::vector<Vector3>& p,
+                std::vector<Vector3>& n, std::vector<Color>& c, std::vector<std::uint32_t>& idx) {
+  const auto base = static_cast<std::uint32_t>(p.size());
+  for (std::size_t i = 0; i < part.positions.size(); ++i) {
+    const auto w = model.Apply(part.positions[i]);
+    p.push_back({w[0], w[1], w[2]});
+    n.push_back(TransformNormal(model, part.normals[i]));
+    c.push_back(color);
+  }
+  for (std::uint32_t i : part.indices) idx.push_back(base + i);
 }
 
 // A small deterministic random number from an index, so a track's scenery is the same every visit.
@@ -380,25 +372,23 @@ bool ClearOfTrack(const Redirar::Track& track, Vector3 p, float radius) {
   return true;
 }
 
-void BuildScenery(const Redirar::Track& track, std::vector<Prop>& props, std::vector<Vector3>& lampHeads) {
+void BuildScenery(const Redirar::Track& track, const SceneryModels& models, std::vector<Prop>& props,
+                  std::vector<Vector3>& lampHeads, std::vector<Vector3>& trunks) {
   props.clear();
   lampHeads.clear();
+  trunks.clear();
   const auto& points = track.line.Points();
   if (points.size() < 2) return;
   const bool night = track.definition.night;
-  using Kind = TracksideBox::Kind;
-  Kind kind = Kind::Tree;  // what the next boxes are part of
-  auto box = [&](Vector3 at, Quaternion r, Vector3 half, Color c, int surface = 0) -> Prop& {
+  auto place = [&](const engine::Model* model, Vector3 foot, Quaternion r, Vector3 scale = Vector3::One()) -> Prop& {
     Prop p;
-    p.model = ModelMatrix(at, r, half);
-    p.kind = kind;
-    p.bounds = {at, half, r};
-    p.color = c;
-    p.at = at;
-    p.surface = surface;
+    p.model = model;
+    p.place = ModelMatrix(foot, r, scale);
     props.push_back(p);
     return props.back();
   };
+  // Stands and masts are built with their backs along the model's +x: turned about on the left.
+  const Quaternion aboutTurn = Quaternion::Euler(0, 180, 0);
   float nextTree = 0, nextStand = 60, nextBoard = 30, nextMast = 20;
   std::uint32_t n = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -408,85 +398,99 @@ void BuildScenery(const Redirar::Track& track, std::vector<Prop>& props, std::ve
     const float ground = track.landHeight;
     if (q.distance >= nextTree) {
       nextTree = q.distance + 14;
-      kind = Kind::Tree;
       for (float side : {-1.0f, 1.0f}) {
         const float r = Random(++n), r2 = Random(++n);
         const float edge = q.halfWidth + (side < 0 ? sides.left : sides.right);
         const Vector3 at = q.position + q.right * (side * (edge + 9 + r * 30)) + q.forward * (r2 * 10 - 5);
         if (!ClearOfTrack(track, at, 3)) continue;
-        const float height = 5 + 5 * r2;
-        const Quaternion yaw = Quaternion::Euler(0, r * 90, 0);
+        const float height = 5.15f + 5.15f * r2;  // to the top of its leaves
         const Vector3 foot{at.x, ground, at.z};
+        Prop& tree = place(models.tree, foot, Quaternion::Euler(0, r * 90, 0), {1, height / models.treeHeight, 1});
         // Every other tree is detail: a low detail level thins the woods instead of stripping them.
-        const bool extra = r > 0.5f;
-        box(foot + Vector3{0, height * 0.3f, 0}, yaw, {0.25f, height * 0.3f, 0.25f}, {0.36f, 0.25f, 0.16f, 1}).detail = extra;
+        tree.detail = r > 0.5f;
         const Color leaf{0.12f + 0.08f * r, 0.32f + 0.12f * r2, 0.12f, 1};
-        box(foot + Vector3{0, height * 0.62f, 0}, yaw, {1.9f, height * 0.26f, 1.9f}, leaf).detail = extra;
-        box(foot + Vector3{0, height * 0.85f, 0}, Quaternion::Euler(0, r * 90 + 45, 0), {1.2f, height * 0.18f, 1.2f},
-            {leaf.r * 1.15f, leaf.g * 1.15f, leaf.b, 1})
-            .detail = extra;
+        tree.colors = {{"Leaves", leaf}, {"LeavesTop", {leaf.r * 1.15f, leaf.g * 1.15f, leaf.b, 1}}};
+        trunks.push_back(foot);
       }
     }
     if (q.distance >= nextStand) {
-      // A grandstand facing the road, its crowd a mosaic of shirts.
+      // A grandstand facing the road.
       nextStand = q.distance + 280;
       const float side = Random(++n) > 0.5f ? 1.0f : -1.0f;
       const float edge = q.halfWidth + (side < 0 ? sides.left : sides.right);
       const Vector3 at = q.position + q.right * (side * (edge + 9));
-      if (ClearOfTrack(track, at, 5)) {
-        kind = Kind::Stand;
-        const Vector3 foot{at.x, ground, at.z};
-        for (int step = 0; step < 4; ++step) {
-          const float back = static_cast<float>(step) * 1.6f;
-          Prop& tier = box(foot + q.right * (side * back) + Vector3{0, 0.8f + static_cast<float>(step) * 0.8f, 0}, along,
-                           {0.8f, 0.8f + static_cast<float>(step) * 0.8f, 12}, {0.55f, 0.56f, 0.6f, 1});
-          tier.chequer = 0.45f;
-          tier.color = {0.85f, 0.25f, 0.2f, 1};
-          tier.color2 = {0.2f, 0.35f, 0.8f, 1};
-        }
-        kind = Kind::Roof;
-        box(foot + q.right * (side * 7.0f) + Vector3{0, 7.6f, 0}, along, {4, 0.15f, 12.5f}, {0.9f, 0.9f, 0.92f, 1});
-      }
+      if (ClearOfTrack(track, at, 5)) place(models.grandstand, {at.x, ground, at.z}, side < 0 ? along * aboutTurn : along);
     }
     if (q.distance >= nextBoard) {
-      // Promotion boards just behind the barrier, in the house colours.
+      // Promotion boards just behind the barrier.
       nextBoard = q.distance + 90;
       const float side = (n++ % 2) ? 1.0f : -1.0f;
       const float edge = q.halfWidth + (side < 0 ? sides.left : sides.right);
       const Vector3 at = q.position + q.right * (side * (edge + 3.2f));
-      if (ClearOfTrack(track, at, -1.0f)) {
-        kind = Kind::Board;
-        Prop& board = box(Vector3{at.x, ground + 1.4f, at.z}, along, {4, 0.8f, 0.08f}, {0.95f, 0.55f, 0.05f, 1});
-        board.chequer = 1.6f;
-        board.color2 = {0.1f, 0.15f, 0.45f, 1};
-        board.detail = true;
-      }
+      if (ClearOfTrack(track, at, -1.0f)) place(models.board, {at.x, ground, at.z}, along).detail = true;
     }
     if (night && q.distance >= nextMast) {
       nextMast = q.distance + 35;
-      kind = Kind::Mast;
       const float side = (n++ % 2) ? 1.0f : -1.0f;
       const float edge = q.halfWidth + (side < 0 ? sides.left : sides.right);
       const Vector3 at = q.position + q.right * (side * (edge + 3.5f));
-      box(Vector3{at.x, ground + 6, at.z}, {}, {0.15f, 6, 0.15f}, {0.4f, 0.4f, 0.42f, 1});
-      const Vector3 head = Vector3{at.x, ground + 12.2f, at.z} - q.right * (side * 1.2f);
-      Prop& lamp = box(head, along, {0.9f, 0.25f, 0.5f}, {1.0f, 0.95f, 0.8f, 1});
-      lamp.emissive = true;
-      lamp.lamp = true;
-      lampHeads.push_back(head);
+      // The mast stands upright however the road climbs.
+      const Quaternion facing = Quaternion::LookRotation(Vector3{q.forward.x, 0, q.forward.z}.Normalized());
+      const Prop& mast = place(models.floodlight, {at.x, ground, at.z}, side < 0 ? facing * aboutTurn : facing);
+      const auto head = mast.place.Apply(models.lamp);
+      lampHeads.push_back({head[0], head[1], head[2]});
     }
   }
+}
+
+// What a node of a placed model is part of, by the model and the node's name.
+TracksideBox::Kind KindOf(const SceneryModels& models, const engine::Model* model, const engine::ModelNode& node) {
+  using Kind = TracksideBox::Kind;
+  if (model == models.tree) return Kind::Tree;
+  if (model == models.grandstand) return node.name == "Roof" ? Kind::Roof : Kind::Stand;
+  if (model == models.board) return Kind::Board;
+  return Kind::Mast;
+}
+
+// A part's bounds in its node, through `model` into the world. Each scenery part is one
+// box, turned (if at all) by its node, so these are the box itself.
+engine::OrientedBox PartBox(const engine::ModelPrimitive& part, const Matrix4& model) {
+  Vector3 low = part.positions.front(), high = low;
+  for (Vector3 v : part.positions) {
+    low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
+    high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
+  }
+  const Vector3 half = (high - low) * 0.5f;
+  const auto centre = model.Apply((low + high) * 0.5f);
+  // The model's axes in the world, stretched by its scale.
+  Vector3 axes[3];
+  for (int c = 0; c < 3; ++c) axes[c] = {model.at(0, c), model.at(1, c), model.at(2, c)};
+  engine::OrientedBox box;
+  box.center = {centre[0], centre[1], centre[2]};
+  box.halfExtents = {half.x * axes[0].Magnitude(), half.y * axes[1].Magnitude(), half.z * axes[2].Magnitude()};
+  box.rotation = Quaternion::LookRotation(axes[2], axes[1]);
+  return box;
 }
 
 }  // namespace
 
 std::vector<TracksideBox> TracksideScenery(const Redirar::Track& track) {
+  const engine::Model tree = engine::LoadModel("models/tree.gltf"),
+                      grandstand = engine::LoadModel("models/grandstand.gltf"),
+                      board = engine::LoadModel("models/board.gltf"),
+                      floodlight = engine::LoadModel("models/floodlight.gltf");
+  const SceneryModels models(tree, grandstand, board, floodlight);
   std::vector<Prop> props;
-  std::vector<Vector3> lampHeads;
-  BuildScenery(track, props, lampHeads);
+  std::vector<Vector3> lampHeads, trunks;
+  BuildScenery(track, models, props, lampHeads, trunks);
   std::vector<TracksideBox> boxes;
-  boxes.reserve(props.size());
-  for (const Prop& p : props) boxes.push_back({p.kind, p.bounds, p.detail});
+  for (const Prop& prop : props)
+    for (const engine::ModelNode& node : prop.model->nodes) {
+      const Matrix4 model = prop.place * ModelMatrix(node.translation, node.rotation, node.scale);
+      for (const engine::ModelPrimitive& part : node.primitives)
+        if (!part.positions.empty())
+          boxes.push_back({KindOf(models, prop.model, node), PartBox(part, model), prop.detail});
+    }
   return boxes;
 }
 
@@ -518,8 +522,8 @@ struct Locations {
         fog = -1, sunColor = -1, ambient = -1, skyTop = -1, fogStart = -1, fogRange = -1, shadowCount = -1,
         shadows = -1, lampCount = -1, lamps = -1;
   GLint vertexColor = -1;
-  GLint part = -1, paint = -1, decalTex = -1, addonsTex = -1, hasDecal = -1, hasAddon = -1, primary = -1,
-        secondary = -1, tertiary = -1, paintRect = -1, reflection = -1;
+  GLint paint = -1, decalTex = -1, addonsTex = -1, hasDecal = -1, hasAddon = -1, primary = -1,
+        secondary = -1, tertiary = -1, reflection = -1;
   GLint sunMatrix = -1, sunShadow = -1;
 
   void Find(GLuint program) {
@@ -528,10 +532,10 @@ struct Locations {
           {&chequer, "uChequer"}, {&emissive, "uEmissive"}, {&sun, "uSun"}, {&camera, "uCamera"}, {&fog, "uFog"},
           {&sunColor, "uSunColor"}, {&ambient, "uAmbient"}, {&skyTop, "uSkyTop"}, {&fogStart, "uFogStart"},
           {&fogRange, "uFogRange"}, {&shadowCount, "uShadowCount"}, {&shadows, "uShadows"},
-          {&lampCount, "uLampCount"}, {&lamps, "uLamps"}, {&vertexColor, "uVertexColor"}, {&part, "uPart"},
+          {&lampCount, "uLampCount"}, {&lamps, "uLamps"}, {&vertexColor, "uVertexColor"},
           {&paint, "uPaint"}, {&decalTex, "uDecalTex"}, {&addonsTex, "uAddonsTex"}, {&hasDecal, "uHasDecal"},
           {&hasAddon, "uHasAddon"}, {&primary, "uPrimary"}, {&secondary, "uSecondary"}, {&tertiary, "uTertiary"},
-          {&paintRect, "uPaintRect"}, {&reflection, "uReflection"}, {&sunMatrix, "uSunMatrix"},
+          {&reflection, "uReflection"}, {&sunMatrix, "uSunMatrix"},
           {&sunShadow, "uSunShadow"}})
       *location = glGetUniformLocation(program, name);
   }
@@ -624,12 +628,25 @@ struct SceneRenderer::Gpu : Locations {
   }
   // After a change to `frame`: every program takes the new values when next bound.
   void FrameChanged() { ++generation; }
-  float paintRectValue[4] = {0, 1, -1, 1};
 
   Mesh cube, track;
-  std::vector<Prop> props;             // trees, stands, boards and masts beside the circuit
-  // The plain props baked into one mesh each, base and detail: one draw instead of a thousand.
+  // The car as every car is drawn, the player's cockpit and the trackside models.
+  GpuModel car, steeringWheel;
+  CarParts parts;
+  GpuModel tree, grandstand, board, floodlight;
+  std::optional<SceneryModels> sceneryModels;  // theirs, once read
+  // The GPU copy of a prop's model: every prop is one of these four.
+  const GpuModel& GpuOf(const engine::Model* m) const {
+    for (const GpuModel* g : {&tree, &grandstand, &board})
+      if (&g->model == m) return *g;
+    return floodlight;
+  }
+  std::vector<Prop> props;  // trees, stands, boards and masts beside the circuit
+  // The plain parts of the props baked into one mesh each, base and detail: one draw
+  // instead of a thousand; the rest drawn one by one.
   Mesh scenery, sceneryDetail;
+  std::vector<LoosePart> looseParts;
+  std::vector<Vector3> trunks;  // the trees' feet, for their contact shadows
   // Customization textures on the GPU, by the picture they came from; the pictures live
   // for the whole run. Binds the picture's texture to the active unit with the texture
   // limit's mipmap levels skipped (never all of them).
@@ -751,11 +768,33 @@ struct SceneRenderer::Gpu : Locations {
 
 SceneRenderer::SceneRenderer() : gpu_(std::make_unique<Gpu>()) {
   Gpu& g = *gpu_;
+  try {
+    g.car.Load("models/car.gltf");
+    g.steeringWheel.Load("models/steering_wheel.gltf");
+    g.tree.Load("models/tree.gltf");
+    g.grandstand.Load("models/grandstand.gltf");
+    g.board.Load("models/board.gltf");
+    g.floodlight.Load("models/floodlight.gltf");
+    g.sceneryModels.emplace(g.tree.model, g.grandstand.model, g.board.model, g.floodlight.model);
+    g.parts.Find(g.car, g.steeringWheel);
+  } catch (const engine::ModelError&) {
+    ReleaseModels();
+    throw;
+  }
   g.vertexShader = Compile(GL_VERTEX_SHADER, kVertexShader);
   UploadCube(g.cube);
 }
 
+const CarParts& SceneRenderer::Parts() const { return gpu_->parts; }
+
+void SceneRenderer::ReleaseModels() {
+  Gpu& g = *gpu_;
+  for (GpuModel* m : {&g.car, &g.steeringWheel, &g.tree, &g.grandstand, &g.board, &g.floodlight})
+    m->Release();
+}
+
 SceneRenderer::~SceneRenderer() {
+  ReleaseModels();
   gpu_->cube.Release();
   gpu_->track.Release();
   gpu_->scenery.Release();
@@ -770,18 +809,32 @@ SceneRenderer::~SceneRenderer() {
 void SceneRenderer::UploadTrack(const std::shared_ptr<const Redirar::Track>& track) {
   track_ = track;
   if (!track) return;
-  gpu_->track.Upload(track->mesh.vertices, track->mesh.normals, track->mesh.indices);
-  BuildScenery(*track, gpu_->props, gpu_->lampHeads);
+  Gpu& g = *gpu_;
+  g.track.Upload(track->mesh.vertices, track->mesh.normals, track->mesh.indices);
+  BuildScenery(*track, *g.sceneryModels, g.props, g.lampHeads, g.trunks);
+  g.looseParts.clear();
+  for (const Prop& prop : g.props)
+    for (const GpuNode& node : g.GpuOf(prop.model).nodes)
+      for (const GpuPart& part : node.parts)
+        if (DrawnAlone(part.material)) {
+          const Matrix4 model = prop.place * node.local;
+          const auto at = model.Apply(Centre(*part.primitive));
+          g.looseParts.push_back({&part, model, {at[0], at[1], at[2]},
+                                  part.material->emissive ? *part.material->emissive : prop.ColorOf(part.material),
+                                  prop.detail});
+        }
   for (bool detail : {false, true}) {
     std::vector<Vector3> p, n;
     std::vector<Color> c;
     std::vector<std::uint32_t> idx;
-    for (Prop& prop : gpu_->props) {
-      if (prop.detail != detail || prop.chequer > 0 || prop.emissive) continue;
-      prop.baked = true;
-      AppendBox(prop.model, prop.color, p, n, c, idx);
+    for (const Prop& prop : g.props) {
+      if (prop.detail != detail) continue;
+      for (const GpuNode& node : g.GpuOf(prop.model).nodes)
+        for (const GpuPart& part : node.parts)
+          if (!DrawnAlone(part.material))
+            AppendPart(*part.primitive, prop.place * node.local, prop.ColorOf(part.material), p, n, c, idx);
     }
-    (detail ? gpu_->sceneryDetail : gpu_->scenery).Upload(p, n, idx, &c);
+    (detail ? g.sceneryDetail : g.scenery).Upload(p, n, idx, &c);
   }
 }
 
@@ -824,15 +877,15 @@ bool SceneRenderer::DrawSunShadowMap(engine::Engine& engine, Vector3 eye, Quater
       glBindVertexArray(m->vao);
       glDrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
     }
-  glBindVertexArray(g.cube.vao);
-  for (const Prop& p : g.props) {
-    if (p.baked || (p.detail && !detailed) || (p.at - centre).Magnitude() > 120) continue;
+  for (const LoosePart& p : g.looseParts) {
+    if ((p.detail && !detailed) || (p.at - centre).Magnitude() > 120) continue;
     glUniformMatrix4fv(g.model, 1, GL_FALSE, p.model.data());
-    glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(p.part->mesh.vao);
+    glDrawElements(GL_TRIANGLES, p.part->mesh.count, GL_UNSIGNED_INT, nullptr);
   }
   for (const auto* car : engine.ActiveScene().FindComponents<Kestrix::Car::CarDynamics>()) {
     const engine::GameObject& o = car->gameObject();
-    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), kPlayerBody, 1, CarLook{},
+    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), nullptr, 1, CarLook{},
             car->SteerAngle(), wheelSpin_, detailed);
   }
 
@@ -855,13 +908,46 @@ void SceneRenderer::DrawBox(const Matrix4& model, Color color, bool emissive, fl
   glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_INT, nullptr);
 }
 
-void SceneRenderer::SetPaint(const Kestrix::Customizations::SkinMaterial* material, int mode, float alpha) {
+void SceneRenderer::DrawNode(const GpuNode& node, const Matrix4& at, float alpha, const CarLook& look, const Color* body,
+                             const Color* glow) {
+  Gpu& g = *gpu_;
+  using Kestrix::Customizations::SkinMaterial;
+  for (const GpuPart& part : node.parts) {
+    const engine::ModelMaterial* m = part.material;
+    const SkinMaterial* skin = nullptr;
+    if (m && m->skin == "body") skin = look.body;
+    else if (m && m->skin == "wheels") skin = look.wheels;
+    else if (m && m->skin == "helmet") skin = look.helmet;
+    Color color = m ? m->color : Color::White();
+    // A skin's colour replaces the paint; unskinned, a shadow car's body is in its own tint.
+    if (m && m->skinColor) color = skin ? skin->color : (m->skin == "body" && body ? *body : color);
+    bool lit = false;
+    if (glow) {
+      color = *glow;
+      lit = true;
+    } else if (m && m->emissive) {
+      color = *m->emissive;
+      lit = true;
+    }
+    SetPaint(skin, alpha);
+    g.Use(0);
+    glUniformMatrix4fv(g.model, 1, GL_FALSE, at.data());
+    glUniform4f(g.color, color.r, color.g, color.b, alpha);
+    glUniform4f(g.color2, 0.95f, 0.95f, 0.95f, alpha);
+    glUniform1f(g.chequer, 0);
+    glUniform1i(g.emissive, lit ? 1 : 0);
+    glBindVertexArray(part.mesh.vao);
+    glDrawElements(GL_TRIANGLES, part.mesh.count, GL_UNSIGNED_INT, nullptr);
+  }
+  SetPaint(nullptr, alpha);
+}
+
+void SceneRenderer::SetPaint(const Kestrix::Customizations::SkinMaterial* material, float alpha) {
   Gpu& g = *gpu_;
   g.painted = material != nullptr;
   if (!material) return;
   g.Use(0);
-  glUniform1i(g.paint, mode);
-  glUniform4fv(g.paintRect, 1, g.paintRectValue);
+  glUniform1i(g.paint, 1);
   const Kestrix::Customizations::SkinMaterial& m = *material;
   glUniform4f(g.primary, m.decalPrimaryColor.r, m.decalPrimaryColor.g, m.decalPrimaryColor.b, alpha);
   glUniform4f(g.secondary, m.decalSecondaryColor.r, m.decalSecondaryColor.g, m.decalSecondaryColor.b, alpha);
@@ -882,65 +968,26 @@ void SceneRenderer::SetPaint(const Kestrix::Customizations::SkinMaterial* materi
   }
 }
 
-// An open-wheel car around its centre of mass: body, nose, wings, the driver's helmet,
-// and four wheels that turn with the road and steer at the front.
-void SceneRenderer::DrawCar(const Matrix4& pose, Color body, float alpha, const CarLook& look, float steer, float spin,
+// The car model round its centre of mass: body, cockpit, the driver's helmet turned into
+// the bend, and four wheels that turn with the road and steer at the front.
+void SceneRenderer::DrawCar(const Matrix4& pose, const Color* body, float alpha, const CarLook& look, float steer, float spin,
                             bool detailed, const CockpitPose* cockpit) {
-  Gpu& g = *gpu_;
-  const Kestrix::Car::CarSettings s;
-  const Vector3 h = s.bodyHalfExtents;
-  const Color tyre = kTyre.WithAlpha(alpha);
-  const Color carbon{0.1f, 0.1f, 0.11f, alpha}, white{0.92f, 0.92f, 0.92f, alpha};
-  auto box = [&](Vector3 center, Vector3 half, Color c, Quaternion r = {}) {
-    const Matrix4 part = ModelMatrix(center, r, half);
-    g.Use(0);
-    glUniformMatrix4fv(g.part, 1, GL_FALSE, part.data());
-    DrawBox(pose * part, c);
-  };
-  // The body's texture spans the car from the front wing's tip to the rear wing.
-  const float nose = s.bodyOffset.z + h.z + 0.22f, tail = s.bodyOffset.z - h.z - 0.2f, width = h.x * 1.1f;
-  const float rect[4] = {tail, nose, -width, width};
-  std::copy(rect, rect + 4, g.paintRectValue);
-  SetPaint(look.body, 1, alpha);
-  const Color paint = (look.body ? look.body->color : body).WithAlpha(alpha);
-  box(s.bodyOffset + Vector3{0, 0, -0.2f}, {h.x * 0.45f, h.y, h.z * 0.75f}, paint);                 // tub
-  box(s.bodyOffset + Vector3{0, -0.08f, h.z * 0.75f}, {h.x * 0.2f, h.y * 0.55f, h.z * 0.3f}, paint);  // nose
-  box(s.bodyOffset + Vector3{0, -0.2f, h.z}, {h.x * 1.1f, 0.03f, 0.22f}, carbon);                  // front wing
-  box(s.bodyOffset + Vector3{0, -0.16f, h.z + 0.05f}, {h.x * 1.1f, 0.02f, 0.08f}, white);          // its flap
-  box(s.bodyOffset + Vector3{0, 0.45f, -h.z}, {h.x * 0.85f, 0.04f, 0.2f}, paint);                   // rear wing
-  for (float side : {-1.0f, 1.0f})
-    box(s.bodyOffset + Vector3{side * h.x * 0.85f, 0.3f, -h.z}, {0.02f, 0.2f, 0.24f}, carbon);      // its end plates
-  SetPaint(nullptr, 0, alpha);
-  box(s.bodyOffset + Vector3{0, 0.2f, -0.4f}, {0.22f, 0.16f, 0.35f}, carbon);  // cockpit
-  SetPaint(look.helmet, 2, alpha);
-  if (!cockpit || !cockpit->driverView)
-    box(s.bodyOffset + Vector3{0, 0.36f, -0.35f}, {0.13f, 0.13f, 0.14f},
-        look.helmet ? look.helmet->color.WithAlpha(alpha) : Color{0.95f, 0.8f, 0.1f, alpha},
-        Quaternion::Euler(0, cockpit ? cockpit->lean * 1.5f : 0.0f, 0));  // helmet, turned into the bend
-  SetPaint(look.body, 1, alpha);
-  for (float side : {-1.0f, 1.0f})
-    box(s.bodyOffset + Vector3{side * h.x * 0.55f, -0.05f, -0.55f}, {h.x * 0.14f, h.y * 0.7f, h.z * 0.35f}, paint);  // side pods
-  if (detailed) {
-    box(s.bodyOffset + Vector3{0, 0.4f, -0.15f}, {0.03f, 0.03f, 0.2f}, carbon);  // the halo over the cockpit
-    box(s.bodyOffset + Vector3{0, 0.32f, -0.85f}, {0.12f, 0.18f, 0.12f}, paint);  // air box
+  const CarParts& p = gpu_->parts;
+  auto at = [&](const GpuNode& node) { return pose * node.local; };
+  DrawNode(*p.body, at(*p.body), alpha, look, body);
+  DrawNode(*p.cockpit, at(*p.cockpit), alpha, look, body);
+  if (!cockpit || !cockpit->driverView) {
+    const engine::ModelNode& h = *p.helmet->node;
+    const Quaternion turn = h.rotation * Quaternion::Euler(0, cockpit ? cockpit->lean * 1.5f : 0.0f, 0);
+    DrawNode(*p.helmet, pose * ModelMatrix(h.translation, turn, h.scale), alpha, look, body);
   }
-  SetPaint(look.wheels, 2, alpha);
-  const Color wheel = look.wheels ? look.wheels->color.WithAlpha(alpha) : tyre;
-  const float y = s.connectionHeight - s.suspensionRestLength;
-  for (float z : {s.frontAxle, s.rearAxle})
-    for (float side : {-1.0f, 1.0f}) {
-      const Quaternion yaw = Quaternion::AngleAxis(z == s.frontAxle ? steer * 57.29578f : 0.0f, {0, 1, 0});
-      const Vector3 at{side * s.halfTrack, y, z};
-      // Two boxes a quarter turn apart read as a round tyre, and show its turning.
-      for (float offset : {0.0f, 45.0f})
-        box(at, {0.17f, s.wheelRadius * 0.92f, s.wheelRadius * 0.92f}, wheel,
-            yaw * Quaternion::AngleAxis(spin + offset, {1, 0, 0}));
-      SetPaint(nullptr, 0, alpha);
-      box(at + yaw * Vector3{side * 0.175f, 0, 0}, {0.01f, s.wheelRadius * 0.45f, s.wheelRadius * 0.12f},
-          {0.7f, 0.7f, 0.72f, alpha}, yaw * Quaternion::AngleAxis(spin, {1, 0, 0}));  // a spoke of the rim
-      SetPaint(look.wheels, 2, alpha);
-    }
-  SetPaint(nullptr, 0, alpha);
+  if (detailed) DrawNode(*p.detail, at(*p.detail), alpha, look, body);
+  for (int i = 0; i < 4; ++i) {
+    const engine::ModelNode& w = *p.wheels[i]->node;
+    const float yaw = i < 2 ? steer * 57.29578f : 0.0f;
+    const Quaternion turn = Quaternion::AngleAxis(yaw, {0, 1, 0}) * w.rotation * Quaternion::AngleAxis(spin, {1, 0, 0});
+    DrawNode(*p.wheels[i], pose * ModelMatrix(w.translation, turn, w.scale), alpha, look, body);
+  }
   if (cockpit) DrawCockpit(pose, *cockpit, alpha);
 }
 
@@ -1060,12 +1107,12 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
       addBlob(at + DrawnRotation(car->gameObject()) * Vector3{0, 0, -0.2f}, 1.9f, at.y - 0.2f);
     }
   if (castShadows && !sunShadows) {
-    std::vector<const Prop*> trunks;
-    for (const Prop& p : g.props)
-      if (p.color.r > 0.3f && p.color.g < 0.3f && (p.at - eye).Magnitude() < 120) trunks.push_back(&p);
+    std::vector<Vector3> trunks;
+    for (Vector3 t : g.trunks)
+      if ((t - eye).Magnitude() < 120) trunks.push_back(t);
     std::sort(trunks.begin(), trunks.end(),
-              [&](const Prop* a, const Prop* b) { return (a->at - eye).Magnitude() < (b->at - eye).Magnitude(); });
-    for (const Prop* p : trunks) addBlob(p->at, 3.2f, track_ ? track_->landHeight + 0.3f : 0);
+              [&](Vector3 a, Vector3 b) { return (a - eye).Magnitude() < (b - eye).Magnitude(); });
+    for (Vector3 t : trunks) addBlob(t, 3.2f, track_ ? track_->landHeight + 0.3f : 0);
   }
   f.shadows = blobs;
   g.shadowed = !blobs.empty();
@@ -1117,18 +1164,19 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
         glDrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
       }
     glUniform1i(g.vertexColor, 0);
-    for (const Prop& p : g.props) {
-      if (p.baked || (p.detail && !detailed)) continue;
+    for (const LoosePart& p : g.looseParts) {
+      if (p.detail && !detailed) continue;
       const Vector3 d = p.at - eye;
       if (d.x * d.x + d.z * d.z > reach * reach) continue;
-      g.Use(p.surface);
+      const engine::ModelMaterial& m = *p.part->material;
+      g.Use(0);
       glUniformMatrix4fv(g.model, 1, GL_FALSE, p.model.data());
       glUniform4f(g.color, p.color.r, p.color.g, p.color.b, p.color.a);
-      glUniform4f(g.color2, p.color2.r, p.color2.g, p.color2.b, p.color2.a);
-      glUniform1f(g.chequer, p.chequer);
-      glUniform1i(g.emissive, p.emissive ? 1 : 0);
-      glBindVertexArray(g.cube.vao);
-      glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_INT, nullptr);
+      glUniform4f(g.color2, m.chequerColor.r, m.chequerColor.g, m.chequerColor.b, m.chequerColor.a);
+      glUniform1f(g.chequer, m.chequer);
+      glUniform1i(g.emissive, m.emissive ? 1 : 0);
+      glBindVertexArray(p.part->mesh.vao);
+      glDrawElements(GL_TRIANGLES, p.part->mesh.count, GL_UNSIGNED_INT, nullptr);
     }
   }
 
@@ -1173,7 +1221,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     };
     const CarLook look{material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)};
     const std::optional<CockpitPose> cockpit = CockpitOf(o, engine);
-    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), kPlayerBody, 1, look, car->SteerAngle(),
+    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), nullptr, 1, look, car->SteerAngle(),
             wheelSpin_, detailed, cockpit ? &*cockpit : nullptr);
   }
   // The display car of the end of the race, in the look of the car it stands for.
@@ -1185,7 +1233,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     };
     const CarLook look{material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)};
     const std::optional<CockpitPose> cockpit = shown->source ? CockpitOf(*shown->source, engine) : std::nullopt;
-    DrawCar(pose(shown->transform()), kPlayerBody, 1, look, 0, 0, detailed, cockpit ? &*cockpit : nullptr);
+    DrawCar(pose(shown->transform()), nullptr, 1, look, 0, 0, detailed, cockpit ? &*cockpit : nullptr);
   }
   // The customization screen's car stands on a turntable in a plain studio.
   for (const auto* shown : engine.ActiveScene().FindComponents<Kestrix::Customizations::DisplayCar>()) {
@@ -1202,7 +1250,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
       const auto* preview = Kestrix::Customizations::FindPart(o, part);
       return preview ? &preview->material : nullptr;
     };
-    DrawCar(at, kPlayerBody, 1, {material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)}, 0, 0, detailed);
+    DrawCar(at, nullptr, 1, {material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)}, 0, 0, detailed);
   }
 
   // What is see-through comes last, without writing depth, so it never hides what is behind it.
@@ -1223,7 +1271,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   std::vector<const ShadowCar*> shadows;
   for (const ShadowCar* s : engine.ActiveScene().FindComponents<ShadowCar>())
     if (s->Enabled() && s->Rendered()) shadows.push_back(s);
-  for (const ShadowCar* s : shadows) DrawCar(pose(s->gameObject().transform()), s->color, s->color.a * s->fade, CarLook{});
+  for (const ShadowCar* s : shadows) DrawCar(pose(s->gameObject().transform()), &s->color, s->color.a * s->fade, CarLook{});
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

@@ -15,6 +15,10 @@
 // shadows have the sun cast soft shadows from everything through a depth map (without
 // them a high detail level keeps a contact shadow under each car).
 //
+// The car, its steering wheel and the trackside scenery are the models under
+// content/models/ (written by `redirar-tool models`), read when the renderer is made; a
+// missing or broken model file makes the constructor throw engine::ModelError.
+//
 // It reads the scene every frame and owns no game state; it keeps the track mesh on the
 // GPU, uploaded again when a different track appears, and one shader program per mix of
 // features a draw needs (surface texture, paint, shadows, floodlights), compiled on first
@@ -43,6 +47,9 @@ struct SkinMaterial;
 
 namespace app {
 
+struct GpuNode;
+struct CarParts;
+
 // One box of the solid scenery the renderer stands beside the circuit, and what it is part of.
 struct TracksideBox {
   enum class Kind { Tree, Stand, Roof, Board, Mast };
@@ -51,9 +58,11 @@ struct TracksideBox {
   bool detail = false;  // drawn only with the details option at high
 };
 // Every box of the trees, grandstands (their tiers of seats, where the crowd sits, and
-// their roofs), promotion boards and night floodlight masts beside `track`, as the
-// renderer draws them. The race camera keeps its lens clear of them and the spectators'
-// flashes go off in the stands, so all three read this one description.
+// their roofs), promotion boards and night floodlight masts beside `track`: each part of
+// each model the renderer places there (content/models/), through that placement. The
+// race camera keeps its lens clear of them and the spectators' flashes go off in the
+// stands, so what they avoid and light is what is drawn. Reads the models from the
+// content directory; throws engine::ModelError when one is missing or broken.
 std::vector<TracksideBox> TracksideScenery(const Redirar::Track& track);
 
 // The colour a surface or barrier material is drawn in.
@@ -99,12 +108,20 @@ class SceneRenderer {
   struct Gpu;
   void UploadTrack(const std::shared_ptr<const Redirar::Track>& track);
   void DrawBox(const Matrix4& model, engine::Color color, bool emissive = false, float chequer = 0, int surface = 0);
-  // `steer` in radians, `spin` the wheels' turn about their axles in degrees.
-  // With a look, body, wheels and the driver's helmet wear its paint.
-  void DrawCar(const Matrix4& pose, engine::Color body, float alpha, const CarLook& look, float steer = 0, float spin = 0,
-               bool detailed = false, const CockpitPose* cockpit = nullptr);
+  // `steer` in radians, `spin` the wheels' turn about their axles in degrees. With a
+  // look, body, wheels and the driver's helmet wear its paint; `body` tints a shadow car
+  // (nullptr: the model's own paint).
+  void DrawCar(const Matrix4& pose, const engine::Color* body, float alpha, const CarLook& look, float steer = 0,
+               float spin = 0, bool detailed = false, const CockpitPose* cockpit = nullptr);
   void DrawCockpit(const Matrix4& pose, const CockpitPose& cockpit, float alpha);
-  void SetPaint(const Kestrix::Customizations::SkinMaterial* material, int mode, float alpha);
+  // Every part of a model's node placed by `at`, in its material's colour and the skin
+  // of `look` that paints it (`body`, where given, the colour of an unskinned body), or
+  // glowing in `glow`.
+  void DrawNode(const GpuNode& node, const Matrix4& at, float alpha, const CarLook& look,
+                const engine::Color* body = nullptr, const engine::Color* glow = nullptr);
+  void SetPaint(const Kestrix::Customizations::SkinMaterial* material, float alpha);
+  void ReleaseModels();
+  const CarParts& Parts() const;
   // The sun's depth map of the circuit, its scenery and the cars, for the lit pass; false
   // when the driver cannot make one. Leaves the map's framebuffer bound.
   bool DrawSunShadowMap(engine::Engine& engine, engine::Vector3 eye, engine::Quaternion look, bool detailed);

@@ -44,6 +44,7 @@ void Walk(const engine::GameObject& object, std::vector<UiDrawItem>& out, std::o
         item.fontSize = static_cast<float>(text->fontSize) * scale;
         item.alignment = text->alignment;
         item.bold = text->bold;
+        item.wrap = text->wrap;
       } else if (const auto* image = dynamic_cast<const engine::Image*>(g)) {
         if (image->HasMaterialFloat("_Length")) {
           item.kind = UiDrawItem::Kind::Arc;
@@ -141,6 +142,32 @@ std::vector<UiDrawItem> CollectUiDraws(engine::Engine& engine) {
 }
 
 namespace {
+
+// Each line broken between words so none is wider than `width` (a word wider than that
+// keeps a line of its own).
+std::vector<std::string> WrapLines(const std::vector<std::string>& lines, ImFont& font, float size, float width) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    std::string current;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+      std::size_t end = line.find(' ', start);
+      if (end == std::string::npos) end = line.size();
+      const std::string word = line.substr(start, end - start);
+      const std::string longer = current.empty() ? word : current + " " + word;
+      if (!current.empty() && font.CalcTextSizeA(size, FLT_MAX, 0, longer.c_str()).x > width) {
+        out.push_back(current);
+        current = word;
+      } else {
+        current = longer;
+      }
+      start = end + 1;
+    }
+    out.push_back(current);
+  }
+  return out;
+}
+
 void PaintItem(const UiDrawItem& item, ImDrawList& drawList, float screenHeight, float k,
                const std::function<unsigned(const std::string&)>& pictures);
 }  // namespace
@@ -230,6 +257,7 @@ void PaintItem(const UiDrawItem& item, ImDrawList& drawList, float screenHeight,
       start = end + 1;
     }
     while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    if (item.wrap) lines = WrapLines(lines, *font, size, max.x - min.x);
     const int a = static_cast<int>(item.alignment);
     const float column = static_cast<float>(a % 3) / 2;  // left, centre, right
     const float row = static_cast<float>(a / 3) / 2;     // upper, middle, lower

@@ -41,6 +41,7 @@ struct UiDrawItem {
   float fontSize = 0;  // pixels
   engine::TextAnchor alignment = engine::TextAnchor::UpperLeft;
   bool bold = false;
+  bool wrap = false;    // Text: break between words to fit the rect's width
   float rounding = 0;   // pixels, Rect and Outline
   float lineWidth = 0;  // pixels, Polyline and Outline
   // What may be painted of it: a scroll view's viewport for what scrolls inside it.

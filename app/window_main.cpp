@@ -38,8 +38,14 @@ class Window : public app::WindowedGame {
     options.maxFrames = frames;
     options.screenshot = screenshot;
     options.screenshotNow = std::move(screenshotNow);
-    const app::WindowedResult result = app::RunWindowed(engine, *window_, std::move(options));
-    return screenshot.empty() || result.screenshotSaved ? 0 : 1;
+    try {
+      const app::WindowedResult result = app::RunWindowed(engine, *window_, std::move(options));
+      return screenshot.empty() || result.screenshotSaved ? 0 : 1;
+    } catch (const std::exception& e) {
+      // A model file that is missing or broken: the window cannot draw the game.
+      std::cerr << e.what() << "\n";
+      return 1;
+    }
   }
 
   void AddRaceCamera(engine::Scene& scene, RaceScene& race) override { app::AddRaceCamera(scene, race); }

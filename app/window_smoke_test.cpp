@@ -62,6 +62,47 @@ TEST(WindowSmoke, DrivesAShippedTrackAndSavesAPictureOfIt) {
   EXPECT_LT(commonest, count * 7 / 10) << "one colour covers most of the picture";
 }
 
+// A model file that is missing or broken stops the windowed game at once with a line
+// that names the file and the fault, before a frame is drawn, in the menus as in a race.
+TEST(WindowSmoke, AMissingOrBrokenModelStopsTheGameNamingIt) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is missing";
+  namespace fs = std::filesystem;
+  const fs::path content = std::getenv("REDIRAR_CONTENT_DIR");
+  const fs::path dir = fs::path(REDIRAR_TEST_BINARY_DIR) / "window_models";
+  struct Case {
+    const char* model;
+    const char* text;  // nullptr: the file is left out
+    const char* scene;
+    const char* says;
+  } cases[] = {
+      {"car.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"buffers\": [{\"byteLength\": 9}]}", "--track 01",
+       "Invalid model models/car.gltf: "},
+      {"tree.gltf", nullptr, "--scene demo", "Missing model models/tree.gltf"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "content" / "models");
+    // The shipped content but for the one model.
+    for (const auto& entry : fs::directory_iterator(content))
+      if (entry.path().filename() != "models") fs::create_directory_symlink(entry.path(), dir / "content" / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(content / "models"))
+      if (entry.path().filename() != c.model) fs::create_symlink(entry.path(), dir / "content" / "models" / entry.path().filename());
+    if (c.text) std::ofstream(dir / "content" / "models" / c.model) << c.text;
+    const fs::path picture = dir / "picture.png", log = dir / "game.log";
+    const std::string command = "REDIRAR_CONTENT_DIR='" + (dir / "content").string() +
+                                "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" +
+                                std::string(REDIRAR_GAME_BINARY) + "' " + c.scene + " --frames 30 --data-dir '" +
+                                (dir / "data").string() + "' --screenshot '" + picture.string() + "' > '" +
+                                log.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = ReadAll(log);
+    EXPECT_NE(status, 0) << c.model << "\n" << output;
+    EXPECT_NE(output.find(c.says), std::string::npos) << c.model << "\n" << output;
+    EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << c.model << "\n" << output;
+    EXPECT_FALSE(fs::exists(picture)) << c.model;
+  }
+}
+
 // Colours in a picture and the share of the commonest one; `at` gets the pixel there.
 std::pair<std::size_t, double> Colours(const std::filesystem::path& picture, int& width, int& height,
                                        std::array<int, 3>* at = nullptr, int x = 0, int y = 0) {

@@ -34,6 +34,7 @@
 #include "ghosts/ghosts_popup.h"
 #include "ghosts/shadows_visibility.h"
 #include "ghosts/stop_ai.h"
+#include "multiplayer/multiplayer_game_state.h"
 #include "options/option_values.h"
 #include "progress/game_settings.h"
 #include "race/checkpoint_controller.h"
@@ -156,6 +157,39 @@ TEST(WindowedRaceTutorials, ARaceStartedFromTheMenuTeachesANewPlayerToo) {
   engine.LoadScene("track-01");
   for (int i = 0; i < 90; ++i) engine.Frame(1.0f / 60);
   EXPECT_NE(engine.ActiveScene().Find("RaceTutorial"), nullptr);
+}
+
+// The room's window runs on in real time, so a new player's lessons wait for a solo race:
+// no pages on the room's track, a false start restarts, and nothing is marked as seen.
+TEST(WindowedRaceTutorials, ARoomsRaceTeachesNothingAndLeavesTheLessonsForASoloRace) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  auto source = std::make_unique<engine::ScriptedInput>();
+  engine::ScriptedInput* keys = source.get();
+  engine::Engine engine;
+  engine::Input input(engine, std::move(source));
+  RegisterGameScenes(engine, {});
+  MultiplayerGameState::GetInstance().SetTrackLoaded(true);
+  engine.LoadScene("track-01");
+  engine.ActiveScene().CreateObject("FirstAttempt");  // gone once the race restarts
+  bool popup = false, held = false;
+  // Throttle through the lights: a false start, restarted, never explained.
+  keys->PressKey(engine::Key::UpArrow);
+  for (int i = 0; i < 400 && engine.ActiveScene().Find("FirstAttempt"); ++i) {
+    engine.Frame(1.0f / 60);
+    popup = popup || engine.ActiveScene().Find("FalseStartPopup") || engine.ActiveScene().Find("RaceTutorial");
+    held = held || engine.time().timeScale == 0;
+  }
+  keys->ReleaseKey(engine::Key::UpArrow);
+  EXPECT_FALSE(popup) << "no first-lap pages and no false-start explanation in a room";
+  EXPECT_FALSE(held) << "nothing holds the room's race";
+  EXPECT_EQ(engine.ActiveScene().Find("FirstAttempt"), nullptr) << "the room's race was not restarted";
+  EXPECT_FALSE(SavedTutorial().FirstLap());
+
+  MultiplayerGameState::GetInstance().SetTrackLoaded(false);
+  engine.LoadScene("track-01");
+  for (int i = 0; i < 90; ++i) engine.Frame(1.0f / 60);
+  EXPECT_NE(engine.ActiveScene().Find("RaceTutorial"), nullptr) << "the next solo race teaches the first lap";
 }
 
 TEST(WindowedRaceTutorials, AReturningPlayerIsRestartedAfterAFalseStart) {
@@ -360,6 +394,67 @@ std::vector<Grandstand> Grandstands(const Redirar::Track& track) {
     stands.back().boxes.push_back(part.box);
   }
   return stands;
+}
+
+// Every grandstand on every shipped track, as the scenery's models place it: four tiers
+// running along the road, each 24 m long, stepping up away from it, all behind the
+// barrier, under a roof that clears the top tier.
+TEST(TracksideScenery, EveryShippedGrandstandRunsAlongTheRoadBehindItsBarrier) {
+  engine::Engine probe;
+  int seen = 0;
+  for (const auto& track : Redirar::RegisterTrackScenes(probe, Redirar::DefaultTracksFolder())) {
+    SCOPED_TRACE(track->SceneName());
+    const auto& points = track->line.Points();
+    struct Stand {
+      engine::Vector3 at;  // its first box's centre
+      std::vector<engine::OrientedBox> tiers, roofs;
+    };
+    std::vector<Stand> stands;
+    for (const TracksideBox& part : TracksideScenery(*track)) {
+      if (part.kind != TracksideBox::Kind::Stand && part.kind != TracksideBox::Kind::Roof) continue;
+      if (stands.empty() || engine::Vector3::Distance(stands.back().at, part.box.center) > 30)
+        stands.push_back({part.box.center, {}, {}});
+      (part.kind == TracksideBox::Kind::Stand ? stands.back().tiers : stands.back().roofs).push_back(part.box);
+    }
+    for (const Stand& stand : stands) {
+      ASSERT_EQ(stand.tiers.size(), 4u);
+      ASSERT_EQ(stand.roofs.size(), 1u);
+      const Race::DrivingLine::Projection where = track->line.Project(stand.tiers.front().center);
+      const auto near = std::lower_bound(points.begin(), points.end(), where.distance,
+                                         [](const Race::LinePoint& q, float d) { return q.distance < d; });
+      const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(near - points.begin()), points.size() - 1);
+      const float barrier = points[i].halfWidth + (i < track->samples.size() ? track->samples[i].runOff[where.lateral > 0] : 10);
+      float lastOut = 0, lastTop = 0;
+      std::vector<engine::OrientedBox> boxes = stand.tiers;
+      boxes.push_back(stand.roofs.front());
+      for (const engine::OrientedBox& box : boxes) {
+        for (float x : {-1.0f, 1.0f})
+          for (float y : {-1.0f, 1.0f})
+            for (float z : {-1.0f, 1.0f}) {
+              const engine::Vector3 corner =
+                  box.center + box.rotation * engine::Vector3{x * box.halfExtents.x, y * box.halfExtents.y, z * box.halfExtents.z};
+              EXPECT_GT(std::abs(track->line.Project(corner).lateral), barrier) << "a corner on the road's side of the barrier";
+            }
+      }
+      for (const engine::OrientedBox& tier : stand.tiers) {
+        // Its long side along the road.
+        const engine::Vector3& h = tier.halfExtents;
+        const engine::Vector3 length = tier.rotation * (h.x > h.z ? engine::Vector3{1, 0, 0} : engine::Vector3{0, 0, 1});
+        EXPECT_NEAR(std::max(h.x, h.z), 12, 0.01f);
+        EXPECT_GT(std::abs(length.Dot(points[i].forward)), 0.95f) << "a tier standing end-on to the road";
+        // Each one further out and higher than the one before.
+        const float out = std::abs(track->line.Project(tier.center).lateral), top = tier.center.y + h.y;
+        EXPECT_GT(out, lastOut);
+        EXPECT_GT(top, lastTop);
+        lastOut = out;
+        lastTop = top;
+      }
+      const engine::OrientedBox& roof = stand.roofs.front();
+      EXPECT_GT(roof.center.y - roof.halfExtents.y, lastTop + 0.5f) << "the roof through the top tier";
+      ++seen;
+    }
+  }
+  EXPECT_GE(seen, 9);
 }
 
 // Driving on track 01 at racing speed past its second and third grandstands, in the

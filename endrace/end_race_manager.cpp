@@ -12,6 +12,7 @@
 #include "engine/game_object.h"
 #include "ghosts/car_data_collector.h"
 #include "ghosts/ghost_upload.h"
+#include "leaderboards/games_service_leaderboard.h"
 #include "leaderboards/trophies_positions.h"
 #include "menus/popups.h"
 #include "progress/game_progress.h"
@@ -241,6 +242,7 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
     }
     // Named first: a braced temporary inside co_await is destroyed twice by this compiler.
     TimeUploader upload{track, totalMilliseconds, splits, rewards_, std::move(ghost)};
+    ReportToGamesService(upload);
     co_await UploadTime(std::move(upload));
     if (uploadTimeDone) {
       co_await UploadSaveFile();
@@ -315,6 +317,16 @@ void EndRaceManager::TryUploadTime() {
         if (!data.popups) return GiveUpUpload();
         data.popups->OpenConfirm(kUploadRetryText, [this] { TryUploadTime(); }, [this] { GiveUpUpload(); });
       }));
+}
+
+void EndRaceManager::ReportToGamesService(const TimeUploader& upload) {
+  Redirar::GamesService* service = data.gamesService;
+  if (!service || !service->IsSignedIn() || upload.track.leaderboardId.empty()) return;
+  if (!gamesServiceBoard_) gamesServiceBoard_ = std::make_unique<GooglePlayLeaderboard>(*service, *settings_);
+  const std::string board = upload.track.leaderboardId;
+  StartRoutine(gamesServiceBoard_->UploadTime(
+      upload.track, upload.totalMilliseconds, {}, {}, {}, [board] { spdlog::info("Games service: score kept on {}", board); },
+      [board](std::int32_t) { spdlog::warn("Games service: the score for {} was not kept", board); }));
 }
 
 void EndRaceManager::GiveUpUpload() {
@@ -415,13 +427,23 @@ engine::Routine EndRaceManager::EndMultiplayerRaceProcedure() {
   const bool isNewTime = raceTime.CompareTo(roomTime) < 0;
   const bool isValidTime = !falseTime;
   co_await FadeInAndShowEnd("EndMultiplayerRace");
+  std::string refused;  // why the room did not take the lap, told once the lobby shows
   if (isValidTime && isNewTime) {
     std::string ghost = EncodeShadowCar();
     if (data.overlay) data.overlay->ShowLoading();
-    Redirar::PendingResponse reply;
-    server_->RoomRaceTime(data.multiplayer->RoomId(), raceTime.ToMilliseconds(), splits, std::move(ghost),
-                          reply.Callback());
-    co_await reply;
+    if (data.sender) {
+      engine::Flag answered;
+      auto answer = std::make_shared<RoomTimeAnswer>();
+      data.sender->SendTime(raceTime.ToMilliseconds(), splits, std::move(ghost), [answered, answer](const RoomTimeAnswer& a) {
+        *answer = a;
+        answered.Set();
+      });
+      co_await engine::WaitFor(answered);
+      if (!answer->accepted) {
+        spdlog::warn("Room {} did not take the time: {} ({})", data.multiplayer->RoomId(), answer->message, answer->code);
+        refused = answer->message;
+      }
+    }
     if (data.downloader) {
       engine::Flag fetched;
       data.downloader->FetchTimes([fetched] { fetched.Set(); });
@@ -431,6 +453,9 @@ engine::Routine EndRaceManager::EndMultiplayerRaceProcedure() {
   }
   co_await EndCameraAndFadeOut();
   OnMultiplayerEndRace.Invoke();
+  // Over the lobby, which shows the times that did count: why this one did not (a window
+  // that closed while it was on its way, a server down).
+  if (!refused.empty() && data.popups) data.popups->OpenInfo(refused);
   endMultiplayerRaceRunning = false;
   if (endMultiplayerRunning) co_await EndMultiplayerProcedure();
 }

@@ -13,12 +13,17 @@
 //
 //   finish ─ fade in ─ "EndRace" ─ analytics, "firstRaceTime"
 //     ─ invalid or not new ────────────────────────────────┐
-//     ─ new valid: rewards, ranking, upload ⟲ retry, save file, ranking, fuel, ghost
+//     ─ new valid: rewards, ranking, upload ⟲ retry (and the games service's board),
+//                  save file, ranking, fuel, ghost
 //                                                          ├─ statistics, achievements
 //                                                          └─ wait, fade out, RaceEnd
 //
 // Declining the retry does not lose the race: it is kept as a pending upload (the next
 // authenticated start sends it) and the procedure goes on to the results without it.
+//
+// The new time is also reported as a score to the track's board at the platform games
+// service, when a user is signed in there. That board is the player's own view beside
+// ours: its answer neither holds up the procedure nor asks to retry.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +57,7 @@ namespace Redirar {
 class Api;
 class Fade;
 class FuelInitializer;
+class GamesService;
 class PopupsBehaviour;
 }  // namespace Redirar
 namespace Race {
@@ -82,7 +88,9 @@ struct EndRaceManagerData {
   RaceStatsBehaviour* raceStats = nullptr;
   Redirar::FuelInitializer* fuelInitializer = nullptr;
   AchievementReporter* achievements = nullptr;  // the results' trophy achievement; nullptr: none
+  Redirar::GamesService* gamesService = nullptr;  // its boards get the new times; nullptr: none
   RoomState* multiplayer = nullptr;             // nullptr: no rooms in this game
+  RoomTimeSender* sender = nullptr;
   RoomTimeFetcher* downloader = nullptr;
   RoomFinisher* finisher = nullptr;
   // The HUD's hidden fourth time panel, made when the HUD comes to life.
@@ -134,6 +142,7 @@ class EndRaceManager : public engine::BaseBehaviour {
   std::unique_ptr<Leaderboard> leaderboard;
   std::unique_ptr<Kestrix::Saves::Cloud> cloud;
   std::unique_ptr<Leaderboard> keeper_;  // keeps a given-up upload on the device
+  std::unique_ptr<Leaderboard> gamesServiceBoard_;  // the signed-in games-service user's boards
   std::vector<std::unique_ptr<Vornalis::Achievements::Achievement>> raceAchievements;
 
  protected:
@@ -149,6 +158,7 @@ class EndRaceManager : public engine::BaseBehaviour {
   engine::Routine UploadTime(TimeUploader upload);
   void TryUploadTime();
   void GiveUpUpload();
+  void ReportToGamesService(const TimeUploader& upload);
   engine::Routine UploadSaveFile();
   engine::Routine UpdateTrophiesPosition();
   engine::Routine NewPlayerFuel(std::uint32_t before, std::uint32_t after);

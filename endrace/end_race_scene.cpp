@@ -116,10 +116,11 @@ RaceStatsBehaviour& BuildStats(engine::Scene& scene, engine::GameObject& parent,
   auto rankRow = [&](const std::string& name, const std::string& title, RollingNumber*& number,
                      SplashAddition*& change) {
     engine::Text& value = row(name, title);
-    value.gameObject().GetComponent<engine::RectTransform>()->anchoredPosition.x = 50;
     engine::GameObject& r = *value.gameObject().Parent();
     number = &value.gameObject().AddComponent<RollingNumber>(&value, std::make_shared<RollingTrackRank>());
-    change = &Badge(scene, r, "Change", {250, 0});
+    // The rank ends on the same edge as every other value; its change stands after the
+    // row's title, clear of the longest rank.
+    change = &Badge(scene, r, "Change", {-60, 0});
     change->gameObject().SetActive(false);
   };
   rankRow("NationalRank", "National rank", texts.nationalRank, texts.nationalRankChange);
@@ -217,6 +218,7 @@ EndOfRace AddEndOfRace(engine::Scene& scene, RaceScene& race, const EndOfRaceOpt
   fade.duration = 0.6f;
   engine::Canvas& popupCanvas = Redirar::AddPopupCanvas(scene, "EndRacePopups", 60);
   Redirar::PopupsBehaviour& popups = Redirar::BuildPopups(scene, popupCanvas.gameObject());
+  popups.info = &Redirar::BuildErrorPopup(scene, popups.gameObject(), "InfoPopup");
 
   engine::GameObject& results = race.endRaceCanvas->gameObject();
   std::vector<engine::Button*> buttons;
@@ -237,6 +239,7 @@ EndOfRace AddEndOfRace(engine::Scene& scene, RaceScene& race, const EndOfRaceOpt
   data.raceStats = made.stats;
   data.fuelInitializer = options.fuelInitializer;
   data.achievements = achievements.reporter.get();
+  data.gamesService = options.gamesService;
   data.multiplayer = options.room;
   data.downloader = options.roomTimes;
   data.finisher = options.roomFinisher;

@@ -34,7 +34,7 @@ struct EndOfRaceOptions {
   const TracksListBehaviour* tracksList = nullptr;
   RaceBehaviour* raceBehaviour = nullptr;
   Tracking::Analytics* analytics = nullptr;    // nullptr: the process's chosen analytics
-  Redirar::GamesService* gamesService = nullptr;  // achievements; nullptr: none
+  Redirar::GamesService* gamesService = nullptr;  // achievements and score boards; nullptr: none
   Redirar::FuelInitializer* fuelInitializer = nullptr;  // nullptr: no fuel set-up needed
   engine::Preferences* preferences = nullptr;  // the progress milestones; nullptr: the device's
   RoomState* room = nullptr;

@@ -23,6 +23,7 @@
 #include "saves/object_record.h"
 #include "saves/session.h"
 #include "server/testing/server_process.h"
+#include "startup/games_service.h"
 
 namespace {
 
@@ -224,6 +225,26 @@ TEST_F(EndRaceServerTest, EveryBranchOfTheSoloRoadStoresWhatTheServerAnswered) {
   EXPECT_EQ(TrackTime(alpha.Stored("track-01").RoundTime).ToMilliseconds(), atServer->time);
   EXPECT_EQ(Coins(view.Intro(account)), BalanceAfter(better.out));
   EXPECT_EQ(BalanceAfter(better.out), balance + Printed(better.out, "Coins credited"));
+}
+
+// Signed in at the desktop's games service, the player's new time is also a score on the
+// track's board there; a faster race through a penalty zone is not.
+TEST_F(EndRaceServerTest, ANewValidTimeIsAlsoAScoreOnTheGamesServiceBoard) {
+  setenv("REDIRAR_GAMES_SERVICE", "on", 1);
+  Device gamma(dir.path() / "gamma");
+  const Ran first = gamma.Race("--track 01 --skill 0.6 --seed 7 --nickname Gamma");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("Uploaded to the server\n"), std::string::npos) << first.out;
+  const std::int64_t best = TrackTime(gamma.Stored("track-01").RoundTime).ToMilliseconds();
+  ASSERT_GT(best, 0);
+  const Redirar::LocalGamesService board(gamma.dir);
+  EXPECT_EQ(board.Score("leaderboard-track-01"), best) << (first.out + first.err);
+  EXPECT_EQ(board.Score("leaderboard-track-02"), std::nullopt);
+
+  const Ran cut = gamma.Race("--track 01 --skill 0.9 --seed 7 --cut");
+  ASSERT_EQ(cut.status, 0) << cut.err;
+  EXPECT_NE(cut.out.find("invalid"), std::string::npos) << cut.out;
+  EXPECT_EQ(board.Score("leaderboard-track-01"), best);
 }
 
 TEST_F(EndRaceServerTest, AFailedUploadIsRetriedAndKeptUntilTheServerTakesIt) {

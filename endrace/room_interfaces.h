@@ -37,6 +37,23 @@ class RoomState {
   virtual engine::Event<>& OnRaceEnd() = 0;
 };
 
+// What became of a time sent to the room.
+struct RoomTimeAnswer {
+  bool kept = false;      // the server took it, and it is the player's best in the room
+  bool accepted = false;  // the server answered 201
+  std::int32_t code = 0;
+  std::string message;    // for the player when not accepted
+};
+
+class RoomTimeSender {
+ public:
+  virtual ~RoomTimeSender() = default;
+  // Sends the player's time (ms) with its splits and its ghost (Base64 ghost file);
+  // `answered` hears what became of it.
+  virtual void SendTime(std::int64_t milliseconds, std::vector<std::int64_t> splits, std::string ghost,
+                        std::function<void(const RoomTimeAnswer&)> answered) = 0;
+};
+
 class RoomTimeFetcher {
  public:
   virtual ~RoomTimeFetcher() = default;

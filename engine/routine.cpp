@@ -17,10 +17,16 @@ Routine::~Routine() {
   if (handle_) handle_.destroy();
 }
 
+namespace {
+// Stopped while it ran: it stays where it is now until the scheduler frees it.
+bool Stopped(const RoutineTask* task) { return task && task->stopRequested; }
+}  // namespace
+
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
   auto& promise = h.promise();
   if (promise.parent) {
     if (promise.task) promise.task->current = promise.parent;
+    if (Stopped(promise.task)) return std::noop_coroutine();
     return promise.parent;
   }
   if (promise.task) promise.task->finished = true;
@@ -28,6 +34,7 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept 
 }
 
 std::coroutine_handle<> Routine::await_suspend(Handle caller) noexcept {
+  if (Stopped(caller.promise().task)) return std::noop_coroutine();
   auto& child = handle_.promise();
   child.task = caller.promise().task;
   child.parent = caller;
@@ -69,11 +76,13 @@ void WaitRealSeconds::await_suspend(Routine::Handle h) {
   ParkFromThisFrame(h, RoutineWait::Kind::RealTime, detail::SchedulerOf(h).Clock().realtimeSinceStartup + seconds);
 }
 
-void WaitUntil::await_suspend(Routine::Handle h) {
+bool WaitUntil::await_suspend(Routine::Handle h) {
+  if (!Stopped(h.promise().task) && condition()) return false;
   RoutineWait wait;
   wait.kind = RoutineWait::Kind::Condition;
   wait.condition = condition;
   detail::Park(h, std::move(wait));
+  return true;
 }
 
 bool RoutineHandle::Running() const { return scheduler_ && scheduler_->IsRunning(id_); }

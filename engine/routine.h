@@ -12,12 +12,17 @@
 // A routine belongs to the component that started it and the engine resumes it after
 // the frame updates. It ends when it returns, when it is stopped, or when its owner is
 // destroyed or its object deactivated; its frames (and nested routines) are freed then.
+// A routine stopped while it runs (by itself, or by its owner going) runs on only to its
+// next co_await, which never goes on: not even a wait that already holds or a nested
+// routine, so nothing after it touches an owner that may be gone.
 // A routine that throws is logged and ends; the game goes on.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -123,11 +128,21 @@ struct WaitRealSeconds {
   void await_resume() const noexcept {}
 };
 
+// Our compiler (GCC 12) destroys a lambda made inside a co_await expression twice, so
+// a condition written in place there may own nothing that a destructor frees: capture
+// references, pointers and plain values, or name the condition before the co_await
+// (`auto ready = [flag] { ... }; co_await WaitUntil(ready);`).
+template <class F>
+concept ConditionSafeInPlace = std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+
+// A condition that already holds goes straight on, without waiting a frame.
 struct WaitUntil {
   std::function<bool()> condition;
-  explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
-  bool await_ready() const { return condition(); }
-  void await_suspend(Routine::Handle h);
+  template <class F>
+    requires ConditionSafeInPlace<F>
+  explicit WaitUntil(F&& c) : condition(std::forward<F>(c)) {}
+  bool await_ready() const noexcept { return false; }
+  bool await_suspend(Routine::Handle h);
   void await_resume() const noexcept {}
 };
 
@@ -145,7 +160,8 @@ class Flag {
 };
 
 inline WaitUntil WaitFor(Flag flag) {
-  return WaitUntil([flag] { return flag.IsSet(); });
+  auto isSet = [flag] { return flag.IsSet(); };
+  return WaitUntil(isSet);
 }
 
 // A started routine; empty after it ended. Cheap to copy.

@@ -128,5 +128,124 @@ TEST_F(RoutineFixture, StopRestartAndOwnerDestruction) {
   EXPECT_EQ(engine.routines().Count(), 0u);
 }
 
+// A wait whose condition already holds goes straight on, and one that comes true while
+// the routine is parked resumes it at the next check; routines stopped or whose owner is
+// destroyed right after either free their frames once, with the waits' conditions in them.
+TEST_F(RoutineFixture, WaitsThatAlreadyHoldOrComeTrueThenStopOrDestroy) {
+  for (const bool destroyOwner : {false, true}) {
+    SCOPED_TRACE(destroyOwner ? "owner destroyed" : "stopped");
+    log.clear();
+    Host& owner = engine.ActiveScene().CreateObject("owner").AddComponent<Host>();
+    auto flag = std::make_shared<bool>(true);
+    Flag replied;
+    replied.Set();
+    // Owns a share of the flag, so it is named before the co_await (see WaitUntil).
+    auto flagIsSet = [flag] { return *flag; };
+    auto inner = [&]() -> Routine {
+      co_await WaitUntil(flagIsSet);
+      log.push_back("inner");
+    };
+    auto routine = [&]() -> Routine {
+      std::string label = "already true";  // a local of the frame the condition reads
+      co_await WaitUntil([&label] { return !label.empty(); });
+      log.push_back(label);
+      co_await WaitFor(replied);
+      log.push_back("flag already set");
+      co_await inner();
+      *flag = false;
+      co_await WaitUntil(flagIsSet);
+      log.push_back("came true");
+      co_await WaitUntil([&label] { return label == "never"; });
+      log.push_back("never");
+    };
+    RoutineHandle handle = owner.StartRoutine(routine());
+    EXPECT_THAT(log, ElementsAre("already true", "flag already set", "inner"));
+    // Comes true in the same frame, before the routines are resumed: resumed in it.
+    struct Setter : Component {
+      std::shared_ptr<bool> flag;
+      void OnFrame() override {
+        if (flag) *flag = true;
+      }
+    };
+    auto& setter = engine.ActiveScene().CreateObject("setter").AddComponent<Setter>();
+    setter.flag = flag;
+    Frames(1);
+    EXPECT_THAT(log, ElementsAre("already true", "flag already set", "inner", "came true"));
+    EXPECT_TRUE(handle.Running());
+    if (destroyOwner)
+      engine.Destroy(owner.gameObject());
+    else
+      owner.StopRoutine(handle);
+    Frames(2);
+    EXPECT_FALSE(handle.Running());
+    engine.Destroy(setter.gameObject());
+    if (!destroyOwner) engine.Destroy(owner.gameObject());
+    Frames(1);
+  }
+  // A routine that finishes at once, inside the call that starts it, from a routine.
+  auto quick = [&]() -> Routine {
+    co_await WaitUntil([] { return true; });
+    log.push_back("quick");
+  };
+  auto starter = [&]() -> Routine {
+    RoutineHandle started = host.StartRoutine(quick());
+    EXPECT_FALSE(started.Running());
+    co_await NextFrame();
+    co_await WaitUntil([] { return true; });
+    log.push_back("started");
+  };
+  log.clear();
+  host.StartRoutine(starter());
+  Frames(2);
+  EXPECT_THAT(log, ElementsAre("quick", "started"));
+  EXPECT_EQ(engine.routines().Count(), 0u);
+}
+
+// Written in place inside a co_await, a condition that owns something would be destroyed
+// twice by our compiler; such a condition does not compile there, a named one does.
+TEST(WaitUntil, AConditionThatOwnsSomethingMustBeNamedFirst) {
+  auto owning = [flag = std::make_shared<bool>()] { return *flag; };
+  int plain = 0;
+  auto borrowing = [&plain, copy = plain] { return plain > copy; };
+  static_assert(!std::is_constructible_v<WaitUntil, decltype(owning)>);
+  static_assert(std::is_constructible_v<WaitUntil, decltype(owning)&>);
+  static_assert(std::is_constructible_v<WaitUntil, decltype(borrowing)>);
+  static_assert(!std::is_constructible_v<WaitUntil, std::function<bool()>>);
+  static_assert(std::is_constructible_v<WaitUntil, std::function<bool()>&>);
+  EXPECT_FALSE(WaitUntil(owning).condition());
+  EXPECT_FALSE(WaitUntil(borrowing).condition());
+}
+
+// A routine whose owner goes while it runs (a scene change outside a frame destroys it at
+// once) or that stops itself does not go on through a wait that already holds: it stops
+// there, before it reaches its owner again.
+TEST_F(RoutineFixture, AStoppedRoutineStopsAtAWaitThatAlreadyHolds) {
+  struct Owner : Component {
+    int touched = 0;
+  };
+  engine.RegisterScene("elsewhere", [](Scene&) {});
+  int* touched = nullptr;
+  auto leaving = [&](Owner* self) -> Routine {
+    touched = &self->touched;
+    engine.LoadScene("elsewhere");  // outside a frame: the owner is gone when this returns
+    co_await WaitUntil([] { return true; });
+    ++self->touched;
+    log.push_back("never after the owner went");
+  };
+  Owner& owner = engine.ActiveScene().CreateObject("owner").AddComponent<Owner>();
+  owner.StartRoutine(leaving(&owner));
+  EXPECT_EQ(engine.ActiveScene().Name(), "elsewhere");
+  auto stopping = [&](Host* self) -> Routine {
+    self->StopAllRoutines();
+    co_await WaitUntil([] { return true; });
+    log.push_back("never after its own stop");
+  };
+  Host& host2 = engine.ActiveScene().CreateObject("host").AddComponent<Host>();
+  host2.StartRoutine(stopping(&host2));
+  Frames(2);
+  EXPECT_TRUE(log.empty()) << log.front();
+  EXPECT_EQ(engine.routines().Count(), 0u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/base_behaviour.h"
+#include "engine/math.h"
 
 namespace engine {
 class Button;
@@ -29,6 +30,9 @@ class FuelHeaderButtonBehaviour : public engine::BaseBehaviour {
   void OnCreate() override;
   void OnFrame() override;
   std::vector<Dependency> Dependencies() const override { return {{"button", button != nullptr}}; }
+
+ private:
+  engine::Color knownColor_ = engine::Color::White();  // the label's colour while the tank is known
 };
 
 }  // namespace Kestrix

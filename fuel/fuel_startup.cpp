@@ -11,8 +11,10 @@
 namespace Kestrix {
 
 void FuelStartup::CreateFromIntro(const Redirar::UserIntroResponseData& reply, float realTime) {
-  FuelState::CreateFromServer(reply.fuel_init, reply.fuel_free_amount, reply.fuel_rewarded_amount, reply.fuel_amount,
-                              reply.fuel_capacity, reply.free_fuel_after, realTime);
+  FuelState& tank = FuelState::CreateFromServer(reply.fuel_init, reply.fuel_free_amount, reply.fuel_rewarded_amount,
+                                                reply.fuel_amount, reply.fuel_capacity, reply.free_fuel_after, realTime);
+  if (reply.room_fuel_cost >= 0 && reply.room_fuel_cost <= 255)
+    tank.SetRoomFuelCost(static_cast<std::uint8_t>(reply.room_fuel_cost));
   Fuel::FuelConsumptionState::CreateFromServer(reply.fuel_entry_fee, reply.fuel_consumption_rate);
   Fuel::ServerFuelConsumptionBehaviour::GetInstance();
 }

@@ -3,6 +3,7 @@
 // changed afterwards only by amounts the server confirmed. One per process, made anew
 // from the intro reply at every start-up and never stored.
 #include <cstdint>
+#include <optional>
 
 #include "engine/event.h"
 
@@ -31,6 +32,10 @@ class FuelState {
   void SetFreeFuelAmount(std::uint8_t value) { freeFuelAmount = value; }
   std::uint8_t GetRewardedFuelAmount() const { return rewardedFuelAmount; }
   void SetRewardedFuelAmount(std::uint8_t value) { rewardedFuelAmount = value; }
+  // What finding a multiplayer room costs, as the server charges it; none from a server
+  // that does not say.
+  std::optional<std::uint8_t> GetRoomFuelCost() const { return roomFuelCost; }
+  void SetRoomFuelCost(std::optional<std::uint8_t> value) { roomFuelCost = value; }
 
   // `applicationTime`: the real time since launch when the server said `freeAfter`.
   void SetFreeAfter(std::uint16_t seconds, float applicationTime);
@@ -46,6 +51,7 @@ class FuelState {
  private:
   std::uint8_t freeFuelAmount = 0;
   std::uint8_t rewardedFuelAmount = 0;
+  std::optional<std::uint8_t> roomFuelCost;
   bool initialized = false;
   std::uint8_t amount = 0;
   std::uint8_t capacity = 10;

@@ -16,6 +16,7 @@
 #include "fuel/fuel_consumption_in_race.h"
 #include "fuel/fuel_consumption_state.h"
 #include "fuel/fuel_gate.h"
+#include "fuel/fuel_header_button.h"
 #include "fuel/fuel_startup.h"
 #include "fuel/fuel_state.h"
 #include "fuel/server_fuel_consumption.h"
@@ -78,6 +79,31 @@ TEST(FuelConsumption, EntryFeeOnTheFirstFrameAndARestartUnitOncePastATick) {
   EXPECT_TRUE(again[1].isEntryFee);
   // A frame that does not run adds no time: an attempt of no racing pays nothing.
   EXPECT_TRUE(Charged({0}).empty());
+}
+
+// The header's button: no number until a start-up read the tank (offline, never), then
+// the amount; usable only once the tank is set up at the server and the first lap is done.
+TEST(FuelHeaderButton, ShowsNoAmountUntilTheTankIsKnown) {
+  engine::Engine engine;
+  engine::GameObject& o = engine.ActiveScene().CreateObject("Fuel");
+  auto& button = o.AddComponent<engine::Button>();
+  auto& label = engine.ActiveScene().CreateObject("Text", &o).AddComponent<engine::Text>();
+  o.AddComponent<FuelHeaderButtonBehaviour>(&button, &label, nullptr, [] { return true; });
+  engine.Frame(0.02f);
+  if (!FuelState::GetInstance()) {  // a process of its own under ctest: no start-up ran
+    EXPECT_EQ(label.text, "Fuel");
+    EXPECT_LT(label.DisplayedColor().a, 0.5f) << "greyed while unknown";
+    EXPECT_FALSE(button.Interactable());
+  }
+  FuelState::CreateFromServer(false, 3, 2, 0, 10, 0, 0);
+  engine.Frame(0.02f);
+  EXPECT_EQ(label.text, "Fuel 0/10");
+  EXPECT_EQ(label.DisplayedColor().a, 1.0f);
+  EXPECT_FALSE(button.Interactable()) << "not set up at the server yet";
+  FuelState::CreateFromServer(true, 3, 2, 7, 10, 0, 0);
+  engine.Frame(0.02f);
+  EXPECT_EQ(label.text, "Fuel 7/10");
+  EXPECT_TRUE(button.Interactable());
 }
 
 TEST(FuelTank, ConfirmedChangesStayInTheTankButALobbyMayOverfillIt) {

@@ -377,9 +377,16 @@ TEST(GhostsPopup, EditsACopyOfTheFlagsAndStoresThemOnClose) {
   GhostsPopupBehaviour& popup = GhostsPopupTemplate(race.engine.ActiveScene(), canvas, &race.settings());
   EXPECT_FALSE(popup.gameObject().ActiveSelf());
 
+  ASSERT_TRUE(GhostSetting(GhostSetting::initial).IsSet(GhostSetting::personalBest));
   popup.Open(TrackTime::createEmpty());
-  EXPECT_TRUE(popup.gameObject().ActiveSelf());
-  EXPECT_FALSE(popup.personalBest->Interactable());  // no best, no own ghost to race
+  EXPECT_TRUE(popup.gameObject().ActiveInHierarchy());
+  EXPECT_TRUE(popup.overlay->ActiveSelf()) << "the popup dims what is behind it";
+  // No best, no own ghost to race: unticked, greyed and refused, though its flag stays.
+  EXPECT_FALSE(popup.personalBest->Interactable());
+  EXPECT_FALSE(popup.personalBest->IsOn());
+  EXPECT_EQ(popup.personalBest->State(), engine::SelectionState::Disabled);
+  EXPECT_TRUE(popup.personalBestNote->ActiveSelf());
+  EXPECT_FALSE(popup.personalBest->Press());
   EXPECT_TRUE(popup.worldRecord->IsOn());
   EXPECT_TRUE(popup.worldRecord->Press());
   EXPECT_TRUE(popup.nextTrophy->Press());
@@ -388,6 +395,7 @@ TEST(GhostsPopup, EditsACopyOfTheFlagsAndStoresThemOnClose) {
 
   const std::uint8_t chosen = GhostSetting::personalBest | GhostSetting::nationalRank;
   EXPECT_FALSE(popup.gameObject().ActiveSelf());
+  EXPECT_FALSE(popup.overlay->ActiveSelf());
   EXPECT_EQ(race.settings().Gameplay().ghosts, chosen);
   EXPECT_EQ(race.settings().Gameplay().camera, CameraPosition::behindVehicle);
   const auto stored = race.settings().load<GameplayOptions>("gameplayOptions");
@@ -396,6 +404,8 @@ TEST(GhostsPopup, EditsACopyOfTheFlagsAndStoresThemOnClose) {
 
   popup.Open(TrackTime(50));  // reopened: the stored flags, and the own ghost can be picked
   EXPECT_TRUE(popup.personalBest->Interactable());
+  EXPECT_TRUE(popup.personalBest->IsOn());
+  EXPECT_FALSE(popup.personalBestNote->ActiveSelf());
   EXPECT_FALSE(popup.worldRecord->IsOn());
   EXPECT_TRUE(popup.nationalRecord->IsOn());
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The menu's popup that picks which shadows race with the player: four checkboxes over
 // the gameplay options' ghost flags. It edits a copy of the options while open and makes
-// the copy current, and saves it, when it closes.
+// the copy current, and saves it, when it closes. A choice that cannot race on this
+// track (the player's own best before there is one) shows unticked, greyed and cannot be
+// pressed; its flag is kept as it was, for the tracks where it can.
 #include <array>
 #include <optional>
 #include <utility>
@@ -24,8 +26,9 @@ class GhostsPopupBehaviour : public engine::BaseBehaviour {
       : settings(settings), personalBest(personalBest), nationalRecord(nationalRecord), worldRecord(worldRecord),
         nextTrophy(nextTrophy) {}
 
-  // Shows the popup for a track on which the player's best is `bestTime`: without a
-  // best there is no ghost of the player's own, so that checkbox cannot be used.
+  // Shows the popup (and its overlay) for a track on which the player's best is
+  // `bestTime`: without a best there is no ghost of the player's own, so that checkbox
+  // cannot be used and `personalBestNote` says why.
   void Open(TrackTime bestTime);
   // Keeps the flags as the current gameplay options, stores them and hides the popup.
   void Close();
@@ -38,6 +41,8 @@ class GhostsPopupBehaviour : public engine::BaseBehaviour {
   engine::Toggle* nationalRecord;
   engine::Toggle* worldRecord;
   engine::Toggle* nextTrophy;
+  engine::GameObject* overlay = nullptr;         // the dimming behind the panel; nullptr: none
+  engine::GameObject* personalBestNote = nullptr;  // shown while the own best cannot be chosen
 
  protected:
   void OnCreate() override;
@@ -50,6 +55,7 @@ class GhostsPopupBehaviour : public engine::BaseBehaviour {
   std::optional<GhostSetting> setting_;
 };
 
-// The game's own popup: a dark panel with the four labelled checkboxes and an OK button
-// that closes it, built hidden under `parent`.
+// The game's own popup: a darkening overlay over all of `parent` that takes every tap
+// outside the panel, and on it a dark panel with the four labelled checkboxes and an OK
+// button that closes it; built hidden.
 GhostsPopupBehaviour& GhostsPopupTemplate(engine::Scene& scene, engine::GameObject& parent, GameSettings* settings);

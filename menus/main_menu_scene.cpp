@@ -40,6 +40,7 @@
 #include "menus/menu_sounds.h"
 #include "menus/menu_style.h"
 #include "menus/multiplayer_screens.h"
+#include "menus/multiplayer_tile.h"
 #include "menus/options_behaviour.h"
 #include "menus/player_screens.h"
 #include "menus/popup_builders.h"
@@ -121,6 +122,27 @@ engine::GameObject& MainMenuTile(engine::Scene& scene, engine::GameObject& paren
   engine::Text& sub = Label(scene, o, "Subtitle", look.subtitle, 16, {1, 1, 1, 0.72f}, TextAnchor::LowerLeft);
   Place(sub.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {-40, 24});
   return o;
+}
+
+// The footer's multiplayer button as a tile: its caption while open; greyed with the
+// trophies it needs while locked (the button still takes the click, to say so).
+MultiplayerTileBehaviour& MultiplayerTile(engine::Scene& scene, engine::Button& button, MenuPlayer& player) {
+  engine::GameObject& o = button.gameObject();
+  auto& tile = o.AddComponent<MultiplayerTileBehaviour>();
+  tile.trophyRequirement = MultiplayerTrophyRequirement();
+  tile.player = &player;
+  tile.unlockedTile = o.FindChild("Text");
+  engine::Image& locked = Panel(scene, o, "Locked", kCardRaised, 10);
+  locked.raycastTarget = false;
+  Fill(locked.gameObject());
+  engine::Text& caption = Label(scene, locked.gameObject(), "Caption", "Multiplayer", 22, kMuted, TextAnchor::MiddleLeft);
+  Place(caption.gameObject(), {0, 0}, {1, 1}, {0, 0.5f}, {18, 0}, {-90, 0});
+  engine::Text& star = Label(scene, locked.gameObject(), "Star", "★", 22, kGold, TextAnchor::MiddleRight, true);
+  Place(star.gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-46, 1}, {30, 0});
+  tile.trophyNumber = &Label(scene, locked.gameObject(), "Trophies", "", 22, kGold, TextAnchor::MiddleLeft, true);
+  Place(tile.trophyNumber->gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-8, 0}, {32, 0});
+  tile.lockedTile = &locked.gameObject();
+  return tile;
 }
 
 engine::Text& Row(engine::Scene& scene, engine::GameObject& parent, const std::string& name, const std::string& label,
@@ -290,6 +312,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   engine::GameObject& multiplayerButtons = Node(scene, footer, "MultiplayerButtons");
   engine::Button& multiplayer =
       FooterButton(scene, multiplayerButtons, "Multiplayer", "Multiplayer", {0.5f, 0.5f}, 130, {0.2f, 0.38f, 0.74f, 1});
+  auto& multiplayerTile = MultiplayerTile(scene, multiplayer, player);
   // Only the main screen offers it, where the footer's left end is free of the back button.
   engine::Button& achievements =
       FooterButton(scene, multiplayerButtons, "Achievements", "Achievements", {0.5f, 0.5f}, -540, kCardRaised, 180);
@@ -625,7 +648,11 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   });
   credits.onClick.Subscribe([menu] { menu->ChangeScreen("Credits"); });
   achievements.onClick.Subscribe([menu] { menu->ChangeScreen("Achievements"); });
-  multiplayer.onClick.Subscribe([menu] { menu->EnterMultiplayer(); });
+  multiplayer.onClick.Subscribe([&multiplayerTile] { multiplayerTile.OnClick(); });
+  multiplayerTile.enterMultiplayer.Subscribe([menu] { menu->EnterMultiplayer(); });
+  multiplayerTile.notEnoughTrophies.Subscribe([&info](std::uint32_t requirement, std::uint32_t trophies) {
+    info.Open(NotEnoughTrophiesText(requirement, trophies));
+  });
   shop.onClick.Subscribe([menu] { menu->EnterShop(); });
   ConnectMultiplayerScreens(rooms, *menu, info, options.startRoomRace);
   cabinetButton.onClick.Subscribe([menu] { menu->ChangeScreen("Trophies"); });

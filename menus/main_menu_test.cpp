@@ -13,6 +13,7 @@
 #include "menus/main_menu_scene.h"
 #include "menus/menu_screen.h"
 #include "menus/option_controls.h"
+#include "menus/popups.h"
 #include "menus/screen_music.h"
 #include "menus/small_controls.h"
 #include "engine/ui/input_field.h"
@@ -141,7 +142,7 @@ TEST_F(MainMenuScene, ATrackDetailShowsTheStoredRecordAndHandsTheLevelBack) {
   // ticked, and OK keeps the flags as the gameplay options.
   ButtonAt("MainMenuCanvas/Footer/TrackButtons/Ghosts").Press();
   Frames(2);
-  engine::GameObject* ghostChoice = engine.ActiveScene().Find("MainMenuPopups/GhostsPopup");
+  engine::GameObject* ghostChoice = engine.ActiveScene().Find("MainMenuPopups/GhostsPopupOverlay/GhostsPopup");
   ASSERT_NE(ghostChoice, nullptr);
   EXPECT_TRUE(ghostChoice->ActiveSelf());
   auto* personal = ghostChoice->FindChild("PersonalBest")->GetComponent<engine::Toggle>();
@@ -179,6 +180,21 @@ TEST_F(MainMenuScene, TheTrophyRankingHintShowsOnceThePlayerHasATrophyUntilItIsP
   engine.LoadScene(kMainMenuScene);
   Frames(2);
   ASSERT_TRUE(hint());
+  // A popup over the header covers the hint too: it is not painted on top of it.
+  engine::GameObject* shown = engine.ActiveScene().Find("MainMenuCanvas/Header/PlayerCard/TrophiesButton/Tooltip");
+  auto painted = [&] { return shown->GetComponent<engine::Image>()->DisplayedColor().a; };
+  EXPECT_GT(painted(), 0.5f);
+  BasePopupBehaviour* refuel = nullptr;
+  for (auto* p : engine.ActiveScene().FindComponents<BasePopupBehaviour>(true))
+    if (p->gameObject().Name() == "RefuelScreen") refuel = p;
+  ASSERT_NE(refuel, nullptr);
+  refuel->Open();
+  Frames(1);
+  EXPECT_TRUE(shown->GetComponent<TooltipBehaviour>()->Covered());
+  EXPECT_EQ(painted(), 0.0f);
+  refuel->Close();
+  Frames(1);
+  EXPECT_GT(painted(), 0.5f) << "uncovered, it shows again";
   ButtonAt("MainMenuCanvas/Header/PlayerCard/TrophiesButton").Press();
   Frames(1);
   EXPECT_FALSE(hint());

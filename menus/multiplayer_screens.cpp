@@ -39,20 +39,39 @@ class LobbyEntry : public engine::Component {
   MultiplayerBehaviour& controller_;
 };
 
-// A room the player still holds is gone back to, at no new fee.
+// The fee is the server's (the intro says it); a game that has not heard it says only
+// that a room costs fuel. A room the player still holds is gone back to, at no new fee.
+std::string FindRoomText() {
+  const Kestrix::FuelState* tank = Kestrix::FuelState::GetInstance();
+  const auto fee = tank ? tank->GetRoomFuelCost() : std::nullopt;
+  return fee ? "Find a room  ·  " + std::to_string(*fee) + " fuel" : std::string("Find a room");
+}
+
+std::string HowItWorksText() {
+  const Kestrix::FuelState* tank = Kestrix::FuelState::GetInstance();
+  const auto fee = tank ? tank->GetRoomFuelCost() : std::nullopt;
+  const std::string cost = fee ? "it takes " + std::to_string(*fee) + " fuel" : std::string("it takes fuel");
+  return "1.  Find a room: " + cost + ", given back if you leave\n     before the room is full.\n"
+         "2.  When every seat is taken, a countdown starts.\n"
+         "3.  In the race window, drive the track as often as\n     you like: your best time counts.\n"
+         "4.  When the window closes, points, coins and fuel\n     go to the fastest.";
+}
+
 class FindRoomCaption : public engine::Component {
  public:
-  explicit FindRoomCaption(engine::Text* caption) : caption_(caption) {}
+  FindRoomCaption(engine::Text* caption, engine::Text* steps) : caption_(caption), steps_(steps) {}
 
  protected:
   void OnEnable() override {
     const MultiplayerGameState& room = MultiplayerGameState::GetInstance();
     const bool held = room.GetRoomId() != 0 && !room.HasResults();
-    if (caption_) caption_->text = held ? "Back to your room" : "Find a room  ·  " + std::to_string(kRoomFuelCost) + " fuel";
+    if (caption_) caption_->text = held ? "Back to your room" : FindRoomText();
+    if (steps_) steps_->text = HowItWorksText();
   }
 
  private:
   engine::Text* caption_;
+  engine::Text* steps_;
 };
 
 engine::Text& StatBox(engine::Scene& scene, engine::GameObject& parent, const std::string& name,
@@ -70,17 +89,11 @@ void BuildMultiplayer(engine::Scene& scene, engine::GameObject& screen, Multipla
   ScreenTitle(scene, screen, "Multiplayer", "Race the same track as other drivers, each in your own time");
   engine::Image& how = Panel(scene, screen, "HowItWorks", kCard, 18);
   Place(how.gameObject(), {0, 0}, {0.5f, 1}, {0, 0}, {48, 24}, {-72, -142});
-  engine::Text& steps = Label(scene, how.gameObject(), "Steps",
-                              "1.  Find a room: it takes " + std::to_string(kRoomFuelCost) +
-                                  " fuel, given back if you leave\n     before the room is full.\n"
-                                  "2.  When every seat is taken, a countdown starts.\n"
-                                  "3.  In the race window, drive the track as often as\n     you like: your best time counts.\n"
-                                  "4.  When the window closes, points, coins and fuel\n     go to the fastest.",
-                              19, kText, TextAnchor::UpperLeft);
+  engine::Text& steps = Label(scene, how.gameObject(), "Steps", HowItWorksText(), 19, kText, TextAnchor::UpperLeft);
   Place(steps.gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -10}, {-48, -60});
-  made.findRoom = &Button(scene, how.gameObject(), "FindRoom", "Find a room  ·  " + std::to_string(kRoomFuelCost) + " fuel", kAccent, 24);
+  made.findRoom = &Button(scene, how.gameObject(), "FindRoom", FindRoomText(), kAccent, 24);
   Place(made.findRoom->gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 20}, {360, 60});
-  screen.AddComponent<FindRoomCaption>(made.findRoom->gameObject().FindChild("Text")->GetComponent<engine::Text>());
+  screen.AddComponent<FindRoomCaption>(made.findRoom->gameObject().FindChild("Text")->GetComponent<engine::Text>(), &steps);
 
   engine::Image& record = Panel(scene, screen, "Record", kCard, 18);
   Place(record.gameObject(), {0.5f, 0}, {1, 1}, {0, 0}, {24, 24}, {-72, -142});

@@ -31,9 +31,6 @@ struct MultiplayerScreens {
   engine::Text* loadingText = nullptr;
 };
 
-// Room fuel cost as the screen states it.
-inline constexpr int kRoomFuelCost = 2;
-
 MultiplayerScreens BuildMultiplayerScreens(engine::Scene& scene, engine::GameObject& multiplayerScreen,
                                            engine::GameObject& lobbyScreen, const TracksListBehaviour& tracks,
                                            const NationalitiesListBehaviour& nationalities);

@@ -47,6 +47,7 @@ ConfirmPopupBehaviour& BuildConfirmPopup(engine::Scene& scene, engine::GameObjec
                                          const std::string& yes, const std::string& no) {
   PopupFrame f = AddPopupFrame(scene, parent, name, {640, 300});
   engine::Text& question = Race::AddLabel(scene, *f.panel, "Question", {0.5f, 0.5f}, {0, 30}, {580, 140}, 24);
+  question.wrap = true;
   engine::Button& decline = AddPopupButton(scene, *f.panel, "Decline", no, -140);
   engine::Button& accept = AddPopupButton(scene, *f.panel, "Accept", yes, 140);
   engine::Button& close = Race::AddButton(scene, *f.panel, "Close", "X", {1, 1}, {-30, -30}, {44, 44});
@@ -60,6 +61,7 @@ ConfirmPopupBehaviour& BuildConfirmPopup(engine::Scene& scene, engine::GameObjec
 ErrorPopupBehaviour& BuildErrorPopup(engine::Scene& scene, engine::GameObject& parent, const std::string& name) {
   PopupFrame f = AddPopupFrame(scene, parent, name, {640, 280});
   engine::Text& message = Race::AddLabel(scene, *f.panel, "Message", {0.5f, 0.5f}, {0, 30}, {580, 140}, 24);
+  message.wrap = true;  // the messages are the game's sentences, of any length
   engine::Button& ok = AddPopupButton(scene, *f.panel, "Ok", "OK", 0);
   auto& popup = f.panel->AddComponent<ErrorPopupBehaviour>(&message);
   ok.onClick.Subscribe([&popup] { popup.Close(); });

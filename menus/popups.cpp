@@ -1,5 +1,7 @@
 #include "menus/popups.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 
 #include "engine/engine.h"
@@ -9,6 +11,8 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/focus_navigator.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/raycast.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/graphic.h"
 
 namespace Redirar {
@@ -104,6 +108,15 @@ void PopupsBehaviour::CloseGameUpdate() {
   gameObject().SetActive(false);
 }
 
+void PopupsBehaviour::OpenInfo(const std::string& text) {
+  if (!info) {
+    spdlog::warn("No info popup for: {}", text);
+    return;
+  }
+  gameObject().SetActive(true);
+  info->Open(text);
+}
+
 void Fade::FadeIn() {
   from_ = group ? group->alpha : 0;
   to_ = 1;
@@ -146,6 +159,23 @@ void TooltipBehaviour::SetText(const std::string& value) {
 void TooltipBehaviour::Show() {
   shown_ = true;
   if (text) text->gameObject().SetActive(true);
+}
+
+void TooltipBehaviour::OnLateFrame() {
+  // Late, so a popup opened during this frame already counts.
+  const engine::GameObject* control = gameObject().Parent();
+  const auto* rect = control ? control->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rect) return;
+  const engine::UiHit hit = engine::UiRaycast(engine(), rect->ScreenRect().Center());
+  covered_ = false;
+  if (hit.graphic) {
+    covered_ = true;
+    for (const engine::GameObject* o = &hit.graphic->gameObject(); o; o = o->Parent())
+      if (o == control) covered_ = false;
+  }
+  auto* group = gameObject().GetComponent<engine::CanvasGroup>();
+  if (!group) group = &gameObject().AddComponent<engine::CanvasGroup>();
+  group->alpha = covered_ ? 0 : 1;
 }
 
 void TooltipBehaviour::Hide() {

@@ -87,9 +87,12 @@ class PopupsBehaviour : public engine::BaseBehaviour {
   void CloseConfirm();
   void OpenGameUpdate(const std::string& question, std::function<void()> yes, std::function<void()> no);
   void CloseGameUpdate();
+  // A message with an OK button; without an info popup in the scene it is only logged.
+  void OpenInfo(const std::string& text);
 
   ConfirmPopupBehaviour* confirm;
   ConfirmPopupBehaviour* gameUpdate;
+  ErrorPopupBehaviour* info = nullptr;  // optional
 
  protected:
   std::vector<Dependency> Dependencies() const override {
@@ -123,7 +126,10 @@ class Fade : public engine::BaseBehaviour {
   float progress_ = 1;
 };
 
-// A hint next to a control. It shows itself whenever it is enabled.
+// A hint next to a control; it shows itself whenever it is enabled. It sits on the
+// control it points at (its parent). While something covers that
+// control (a popup's overlay, a screen over it) the hint is not painted: it would stand
+// on top of what covers it, pointing at a control the player cannot reach.
 class TooltipBehaviour : public engine::BaseBehaviour {
  public:
   explicit TooltipBehaviour(engine::Text* text) : text(text) {}
@@ -131,14 +137,18 @@ class TooltipBehaviour : public engine::BaseBehaviour {
   void Show();
   void Hide();
   bool Shown() const { return shown_; }
+  // Its control is under something else now (as of the last frame's end).
+  bool Covered() const { return covered_; }
 
   engine::Text* text;
 
  protected:
   void OnEnable() override { Show(); }
+  void OnLateFrame() override;
 
  private:
   bool shown_ = false;
+  bool covered_ = false;
 };
 
 }  // namespace Redirar

@@ -16,7 +16,11 @@ void LobbyPlayerRowBehaviour::Show(const LobbyPlayer& player, std::uint8_t posit
   if (points) points->text = std::to_string(player.GetPoints());
   if (nickname) nickname->text = player.nickname;
   if (raceTime) raceTime->text = player.raceTime.ToString();
-  if (racePoints) racePoints->text = RoomTexts::RacePoints(player.racePoints);
+  if (racePoints) {
+    racePoints->text = RoomTexts::RacePoints(player.racePoints);
+    if (!gainColor_) gainColor_ = racePoints->GetColor();
+    racePoints->SetColor(player.racePoints < 0 ? lossColor : *gainColor_);
+  }
   if (flag) {
     flag->sprite = flagSprite;
     flag->SetColor(engine::Color::White());
@@ -115,10 +119,16 @@ std::string LobbyBehaviour::CodeOf(const LobbyPlayer& player) const {
 
 void LobbyBehaviour::SetPlayers(const std::vector<LobbyPlayer>& players) {
   const std::vector<LobbyPlayer> ranked = RoomTexts::Ranked(players);
+  // Nobody has won or lost points before the results: the column stays empty until then
+  // (what shows it once they are in is DisplayRacePoints, perhaps after an animation).
+  const bool results = state_->HasResults();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i < ranked.size())
+    if (i < ranked.size()) {
       rows[i]->Show(ranked[i], ranked[i].position, FlagOf(ranked[i]), CodeOf(ranked[i]), ranked[i].id == ownId);
-    else rows[i]->Clear();
+      if (!results) rows[i]->ShowRacePoints(false);
+    } else {
+      rows[i]->Clear();
+    }
   }
   Refresh();
 }

@@ -12,6 +12,7 @@
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/math.h"
 #include "multiplayer/multiplayer_game_state.h"
 #include "multiplayer/room_subscriptions.h"
 
@@ -33,11 +34,16 @@ class LobbyPlayerRowBehaviour : public engine::BaseBehaviour {
   engine::Text* country = nullptr;  // optional: the country's code on the flag, for a flag picture not shipped
   engine::GameObject* racePointsContainer = nullptr;  // optional
   engine::Image* highlight = nullptr;                 // optional: marks the player's own row
+  // Points lost are drawn in this; points won keep the colour the row was built with.
+  engine::Color lossColor{0.95f, 0.42f, 0.38f, 1};
 
   void Show(const LobbyPlayer& player, std::uint8_t place, const std::string& flagSprite, const std::string& code,
             bool own);
   void Clear();
   void ShowRacePoints(bool show);
+
+ private:
+  std::optional<engine::Color> gainColor_;
 };
 
 class LobbyBehaviour : public engine::BaseBehaviour {

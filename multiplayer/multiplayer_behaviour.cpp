@@ -12,23 +12,15 @@
 #include "multiplayer/seconds_countdown_behaviour.h"
 #include "progress/track_catalogue.h"
 
-namespace {
-
-// The server's reason for a refusal, or the body itself when it gave none.
-std::string Reason(const std::string& body) {
-  const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
-  if (j.is_object() && j.contains("error") && j["error"].is_string()) return j["error"].get<std::string>();
-  return body;
-}
-
-}  // namespace
-
 void MultiplayerBehaviour::OnCreate() {
   state = &MultiplayerGameState::GetInstance();
   downloader = gameObject().GetComponent<FetchMultiplayerTimesBehaviour>();
   if (!downloader) downloader = &gameObject().AddComponent<FetchMultiplayerTimesBehaviour>();
   finisher = gameObject().GetComponent<FinishMultiplayerRoomBehaviour>();
   if (!finisher) finisher = &gameObject().AddComponent<FinishMultiplayerRoomBehaviour>();
+  sender = gameObject().GetComponent<SendMultiplayerTimeBehaviour>();
+  if (!sender) sender = &gameObject().AddComponent<SendMultiplayerTimeBehaviour>();
+  sender->downloader = downloader;
 }
 
 void MultiplayerBehaviour::OnEnable() {
@@ -178,7 +170,7 @@ void MultiplayerBehaviour::Results() {
 
 void MultiplayerBehaviour::CloseRoomFail(std::int32_t code, const std::string& body) {
   Results();
-  spdlog::warn("Closing room {} failed with {}: {}", roomId, code, Reason(body));
+  spdlog::warn("Closing room {} failed with {}: {}", roomId, code, RoomTexts::RefusalReason(body));
   if (hooks.showError) hooks.showError(code == 599 ? RoomTexts::kServerDown : RoomTexts::kCloseRoomFailed);
   if (hooks.logException) hooks.logException("Failed to close multiplayer room");
 }
@@ -191,28 +183,10 @@ void MultiplayerBehaviour::FallbackToMenu(const std::string& error) {
 }
 
 void MultiplayerBehaviour::SendRaceTime(std::int64_t milliseconds, std::vector<std::int64_t> splits, std::string ghost,
-                                        std::function<void(const TimeAnswer&)> answered, bool retried) {
-  Redirar::Api::GetInstance().RoomRaceTime(
-      state->GetRoomId(), milliseconds, splits, ghost,
-      guard_([this, milliseconds, splits, ghost, retried, answered = std::move(answered)](const Redirar::Response& reply) {
-        // A connection the server closed while the lap was driven fails without an answer;
-        // the room keeps only a player's best, so sending the same time again is harmless.
-        if (reply.code == 599 && !retried && !state->IsFinished()) return SendRaceTime(milliseconds, splits, ghost, answered, true);
-        TimeAnswer answer;
-        answer.code = reply.code;
-        if (reply.code == 201) {
-          answer.accepted = true;
-          const nlohmann::json j = nlohmann::json::parse(reply.body, nullptr, false);
-          answer.kept = j.is_object() && j.value("kept", false);
-          downloader->FetchTimes();  // the room's places move with this time
-        } else if (reply.code == 599 || reply.code == 503) {
-          answer.message = RoomTexts::kServerDown;
-        } else if (state->IsFinished() || (state->IsStarted() && Reason(reply.body) == "the race window is not open")) {
-          answer.message = RoomTexts::kWindowClosed;
-        } else {
-          answer.message = std::string(RoomTexts::kTimeRefused) + ": " + Reason(reply.body) + ".";
-        }
-        if (!answer.accepted && hooks.showError) hooks.showError(answer.message);
-        if (answered) answered(answer);
-      }));
+                                        std::function<void(const TimeAnswer&)> answered) {
+  sender->SendRaceTime(milliseconds, std::move(splits), std::move(ghost),
+                       [this, answered = std::move(answered)](const TimeAnswer& answer) {
+                         if (!answer.accepted && hooks.showError) hooks.showError(answer.message);
+                         if (answered) answered(answer);
+                       });
 }

@@ -17,6 +17,7 @@
 #include "multiplayer/fetch_multiplayer_times_behaviour.h"
 #include "multiplayer/finish_multiplayer_room_behaviour.h"
 #include "multiplayer/reply_guard.h"
+#include "multiplayer/send_multiplayer_time_behaviour.h"
 
 class TracksListBehaviour;
 class MultiplayerGameState;
@@ -39,13 +40,7 @@ class MultiplayerBehaviour : public engine::BaseBehaviour {
     std::function<void(const std::string&)> logException;
   };
 
-  // What became of a room time.
-  struct TimeAnswer {
-    bool kept = false;       // the server took it (and it is the player's best in the room)
-    bool accepted = false;   // the server answered 201
-    std::int32_t code = 0;
-    std::string message;     // for the player when not accepted
-  };
+  using TimeAnswer = RoomTimeAnswer;
 
   Hooks hooks;
   const TracksListBehaviour* tracksList = nullptr;
@@ -55,10 +50,10 @@ class MultiplayerBehaviour : public engine::BaseBehaviour {
   void LeaveRoom();
   void BackToMenu();
   void CloseRoom();
-  // Sends the player's time (ms), its splits and its ghost (Base64 ghost file).
-  // A send that got no answer at all is tried once more.
+  // Sends the player's time (ms), its splits and its ghost (Base64 ghost file); a time
+  // the room did not take is told through `showError`.
   void SendRaceTime(std::int64_t milliseconds, std::vector<std::int64_t> splits, std::string ghost,
-                    std::function<void(const TimeAnswer&)> answered, bool retried = false);
+                    std::function<void(const TimeAnswer&)> answered);
 
   std::uint32_t RoomId() const { return roomId; }
   FetchMultiplayerTimesBehaviour& Downloader() { return *downloader; }
@@ -88,6 +83,7 @@ class MultiplayerBehaviour : public engine::BaseBehaviour {
   MultiplayerGameState* state = nullptr;
   FetchMultiplayerTimesBehaviour* downloader = nullptr;
   FinishMultiplayerRoomBehaviour* finisher = nullptr;
+  SendMultiplayerTimeBehaviour* sender = nullptr;
   float timePassed = 0;
   std::uint32_t roomId = 0;
   std::uint8_t serverFuel = 0;

@@ -5,6 +5,7 @@
 #include "multiplayer/fetch_multiplayer_times_behaviour.h"
 #include "multiplayer/finish_multiplayer_room_behaviour.h"
 #include "multiplayer/multiplayer_game_state.h"
+#include "multiplayer/send_multiplayer_time_behaviour.h"
 
 namespace {
 
@@ -42,6 +43,11 @@ void RoomTimesFetch::FetchTimes(std::function<void()> fetched) {
     if (fetched) fetched();
   });
   downloader_.FetchTimes();
+}
+
+void RoomTimeSend::SendTime(std::int64_t milliseconds, std::vector<std::int64_t> splits, std::string ghost,
+                            std::function<void(const RoomTimeAnswer&)> answered) {
+  sender_.SendRaceTime(milliseconds, std::move(splits), std::move(ghost), std::move(answered));
 }
 
 void RoomFinish::FinishRoom(std::function<void()> finished) {

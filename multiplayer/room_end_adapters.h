@@ -1,12 +1,13 @@
 #pragma once
-// The end of a race sees the room through three small interfaces; these are them over the
-// room state and the lobby's own time fetcher and room finisher, which a room's track
-// scene carries on an object of its own.
+// The end of a race sees the room through four small interfaces; these are them over the
+// room state and the lobby's own time sender, time fetcher and room finisher, which a
+// room's track scene carries on an object of its own.
 #include "endrace/room_interfaces.h"
 
 class MultiplayerGameState;
 class FetchMultiplayerTimesBehaviour;
 class FinishMultiplayerRoomBehaviour;
+class SendMultiplayerTimeBehaviour;
 
 class RoomStateView : public RoomState {
  public:
@@ -31,6 +32,16 @@ class RoomTimesFetch : public RoomTimeFetcher {
 
  private:
   FetchMultiplayerTimesBehaviour& downloader_;
+};
+
+class RoomTimeSend : public RoomTimeSender {
+ public:
+  explicit RoomTimeSend(SendMultiplayerTimeBehaviour& sender) : sender_(sender) {}
+  void SendTime(std::int64_t milliseconds, std::vector<std::int64_t> splits, std::string ghost,
+                std::function<void(const RoomTimeAnswer&)> answered) override;
+
+ private:
+  SendMultiplayerTimeBehaviour& sender_;
 };
 
 class RoomFinish : public RoomFinisher {

@@ -21,6 +21,7 @@
 #include "multiplayer/multiplayer_game_state.h"
 #include "multiplayer/multiplayer_hud.h"
 #include "multiplayer/room_end_adapters.h"
+#include "multiplayer/send_multiplayer_time_behaviour.h"
 #include "progress/game_settings.h"
 #include "race/menu_screen_frame.h"
 #include "race/pause_menu_behaviour.h"
@@ -49,6 +50,7 @@ constexpr int kRows = 8;
 class RoomParts : public engine::Component {
  public:
   std::unique_ptr<RoomStateView> state;
+  std::unique_ptr<RoomTimeSend> send;
   std::unique_ptr<RoomTimesFetch> times;
   std::unique_ptr<RoomFinish> finish;
 };
@@ -236,13 +238,16 @@ void AddRoomRace(engine::Scene& scene, RaceScene& race, EndOfRace& end) {
   engine::GameObject& roomObject = scene.CreateObject("Room");
   auto& times = roomObject.AddComponent<FetchMultiplayerTimesBehaviour>();
   auto& finisher = roomObject.AddComponent<FinishMultiplayerRoomBehaviour>();
+  auto& sender = roomObject.AddComponent<SendMultiplayerTimeBehaviour>();
   auto& parts = roomObject.AddComponent<RoomParts>();
   parts.state = std::make_unique<RoomStateView>(room);
+  parts.send = std::make_unique<RoomTimeSend>(sender);
   parts.times = std::make_unique<RoomTimesFetch>(times);
   parts.finish = std::make_unique<RoomFinish>(finisher);
   if (end.manager) {
     EndRaceManagerData& data = end.manager->data;
     data.multiplayer = parts.state.get();
+    data.sender = parts.send.get();
     data.downloader = parts.times.get();
     data.finisher = parts.finish.get();
     data.fuel = []() -> std::uint32_t {

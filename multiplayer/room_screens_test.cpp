@@ -122,6 +122,8 @@ TEST_F(LobbyFixture, RowsFollowThePlacesAndTheFinalLobbyShowsTheRoomsPoints) {
   EXPECT_EQ(Row(1), "p2 01:01.000 10");
   EXPECT_EQ(Row(2), "p1 --:--.--- 10");  // no time yet: after those placed
   EXPECT_FALSE(lobby->rows[3]->gameObject().ActiveSelf());  // a room of three shows three rows
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FALSE(lobby->rows[i]->racePointsContainer->ActiveSelf()) << "row " << i << ": no room points before the results";
 
   room.SetResults({{1, {1, 0, 0, -20, 0, 0, 0}}, {2, {2, 61000, 2, 15, 25, 2, 200}}, {3, {3, 59000, 1, 25, 35, 3, 300}}},
                   {40, 30, 100}, {4, 3, 10});
@@ -129,6 +131,8 @@ TEST_F(LobbyFixture, RowsFollowThePlacesAndTheFinalLobbyShowsTheRoomsPoints) {
   EXPECT_EQ(Row(0), "p3 00:59.000 35");
   EXPECT_EQ(lobby->rows[0]->racePoints->text, "+25");
   EXPECT_EQ(lobby->rows[2]->racePoints->text, "-20");
+  EXPECT_EQ(lobby->rows[2]->racePoints->GetColor().r, lobby->rows[2]->lossColor.r) << "a loss is not drawn as a gain";
+  EXPECT_NE(lobby->rows[0]->racePoints->GetColor().r, lobby->rows[0]->lossColor.r);
   EXPECT_EQ(Row(2), "p1 --:--.--- 0");  // points never go below 0
   EXPECT_TRUE(lobby->rows[2]->racePointsContainer->ActiveSelf());
   EXPECT_FALSE(lobby->startButton->gameObject().ActiveSelf());

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -41,6 +42,7 @@ void BenchmarkBehaviour::OnFrame() {
   if (!skyMaterial_) return;
   if (warmUp_ > 0) {
     --warmUp_;
+    countingSince_ = engine().time().realtimeSinceStartup;
     return;
   }
   Count(engine().time(), frames, passedTime);
@@ -50,9 +52,22 @@ engine::Routine BenchmarkBehaviour::Measure() {
   frames = 0;
   passedTime = 0;
   warmUp_ = 2;
+  const double startedAt = engine().time().realtimeSinceStartup;
+  countingSince_ = startedAt;
   skyMaterial_ = &skybox;
-  while (passedTime < length) co_await engine::NextFrame();
-  results.performance = fps();
+  auto realTime = [this] { return engine().time().realtimeSinceStartup; };
+  while (passedTime < length && realTime() - startedAt < realTimeLimit) co_await engine::NextFrame();
+  if (passedTime < length) {
+    // Out of real time: the frames counted so far in the real time they took. A device
+    // that drew none at all after its warm-up is as slow as can be measured.
+    const double counted = realTime() - countingSince_;
+    const double rate = counted > 0 ? frames / counted : 0;
+    results.performance = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(rate)));
+    spdlog::info("Frame-rate measurement ended after {:.1f} s of real time: {} frames, {} per second",
+                 realTime() - startedAt, frames, results.performance);
+  } else {
+    results.performance = fps();
+  }
   GameSettings& settings = GameSettings::GetInstance();
   settings.saveAsJson(results);
   settings.performanceFps = results.performance;

@@ -12,6 +12,12 @@
 // Frames count only while game time passes, so a paused race does not look fast. The
 // first frames of the launch measurement are not counted: the renderer builds its
 // shaders for the new sky in them, which a race never waits for.
+//
+// A slow frame gives the game only a capped slice of time, so on a device (or machine)
+// under heavy load `length` seconds of game time could take minutes of the player's
+// time behind the start-up screen. The launch measurement therefore also ends after
+// `realTimeLimit` seconds of real time, and is then judged by the frames it counted in
+// the real time they took.
 #include <cstdint>
 #include <functional>
 
@@ -40,7 +46,8 @@ class BenchmarkBehaviour : public engine::BaseBehaviour {
   // The sky being drawn while measuring, else nullptr.
   const BenchmarkSky* SkyMaterial() const { return skyMaterial_; }
 
-  float length = 2;  // seconds of game time
+  float length = 2;          // seconds of game time
+  float realTimeLimit = 6;   // real seconds from the start, warm-up frames included
   BenchmarkSky skybox;
   int frames = 0;
   float passedTime = 0;
@@ -55,6 +62,7 @@ class BenchmarkBehaviour : public engine::BaseBehaviour {
   Tracking::Analytics* analytics_;
   const BenchmarkSky* skyMaterial_ = nullptr;
   int warmUp_ = 0;
+  double countingSince_ = 0;  // real time at the end of the last frame not counted
 };
 
 class RaceBenchmarkBehaviour : public engine::BaseBehaviour {

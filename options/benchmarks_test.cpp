@@ -117,6 +117,35 @@ TEST(Benchmarks, TheFirstLaunchMeasuresOnceAndTheMenuTurnsItIntoAPresetOnce) {
   }
 }
 
+// Under heavy load every frame takes long in real time while the game is given only a
+// capped 0.1 s: the measurement ends after its real-time limit and judges the frames it
+// counted by the real time they took. The clocks are the engine's, driven here.
+TEST(Benchmarks, TheLaunchMeasurementEndsAfterItsRealTimeLimitUnderHeavyLoad) {
+  struct Case {
+    float realPerFrame;
+    std::int32_t fps;
+  };
+  for (const Case& c : {Case{0.5f, 2}, Case{4.0f, 1}}) {
+    SCOPED_TRACE(c.realPerFrame);
+    TempDir dir;
+    Launch launch(dir.path());
+    launch.engine.LoadScene("intro");
+    launch.engine.Frame(0.1f, c.realPerFrame);
+    ASSERT_TRUE(launch.benchmark->IsRunning());
+    const double startedAt = launch.engine.time().realtimeSinceStartup;
+    const float limit = launch.benchmark->realTimeLimit;
+    int frames = 0;
+    for (; launch.benchmark->IsRunning() && frames < 1000; ++frames) launch.engine.Frame(0.1f, c.realPerFrame);
+    const double took = launch.engine.time().realtimeSinceStartup - startedAt;
+    EXPECT_GE(took, limit - 1e-3);
+    EXPECT_LT(took, limit + c.realPerFrame) << "it ran on past its limit";
+    EXPECT_LT(launch.benchmark->passedTime, launch.benchmark->length) << "game time alone would have ended it";
+    EXPECT_EQ(launch.Stored().performance, c.fps);
+    EXPECT_EQ(launch.settings().performanceFps, c.fps);
+    EXPECT_EQ(launch.analytics.reports, (std::vector<Reported>{{"Performance", "", c.fps, false}}));
+  }
+}
+
 TEST(Benchmarks, ThePresetFollowsTheFrameRateAndOnlyTheLowOneSaysSo) {
   struct Case {
     std::int32_t fps;

@@ -15,12 +15,15 @@ namespace Race {
 void InitializerBehaviour::OnCreate() {
   // Options saved during the race (the pause menu's options) reach the car at once.
   if (data_.optionsApply) subscriptions_.Add(*data_.optionsApply, [this] { OnPauseMenuOptionsApply(); });
-  const bool explained = data_.tutorial && data_.tutorial->FalseStart();
+  // A room's window runs on while a page would hold the race, so the lessons wait for a
+  // solo race: a false start in a room restarts at once, and the first lap has no pages.
+  const bool room = data_.multiplayer;
+  const bool explained = room || (data_.tutorial && data_.tutorial->FalseStart());
   if (data_.falseStartRestart) data_.falseStartRestart->SetEnabled(explained);
   if (data_.falseStartTutorial) data_.falseStartTutorial->SetEnabled(!explained);
   if (data_.persist) data_.persist();
   auto& ads = Kestrix::Adverts::AdvertManager::GetInstance();
-  if (!data_.tutorial || data_.tutorial->FirstLap()) ads.StartWaiting();
+  if (room || !data_.tutorial || data_.tutorial->FirstLap()) ads.StartWaiting();
   else if (data_.raceTutorial) data_.raceTutorial(scene());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Wires a race scene when it is created: which false-start handler reacts (the
 // explanation until the player has seen it, the restart after), the first-lap tutorial
-// for a new player, and the options that apply to the car.
+// for a new player (solo races only: a room's race teaches nothing), and the options
+// that apply to the car.
 #include <functional>
 #include <string>
 

@@ -162,7 +162,7 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   for (auto it = std::sregex_iterator(output.begin(), output.end(), screenLine);
        it != std::sregex_iterator(); ++it) {
     const std::string screen = (*it)[1];
-    if (std::regex_search(screen, std::regex("-(ConfirmPopup|RefuelPopup|RefuelScreen|RateOurGamePopup|DailyBonusPopup|SalePopup|SpecialOfferPopup)$")) ||
+    if (std::regex_search(screen, std::regex("-(ConfirmPopup|RefuelPopup|RefuelScreen|RateOurGamePopup|DailyBonusPopup|SalePopup|SpecialOfferPopup|InfoPopup)$")) ||
         screen == "Interstitial" || screen == "RewardedVideo")
       continue;
     if (shown.empty() || shown.back() != screen) shown.push_back(screen);

@@ -1,8 +1,9 @@
 // A multiplayer room with one player in the game window: two players on their own data
 // directories join one room at the real server, one headless with the autopilot, the
-// other through the game's screens as a player goes (the multiplayer screen, the lobby
-// and its countdown, the room's track, the results and the standings), and both read the
-// same final standings and points.
+// other through the game's screens as a player goes (a solo race for the trophies that
+// open multiplayer, the multiplayer screen, the lobby and its countdown, the room's
+// track, the results and the standings), and both read the same final standings and
+// points.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -59,7 +60,9 @@ TEST(RoomsWindow, AWindowedAndAHeadlessPlayerRaceOneRoomAndReadTheSameStandings)
       Secrets().password.string() + "' REDIRAR_CA_FILE='" + Secrets().cert.string() + "' ";
 
   PlayerRun ana, window;
-  std::thread a([&] { ana = Play(env, "room --autopilot --nickname Ana --skill 0.95 --seed 1 --timeout 300", dir, "Ana"); });
+  // Ana waits in the room while the window's new player first races for the trophies
+  // that open multiplayer.
+  std::thread a([&] { ana = Play(env, "room --autopilot --nickname Ana --skill 0.95 --seed 1 --timeout 600", dir, "Ana"); });
   // The second to join fills the room, so the window's lobby counts down at once.
   auto client = server.Client();
   for (int i = 0; i < 600; ++i) {
@@ -73,7 +76,10 @@ TEST(RoomsWindow, AWindowedAndAHeadlessPlayerRaceOneRoomAndReadTheSameStandings)
 
   ASSERT_EQ(ana.status, 0) << ana.out << ana.err;
   ASSERT_EQ(window.status, 0) << window.out << window.err;
-  // The window's player went through the lobby, its countdown and the room's screens.
+  // A new player, the window's races for multiplayer's trophies first, then goes through
+  // the lobby, its countdown and the room's screens.
+  EXPECT_LT(window.out.find("multiplayer: locked"), window.out.find("race: track-")) << window.out;
+  EXPECT_LT(window.out.find("race: track-"), window.out.find("screen: MultiplayerLobby")) << window.out;
   EXPECT_NE(window.out.find("lobby: The race starts soon, start 0:0"), std::string::npos) << window.out;
   for (const char* screen : {"screen: MultiplayerLobby", "screen: track-01", "screen: RoomResults", "screen: RoomStandings"})
     EXPECT_NE(window.out.find(screen), std::string::npos) << screen << "\n" << window.out;

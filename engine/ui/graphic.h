@@ -40,6 +40,8 @@ class Text : public Graphic {
   int fontSize = 14;
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool bold = false;
+  // Drawn, a line too wide for the rect breaks between words (a message of any length).
+  bool wrap = false;
   Text() { raycastTarget = false; }  // labels let taps through to their button
 };
 

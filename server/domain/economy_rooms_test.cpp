@@ -69,6 +69,15 @@ class GameTest : public ::testing::TestWithParam<TestDatabase::Kind> {
       return r.status();
     }
   }
+  // The reason of a refusal; "" when there was none.
+  std::string Refused(const std::function<Reply()>& fn) {
+    try {
+      fn();
+      return "";
+    } catch (const Refusal& r) {
+      return r.what();
+    }
+  }
 
   std::unique_ptr<TestDatabase> db_;
   std::unique_ptr<Store::Store> store_;
@@ -279,6 +288,10 @@ TEST_P(GameTest, RoomsFinishWhenNobodyAsks) {
   Advance(70);
   EXPECT_EQ(game_->FinishDueRooms(), 1);
   EXPECT_EQ(game_->FinishDueRooms(), 0);
+  // A time that arrives once the room is closed is late, whoever closed it.
+  const auto track = game_->GetRoom(room).body["track"].get<std::int64_t>();
+  EXPECT_EQ(Refused([&] { return game_->PostRoomTime({room, p[1], 40000, {20000}, Testing::LapGhost(track, 40000)}); }),
+            "the race window is not open");
   EXPECT_EQ(game_->FinishRoom(room, p[0]).status, 200);
   EXPECT_EQ(User(p[0]).races, 1);
 }

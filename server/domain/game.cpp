@@ -309,6 +309,7 @@ Reply Game::Intro(std::int64_t user) {
                 {"fuel_consumption_rate", fuel.consumptionRatePerMinute},
                 {"fuel_free_amount", fuel.freeAmount},
                 {"fuel_rewarded_amount", fuel.rewardedAmount},
+                {"room_fuel_cost", rules_.room_fuel_cost},
                 {"registered", u.registered},
                 {"now", NowMs() / 1000},
                 {"free_coins_amount", rules_.free_coins_amount},

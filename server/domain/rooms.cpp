@@ -144,7 +144,11 @@ Reply Game::PostRoomTime(const RoomTime& t) {
     // Shared lock: the room cannot be finished while a time is being kept.
     auto r = tx.RoomById(t.room, Store::RowLock::Share);
     if (!r) throw Refusal(404, "no such room");
-    if (tx.OpenRoomOf(t.user) != r->id) throw Refusal(422, "not a player of this room");
+    // Seated, not only still open: a player whose room was closed after its window is
+    // told the window closed, not that they never were in it.
+    auto seated = tx.Members(r->id, false);
+    if (std::none_of(seated.begin(), seated.end(), [&](const RoomMember& m) { return m.user == t.user; }))
+      throw Refusal(422, "not a player of this room");
     std::int64_t now_ms = NowMs();
     if (r->race_start == 0 || now_ms < r->race_start * 1000 || now_ms >= r->race_end * 1000 || r->finished)
       throw Refusal(422, "the race window is not open");
