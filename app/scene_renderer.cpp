@@ -38,6 +38,10 @@ namespace {
 
 constexpr Color kSky{0.55f, 0.72f, 0.90f, 1};
 constexpr Color kLand{0.30f, 0.50f, 0.24f, 1};
+// The side of the squares of ground the circuit and its scenery are drawn by: a frame
+// draws the squares in sight, so a software rasteriser shades the vertices in front of
+// the camera only.
+constexpr float kCell = 100;
 
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
@@ -339,6 +343,98 @@ void AppendPart(const engine::ModelPrimitive& part, const Matrix4& model, Color 
     c.push_back(color);
   }
   for (std::uint32_t i : part.indices) idx.push_back(base + i);
+}
+
+// A run of a mesh's indices whose triangles stand on one square of ground, with their
+// bounds: a frame draws only the squares the camera can see.
+struct CellRange {
+  Vector3 low, high;
+  std::uint32_t first = 0, count = 0;  // in indices
+};
+
+// Sorts each group's triangles (a group: `count` indices from `first`) square by square
+// of `cell` metres, in place, and returns each group's runs in index order.
+std::vector<std::vector<CellRange>> SortIntoCells(const std::vector<Vector3>& positions,
+                                                 std::vector<std::uint32_t>& indices,
+                                                 const std::vector<std::pair<std::uint32_t, std::uint32_t>>& groups,
+                                                 float cell) {
+  std::vector<std::vector<CellRange>> out;
+  for (auto [first, count] : groups) {
+    std::map<std::pair<int, int>, std::vector<std::uint32_t>> cells;
+    for (std::uint32_t t = first; t + 3 <= first + count && t + 3 <= indices.size(); t += 3) {
+      const Vector3 mid = (positions[indices[t]] + positions[indices[t + 1]] + positions[indices[t + 2]]) * (1.0f / 3);
+      auto& tris = cells[{static_cast<int>(std::floor(mid.x / cell)), static_cast<int>(std::floor(mid.z / cell))}];
+      tris.insert(tris.end(), {indices[t], indices[t + 1], indices[t + 2]});
+    }
+    std::vector<CellRange> ranges;
+    std::uint32_t at = first;
+    for (const auto& [key, tris] : cells) {
+      CellRange r;
+      r.low = r.high = positions[tris.front()];
+      for (std::uint32_t i : tris) {
+        const Vector3 v = positions[i];
+        r.low = {std::min(r.low.x, v.x), std::min(r.low.y, v.y), std::min(r.low.z, v.z)};
+        r.high = {std::max(r.high.x, v.x), std::max(r.high.y, v.y), std::max(r.high.z, v.z)};
+      }
+      r.first = at;
+      r.count = static_cast<std::uint32_t>(tris.size());
+      std::copy(tris.begin(), tris.end(), indices.begin() + at);
+      at += r.count;
+      ranges.push_back(r);
+    }
+    out.push_back(std::move(ranges));
+  }
+  return out;
+}
+
+// Whether any of the box from `low` to `high` can be in the picture `viewProjection` takes.
+bool InView(const Matrix4& viewProjection, Vector3 low, Vector3 high) {
+  // The box is out when all its corners are beyond one side of the view.
+  int outside[6] = {0, 0, 0, 0, 0, 0};
+  for (int k = 0; k < 8; ++k) {
+    const Vector3 c{(k & 1) ? high.x : low.x, (k & 2) ? high.y : low.y, (k & 4) ? high.z : low.z};
+    float clip[4];
+    for (int r = 0; r < 4; ++r)
+      clip[r] = viewProjection.at(r, 0) * c.x + viewProjection.at(r, 1) * c.y + viewProjection.at(r, 2) * c.z +
+                viewProjection.at(r, 3);
+    outside[0] += clip[0] < -clip[3];
+    outside[1] += clip[0] > clip[3];
+    outside[2] += clip[1] < -clip[3];
+    outside[3] += clip[1] > clip[3];
+    outside[4] += clip[2] < -clip[3];
+    outside[5] += clip[2] > clip[3];
+  }
+  for (int n : outside)
+    if (n == 8) return false;
+  return true;
+}
+
+// Draws the runs of `ranges` the camera can see and that lie within `reach` of `eye`,
+// joining neighbouring runs into one draw.
+void DrawInView(const std::vector<CellRange>& ranges, const Matrix4& viewProjection, Vector3 eye, float reach) {
+  std::uint32_t first = 0, count = 0;
+  auto flush = [&] {
+    if (count > 0)
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
+    count = 0;
+  };
+  for (const CellRange& r : ranges) {
+    const float dx = std::max({r.low.x - eye.x, 0.0f, eye.x - r.high.x});
+    const float dz = std::max({r.low.z - eye.z, 0.0f, eye.z - r.high.z});
+    if (dx * dx + dz * dz > reach * reach || !InView(viewProjection, r.low, r.high)) {
+      flush();
+      continue;
+    }
+    if (count > 0 && first + count == r.first) {
+      count += r.count;
+      continue;
+    }
+    flush();
+    first = r.first;
+    count = r.count;
+  }
+  flush();
 }
 
 // A small deterministic random number from an index, so a track's scenery is the same every visit.
@@ -645,6 +741,9 @@ struct SceneRenderer::Gpu : Locations {
   // The plain parts of the props baked into one mesh each, base and detail: one draw
   // instead of a thousand; the rest drawn one by one.
   Mesh scenery, sceneryDetail;
+  // The runs of the circuit's submeshes and of the two scenery meshes, square by square.
+  std::vector<std::vector<CellRange>> trackCells;
+  std::vector<CellRange> sceneryCells, sceneryDetailCells;
   std::vector<LoosePart> looseParts;
   std::vector<Vector3> trunks;  // the trees' feet, for their contact shadows
   // Customization textures on the GPU, by the picture they came from; the pictures live
@@ -810,7 +909,13 @@ void SceneRenderer::UploadTrack(const std::shared_ptr<const Redirar::Track>& tra
   track_ = track;
   if (!track) return;
   Gpu& g = *gpu_;
-  g.track.Upload(track->mesh.vertices, track->mesh.normals, track->mesh.indices);
+  {
+    std::vector<std::uint32_t> indices = track->mesh.indices;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> groups;
+    for (const Redirar::Submesh& sub : track->mesh.submeshes) groups.emplace_back(sub.firstIndex, sub.indexCount);
+    g.trackCells = SortIntoCells(track->mesh.vertices, indices, groups, kCell);
+    g.track.Upload(track->mesh.vertices, track->mesh.normals, indices);
+  }
   BuildScenery(*track, *g.sceneryModels, g.props, g.lampHeads, g.trunks);
   g.looseParts.clear();
   for (const Prop& prop : g.props)
@@ -834,6 +939,8 @@ void SceneRenderer::UploadTrack(const std::shared_ptr<const Redirar::Track>& tra
           if (!DrawnAlone(part.material))
             AppendPart(*part.primitive, prop.place * node.local, prop.ColorOf(part.material), p, n, c, idx);
     }
+    (detail ? g.sceneryDetailCells : g.sceneryCells) =
+        SortIntoCells(p, idx, {{0u, static_cast<std::uint32_t>(idx.size())}}, kCell).front();
     (detail ? g.sceneryDetail : g.scenery).Upload(p, n, idx, &c);
   }
 }
@@ -1131,8 +1238,10 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
 
   if (track_) {
     const Matrix4 identity;
+    const float reach = fogStart + fogRange;
     glBindVertexArray(g.track.vao);
-    for (const Redirar::Submesh& s : track_->mesh.submeshes) {
+    for (std::size_t k = 0; k < track_->mesh.submeshes.size() && k < g.trackCells.size(); ++k) {
+      const Redirar::Submesh& s = track_->mesh.submeshes[k];
       g.Use(SurfaceOf(s.material));
       glUniformMatrix4fv(g.model, 1, GL_FALSE, identity.data());
       glUniform1i(g.emissive, 0);
@@ -1140,8 +1249,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
       glUniform4f(g.color, c.r, c.g, c.b, 1);
       glUniform4f(g.color2, 0.95f, 0.95f, 0.95f, 1);
       glUniform1f(g.chequer, s.material == "Kerb" ? 1.2f : 0.0f);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
-                     reinterpret_cast<const void*>(static_cast<std::uintptr_t>(s.firstIndex) * sizeof(std::uint32_t)));
+      DrawInView(g.trackCells[k], viewProjection_, eye, reach);
     }
     // Land all round below the circuit, out past the far plane, fogging into the sky. It
     // comes after the circuit, so the pixels the circuit covers fail the depth test before
@@ -1151,18 +1259,18 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
                                                                           Redirar::Track::kLandHalfSize}),
             kLand, false, 0, 2);
     // Scenery within sight: the fog hides everything past its end anyway.
-    const float reach = fogStart + fogRange;
     const Matrix4 world;
     g.Use(0);
     glUniformMatrix4fv(g.model, 1, GL_FALSE, world.data());
     glUniform1f(g.chequer, 0);
     glUniform1i(g.emissive, 0);
     glUniform1i(g.vertexColor, 1);
-    for (const Mesh* m : {&g.scenery, detailed ? &g.sceneryDetail : nullptr})
-      if (m && m->count > 0) {
-        glBindVertexArray(m->vao);
-        glDrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
-      }
+    glBindVertexArray(g.scenery.vao);
+    DrawInView(g.sceneryCells, viewProjection_, eye, reach);
+    if (detailed) {
+      glBindVertexArray(g.sceneryDetail.vao);
+      DrawInView(g.sceneryDetailCells, viewProjection_, eye, reach);
+    }
     glUniform1i(g.vertexColor, 0);
     for (const LoosePart& p : g.looseParts) {
       if (p.detail && !detailed) continue;

@@ -10,24 +10,15 @@
 #include <sstream>
 
 #include "engine/test_support.h"
+#include "tools/tool_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using engine::test_support::ReadFile;
 using engine::test_support::TempDir;
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int Tool(const std::string& arguments) {
-  const std::string command = "'" REDIRAR_TOOL_BINARY "' " + arguments + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using tools_test::Tool;
 
 TEST(CustomizationTextures, TheShippedPicturesAreWhatTheDescriptionPaints) {
   TempDir dir;
@@ -39,7 +30,7 @@ TEST(CustomizationTextures, TheShippedPicturesAreWhatTheDescriptionPaints) {
   for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "Customizations")) {
     if (entry.path().extension() != ".png") continue;
     const fs::path shipped = content / fs::relative(entry.path(), dir.path());
-    EXPECT_EQ(Bytes(entry.path()), Bytes(shipped)) << shipped << " differs: run redirar-tool customizations textures";
+    EXPECT_EQ(ReadFile(entry.path()), ReadFile(shipped)) << shipped << " differs: run redirar-tool customizations textures";
     ++compared;
   }
   EXPECT_EQ(compared, 42);

@@ -11,25 +11,16 @@
 
 #include "engine/model.h"
 #include "engine/test_support.h"
+#include "tools/tool_test_support.h"
 #include "engine/vehicle/car_dynamics.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using engine::test_support::ReadFile;
 using engine::test_support::TempDir;
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int Tool(const std::string& arguments) {
-  const std::string command = "'" REDIRAR_TOOL_BINARY "' " + arguments + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using tools_test::Tool;
 
 TEST(ModelsCommand, TheShippedModelsAreWhatTheDescriptionBuilds) {
   TempDir dir;
@@ -38,7 +29,7 @@ TEST(ModelsCommand, TheShippedModelsAreWhatTheDescriptionBuilds) {
   int compared = 0;
   for (const auto& entry : fs::directory_iterator(dir.path() / "models")) {
     const fs::path shipped = content / "models" / entry.path().filename();
-    EXPECT_EQ(Bytes(entry.path()), Bytes(shipped)) << shipped << " differs: run redirar-tool models";
+    EXPECT_EQ(ReadFile(entry.path()), ReadFile(shipped)) << shipped << " differs: run redirar-tool models";
     ++compared;
   }
   EXPECT_EQ(compared, 6);

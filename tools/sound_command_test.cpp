@@ -11,16 +11,13 @@
 
 #include "app/sound_library.h"
 #include "engine/test_support.h"
+#include "tools/tool_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int Tool(const std::string& arguments) {
-  const std::string command = "'" REDIRAR_TOOL_BINARY "' " + arguments + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using tools_test::Tool;
 
 std::uint32_t Le(const std::string& b, std::size_t at, int bytes) {
   std::uint32_t v = 0;
