@@ -179,8 +179,8 @@ TEST(WindowSmoke, TheScriptedPlayerPicturesTheMainMenuATrackListAndATrackDetail)
 }
 
 // A new player on the sloped grid of track 08 at a real keyboard: key presses go through
-// the X server to the window. Return answers the first-lap tutorial (and a false-start
-// explanation, should the throttle come early); the up arrow then drives the car away.
+// the X server to the window. Return answers the first-lap tutorial; once the lights are
+// out, the up arrow drives the car away.
 TEST(WindowSmoke, RealKeyPressesDriveTheCarAwayFromASlopedGrid) {
   if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is missing";
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
@@ -195,7 +195,12 @@ TEST(WindowSmoke, RealKeyPressesDriveTheCarAwayFromASlopedGrid) {
                         << "game=$!\n"
                         << "window=$(xdotool search --sync --name Redirar | head -1)\n"
                         << "xdotool windowfocus --sync \"$window\"\n"
-                        << "for i in $(seq 12); do xdotool key Return; sleep 0.5; done\n"
+                        // The throttle goes down once the lights are out: a loaded machine may
+                        // take longer than any fixed wait to get through the first-lap pages,
+                        // and a throttle held over the lights is a false start every time.
+                        << "until grep -q 'Lights out' '" << log.string() << "' || ! kill -0 \"$game\" 2>/dev/null; do\n"
+                        << "  xdotool key Return; sleep 0.3\n"
+                        << "done\n"
                         << "xdotool keydown Up\n"
                         // A loaded machine may take many seconds to show the popups, so Return
                         // goes on being pressed for as long as the game runs, not for a fixed while.

@@ -156,7 +156,10 @@ WindowedRaceResult RunWindowedRace(GameWindow& window, const WindowedRaceOptions
     GameSettings::GetInstance().Gameplay(gameplay);
   }
   LoadTrackWithGhosts(engine, track->SceneName());
-  engine::EventToken startToken = RaceStartController::onRaceStart.Subscribe([&] { raceStarted = true; });
+  engine::EventToken startToken = RaceStartController::onRaceStart.Subscribe([&] {
+    raceStarted = true;
+    spdlog::info("Lights out");
+  });
 
   WindowedOptions run;
   run.maxFrames = options.frames;
