@@ -437,6 +437,16 @@ void DrawInView(const std::vector<CellRange>& ranges, const Matrix4& viewProject
   flush();
 }
 
+// The look the car `o` wears: the skins of its body, wheels and helmet (none without a car).
+CarLook LookOf(const engine::GameObject* o) {
+  using Kestrix::Customizations::Parts;
+  auto material = [o](Parts part) -> const Kestrix::Customizations::SkinMaterial* {
+    const auto* preview = o ? Kestrix::Customizations::FindPart(*o, part) : nullptr;
+    return preview ? &preview->material : nullptr;
+  };
+  return {material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)};
+}
+
 // A small deterministic random number from an index, so a track's scenery is the same every visit.
 float Random(std::uint32_t i) {
   i = (i ^ 61u) ^ (i >> 16);
@@ -1322,26 +1332,14 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
                          360.0f);
   for (const auto* car : cars) {
     const engine::GameObject& o = car->gameObject();
-    using Kestrix::Customizations::Parts;
-    auto material = [&](Parts part) -> const Kestrix::Customizations::SkinMaterial* {
-      const auto* preview = Kestrix::Customizations::FindPart(o, part);
-      return preview ? &preview->material : nullptr;
-    };
-    const CarLook look{material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)};
     const std::optional<CockpitPose> cockpit = CockpitOf(o, engine);
-    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), nullptr, 1, look, car->SteerAngle(),
+    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), nullptr, 1, LookOf(&o), car->SteerAngle(),
             wheelSpin_, detailed, cockpit ? &*cockpit : nullptr);
   }
   // The display car of the end of the race, in the look of the car it stands for.
   for (const DisplayCar* shown : engine.ActiveScene().FindComponents<DisplayCar>()) {
-    using Kestrix::Customizations::Parts;
-    auto material = [&](Parts part) -> const Kestrix::Customizations::SkinMaterial* {
-      const auto* preview = shown->source ? Kestrix::Customizations::FindPart(*shown->source, part) : nullptr;
-      return preview ? &preview->material : nullptr;
-    };
-    const CarLook look{material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)};
     const std::optional<CockpitPose> cockpit = shown->source ? CockpitOf(*shown->source, engine) : std::nullopt;
-    DrawCar(pose(shown->transform()), nullptr, 1, look, 0, 0, detailed, cockpit ? &*cockpit : nullptr);
+    DrawCar(pose(shown->transform()), nullptr, 1, LookOf(shown->source), 0, 0, detailed, cockpit ? &*cockpit : nullptr);
   }
   // The customization screen's car stands on a turntable in a plain studio.
   for (const auto* shown : engine.ActiveScene().FindComponents<Kestrix::Customizations::DisplayCar>()) {
@@ -1353,12 +1351,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     for (float turn = 0; turn < 90; turn += 7.5f)  // squares turned about make a round plate
       DrawBox(at * ModelMatrix({0, floor - 0.04f, 0}, Quaternion::AngleAxis(turn, {0, 1, 0}), {2.3f, 0.04f, 2.3f}),
               {0.3f, 0.32f, 0.38f, 1});
-    using Kestrix::Customizations::Parts;
-    auto material = [&](Parts part) -> const Kestrix::Customizations::SkinMaterial* {
-      const auto* preview = Kestrix::Customizations::FindPart(o, part);
-      return preview ? &preview->material : nullptr;
-    };
-    DrawCar(at, nullptr, 1, {material(Parts::CarBody), material(Parts::Wheels), material(Parts::Helmet)}, 0, 0, detailed);
+    DrawCar(at, nullptr, 1, LookOf(&o), 0, 0, detailed);
   }
 
   // What is see-through comes last, without writing depth, so it never hides what is behind it.
