@@ -9,7 +9,7 @@
 
 #include "api/paths.h"
 #include "api/status_line.h"
-#include "saves/session.h"
+#include "model/session.h"
 
 namespace Redirar {
 

@@ -6,7 +6,7 @@
 
 #include "api/test_support.h"
 #include "engine/engine.h"
-#include "saves/session.h"
+#include "model/session.h"
 
 namespace Redirar {
 namespace {

@@ -15,7 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "saves/session.h"
+#include "model/session.h"
 
 #include "api/date_time.h"
 #include "api/test_support.h"

@@ -22,7 +22,7 @@
 #include "leaderboards/leaderboard_screen.h"
 #include "ghosts/ghosts_popup.h"
 #include "menus/multiplayer_tile.h"
-#include "menus/popups.h"
+#include "widgets/popups.h"
 #include "progress/game_settings.h"
 #include "multiplayer/end_multiplayer_race_interface.h"
 #include "progress/track_catalogue.h"

@@ -25,7 +25,7 @@
 #include "engine/atomic_file.h"
 #include "engine/device.h"
 #include "engine/log.h"
-#include "options/benchmark_behaviour.h"
+#include "startup/benchmark_behaviour.h"
 #include "progress/game_settings.h"
 #include "services/analytics_initializer.h"
 

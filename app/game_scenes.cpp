@@ -9,7 +9,7 @@
 #include "car/autopilot.h"
 #include "customizations/customizer_scene.h"
 #include "multiplayer/rooms_setup.h"
-#include "scenes/race_scenes.h"
+#include "app/race_scenes.h"
 #include "services/advert_manager.h"
 
 namespace app {

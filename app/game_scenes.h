@@ -10,8 +10,8 @@
 
 #include "engine/engine.h"
 #include "menus/main_menu_scene.h"
-#include "race/race_scene.h"
-#include "scenes/track.h"
+#include "scenes/race_scene.h"
+#include "track/track.h"
 
 namespace app {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/sign_in.h"
-#include "ghosts/car_data.h"
+#include "model/car_data.h"
 #include "progress/trophy.h"
-#include "saves/statistic.h"
+#include "model/statistic.h"
 
 namespace app {
 

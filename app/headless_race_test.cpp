@@ -7,7 +7,7 @@
 #include "engine/device.h"
 #include "engine/test_support.h"
 #include "progress/game_settings.h"
-#include "race/track_time.h"
+#include "model/track_time.h"
 #include "saves/object_store.h"
 
 #include <unistd.h>

@@ -21,9 +21,9 @@
 #include "multiplayer/room_texts.h"
 #include "multiplayer/seconds_countdown_behaviour.h"
 #include "progress/track_catalogue.h"
-#include "race/track_time.h"
+#include "model/track_time.h"
 #include "saves/base64.h"
-#include "saves/session.h"
+#include "model/session.h"
 
 namespace app {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/vehicle/car_dynamics.h"
 #include "options/option_values.h"
 #include "progress/game_settings.h"
-#include "scenes/track.h"
+#include "track/track.h"
 #include "scenes/track_markers.h"
 
 namespace app {

@@ -18,7 +18,7 @@
 #include "engine/ui/rect_transform.h"
 #include "menus/main_menu_scene.h"
 #include "menus/multiplayer_tile.h"
-#include "menus/popups.h"
+#include "widgets/popups.h"
 #include "progress/game_settings.h"
 
 namespace app {

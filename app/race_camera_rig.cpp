@@ -20,9 +20,9 @@
 #include "engine/vehicle/car_dynamics.h"
 #include "engine/vehicle/drivetrain.h"
 #include "progress/game_settings.h"
-#include "race/race_interface_behaviour.h"
-#include "race/race_scene.h"
-#include "scenes/track.h"
+#include "scenes/race_interface_behaviour.h"
+#include "scenes/race_scene.h"
+#include "track/track.h"
 #include "scenes/track_markers.h"
 
 namespace app {

@@ -17,8 +17,8 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene.h"
 #include "ghosts/shadow_car.h"
-#include "race/race_interface_behaviour.h"
-#include "scenes/track.h"
+#include "scenes/race_interface_behaviour.h"
+#include "track/track.h"
 #include "scenes/track_markers.h"
 
 namespace app {

@@ -20,7 +20,7 @@
 #include "engine/game_object.h"
 #include "engine/test_support.h"
 #include "progress/game_settings.h"
-#include "scenes/track.h"
+#include "track/track.h"
 
 namespace app {
 namespace {

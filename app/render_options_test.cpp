@@ -16,7 +16,7 @@
 #include "engine/test_support.h"
 #include "options/engine_options.h"
 #include "progress/game_settings.h"
-#include "scenes/track.h"
+#include "track/track.h"
 
 namespace app {
 namespace {

@@ -19,7 +19,7 @@
 #include "engine/state_machine.h"
 #include "engine/ui/button.h"
 #include "menus/menu_state_machine.h"
-#include "menus/popups.h"
+#include "widgets/popups.h"
 #include "server/testing/server_process.h"
 #include "startup/player_state.h"
 

@@ -21,7 +21,7 @@
 #include "customizations/camera_move.h"
 #include "customizations/part_preview.h"
 #include "ghosts/shadow_car.h"
-#include "options/benchmark_behaviour.h"
+#include "startup/benchmark_behaviour.h"
 #include "options/engine_options.h"
 #include "options/option_values.h"
 #include "progress/game_settings.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "startup/games_service.h"
+#include "services/games_service.h"
 #include "startup/intro_scene.h"
 
 namespace Kestrix {

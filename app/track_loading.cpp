@@ -10,7 +10,7 @@
 #include "options/ghost_setting.h"
 #include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
-#include "race/track_loader_behaviour.h"
+#include "ghosts/track_loader_behaviour.h"
 #include "startup/scene_loader.h"
 
 namespace app {

@@ -12,7 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/selectable.h"
-#include "race/race_interface_behaviour.h"
+#include "scenes/race_interface_behaviour.h"
 
 namespace app {
 

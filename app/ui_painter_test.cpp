@@ -4,7 +4,7 @@
 
 #include "app/ui_fixture.h"
 #include "engine/ui/canvas_group.h"
-#include "race/race_interface_behaviour.h"
+#include "scenes/race_interface_behaviour.h"
 
 namespace app {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/windowed_race.h"
 #include "engine/engine.h"
-#include "race/race_scene.h"
+#include "scenes/race_scene.h"
 
 namespace app {
 

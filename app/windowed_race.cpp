@@ -30,9 +30,9 @@
 #include "ghosts/shadows_visibility.h"
 #include "progress/game_settings.h"
 #include "saves/player_preferences.h"
-#include "race/race_scene.h"
+#include "scenes/race_scene.h"
 #include "race/race_start_controller.h"
-#include "scenes/race_scenes.h"
+#include "app/race_scenes.h"
 
 namespace app {
 

@@ -15,7 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/input.h"
-#include "race/race_scene.h"
+#include "scenes/race_scene.h"
 
 namespace Redirar {
 struct Track;

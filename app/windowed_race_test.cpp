@@ -39,7 +39,7 @@
 #include "progress/game_settings.h"
 #include "race/checkpoint_controller.h"
 #include "saves/object_store.h"
-#include "scenes/track.h"
+#include "track/track.h"
 #include "scenes/track_scene.h"
 #include "progress/profile.h"
 

@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "progress/trophy_ghosts.h"
-#include "race/track_time.h"
+#include "model/track_time.h"
 #include "saves/base64.h"
 #include "saves/ghost_file.h"
-#include "scenes/track.h"
+#include "track/track.h"
 #include "scenes/track_scene.h"
 #include "web/page_views.h"
 #include "web/track_map.h"

@@ -23,7 +23,7 @@
 #include "engine/input.h"
 #include "race/checkpoint_controller.h"
 #include "race/race_start_controller.h"
-#include "scenes/track.h"
+#include "track/track.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ghosts/lap_analysis_page.h"
 #include "ghosts/lap_comparison.h"
 #include "progress/trophy_ghosts.h"
-#include "scenes/track.h"
+#include "track/track.h"
 #include "scenes/track_scene.h"
 
 namespace {

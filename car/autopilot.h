@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "car/driving_line.h"
+#include "track/driving_line.h"
 #include "engine/component.h"
 #include "engine/vehicle/car_ai.h"
 

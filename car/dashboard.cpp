@@ -12,7 +12,7 @@
 #include "engine/vehicle/car_dynamics.h"
 #include "engine/vehicle/drivetrain.h"
 #include "options/game_options.h"
-#include "race/ui_builders.h"
+#include "widgets/ui_builders.h"
 
 namespace Race {
 

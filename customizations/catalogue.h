@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/math.h"
-#include "progress/track_price.h"
+#include "model/track_price.h"
 
 namespace Kestrix::Customizations {
 

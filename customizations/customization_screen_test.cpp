@@ -26,9 +26,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/graphic.h"
-#include "menus/popups.h"
+#include "widgets/popups.h"
 #include "progress/game_settings.h"
-#include "saves/session.h"
+#include "model/session.h"
 #include "server/testing/server_process.h"
 #include "startup/scene_loader.h"
 

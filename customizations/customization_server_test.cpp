@@ -14,7 +14,7 @@
 #include "customizations/customization_server.h"
 #include "customizations/skins_loader.h"
 #include "engine/resources.h"
-#include "saves/session.h"
+#include "model/session.h"
 #include "server/testing/server_process.h"
 
 namespace Kestrix::Customizations {

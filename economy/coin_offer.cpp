@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "economy/sales.h"
-#include "menus/popups.h"
-#include "progress/track_price.h"
+#include "widgets/popups.h"
+#include "model/track_price.h"
 
 namespace Kestrix {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "progress/track_price.h"
+#include "model/track_price.h"
 
 namespace Player {
 

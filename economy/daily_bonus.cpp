@@ -7,7 +7,7 @@
 #include "engine/routine.h"
 #include "engine/ui/graphic.h"
 #include "progress/game_settings.h"
-#include "progress/track_price.h"
+#include "model/track_price.h"
 #include "startup/player_behaviour.h"
 #include "startup/player_state.h"
 

@@ -12,7 +12,7 @@
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
 #include "engine/math.h"
-#include "menus/popups.h"
+#include "widgets/popups.h"
 
 class PlayerBehaviour;
 namespace engine {

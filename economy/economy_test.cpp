@@ -25,14 +25,14 @@
 #include "menus/main_menu_scene.h"
 #include "menus/menu_player.h"
 #include "menus/menu_state_machine.h"
-#include "menus/popups.h"
+#include "widgets/popups.h"
 #include "menus/track_detail_behaviour.h"
 #include "menus/tracks_behaviour.h"
 #include "progress/game_settings.h"
-#include "saves/session.h"
+#include "model/session.h"
 #include "server/testing/server_process.h"
 #include "startup/player_state.h"
-#include "startup/tutorial.h"
+#include "model/tutorial.h"
 
 namespace Redirar {
 namespace {

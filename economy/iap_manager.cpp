@@ -13,7 +13,7 @@
 #include "economy/sales.h"
 #include "economy/unlocks.h"
 #include "engine/game_object.h"
-#include "menus/popups.h"
+#include "widgets/popups.h"
 #include "services/analytics.h"
 #include "startup/player_behaviour.h"
 #include "startup/scene_loader.h"

@@ -10,7 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "progress/track_price.h"
+#include "model/track_price.h"
 
 namespace Kestrix {
 

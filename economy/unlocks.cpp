@@ -2,8 +2,8 @@
 
 #include "api/api.h"
 #include "engine/game_object.h"
-#include "menus/popups.h"
-#include "progress/track_price.h"
+#include "widgets/popups.h"
+#include "model/track_price.h"
 #include "services/analytics.h"
 #include "startup/player_behaviour.h"
 

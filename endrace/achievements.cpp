@@ -1,6 +1,6 @@
 #include "endrace/achievements.h"
 
-#include "startup/games_service.h"
+#include "services/games_service.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui/canvas.h"
-#include "race/race_behaviour.h"
-#include "race/race_state_machine_behaviour.h"
+#include "scenes/race_behaviour.h"
+#include "scenes/race_state_machine_behaviour.h"
 #include "services/analytics_initializer.h"
 
 std::vector<engine::BaseBehaviour::Dependency> EndRaceInterfaceBehaviour::Dependencies() const {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "race/race_scene.h"
+#include "scenes/race_scene.h"
 
 namespace Redirar {
 class FuelInitializer;

@@ -21,9 +21,9 @@
 #include "saves/base64.h"
 #include "saves/byte_files.h"
 #include "saves/object_record.h"
-#include "saves/session.h"
+#include "model/session.h"
 #include "server/testing/server_process.h"
-#include "startup/games_service.h"
+#include "services/games_service.h"
 
 namespace {
 

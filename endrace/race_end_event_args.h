@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "progress/track_price.h"
-#include "race/track_time.h"
+#include "model/track_price.h"
+#include "model/track_time.h"
 
 class RaceEndEventArgs {
  public:

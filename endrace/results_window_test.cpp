@@ -26,7 +26,7 @@
 #include "engine/resources.h"
 #include "engine/test_support.h"
 #include "engine/ui/graphic.h"
-#include "scenes/track.h"
+#include "track/track.h"
 #include "server/testing/server_process.h"
 
 namespace {

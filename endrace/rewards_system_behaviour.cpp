@@ -3,7 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "endrace/end_race_manager.h"
-#include "race/race_behaviour.h"
+#include "scenes/race_behaviour.h"
 #include "startup/player_behaviour.h"
 #include "startup/player_state.h"
 

@@ -5,7 +5,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
-#include "progress/track_price.h"
+#include "model/track_price.h"
 
 std::string FormatWith(const std::string& format, const std::string& value) {
   std::string out;

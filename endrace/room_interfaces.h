@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/event.h"
-#include "progress/track_price.h"
-#include "race/track_time.h"
+#include "model/track_price.h"
+#include "model/track_time.h"
 
 // The room result the multiplayer results screen shows.
 struct MultiplayerEndData {

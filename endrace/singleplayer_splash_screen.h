@@ -12,7 +12,7 @@
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
 #include "engine/routine.h"
-#include "progress/track_price.h"
+#include "model/track_price.h"
 #include "progress/trophy.h"
 
 namespace engine {

@@ -10,7 +10,7 @@
 #include "progress/track_catalogue.h"
 #include "race/race_start_controller.h"
 #include "race/race_time_controller.h"
-#include "startup/tutorial.h"
+#include "model/tutorial.h"
 
 namespace Kestrix::Fuel {
 

@@ -4,7 +4,7 @@
 
 #include "fuel/fuel_consumption_state.h"
 #include "fuel/fuel_state.h"
-#include "menus/popups.h"
+#include "widgets/popups.h"
 
 namespace Kestrix {
 

@@ -23,11 +23,11 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
-#include "menus/popup_builders.h"
-#include "menus/popups.h"
+#include "widgets/popup_builders.h"
+#include "widgets/popups.h"
 #include "race/race_time_controller.h"
-#include "saves/session.h"
-#include "scenes/race_scenes.h"
+#include "model/session.h"
+#include "app/race_scenes.h"
 #include "server/testing/server_process.h"
 
 namespace Kestrix::Fuel {

@@ -13,7 +13,7 @@
 #include "fuel/countdown.h"
 #include "fuel/fuel_gate.h"
 #include "fuel/fuel_source_list.h"
-#include "menus/popups.h"
+#include "widgets/popups.h"
 #include "services/advert_manager.h"
 
 namespace engine {

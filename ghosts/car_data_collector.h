@@ -6,7 +6,7 @@
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
-#include "ghosts/car_data.h"
+#include "model/car_data.h"
 
 class RaceTimeController;
 namespace Tracking {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "ghosts/car_data.h"
-#include "scenes/track.h"
+#include "model/car_data.h"
+#include "track/track.h"
 #include "scenes/track_scene.h"
 
 namespace Redirar {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/base_behaviour.h"
-#include "ghosts/car_data.h"
+#include "model/car_data.h"
 #include "saves/primitive_serializers.h"
 
 class GhostDecoderBehaviour : public engine::BaseBehaviour {

@@ -5,7 +5,7 @@
 // lap the server would have received.
 #include <functional>
 
-#include "ghosts/car_data.h"
+#include "model/car_data.h"
 #include "saves/primitive_serializers.h"
 
 // `compressionFailed` runs before the uncompressed retry. Throws OverflowError when a

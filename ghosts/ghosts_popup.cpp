@@ -8,7 +8,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/toggle.h"
-#include "race/ui_builders.h"
+#include "widgets/ui_builders.h"
 #include "progress/game_settings.h"
 
 std::vector<engine::BaseBehaviour::Dependency> GhostsPopupBehaviour::Dependencies() const {

@@ -11,7 +11,7 @@
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
 #include "options/game_options.h"
-#include "race/track_time.h"
+#include "model/track_time.h"
 
 namespace engine {
 class Scene;

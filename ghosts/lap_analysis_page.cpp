@@ -11,9 +11,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "race/track_time.h"
-#include "race/ui_builders.h"
-#include "scenes/track.h"
+#include "model/track_time.h"
+#include "widgets/ui_builders.h"
+#include "track/track.h"
 
 namespace Redirar {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "engine/base_behaviour.h"
-#include "ghosts/car_data.h"
+#include "model/car_data.h"
 #include "ghosts/lap_comparison.h"
 
 namespace engine {

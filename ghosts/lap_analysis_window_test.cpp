@@ -20,7 +20,7 @@
 #include "ghosts/lap_analysis_page.h"
 #include "progress/trophy_ghosts.h"
 #include "race/checkpoint_controller.h"
-#include "scenes/track.h"
+#include "track/track.h"
 
 namespace {
 

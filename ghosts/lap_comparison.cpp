@@ -6,7 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "scenes/track.h"
+#include "track/track.h"
 
 namespace Redirar {
 namespace {

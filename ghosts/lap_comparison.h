@@ -18,7 +18,7 @@
 // into a corner and the exit out of it count for that corner.
 #include <vector>
 
-#include "ghosts/car_data.h"
+#include "model/car_data.h"
 
 namespace Redirar {
 

@@ -11,7 +11,7 @@
 #include "ghosts/constructed_lap.h"
 #include "saves/byte_files.h"
 #include "saves/object_record.h"
-#include "scenes/track.h"
+#include "track/track.h"
 #include "scenes/track_scene.h"
 
 namespace Redirar {

@@ -8,7 +8,7 @@
 // car when the ghost runs out and when the player crosses the finish line.
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
-#include "ghosts/car_data.h"
+#include "model/car_data.h"
 
 class RaceTimeController;
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "engine/base_behaviour.h"
-#include "ghosts/car_data.h"
+#include "model/car_data.h"
 #include "ghosts/shadow_car.h"
 #include "progress/trophy.h"
-#include "saves/shadow_type.h"
+#include "model/shadow_type.h"
 
 class CarDataCollector;
 class GameSettings;

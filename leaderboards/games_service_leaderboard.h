@@ -10,7 +10,7 @@
 
 #include "leaderboards/leaderboard.h"
 #include "leaderboards/leaderboard_providers.h"
-#include "startup/games_service.h"
+#include "services/games_service.h"
 
 class GooglePlayLeaderboardProvider : public LeaderboardProvider {
  public:

@@ -15,7 +15,7 @@
 #include "progress/track_catalogue.h"
 #include "progress/trophy.h"
 #include "saves/object_record.h"
-#include "saves/saveable.h"
+#include "model/saveable.h"
 
 namespace Redirar {
 class Api;

@@ -11,8 +11,8 @@
 
 #include "engine/base_behaviour.h"
 #include "progress/track_catalogue.h"
-#include "progress/track_price.h"
-#include "race/track_time.h"
+#include "model/track_price.h"
+#include "model/track_time.h"
 
 namespace Redirar {
 class Api;

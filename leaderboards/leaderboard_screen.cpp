@@ -13,7 +13,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_view.h"
 #include "progress/game_settings.h"
-#include "startup/nationalities.h"
+#include "model/nationalities.h"
 
 void LeaderboardRowBehaviour::SetValues(const LeaderboardRow& row, const NationalitiesListBehaviour* nationalities) {
   if (placement) placement->text = row.placement.ToString() + ".";

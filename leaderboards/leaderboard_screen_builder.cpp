@@ -7,7 +7,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_view.h"
 #include "leaderboards/leaderboard_screen.h"
-#include "menus/menu_style.h"
+#include "widgets/menu_style.h"
 
 using namespace Redirar::MenuStyle;
 using engine::TextAnchor;

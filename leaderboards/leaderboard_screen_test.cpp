@@ -23,7 +23,7 @@
 #include "menus/main_menu_scene.h"
 #include "menus/menu_state_machine.h"
 #include "progress/game_settings.h"
-#include "saves/session.h"
+#include "model/session.h"
 #include "server/testing/server_process.h"
 #include "startup/player_state.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "saves/object_record.h"
-#include "saves/saveable.h"
+#include "model/saveable.h"
 
 struct TrophiesPositions : ISaveable {
   TrophiesPositions() = default;

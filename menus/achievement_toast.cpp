@@ -8,7 +8,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "menus/menu_style.h"
+#include "widgets/menu_style.h"
 
 namespace Redirar {
 

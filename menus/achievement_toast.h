@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/base_behaviour.h"
-#include "startup/games_service.h"
+#include "services/games_service.h"
 
 namespace engine {
 class CanvasGroup;

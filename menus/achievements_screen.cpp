@@ -4,7 +4,7 @@
 
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
-#include "menus/menu_style.h"
+#include "widgets/menu_style.h"
 
 namespace Redirar {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/base_behaviour.h"
-#include "startup/games_service.h"
+#include "services/games_service.h"
 
 namespace engine {
 class GameObject;

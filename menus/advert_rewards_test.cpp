@@ -30,7 +30,7 @@
 #include "menus/advert_screens.h"
 #include "menus/main_menu_scene.h"
 #include "progress/game_settings.h"
-#include "saves/session.h"
+#include "model/session.h"
 #include "server/testing/server_process.h"
 #include "services/house_network.h"
 #include "services/promo_manager.h"

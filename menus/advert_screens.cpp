@@ -10,8 +10,8 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/runtime_pictures.h"
-#include "menus/menu_style.h"
-#include "menus/popup_builders.h"
+#include "widgets/menu_style.h"
+#include "widgets/popup_builders.h"
 #include "services/house_network.h"
 #include "services/promo_manager.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/base_behaviour.h"
 #include "engine/engine.h"
-#include "menus/popups.h"
+#include "widgets/popups.h"
 
 namespace engine {
 class Button;

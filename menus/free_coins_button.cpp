@@ -6,7 +6,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "fuel/refuel.h"
-#include "menus/menu_style.h"
+#include "widgets/menu_style.h"
 
 namespace Redirar {
 

@@ -6,8 +6,8 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "fuel/fuel_state.h"
-#include "menus/menu_style.h"
-#include "menus/popups.h"
+#include "widgets/menu_style.h"
+#include "widgets/popups.h"
 #include "startup/player_behaviour.h"
 
 namespace Redirar::Tutorials {

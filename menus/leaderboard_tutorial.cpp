@@ -4,8 +4,8 @@
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
-#include "menus/menu_style.h"
-#include "menus/popups.h"
+#include "widgets/menu_style.h"
+#include "widgets/popups.h"
 #include "startup/player_behaviour.h"
 
 namespace Redirar::Tutorials {

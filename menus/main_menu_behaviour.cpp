@@ -7,8 +7,8 @@
 #include "engine/ui/graphic.h"
 #include "menus/menu_player.h"
 #include "menus/menu_state_machine.h"
-#include "menus/menu_style.h"
-#include "menus/popups.h"
+#include "widgets/menu_style.h"
+#include "widgets/popups.h"
 #include "progress/game_settings.h"
 #include "startup/scene_loader.h"
 

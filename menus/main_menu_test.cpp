@@ -13,7 +13,7 @@
 #include "menus/main_menu_scene.h"
 #include "menus/menu_screen.h"
 #include "menus/option_controls.h"
-#include "menus/popups.h"
+#include "widgets/popups.h"
 #include "menus/screen_music.h"
 #include "menus/small_controls.h"
 #include "engine/ui/input_field.h"

@@ -13,7 +13,7 @@
 #include "engine/base_behaviour.h"
 #include "progress/track_catalogue.h"
 #include "progress/trophies.h"
-#include "saves/statistic.h"
+#include "model/statistic.h"
 
 namespace Redirar {
 

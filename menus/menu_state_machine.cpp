@@ -10,7 +10,7 @@
 #include "menus/menu_screen_states.h"
 #include "menus/track_detail_behaviour.h"
 #include "menus/tracks_behaviour.h"
-#include "menus/popups.h"
+#include "widgets/popups.h"
 #include "services/advert_manager.h"
 
 namespace Redirar {

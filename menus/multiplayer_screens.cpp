@@ -8,14 +8,14 @@
 #include "engine/ui/graphic.h"
 #include "fuel/fuel_state.h"
 #include "menus/menu_state_machine.h"
-#include "menus/menu_style.h"
-#include "menus/popups.h"
+#include "widgets/menu_style.h"
+#include "widgets/popups.h"
 #include "multiplayer/lobby_behaviour.h"
 #include "multiplayer/multiplayer_behaviour.h"
 #include "multiplayer/multiplayer_game_state.h"
 #include "multiplayer/multiplayer_stats_behaviour.h"
 #include "services/analytics_initializer.h"
-#include "startup/nationalities.h"
+#include "model/nationalities.h"
 
 namespace Redirar {
 

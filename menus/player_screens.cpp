@@ -2,7 +2,7 @@
 
 #include "engine/ui/graphic.h"
 #include "menus/menu_player.h"
-#include "menus/menu_style.h"
+#include "widgets/menu_style.h"
 
 namespace Redirar {
 

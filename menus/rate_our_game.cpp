@@ -10,9 +10,9 @@
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
-#include "menus/popup_builders.h"
-#include "race/ui_builders.h"
-#include "saves/session.h"
+#include "widgets/popup_builders.h"
+#include "widgets/ui_builders.h"
+#include "model/session.h"
 
 namespace Redirar {
 

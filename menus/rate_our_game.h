@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/event.h"
-#include "menus/popups.h"
+#include "widgets/popups.h"
 #include "saves/player_preferences.h"
 
 namespace engine {

@@ -7,8 +7,8 @@
 #include "engine/test_support.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
-#include "menus/popup_builders.h"
-#include "saves/session.h"
+#include "widgets/popup_builders.h"
+#include "model/session.h"
 
 namespace Redirar {
 namespace {

@@ -5,8 +5,8 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "fuel/refuel.h"
-#include "menus/menu_style.h"
-#include "menus/popup_builders.h"
+#include "widgets/menu_style.h"
+#include "widgets/popup_builders.h"
 
 namespace Redirar {
 

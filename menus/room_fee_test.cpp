@@ -20,7 +20,7 @@
 #include "menus/main_menu_scene.h"
 #include "multiplayer/multiplayer_game_state.h"
 #include "progress/game_settings.h"
-#include "saves/session.h"
+#include "model/session.h"
 #include "server/testing/server_process.h"
 #include "startup/player_state.h"
 

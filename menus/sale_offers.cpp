@@ -10,9 +10,9 @@
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
 #include "menus/rate_our_game.h"
-#include "progress/track_price.h"
+#include "model/track_price.h"
 #include "saves/player_preferences.h"
-#include "saves/session.h"
+#include "model/session.h"
 
 namespace Redirar {
 

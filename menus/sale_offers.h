@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/base_behaviour.h"
-#include "menus/popups.h"
+#include "widgets/popups.h"
 
 namespace engine {
 class Text;

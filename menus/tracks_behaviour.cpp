@@ -6,7 +6,7 @@
 #include "engine/ui/rect_transform.h"
 #include "menus/menu_player.h"
 #include "menus/menu_state_machine.h"
-#include "menus/menu_style.h"
+#include "widgets/menu_style.h"
 #include "menus/tile_container.h"
 #include "menus/track_trophy.h"
 

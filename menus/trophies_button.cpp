@@ -6,8 +6,8 @@
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
 #include "menus/menu_player.h"
-#include "menus/popups.h"
-#include "progress/track_price.h"
+#include "widgets/popups.h"
+#include "model/track_price.h"
 #include "startup/player_behaviour.h"
 
 namespace Redirar {

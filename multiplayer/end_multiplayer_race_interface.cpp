@@ -13,7 +13,7 @@
 #include "engine/ui/rect_transform.h"
 #include "multiplayer/lobby_behaviour.h"
 #include "multiplayer/multiplayer_game_state.h"
-#include "race/race_state_machine_behaviour.h"
+#include "scenes/race_state_machine_behaviour.h"
 #include "race/room_race.h"
 #include "startup/scene_loader.h"
 

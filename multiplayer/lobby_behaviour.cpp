@@ -7,7 +7,7 @@
 #include "engine/ui/graphic.h"
 #include "multiplayer/room_texts.h"
 #include "progress/track_catalogue.h"
-#include "startup/nationalities.h"
+#include "model/nationalities.h"
 
 void LobbyPlayerRowBehaviour::Show(const LobbyPlayer& player, std::uint8_t position, const std::string& flagSprite,
                                    const std::string& code, bool own) {

@@ -16,10 +16,10 @@
 #include "api/room_records.h"
 #include "engine/event.h"
 #include "engine/singleton.h"
-#include "ghosts/car_data.h"
+#include "model/car_data.h"
 #include "progress/track_catalogue.h"
-#include "progress/track_price.h"
-#include "race/track_time.h"
+#include "model/track_price.h"
+#include "model/track_time.h"
 
 class GhostDecoderBehaviour;
 class SecondsCountdownBehaviour;

@@ -12,8 +12,8 @@
 #include "multiplayer/room_texts.h"
 #include "race/checkpoint_controller.h"
 #include "race/colors.h"
-#include "race/race_records.h"
-#include "race/track_time.h"
+#include "model/race_records.h"
+#include "model/track_time.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "api/api.h"
 #include "multiplayer/multiplayer_game_state.h"
-#include "saves/session.h"
+#include "model/session.h"
 #include "startup/player_state.h"
 
 void MultiplayerRewardsBehaviour::OnEnable() {

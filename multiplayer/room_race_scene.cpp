@@ -24,14 +24,14 @@
 #include "multiplayer/send_multiplayer_time_behaviour.h"
 #include "progress/game_settings.h"
 #include "race/menu_screen_frame.h"
-#include "race/pause_menu_behaviour.h"
+#include "scenes/pause_menu_behaviour.h"
 #include "race/race_hud.h"
-#include "race/race_interface_behaviour.h"
-#include "race/race_state_machine_behaviour.h"
+#include "scenes/race_interface_behaviour.h"
+#include "scenes/race_state_machine_behaviour.h"
 #include "race/race_time_controller.h"
 #include "race/room_race.h"
-#include "race/ui_builders.h"
-#include "startup/nationalities.h"
+#include "widgets/ui_builders.h"
+#include "model/nationalities.h"
 
 namespace {
 

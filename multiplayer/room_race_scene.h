@@ -5,6 +5,6 @@
 // interface (the lobby after each run, the results splash and final lobby at the end).
 // A solo race is left as it is.
 #include "endrace/end_race_scene.h"
-#include "race/race_scene.h"
+#include "scenes/race_scene.h"
 
 void AddRoomRace(engine::Scene& scene, RaceScene& race, EndOfRace& end);

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "options/option_values.h"
-#include "saves/saveable.h"
+#include "model/saveable.h"
 
 struct Benchmarks : ISaveable {
   std::int32_t performance = 0;  // frames per second at first launch; 0 or less: not measured

@@ -13,7 +13,7 @@
 #include "options/ghost_setting.h"
 #include "options/option_values.h"
 #include "saves/object_record.h"
-#include "saves/saveable.h"
+#include "model/saveable.h"
 
 class GameOptions : public ISaveable {
  public:

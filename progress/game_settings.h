@@ -21,10 +21,10 @@
 #include "engine/singleton.h"
 #include "options/game_options.h"
 #include "progress/profile.h"
-#include "race/race_records.h"
+#include "model/race_records.h"
 #include "saves/object_store.h"
 #include "saves/player_preferences.h"
-#include "saves/shadow_type.h"
+#include "model/shadow_type.h"
 
 // The race round; its id is the track scene's name. Never stored, though it has an id.
 struct Round : ISaveable {

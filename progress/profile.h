@@ -15,7 +15,7 @@
 #include "progress/track_catalogue.h"
 #include "progress/trophies.h"
 #include "saves/object_record.h"
-#include "startup/tutorial.h"
+#include "model/tutorial.h"
 
 namespace Race {
 

@@ -117,6 +117,5 @@ std::vector<Difficulty> LoadDifficulties(const std::filesystem::path& file) {
   return difficulties;
 }
 
-std::filesystem::path CatalogueDirectory() { return engine::ContentDirectory() / "catalogue"; }
 std::vector<TrackData> ShippedTracks() { return LoadTracks(CatalogueDirectory() / "tracks.json"); }
 std::vector<Difficulty> ShippedDifficulties() { return LoadDifficulties(CatalogueDirectory() / "difficulties.json"); }

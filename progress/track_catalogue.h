@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "engine/base_behaviour.h"
-#include "progress/track_price.h"
+#include "model/catalogue_directory.h"
+#include "model/track_price.h"
 #include "progress/trophy.h"
 
 struct TrackRecordTimes {
@@ -123,6 +124,5 @@ inline bool IsTrackSceneName(const std::string& name) { return name.starts_with(
 std::vector<TrackData> LoadTracks(const std::filesystem::path& file);
 std::vector<Difficulty> LoadDifficulties(const std::filesystem::path& file);
 // content/catalogue of the running build ($REDIRAR_CONTENT_DIR wins).
-std::filesystem::path CatalogueDirectory();
 std::vector<TrackData> ShippedTracks();
 std::vector<Difficulty> ShippedDifficulties();

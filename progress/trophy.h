@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "race/track_time.h"
+#include "model/track_time.h"
 
 // Numbered from the slowest trophy to the fastest; Empty is no trophy.
 enum class TrophyType : std::int32_t { Bronze = 0, Silver = 1, Gold = 2, Platinum = 3, Empty = 4 };

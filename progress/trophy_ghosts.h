@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "ghosts/car_data.h"
-#include "saves/shadow_type.h"
+#include "model/car_data.h"
+#include "model/shadow_type.h"
 
 // "Shadows/track-harbour/track-harbour-gold"
 std::string TrophyGhostResource(const std::string& scene, ShadowType type);

@@ -4,7 +4,7 @@
 
 #include "engine/scene.h"
 #include "race/draw_time.h"
-#include "race/race_records.h"
+#include "model/race_records.h"
 #include "race/race_time_controller.h"
 
 namespace {

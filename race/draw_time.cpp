@@ -9,7 +9,7 @@
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
 #include "race/colors.h"
-#include "race/race_records.h"
+#include "model/race_records.h"
 #include "race/race_start_controller.h"
 
 namespace Redirar {

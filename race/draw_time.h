@@ -7,7 +7,7 @@
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
 #include "engine/math.h"
-#include "race/track_time.h"
+#include "model/track_time.h"
 
 namespace engine {
 class Image;

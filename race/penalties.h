@@ -8,7 +8,7 @@
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
 #include "engine/routine.h"
-#include "race/track_time.h"
+#include "model/track_time.h"
 
 class RaceTimeController;
 

@@ -12,7 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "race/race_hud.h"
 #include "race/penalties.h"
-#include "race/race_records.h"
+#include "model/race_records.h"
 #include "race/race_start_controller.h"
 #include "race/race_time_controller.h"
 

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "race/false_start.h"
+#include "scenes/false_start.h"
 #include "race/race_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/ui/rect_transform.h"
 #include "race/colors.h"
 #include "race/draw_time.h"
-#include "race/ui_builders.h"
+#include "widgets/ui_builders.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "race/draw_time.h"
-#include "race/race_records.h"
+#include "model/race_records.h"
 
 namespace {
 StartLight* LampOf(const engine::GameObject& o) { return o.GetComponent<StartLight>(); }

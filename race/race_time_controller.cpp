@@ -6,7 +6,7 @@
 #include "race/checkpoint_controller.h"
 #include "race/draw_time.h"
 #include "race/penalties.h"
-#include "race/race_records.h"
+#include "model/race_records.h"
 #include "race/race_start_controller.h"
 
 void RaceTimeController::ResetTime() {

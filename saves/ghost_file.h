@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "ghosts/car_data.h"
+#include "model/car_data.h"
 #include "saves/checksum_and_compression.h"
 #include "saves/ghost_serializers.h"
 

@@ -13,7 +13,7 @@
 // a hostile count costs nothing.
 #include <cstdint>
 
-#include "ghosts/car_data.h"
+#include "model/car_data.h"
 #include "saves/primitive_serializers.h"
 
 namespace Kestrix::Saves {

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "ghosts/car_data.h"
+#include "model/car_data.h"
 #include "saves/primitive_serializers.h"
-#include "saves/statistic.h"
+#include "model/statistic.h"
 
 namespace Kestrix::Saves {
 

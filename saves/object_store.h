@@ -17,7 +17,7 @@
 #include <string>
 
 #include "saves/object_record.h"
-#include "saves/saveable.h"
+#include "model/saveable.h"
 
 namespace Kestrix::Saves {
 

@@ -8,7 +8,7 @@
 #include "engine/device.h"
 #include "engine/test_support.h"
 #include "saves/player_preferences.h"
-#include "saves/session.h"
+#include "model/session.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
-#include "race/track_time.h"
+#include "model/track_time.h"
 #include "saves/checksum_and_compression.h"
 
 namespace Kestrix::Saves {

@@ -15,7 +15,7 @@
 
 #include "saves/primitive_serializers.h"
 #include "saves/save_tracks.h"
-#include "saves/statistic.h"
+#include "model/statistic.h"
 
 namespace Kestrix::Saves {
 

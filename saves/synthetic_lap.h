@@ -2,7 +2,7 @@
 // A 90-second lap at 50 samples per second with car-like motion: varying speed, curving
 // heading, gentle elevation, pitch and roll from braking and cornering, and the race
 // clock advancing once per physics step.
-#include "ghosts/car_data.h"
+#include "model/car_data.h"
 
 namespace Kestrix::Saves {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "car/autopilot.h"
-#include "scenes/track.h"
+#include "track/track.h"
 
 namespace Redirar {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/component.h"
-#include "scenes/track.h"
+#include "track/track.h"
 
 namespace Redirar {
 

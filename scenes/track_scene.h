@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "scenes/track.h"
+#include "track/track.h"
 
 namespace Redirar {
 

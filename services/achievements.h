@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/routine.h"
-#include "race/track_time.h"
+#include "model/track_time.h"
 
 namespace Redirar {
 class GamesService;

@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/test_support.h"
-#include "startup/games_service.h"
+#include "services/games_service.h"
 
 namespace Vornalis::Achievements {
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "race/track_time.h"
+#include "model/track_time.h"
 
 namespace Tracking {
 

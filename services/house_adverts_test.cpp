@@ -11,7 +11,7 @@
 #include "api/player_records.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
-#include "saves/session.h"
+#include "model/session.h"
 #include "server/testing/server_process.h"
 #include "services/advert_manager.h"
 #include "services/house_network.h"

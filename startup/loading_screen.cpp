@@ -6,7 +6,7 @@
 #include "engine/resources.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "race/ui_builders.h"
+#include "widgets/ui_builders.h"
 
 namespace Redirar {
 

@@ -9,7 +9,7 @@
 #include "engine/base_behaviour.h"
 #include "progress/profile.h"
 #include "progress/track_catalogue.h"
-#include "startup/nationalities.h"
+#include "model/nationalities.h"
 #include "startup/player_state.h"
 
 class PlayerBehaviour : public engine::BaseBehaviour {

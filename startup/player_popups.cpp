@@ -9,8 +9,8 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
-#include "menus/popup_builders.h"
-#include "race/ui_builders.h"
+#include "widgets/popup_builders.h"
+#include "widgets/ui_builders.h"
 
 namespace Redirar {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/event.h"
-#include "menus/popups.h"
-#include "startup/nationalities.h"
+#include "widgets/popups.h"
+#include "model/nationalities.h"
 
 namespace engine {
 class Button;

@@ -7,7 +7,7 @@
 #include "engine/ui/rect_transform.h"
 #include "startup/loading_screen.h"
 #include "startup/scene_loader.h"
-#include "startup/tutorial.h"
+#include "model/tutorial.h"
 
 #include <fstream>
 

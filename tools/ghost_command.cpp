@@ -12,7 +12,7 @@
 
 #include "commands.h"
 #include "ghosts/ghost_upload.h"
-#include "race/track_time.h"
+#include "model/track_time.h"
 #include "saves/base64.h"
 #include "saves/byte_files.h"
 #include "saves/format_errors.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ghosts/car_data.h"
+#include "model/car_data.h"
 #include "saves/ghost_file.h"
 
 namespace tools {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "scenes/track.h"
+#include "track/track.h"
 #include "scenes/track_drive.h"
 #include "scenes/track_scene.h"
 

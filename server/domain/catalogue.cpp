@@ -1,6 +1,6 @@
 #include "domain/catalogue.h"
 
-#include "scenes/track.h"
+#include "track/track.h"
 
 #include <fmt/format.h>
 

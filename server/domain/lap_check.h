@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "ghosts/car_data.h"
-#include "scenes/track.h"
+#include "model/car_data.h"
+#include "track/track.h"
 
 namespace Redirar::Server::Domain {
 

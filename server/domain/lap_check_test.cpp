@@ -12,7 +12,7 @@
 #include "engine/device.h"
 #include "engine/test_support.h"
 #include "progress/trophy_ghosts.h"
-#include "race/track_time.h"
+#include "model/track_time.h"
 
 namespace Redirar::Server::Domain {
 namespace {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <mutex>
 
-#include "ghosts/car_data.h"
+#include "model/car_data.h"
 #include "saves/base64.h"
 #include "saves/ghost_file.h"
-#include "scenes/track.h"
+#include "track/track.h"
 
 namespace Redirar::Server::Testing {
 

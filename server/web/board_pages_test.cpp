@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "race/track_time.h"
+#include "model/track_time.h"
 #include "saves/base64.h"
 #include "saves/byte_files.h"
 #include "saves/ghost_file.h"

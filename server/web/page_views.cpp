@@ -4,7 +4,7 @@
 
 #include <tuple>
 
-#include "race/track_time.h"
+#include "model/track_time.h"
 #include "web/html.h"
 
 namespace Redirar::Server::Web {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "ghosts/car_data.h"
-#include "scenes/track.h"
+#include "model/car_data.h"
+#include "track/track.h"
 
 namespace Redirar::Server::Web {
 

@@ -1,0 +1,99 @@
+#include "ghosts/track_loader_behaviour.h"
+
+#include <spdlog/spdlog.h>
+
+#include "api/api.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "ghosts/ghost_decoder.h"
+#include "options/ghost_setting.h"
+#include "progress/game_settings.h"
+#include "progress/track_catalogue.h"
+
+namespace Race {
+
+void TrackLoaderBehaviour::OnCreate() { percentsForGhosts = 1 - percentsForScene; }
+
+void TrackLoaderBehaviour::OnStart() {
+  decoder = gameObject().GetComponent<GhostDecoderBehaviour>();
+  if (!decoder) decoder = &gameObject().AddComponent<GhostDecoderBehaviour>();
+}
+
+TrackLoaderBehaviour::GhostRequest TrackLoaderBehaviour::OutOfDate(const std::string& scene, GhostSetting setting) {
+  GameSettings& settings = GameSettings::GetInstance();
+  const Statistic stats = settings.getTrackStatistic(scene);
+  // Up to date: the stored ghost ends on the record time, to the millisecond.
+  auto stale = [&](ShadowType type) {
+    const CarDataCollection ghost = settings.getTrackGhost(scene, type);
+    return ghost.GetRaceTime().ToMilliseconds() != stats.GetRecordTime(type).ToMilliseconds();
+  };
+  GhostRequest request;
+  request.personal = setting.PersonalBest() && stale(ShadowType::PlayerBest);
+  request.world = setting.WorldRecord() && stale(ShadowType::WorldBest);
+  request.national = setting.NationalRecord() && stale(ShadowType::NationalBest);
+  return request;
+}
+
+engine::Routine TrackLoaderBehaviour::Load(TrackData track, GhostSetting setting) {
+  progress = 0;
+  std::shared_ptr<engine::SceneLoad> load = engine().LoadSceneAsync(track.scene);
+  load->allowSceneActivation = false;
+  StartRoutine(SceneRoutine(load));
+  StartRoutine(GhostRoutine(track, setting, load));
+  while (!(load->isDone && ghostLoadingIsDone)) {
+    progress = sceneProgress * percentsForScene + ghostsProgress * percentsForGhosts;
+    onLoadingProgress.Invoke(progress);
+    co_await engine::NextFrame();
+  }
+  onLoadingProgress.Invoke(1);
+}
+
+engine::Routine TrackLoaderBehaviour::SceneRoutine(std::shared_ptr<engine::SceneLoad> load) {
+  while (!load->isDone) {
+    sceneProgress = load->progress;
+    co_await engine::NextFrame();
+  }
+  sceneProgress = 1;
+}
+
+engine::Routine TrackLoaderBehaviour::GhostRoutine(TrackData track, GhostSetting setting,
+                                                   std::shared_ptr<engine::SceneLoad> load) {
+  ghostsProgress = 0;
+  ghostLoadingIsDone = false;
+  const GhostRequest request = OutOfDate(track.scene, setting);
+  const std::string scene = track.scene;
+  // Always asked, even for nothing: the reply is what lets the scene go.
+  Redirar::Api::GetInstance().Ghosts(static_cast<std::uint32_t>(track.id), request.personal, request.world,
+                                     request.national, [this, scene](const Redirar::Response& reply) {
+                                       if (reply.code == 200) SaveGhosts(scene, reply.body);
+                                       ghostsProgress = 1;
+                                       ghostLoadingIsDone = true;
+                                     });
+  co_await engine::WaitUntil([this] { return ghostLoadingIsDone; });
+  load->allowSceneActivation = true;
+}
+
+void TrackLoaderBehaviour::SaveGhosts(const std::string& scene, const std::string& body) {
+  std::string error;
+  auto ghosts = Redirar::Json::Read<Redirar::GhostsResponseData>(body, &error);
+  if (!ghosts) {
+    spdlog::warn("Ghost download for {} unreadable: {}", scene, error);
+    return;
+  }
+  GameSettings& settings = GameSettings::GetInstance();
+  const std::pair<const std::string*, const char*> texts[] = {
+      {&ghosts->personal, "playerBest"}, {&ghosts->world, "worldBest"}, {&ghosts->national, "nationalBest"}};
+  for (const auto& [text, type] : texts) {
+    if (text->empty()) continue;
+    try {
+      CarDataCollection ghost = decoder ? decoder->Decode(*text) : CarDataCollection{};
+      ghost.SetCollectionId(scene, type);
+      settings.save(ghost);
+    } catch (const std::exception& e) {
+      // A damaged ghost from the server leaves the stored one in place.
+      spdlog::warn("Ghost {} of {} not saved: {}", type, scene, e.what());
+    }
+  }
+}
+
+}  // namespace Race
