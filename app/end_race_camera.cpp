@@ -37,7 +37,7 @@ void EndOfRaceView::SetCamera(bool end) {
   }
   if (end && !displayCar_) {
     displayCar_ = &lens.scene().CreateObject("EndCar");
-    displayCar_->AddComponent<DisplayCar>(&car_);
+    displayCar_->AddComponent<render::DisplayCar>(&car_);
   }
   if (displayCar_) {
     displayCar_->transform().SetPosition(carPosition_);

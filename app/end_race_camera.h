@@ -5,6 +5,7 @@
 // race began (the grid, facing the way the race goes), wearing the player's look; the
 // player's car, wherever it came to a stop, is hidden meanwhile.
 #include "app/lens_guard.h"
+#include "render/display_car.h"
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -13,13 +14,6 @@ class CarCameras;
 }
 
 namespace app {
-
-// A car that is only drawn: `source` lends it its look.
-class DisplayCar : public engine::Component {
- public:
-  explicit DisplayCar(const engine::GameObject* source) : source(source) {}
-  const engine::GameObject* source;
-};
 
 class EndRaceCamera : public engine::Component {
  public:

@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "app/gl.h"
-#include "app/ui_fonts.h"
+#include "render/gl.h"
+#include "render/ui_fonts.h"
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
 
@@ -66,8 +66,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings& settings) {
   ImGui_ImplSDL2_InitForOpenGL(w->window_, w->context_);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   w->imgui_ = true;
-  w->fontScale_ = FontScaleFor(w->DrawableSize().y);
-  LoadUiFonts(w->fontScale_);
+  w->fontScale_ = render::FontScaleFor(w->DrawableSize().y);
+  render::LoadUiFonts(w->fontScale_);
   return w;
 }
 
@@ -110,10 +110,10 @@ int GameWindow::RefreshRate() const {
 
 void GameWindow::BeginUiFrame() {
   // A window resized well past its fonts' size gets them baked again, crisp at the new size.
-  if (const float scale = FontScaleFor(DrawableSize().y); scale != fontScale_) {
+  if (const float scale = render::FontScaleFor(DrawableSize().y); scale != fontScale_) {
     fontScale_ = scale;
     ImGui_ImplOpenGL3_DestroyFontsTexture();
-    LoadUiFonts(scale);
+    render::LoadUiFonts(scale);
     ImGui_ImplOpenGL3_CreateFontsTexture();
   }
   ImGui_ImplOpenGL3_NewFrame();

@@ -14,7 +14,7 @@
 #include "app/game_window.h"
 #include "app/sign_in.h"
 #include "app/track_loading.h"
-#include "app/ui_painter.h"
+#include "render/ui_painter.h"
 #include "app/windowed_runner.h"
 #include "api/api.h"
 #include "engine/device.h"
@@ -57,8 +57,8 @@ std::size_t Colours(const fs::path& png) {
 }
 
 bool Drawn(engine::Engine& engine, const std::string& text) {
-  for (const UiDrawItem& item : CollectUiDraws(engine))
-    if (item.kind == UiDrawItem::Kind::Text && item.text.find(text) != std::string::npos) return true;
+  for (const render::UiDrawItem& item : render::CollectUiDraws(engine))
+    if (item.kind == render::UiDrawItem::Kind::Text && item.text.find(text) != std::string::npos) return true;
   return false;
 }
 

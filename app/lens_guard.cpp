@@ -4,9 +4,8 @@
 #include <cmath>
 
 #include "app/end_race_camera.h"
-#include "app/gantry.h"
-#include "app/interpolated_pose.h"
-#include "app/scene_renderer.h"
+#include "render/gantry.h"
+#include "render/interpolated_pose.h"
 #include "engine/game_object.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene.h"
@@ -14,6 +13,7 @@
 #include "options/option_values.h"
 #include "progress/game_settings.h"
 #include "track/track.h"
+#include "track/trackside_scenery.h"
 #include "scenes/track_markers.h"
 
 namespace app {
@@ -24,18 +24,18 @@ using engine::Vector3;
 OrientedBox CarBox(const engine::GameObject& car) {
   const auto* dynamics = car.GetComponent<Kestrix::Car::CarDynamics>();
   const Kestrix::Car::CarSettings s = dynamics ? dynamics->Settings() : Kestrix::Car::CarSettings{};
-  const engine::Quaternion rotation = DrawnRotation(car);
+  const engine::Quaternion rotation = render::DrawnRotation(car);
   // Out to the wheels' outer faces and the wings' tips.
   const Vector3 half{std::max(s.bodyHalfExtents.x * 1.1f, s.halfTrack + 0.2f), s.bodyHalfExtents.y + 0.35f,
                      s.bodyHalfExtents.z + 0.25f};
-  return {DrawnPosition(car) + rotation * (s.bodyOffset + Vector3{0, 0.1f, 0}), half, rotation};
+  return {render::DrawnPosition(car) + rotation * (s.bodyOffset + Vector3{0, 0.1f, 0}), half, rotation};
 }
 
 std::vector<OrientedBox> OtherCarBoxes(const engine::Scene& scene, const engine::GameObject* except) {
   std::vector<OrientedBox> boxes;
   for (const auto* car : scene.FindComponents<Kestrix::Car::CarDynamics>())
     if (&car->gameObject() != except) boxes.push_back(CarBox(car->gameObject()));
-  for (const auto* shown : scene.FindComponents<DisplayCar>())
+  for (const auto* shown : scene.FindComponents<render::DisplayCar>())
     if (&shown->gameObject() != except) boxes.push_back(CarBox(shown->gameObject()));
   return boxes;
 }
@@ -48,7 +48,7 @@ void LensGuard::AddTrackside(const engine::Scene& scene, Vector3 pivot, float re
     trackside_.clear();
     widest_ = 0;
     if (track)
-      for (const TracksideBox& part : TracksideScenery(*track)) {
+      for (const Redirar::TracksideBox& part : Redirar::TracksideScenery(*track)) {
         trackside_.push_back({part.box, part.box.halfExtents.Magnitude(), part.detail});
         widest_ = std::max(widest_, trackside_.back().radius);
       }
@@ -69,7 +69,7 @@ void LensGuard::AddTrackside(const engine::Scene& scene, Vector3 pivot, float re
 
 Vector3 LensGuard::Keep(const engine::Scene& scene, Vector3 pivot, Vector3 wanted, float dt,
                         const engine::GameObject* followed) {
-  std::vector<OrientedBox> scenery = SceneryBoxes(scene);
+  std::vector<OrientedBox> scenery = render::SceneryBoxes(scene);
   AddTrackside(scene, pivot, (wanted - pivot).Magnitude() + clearance + margin, scenery);
   Vector3 position = wanted;
   // Overhead: a banner or a lamp above the lens, or about to be, pushes it down.
@@ -90,7 +90,7 @@ Vector3 LensGuard::Keep(const engine::Scene& scene, Vector3 pivot, Vector3 wante
     boxes.insert(boxes.end(), cars.begin(), cars.end());
     for (OrientedBox box : boxes) {
       box.halfExtents += Vector3{margin, margin, margin};
-      if (auto enter = SegmentEntersBox(pivot, position, box)) clear = std::min(clear, *enter);
+      if (auto enter = render::SegmentEntersBox(pivot, position, box)) clear = std::min(clear, *enter);
     }
     if (const auto* world = engine::PhysicsWorld::Of(scene)) {
       const auto hit = world->RayCastStatic(pivot, position);

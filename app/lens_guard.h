@@ -7,7 +7,7 @@
 // so a post flicking past does not make the view pump. The shadow cars are not in the
 // way: they are see-through, and the ones close to the lens are hidden
 // (ShadowsVisibilityBehaviour). The trackside scenery is the renderer's own description
-// of it (TracksideScenery), read once per track, so what the camera avoids is what is drawn.
+// of it (Redirar::TracksideScenery), read once per track, so what the camera avoids is what is drawn.
 #include <memory>
 #include <vector>
 

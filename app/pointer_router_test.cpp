@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/ui_fixture.h"
+#include "render/ui_fixture.h"
 #include "engine/ui/canvas_group.h"
 
 namespace app {
@@ -13,7 +13,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // Two buttons side by side; the router runs at each frame's start like in the window.
-struct PointerRouterTest : ::testing::Test, UiFixture {
+struct PointerRouterTest : ::testing::Test, render::UiFixture {
   PointerRouterTest() {
     left = &MakeButton("Left", {100, 100, 200, 100});
     right = &MakeButton("Right", {400, 100, 200, 100});

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "app/end_race_camera.h"
-#include "app/interpolated_pose.h"
+#include "render/interpolated_pose.h"
 #include "app/lens_guard.h"
-#include "app/scene_renderer.h"
 #include "car/camera_flash_manager.h"
 #include "car/car_camera_controller.h"
 #include "car/car_cameras.h"
@@ -23,6 +22,7 @@
 #include "scenes/race_interface_behaviour.h"
 #include "scenes/race_scene.h"
 #include "track/track.h"
+#include "track/trackside_scenery.h"
 #include "scenes/track_markers.h"
 
 namespace app {
@@ -61,19 +61,20 @@ std::vector<FlashSpot> SpectatorSpots(const Redirar::Track& track) {
   }
   // A seated spectator holds the camera at eye height over the seat, every few metres
   // along each tier; nobody sits where the stand's other tiers or its roof stand.
-  std::vector<TracksideBox> stands;
-  for (const TracksideBox& part : TracksideScenery(track))
-    if (part.kind == TracksideBox::Kind::Stand || part.kind == TracksideBox::Kind::Roof) stands.push_back(part);
+  std::vector<Redirar::TracksideBox> stands;
+  for (const Redirar::TracksideBox& part : Redirar::TracksideScenery(track))
+    if (part.kind == Redirar::TracksideBox::Kind::Stand || part.kind == Redirar::TracksideBox::Kind::Roof)
+      stands.push_back(part);
   auto hidden = [&](Vector3 at) {
-    for (const TracksideBox& part : stands) {
+    for (const Redirar::TracksideBox& part : stands) {
       const Vector3 local = part.box.rotation.Inverse() * (at - part.box.center);
       const Vector3& h = part.box.halfExtents;
       if (std::abs(local.x) <= h.x && std::abs(local.y) <= h.y && std::abs(local.z) <= h.z) return true;
     }
     return false;
   };
-  for (const TracksideBox& tier : stands) {
-    if (tier.kind != TracksideBox::Kind::Stand) continue;
+  for (const Redirar::TracksideBox& tier : stands) {
+    if (tier.kind != Redirar::TracksideBox::Kind::Stand) continue;
     const Vector3& h = tier.box.halfExtents;
     const bool wide = h.x >= h.z;  // the tier's long side, whichever way the stand faces
     const float length = wide ? h.x : h.z;
@@ -164,9 +165,9 @@ void AddRaceCameraRig(engine::Scene& scene, RaceScene& race) {
   // The view points ride on the car as it is drawn between physics steps.
   camera.targetPose = [](const engine::GameObject& target) {
     const engine::GameObject* carObject = target.Parent() ? target.Parent() : &target;
-    const Quaternion rotation = DrawnRotation(*carObject);
-    if (carObject == &target) return Race::CameraPose{DrawnPosition(target), rotation};
-    return Race::CameraPose{DrawnPosition(*carObject) + rotation * target.transform().LocalPosition(),
+    const Quaternion rotation = render::DrawnRotation(*carObject);
+    if (carObject == &target) return Race::CameraPose{render::DrawnPosition(target), rotation};
+    return Race::CameraPose{render::DrawnPosition(*carObject) + rotation * target.transform().LocalPosition(),
                             rotation * target.transform().LocalRotation()};
   };
   auto guard = std::make_shared<LensGuard>();

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/gantry.h"
-#include "app/interpolated_pose.h"
+#include "render/gantry.h"
+#include "render/interpolated_pose.h"
 #include "app/lens_guard.h"
 #include "car/camera_flash_manager.h"
 #include "car/car_cameras.h"
@@ -83,8 +83,8 @@ void DrawMinimap(engine::Engine& engine, engine::Vector2 size, ImDrawList& list,
   for (const ShadowCar* s : engine.ActiveScene().FindComponents<ShadowCar>())
     if (s->Enabled()) list.AddCircleFilled(map(s->transform().Position()), 4 * hud, Rgba(s->color, 0.95f));
   // The player's car: an arrow pointing the way it drives (up, as the map turns with it).
-  const Vector3 at = DrawnPosition(*minimap->target);
-  const Vector3 ahead = DrawnRotation(*minimap->target) * Vector3::Forward();
+  const Vector3 at = render::DrawnPosition(*minimap->target);
+  const Vector3 ahead = render::DrawnRotation(*minimap->target) * Vector3::Forward();
   const Vector3 side{ahead.z, 0, -ahead.x};
   const float arrow = 8 / scale * hud;  // metres for 8 points
   const ImVec2 tip = map(at + ahead * arrow * 1.7f), left = map(at - ahead * arrow - side * arrow),
@@ -95,7 +95,8 @@ void DrawMinimap(engine::Engine& engine, engine::Vector2 size, ImDrawList& list,
   list.AddRect(from, to, IM_COL32(255, 255, 255, 60), 10, 0, 1.5f);
 }
 
-std::vector<FlashInSight> FlashesInSight(engine::Engine& engine, const Matrix4& viewProjection, engine::Vector2 size) {
+std::vector<FlashInSight> FlashesInSight(engine::Engine& engine, const render::Matrix4& viewProjection,
+                                         engine::Vector2 size) {
   std::vector<FlashInSight> seen;
   const auto* camera = engine.FindComponent<Race::CarCameras>();
   if (!camera) return seen;
@@ -107,13 +108,13 @@ std::vector<FlashInSight> FlashesInSight(engine::Engine& engine, const Matrix4& 
     const Vector3 at = flash->transform().Position();
     const float distance = Vector3::Distance(at, eye);
     if (distance > 300 || distance < 1) continue;
-    const auto p = ProjectToScreen(viewProjection, at, size);
+    const auto p = render::ProjectToScreen(viewProjection, at, size);
     if (!p || p->x < 0 || p->y < 0 || p->x > size.x || p->y > size.y) continue;
     if (world && world->RayCastStatic(eye, at).collider) continue;
     // A car between the lens and the stand hides the flash; the car the lens sits in (the
     // cockpit views) does not hide them all.
     const bool behindACar = std::any_of(cars.begin(), cars.end(), [&](const engine::OrientedBox& box) {
-      const auto enter = SegmentEntersBox(eye, at, box);
+      const auto enter = render::SegmentEntersBox(eye, at, box);
       return enter && *enter > 0;
     });
     if (!behindACar) seen.push_back({flash, *p, distance});
@@ -121,8 +122,8 @@ std::vector<FlashInSight> FlashesInSight(engine::Engine& engine, const Matrix4& 
   return seen;
 }
 
-void DrawCameraFlashes(engine::Engine& engine, const Matrix4& viewProjection, engine::Vector2 size, ImDrawList& list,
-                       float pointsPerPixel) {
+void DrawCameraFlashes(engine::Engine& engine, const render::Matrix4& viewProjection, engine::Vector2 size,
+                       ImDrawList& list, float pointsPerPixel) {
   for (const FlashInSight& flash : FlashesInSight(engine, viewProjection, size)) {
     const ImVec2 c(flash.screen.x * pointsPerPixel, flash.screen.y * pointsPerPixel);
     // A speck far off is still a flash: never smaller than a few pixels across.

@@ -5,7 +5,7 @@
 // stand, unless a wall, a bank of ground or a car is between them and the lens.
 #include <vector>
 
-#include "app/render_math.h"
+#include "render/render_math.h"
 #include "engine/math.h"
 
 struct ImDrawList;
@@ -25,8 +25,9 @@ struct FlashInSight {
   engine::Vector2 screen;
   float distance;
 };
-std::vector<FlashInSight> FlashesInSight(engine::Engine& engine, const Matrix4& viewProjection, engine::Vector2 size);
-void DrawCameraFlashes(engine::Engine& engine, const Matrix4& viewProjection, engine::Vector2 size, ImDrawList& list,
-                       float pointsPerPixel);
+std::vector<FlashInSight> FlashesInSight(engine::Engine& engine, const render::Matrix4& viewProjection,
+                                         engine::Vector2 size);
+void DrawCameraFlashes(engine::Engine& engine, const render::Matrix4& viewProjection, engine::Vector2 size,
+                       ImDrawList& list, float pointsPerPixel);
 
 }  // namespace app

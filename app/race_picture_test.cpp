@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/game_window.h"
-#include "app/gl.h"
+#include "render/gl.h"
 #include "app/race_overlays.h"
-#include "app/scene_renderer.h"
-#include "app/screenshot.h"
+#include "render/scene_renderer.h"
+#include "render/screenshot.h"
 #include "app/windowed_race.h"
 #include "car/camera_flash_manager.h"
 #include "engine/device.h"
@@ -21,6 +21,7 @@
 #include "engine/test_support.h"
 #include "progress/game_settings.h"
 #include "track/track.h"
+#include "track/trackside_scenery.h"
 
 namespace app {
 namespace {
@@ -29,7 +30,7 @@ using engine::Vector3;
 
 // The race picture as the window draws it, the flashes over the scene, read back top row
 // first; saved as `file` too when one is named.
-std::vector<unsigned char> Picture(GameWindow& window, SceneRenderer& renderer, engine::Engine& engine,
+std::vector<unsigned char> Picture(GameWindow& window, render::SceneRenderer& renderer, engine::Engine& engine,
                                    const std::filesystem::path& file = {}) {
   const engine::Vector2 size = window.DrawableSize();
   const float pointsPerPixel = 1.0f / window.PixelsPerPoint();
@@ -39,7 +40,7 @@ std::vector<unsigned char> Picture(GameWindow& window, SceneRenderer& renderer, 
   DrawCameraFlashes(engine, renderer.ViewProjection(), size, *overlay, pointsPerPixel);
   window.EndUiFrame();
   const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-  if (!file.empty()) SaveScreenshot(file, w, h);
+  if (!file.empty()) render::SaveScreenshot(file, w, h);
   std::vector<unsigned char> rgb(static_cast<std::size_t>(w * h) * 3), flipped(rgb.size());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
@@ -53,8 +54,8 @@ std::vector<unsigned char> Picture(GameWindow& window, SceneRenderer& renderer, 
 // The first grandstand past `from` along the line: its tiers and roof.
 std::vector<engine::OrientedBox> StandAfter(const Redirar::Track& track, float from, float& distance) {
   std::vector<engine::OrientedBox> stand;
-  for (const TracksideBox& part : TracksideScenery(track)) {
-    if (part.kind != TracksideBox::Kind::Stand && part.kind != TracksideBox::Kind::Roof) continue;
+  for (const Redirar::TracksideBox& part : Redirar::TracksideScenery(track)) {
+    if (part.kind != Redirar::TracksideBox::Kind::Stand && part.kind != Redirar::TracksideBox::Kind::Roof) continue;
     const float at = track.line.Project(part.box.center).distance;
     if (stand.empty() && at < from) continue;
     if (!stand.empty() && Vector3::Distance(part.box.center, stand.front().center) > 30) break;
@@ -104,7 +105,7 @@ TEST(RacePicture, FlashesGoOffInTheGrandstandTheCarDrivesTowards) {
       for (int i = manager->startIndex; i < manager->lastIndex; ++i)
         manager->flashes[static_cast<std::size_t>(i)]->SetActive(true);
   };
-  SceneRenderer renderer;
+  render::SceneRenderer renderer;
   light(true);
   const std::filesystem::path shots = std::filesystem::path(REDIRAR_TEST_BINARY_DIR) / "race_picture";
   std::filesystem::create_directories(shots);
@@ -119,7 +120,7 @@ TEST(RacePicture, FlashesGoOffInTheGrandstandTheCarDrivesTowards) {
     for (int corner = 0; corner < 8; ++corner) {
       const Vector3 h = box.halfExtents;
       const Vector3 local{corner & 1 ? h.x : -h.x, corner & 2 ? h.y : -h.y, corner & 4 ? h.z : -h.z};
-      const auto p = ProjectToScreen(renderer.ViewProjection(), box.center + box.rotation * local, size);
+      const auto p = render::ProjectToScreen(renderer.ViewProjection(), box.center + box.rotation * local, size);
       ASSERT_TRUE(p) << "the stand is behind the camera";
       left = std::min(left, p->x), right = std::max(right, p->x), top = std::min(top, p->y), bottom = std::max(bottom, p->y);
     }

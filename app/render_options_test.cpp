@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/game_window.h"
-#include "app/gl.h"
-#include "app/scene_renderer.h"
+#include "render/gl.h"
+#include "render/scene_renderer.h"
 #include "app/windowed_race.h"
 #include "customizations/skins_loader.h"
 #include "engine/device.h"
@@ -23,7 +23,7 @@ namespace {
 
 // A renderer of its own for each picture: it turns the wheels on by the frame time at every draw.
 std::vector<unsigned char> Draw(engine::Engine& engine, engine::Vector2 size) {
-  SceneRenderer renderer;
+  render::SceneRenderer renderer;
   renderer.Draw(engine, size);
   std::vector<unsigned char> rgb(static_cast<std::size_t>(size.x * size.y) * 3);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

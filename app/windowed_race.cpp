@@ -20,7 +20,7 @@
 #include "menus/achievement_toast.h"
 #include "menus/menu_sounds.h"
 #include "app/game_window.h"
-#include "app/interpolated_pose.h"
+#include "render/interpolated_pose.h"
 #include "app/game_scenes.h"
 #include "app/track_loading.h"
 #include "app/windowed_runner.h"
@@ -85,7 +85,7 @@ static void MigrateOldOptions() {
 }
 
 void AddRaceCamera(engine::Scene& scene, RaceScene& race) {
-  race.car->AddComponent<InterpolatedPose>();
+  race.car->AddComponent<render::InterpolatedPose>();
   AddRaceCameraRig(scene, race);
   if (auto* visibility = race.car->GetComponent<ShadowsVisibilityBehaviour>()) visibility->camera = scene.Find("Main Camera");
   race.car->AddComponent<RaceSounds>(GameSound());

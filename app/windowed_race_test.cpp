@@ -10,14 +10,14 @@
 
 #include "app/lens_guard.h"
 #include "app/race_overlays.h"
-#include "app/render_math.h"
-#include "app/scene_renderer.h"
+#include "render/render_math.h"
+#include "render/scene_renderer.h"
 #include "car/car_camera_controller.h"
 #include "car/car_cameras.h"
 #include "ghosts/shadow_car.h"
 #include <map>
 #include "app/game_scenes.h"
-#include "app/gantry.h"
+#include "render/gantry.h"
 #include "engine/physics/physics_world.h"
 #include "car/desktop_controls.h"
 #include "engine/device.h"
@@ -40,6 +40,7 @@
 #include "race/checkpoint_controller.h"
 #include "saves/object_store.h"
 #include "track/track.h"
+#include "track/trackside_scenery.h"
 #include "scenes/track_scene.h"
 #include "progress/profile.h"
 
@@ -290,8 +291,8 @@ float DistanceToBox(engine::Vector3 p, const engine::OrientedBox& box) {
 // details option, high, all of them), kept by the x of their centres to find the few near a point.
 class DrawnScenery {
  public:
-  DrawnScenery(const engine::Scene& scene, const Redirar::Track& track) : gantries_(SceneryBoxes(scene)) {
-    for (const TracksideBox& part : TracksideScenery(track)) {
+  DrawnScenery(const engine::Scene& scene, const Redirar::Track& track) : gantries_(render::SceneryBoxes(scene)) {
+    for (const Redirar::TracksideBox& part : Redirar::TracksideScenery(track)) {
       trackside_.push_back(part.box);
       widest_ = std::max(widest_, part.box.halfExtents.Magnitude());
     }
@@ -387,74 +388,13 @@ struct Grandstand {
 };
 std::vector<Grandstand> Grandstands(const Redirar::Track& track) {
   std::vector<Grandstand> stands;
-  for (const TracksideBox& part : TracksideScenery(track)) {
-    if (part.kind != TracksideBox::Kind::Stand && part.kind != TracksideBox::Kind::Roof) continue;
+  for (const Redirar::TracksideBox& part : Redirar::TracksideScenery(track)) {
+    if (part.kind != Redirar::TracksideBox::Kind::Stand && part.kind != Redirar::TracksideBox::Kind::Roof) continue;
     if (stands.empty() || engine::Vector3::Distance(stands.back().boxes.front().center, part.box.center) > 30)
       stands.push_back({track.line.Project(part.box.center).distance, {}});
     stands.back().boxes.push_back(part.box);
   }
   return stands;
-}
-
-// Every grandstand on every shipped track, as the scenery's models place it: four tiers
-// running along the road, each 24 m long, stepping up away from it, all behind the
-// barrier, under a roof that clears the top tier.
-TEST(TracksideScenery, EveryShippedGrandstandRunsAlongTheRoadBehindItsBarrier) {
-  engine::Engine probe;
-  int seen = 0;
-  for (const auto& track : Redirar::RegisterTrackScenes(probe, Redirar::DefaultTracksFolder())) {
-    SCOPED_TRACE(track->SceneName());
-    const auto& points = track->line.Points();
-    struct Stand {
-      engine::Vector3 at;  // its first box's centre
-      std::vector<engine::OrientedBox> tiers, roofs;
-    };
-    std::vector<Stand> stands;
-    for (const TracksideBox& part : TracksideScenery(*track)) {
-      if (part.kind != TracksideBox::Kind::Stand && part.kind != TracksideBox::Kind::Roof) continue;
-      if (stands.empty() || engine::Vector3::Distance(stands.back().at, part.box.center) > 30)
-        stands.push_back({part.box.center, {}, {}});
-      (part.kind == TracksideBox::Kind::Stand ? stands.back().tiers : stands.back().roofs).push_back(part.box);
-    }
-    for (const Stand& stand : stands) {
-      ASSERT_EQ(stand.tiers.size(), 4u);
-      ASSERT_EQ(stand.roofs.size(), 1u);
-      const Race::DrivingLine::Projection where = track->line.Project(stand.tiers.front().center);
-      const auto near = std::lower_bound(points.begin(), points.end(), where.distance,
-                                         [](const Race::LinePoint& q, float d) { return q.distance < d; });
-      const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(near - points.begin()), points.size() - 1);
-      const float barrier = points[i].halfWidth + (i < track->samples.size() ? track->samples[i].runOff[where.lateral > 0] : 10);
-      float lastOut = 0, lastTop = 0;
-      std::vector<engine::OrientedBox> boxes = stand.tiers;
-      boxes.push_back(stand.roofs.front());
-      for (const engine::OrientedBox& box : boxes) {
-        for (float x : {-1.0f, 1.0f})
-          for (float y : {-1.0f, 1.0f})
-            for (float z : {-1.0f, 1.0f}) {
-              const engine::Vector3 corner =
-                  box.center + box.rotation * engine::Vector3{x * box.halfExtents.x, y * box.halfExtents.y, z * box.halfExtents.z};
-              EXPECT_GT(std::abs(track->line.Project(corner).lateral), barrier) << "a corner on the road's side of the barrier";
-            }
-      }
-      for (const engine::OrientedBox& tier : stand.tiers) {
-        // Its long side along the road.
-        const engine::Vector3& h = tier.halfExtents;
-        const engine::Vector3 length = tier.rotation * (h.x > h.z ? engine::Vector3{1, 0, 0} : engine::Vector3{0, 0, 1});
-        EXPECT_NEAR(std::max(h.x, h.z), 12, 0.01f);
-        EXPECT_GT(std::abs(length.Dot(points[i].forward)), 0.95f) << "a tier standing end-on to the road";
-        // Each one further out and higher than the one before.
-        const float out = std::abs(track->line.Project(tier.center).lateral), top = tier.center.y + h.y;
-        EXPECT_GT(out, lastOut);
-        EXPECT_GT(top, lastTop);
-        lastOut = out;
-        lastTop = top;
-      }
-      const engine::OrientedBox& roof = stand.roofs.front();
-      EXPECT_GT(roof.center.y - roof.halfExtents.y, lastTop + 0.5f) << "the roof through the top tier";
-      ++seen;
-    }
-  }
-  EXPECT_GE(seen, 9);
 }
 
 // Driving on track 01 at racing speed past its second and third grandstands, in the
@@ -484,8 +424,9 @@ TEST(WindowedRaceCamera, APlayerDrivingPastAGrandstandSeesFlashesGoOffInIt) {
       engine.Frame(1.0f / 60);
       at = track->line.Project(car->transform().Position(), at).distance;
       const engine::Transform& lens = camera->transform();
-      const Matrix4 viewProjection =
-          Perspective(camera->fieldOfView, screen.x / screen.y, 0.3f, 3000.0f) * ViewMatrix(lens.Position(), lens.Rotation());
+      const render::Matrix4 viewProjection =
+          render::Perspective(camera->fieldOfView, screen.x / screen.y, 0.3f, 3000.0f) *
+          render::ViewMatrix(lens.Position(), lens.Rotation());
       const auto seen = FlashesInSight(engine, viewProjection, screen);
       for (std::size_t s : {1u, 2u})
         if (std::any_of(seen.begin(), seen.end(),

@@ -11,9 +11,9 @@
 #include "app/game_window.h"
 #include "app/pointer_router.h"
 #include "app/race_overlays.h"
-#include "app/screenshot.h"
-#include "app/sprite_textures.h"
-#include "app/ui_painter.h"
+#include "render/screenshot.h"
+#include "render/sprite_textures.h"
+#include "render/ui_painter.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/focus_navigator.h"
 
@@ -48,8 +48,8 @@ WindowedResult RunWindowed(engine::Engine& engine, GameWindow& window, WindowedO
   PointerRouter router(engine);
   engine::FocusNavigator focus(engine);
   GameSound();  // the menus' music and clicks play from the first frame
-  SceneRenderer renderer;
-  SpriteTextures pictures;
+  render::SceneRenderer renderer;
+  render::SpriteTextures pictures;
 
   using Clock = std::chrono::steady_clock;
   const float firstDelta = 1.0f / static_cast<float>(window.RefreshRate());
@@ -84,16 +84,16 @@ WindowedResult RunWindowed(engine::Engine& engine, GameWindow& window, WindowedO
     renderer.Draw(engine, size, overlay, pointsPerPixel);
     DrawCameraFlashes(engine, renderer.ViewProjection(), size, *overlay, pointsPerPixel);
     DrawMinimap(engine, size, *overlay, pointsPerPixel);
-    PaintUi(CollectUiDraws(engine), *overlay, size.y, pointsPerPixel,
+    render::PaintUi(render::CollectUiDraws(engine), *overlay, size.y, pointsPerPixel,
             [&pictures](const std::string& sprite) { return pictures.Get(sprite); });
     window.EndUiFrame();
     if (options.screenshotNow)
       if (const std::filesystem::path shot = options.screenshotNow(); !shot.empty())
-        SaveScreenshot(shot, static_cast<int>(size.x), static_cast<int>(size.y));
+        render::SaveScreenshot(shot, static_cast<int>(size.x), static_cast<int>(size.y));
     const bool lastFrame = closed || engine.QuitRequested() || (options.maxFrames && result.frames == options.maxFrames);
     if (lastFrame && !options.screenshot.empty())
       result.screenshotSaved =
-          SaveScreenshot(options.screenshot, static_cast<int>(size.x), static_cast<int>(size.y));
+          render::SaveScreenshot(options.screenshot, static_cast<int>(size.x), static_cast<int>(size.y));
     window.Present();
   }
   return result;

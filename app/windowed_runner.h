@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/scene_renderer.h"
+#include "render/scene_renderer.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 

@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "app/game_window.h"
-#include "app/gl.h"
-#include "app/scene_renderer.h"
-#include "app/sprite_textures.h"
-#include "app/ui_painter.h"
+#include "render/gl.h"
+#include "render/scene_renderer.h"
+#include "render/sprite_textures.h"
+#include "render/ui_painter.h"
 #include "engine/ui/canvas.h"
 #include "app/windowed_race.h"
 #include "progress/game_settings.h"
@@ -97,8 +97,8 @@ void DrawnFrame(benchmark::State& state, bool high) {
   GameSettings::GetInstance().Options(high ? GameOptions::HighSettings() : GameOptions::LowSettings());
   engine.LoadScene(track->SceneName());
   for (int i = 0; i < 300; ++i) engine.Frame(1.0f / 60);  // off the grid, lights out
-  app::SceneRenderer renderer;
-  app::SpriteTextures pictures;
+  render::SceneRenderer renderer;
+  render::SpriteTextures pictures;
   const engine::Vector2 size = window->DrawableSize();
   for (engine::Canvas* canvas : engine.ActiveScene().FindComponents<engine::Canvas>(true)) canvas->SetScreenSize(size);
   for (auto _ : state) {
@@ -106,7 +106,7 @@ void DrawnFrame(benchmark::State& state, bool high) {
     window->BeginUiFrame();
     ImDrawList* overlay = ImGui::GetBackgroundDrawList();
     renderer.Draw(engine, size, overlay);
-    app::PaintUi(app::CollectUiDraws(engine), *overlay, size.y, 1,
+    render::PaintUi(render::CollectUiDraws(engine), *overlay, size.y, 1,
                  [&pictures](const std::string& sprite) { return pictures.Get(sprite); });
     window->EndUiFrame();
     glFinish();
