@@ -62,12 +62,38 @@ TEST(WindowSmoke, DrivesAShippedTrackAndSavesAPictureOfIt) {
   EXPECT_LT(commonest, count * 7 / 10) << "one colour covers most of the picture";
 }
 
+// The shipped content at `dir`/content as links, but for `file` of `folder`, which is
+// left out, or holds `text` when given.
+std::filesystem::path ContentWithout(const std::filesystem::path& dir, const std::string& folder, const std::string& file,
+                                     const char* text) {
+  namespace fs = std::filesystem;
+  const fs::path content = std::getenv("REDIRAR_CONTENT_DIR");
+  fs::remove_all(dir);
+  fs::create_directories(dir / "content" / folder);
+  for (const auto& entry : fs::directory_iterator(content))
+    if (entry.path().filename() != folder) fs::create_directory_symlink(entry.path(), dir / "content" / entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(content / folder))
+    if (entry.path().filename() != file) fs::create_symlink(entry.path(), dir / "content" / folder / entry.path().filename());
+  if (text) std::ofstream(dir / "content" / folder / file) << text;
+  return dir / "content";
+}
+
+// The windowed game on `content`, `args` after the program name, its output in `log`.
+int RunOnContent(const std::filesystem::path& content, const std::string& args, const std::filesystem::path& dir,
+                 const std::filesystem::path& picture, const std::filesystem::path& log) {
+  const std::string command = "REDIRAR_CONTENT_DIR='" + content.string() +
+                              "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" +
+                              std::string(REDIRAR_GAME_BINARY) + "' " + args + " --frames 30 --data-dir '" +
+                              (dir / "data").string() + "' --screenshot '" + picture.string() + "' > '" +
+                              log.string() + "' 2>&1";
+  return std::system(command.c_str());
+}
+
 // A model file that is missing or broken stops the windowed game at once with a line
 // that names the file and the fault, before a frame is drawn, in the menus as in a race.
 TEST(WindowSmoke, AMissingOrBrokenModelStopsTheGameNamingIt) {
   if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is missing";
   namespace fs = std::filesystem;
-  const fs::path content = std::getenv("REDIRAR_CONTENT_DIR");
   const fs::path dir = fs::path(REDIRAR_TEST_BINARY_DIR) / "window_models";
   struct Case {
     const char* model;
@@ -80,26 +106,31 @@ TEST(WindowSmoke, AMissingOrBrokenModelStopsTheGameNamingIt) {
       {"tree.gltf", nullptr, "--scene demo", "Missing model models/tree.gltf"},
   };
   for (const Case& c : cases) {
-    fs::remove_all(dir);
-    fs::create_directories(dir / "content" / "models");
-    // The shipped content but for the one model.
-    for (const auto& entry : fs::directory_iterator(content))
-      if (entry.path().filename() != "models") fs::create_directory_symlink(entry.path(), dir / "content" / entry.path().filename());
-    for (const auto& entry : fs::directory_iterator(content / "models"))
-      if (entry.path().filename() != c.model) fs::create_symlink(entry.path(), dir / "content" / "models" / entry.path().filename());
-    if (c.text) std::ofstream(dir / "content" / "models" / c.model) << c.text;
+    const fs::path content = ContentWithout(dir, "models", c.model, c.text);
     const fs::path picture = dir / "picture.png", log = dir / "game.log";
-    const std::string command = "REDIRAR_CONTENT_DIR='" + (dir / "content").string() +
-                                "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" +
-                                std::string(REDIRAR_GAME_BINARY) + "' " + c.scene + " --frames 30 --data-dir '" +
-                                (dir / "data").string() + "' --screenshot '" + picture.string() + "' > '" +
-                                log.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
+    const int status = RunOnContent(content, c.scene, dir, picture, log);
     const std::string output = ReadAll(log);
     EXPECT_NE(status, 0) << c.model << "\n" << output;
     EXPECT_NE(output.find(c.says), std::string::npos) << c.model << "\n" << output;
     EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << c.model << "\n" << output;
     EXPECT_FALSE(fs::exists(picture)) << c.model;
+  }
+}
+
+// So does a shader file that is missing: the window cannot draw the scene without it.
+TEST(WindowSmoke, AMissingShaderStopsTheGameNamingIt) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is missing";
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(REDIRAR_TEST_BINARY_DIR) / "window_shaders";
+  for (const auto& [shader, scene] : {std::pair{"scene.frag", "--track 01"}, std::pair{"scene.vert", "--scene demo"}}) {
+    const fs::path content = ContentWithout(dir, "shaders", shader, nullptr);
+    const fs::path picture = dir / "picture.png", log = dir / "game.log";
+    const int status = RunOnContent(content, scene, dir, picture, log);
+    const std::string output = ReadAll(log);
+    EXPECT_NE(status, 0) << shader << "\n" << output;
+    EXPECT_NE(output.find(std::string("Missing shader shaders/") + shader), std::string::npos) << shader << "\n" << output;
+    EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << shader << "\n" << output;
+    EXPECT_FALSE(fs::exists(picture)) << shader;
   }
 }
 
