@@ -6,30 +6,24 @@
 #include <cmath>
 
 #include "api/api.h"
-#include "api/race_records.h"
 #include "endrace/race_stats_behaviour.h"
-#include "endrace/rewards_system_behaviour.h"
 #include "engine/game_object.h"
 #include "ghosts/car_data_collector.h"
 #include "ghosts/ghost_upload.h"
-#include "leaderboards/games_service_leaderboard.h"
 #include "leaderboards/trophies_positions.h"
-#include "widgets/popups.h"
+#include "model/session.h"
 #include "progress/game_progress.h"
 #include "progress/game_settings.h"
+#include "progress/track_catalogue.h"
 #include "race/checkpoint_controller.h"
-#include "race/colors.h"
-#include "race/draw_time.h"
 #include "race/penalties.h"
-#include "scenes/race_state_machine_behaviour.h"
 #include "race/race_time_controller.h"
 #include "saves/base64.h"
-#include "saves/cloud.h"
-#include "model/session.h"
+#include "scenes/race_state_machine_behaviour.h"
 #include "services/achievements.h"
 #include "services/analytics.h"
 #include "startup/player_behaviour.h"
-#include "startup/startup_steps.h"
+#include "widgets/popups.h"
 
 std::vector<engine::BaseBehaviour::Dependency> EndRaceManager::Dependencies() const {
   return {{"raceTimeController", data.raceTimeController != nullptr},
@@ -49,15 +43,18 @@ void EndRaceManager::OnEnable() {
 
 void EndRaceManager::OnStart() {
   settings_ = &GameSettings::GetInstance();
-  server_ = &Redirar::Api::GetInstance();
   session_ = &Kestrix::Saves::Session::GetInstance();
   endMultiplayerRaceRunning = endMultiplayerRunning = false;
   if (data.raceStats) data.raceStats->Deactivate();
   if (data.overlay) data.overlay->gameObject().SetActive(false);
-  leaderboard = Leaderboard::Create(*server_, *settings_);
-  cloud = Kestrix::Saves::Cloud::Create(*server_);
-  raceAchievements = Vornalis::Achievements::RaceAchievements(
-      Vornalis::Achievements::AchievementReporterFactory::CreateReporter());
+  upload_ = std::make_unique<EndRaceUpload>(
+      *this, Redirar::Api::GetInstance(), *settings_,
+      EndRaceUploadData{data.tracksList, data.analytics, data.popups, data.gamesService});
+  rewards_ = std::make_unique<EndRaceRewards>(
+      EndRaceRewardsData{data.rewardsSystem, data.progress, data.analytics, data.fuelInitializer});
+  results_ = std::make_unique<EndRaceResults>(
+      *settings_, EndRaceResultsData{data.overlay, data.raceStateMachine, data.raceStats, data.tracksList, data.raceTime,
+                                     data.raceTimes, data.setCamera, data.waitAfterFade});
   settings_->resetActualStatistic();
   // A room that ended while its track was loading ends this race at once.
   if (data.multiplayer && data.multiplayer->HasLoadedTrack() && data.multiplayer->HasFinished()) EndMultiplayer();
@@ -101,37 +98,9 @@ void EndRaceManager::SaveShadowCar(bool isNationalRecord, bool isWorldRecord) {
 
 void EndRaceManager::SaveActualTime() { settings_->SaveStats(settings_->ActualStats()); }
 
-void EndRaceManager::DrawRaceTimeDifference() {
-  RaceTimeBehaviour* panel = data.raceTime ? *data.raceTime : nullptr;
-  if (!panel) return;
-  const auto& palette = Redirar::Palette();
-  const float reference = RaceTime().seconds();
-  const float time = settings_->ActualStats().RoundTime;
-  const float difference = DisplayedDifference(time, reference);
-  if (reference <= 0) {
-    panel->SetTime(TrackTime(time));
-    panel->SetBackground(palette.background);
-  } else if (difference >= 0) {
-    panel->SetSplitTime(difference, "+");
-    panel->SetBackground(palette.error);
-  } else {
-    panel->SetSplitTime(difference, "-");
-    const bool room = data.multiplayer && data.multiplayer->HasLoadedTrack();
-    const TrackTime leader = room ? data.multiplayer->LeaderTime() : TrackTime();
-    panel->SetBackground(room && !leader.IsEmpty() && time < leader.seconds() ? palette.worldRecord : palette.success);
-  }
-  panel->gameObject().SetActive(true);
-}
-
-void EndRaceManager::LogTrophyProgress(std::uint32_t before, std::uint32_t after) {
-  if (!data.progress) return;
-  const std::pair<bool, const char*> steps[] = {
-      {before == 0 && after != 0, "1stTrophy"}, {before < 2 && after > 1, "2ndTrophy"},
-      {before <= 2 && after > 2, "3rdTrophy"},  {before <= 3 && after > 3, "4thTrophy"},
-      {before <= 7 && after > 7, "8thTrophy"},  {before <= 15 && after > 15, "16thTrophy"},
-      {before < 32 && after >= 32, "32thTrophy"}};
-  for (const auto& [holds, step] : steps)
-    if (holds) data.progress->Log(step);
+const std::vector<TrophyData>& EndRaceManager::Rewards() const {
+  static const std::vector<TrophyData> none;
+  return rewards_ ? rewards_->Rewards() : none;
 }
 
 void EndRaceManager::DoEndRace() {
@@ -141,27 +110,6 @@ void EndRaceManager::DoEndRace() {
   }
   if (running_ || result_) return;
   StartRoutine(EndRaceProcedure());
-}
-
-engine::Routine EndRaceManager::FadeInAndShowEnd(const char* trigger) {
-  DrawRaceTimeDifference();
-  if (data.overlay) {
-    data.overlay->gameObject().SetActive(true);
-    data.overlay->FadeIn();
-  }
-  co_await engine::NextFrame();
-  while (data.overlay && data.overlay->FadeInProgress()) co_await engine::NextFrame();
-  if (data.raceStateMachine) data.raceStateMachine->Machine().SetTrigger(trigger);
-}
-
-engine::Routine EndRaceManager::EndCameraAndFadeOut() {
-  if (data.setCamera) data.setCamera(true);
-  co_await engine::WaitSeconds(data.waitAfterFade);
-  if (data.raceTimes) data.raceTimes->SetActive(false);
-  if (data.overlay) data.overlay->FadeOut();
-  co_await engine::NextFrame();
-  while (data.overlay && data.overlay->FadeInProgress()) co_await engine::NextFrame();
-  if (data.overlay) data.overlay->gameObject().SetActive(false);
 }
 
 engine::Routine EndRaceManager::EndRaceProcedure() {
@@ -184,7 +132,8 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
   const bool isNewTime = IsBetterTime() || IsFirstTime();
   const bool isValidTime = !falseTime;
 
-  co_await FadeInAndShowEnd("EndRace");
+  results_->DrawRaceTimeDifference(RaceTime(), nullptr);
+  co_await results_->FadeInAndShowEnd("EndRace");
   if (data.car) data.car->SetActive(true);
 
   if (isValidTime && data.analytics) {
@@ -208,14 +157,7 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
       spdlog::error("The finished race's track is not in the catalogue: {}", e.what());
     }
     const std::int64_t totalMilliseconds = TrackTime(raceTime).ToMilliseconds();
-    try {
-      rewards_ = data.rewardsSystem->ResolveRewards(TrackTime(raceTime));
-    } catch (const std::exception& e) {
-      // An authoring fault in the reward rows: the time still counts, the server pays.
-      spdlog::error("{}", e.what());
-      if (data.analytics) data.analytics->LogException(e.what());
-      rewards_.clear();
-    }
+    const std::vector<TrophyData>& rewards = rewards_->Resolve(TrackTime(raceTime));
     std::string ghost;
     if (raceTime < track.requiredTimeForUpload) {
       const auto started = std::chrono::steady_clock::now();
@@ -224,13 +166,13 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
       if (data.analytics) data.analytics->LogEndRaceTiming(ms, trackScene, "GhostEncoding");
     }
-    trophiesAfter += static_cast<std::uint32_t>(rewards_.size());
-    for (const TrophyData& r : rewards_) coinsAfter += r.coins;
-    LogTrophyProgress(trophiesBefore, trophiesAfter);
-    session_->singleplayerWin = !rewards_.empty();
+    trophiesAfter += static_cast<std::uint32_t>(rewards.size());
+    for (const TrophyData& r : rewards) coinsAfter += r.coins;
+    rewards_->LogTrophyProgress(trophiesBefore, trophiesAfter);
+    session_->singleplayerWin = !rewards.empty();
 
     if (data.overlay) data.overlay->ShowLoading();
-    co_await UpdateTrophiesPosition();
+    co_await upload_->UpdateTrophiesPosition();
     trophies = settings_->load<TrophiesPositions>("trophiesPositions").value_or(TrophiesPositions{});
     if (trophiesBefore != 0) {
       worldBefore = trophies.worldRank;
@@ -241,17 +183,17 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
       nationalBefore = trophies.nationalPlayers;
     }
     // Named first: a braced temporary inside co_await is destroyed twice by this compiler.
-    TimeUploader upload{track, totalMilliseconds, splits, rewards_, std::move(ghost)};
-    ReportToGamesService(upload);
-    co_await UploadTime(std::move(upload));
-    if (uploadTimeDone) {
-      co_await UploadSaveFile();
-      co_await UpdateTrophiesPosition();
+    TimeUploader upload{track, totalMilliseconds, splits, rewards, std::move(ghost)};
+    upload_->ReportToGamesService(upload);
+    co_await upload_->UploadTime(std::move(upload));
+    if (upload_->TimeUploaded()) {
+      co_await upload_->UploadSaveFile();
+      co_await upload_->UpdateTrophiesPosition();
     }
     // The second trophy sets the new player's tank up at the server, which knows of the
     // trophies only once it took the time.
     if (TimeUploadedToServer())
-      co_await NewPlayerFuel(trophiesBefore, trophiesAfter);
+      co_await rewards_->NewPlayerFuel(trophiesBefore, trophiesAfter);
     else
       co_await engine::NextFrame();
     if (data.overlay) data.overlay->HideLoading();
@@ -270,7 +212,7 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
   if (nationalBefore == 0) nationalBefore = trophies.nationalPlayers;
   const std::uint32_t worldAfter = trophies.worldRank;
   const std::uint32_t nationalAfter = trophies.nationalRank;
-  PopulateRaceStatsWithData(trackNationalRank, trackWorldRank);
+  results_->PopulateRaceStatsWithData(trackNationalRank, trackWorldRank, falseTime);
 
   if (isValidTime) {
     Vornalis::Achievements::FinishedRaceData finished;
@@ -278,10 +220,10 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
     finished.TopSpeed = static_cast<std::uint16_t>(std::clamp(kmh, 0.0f, 65535.0f));
     finished.penalties = Penalty::PenaltyTime(RaceTimeController::penalties);
     finished.reactionTime = settings_->ActualStats().StartReaction;
-    for (const auto& a : raceAchievements) co_await a->process(finished);
+    co_await rewards_->ReportAchievements(finished);
   }
 
-  co_await EndCameraAndFadeOut();
+  co_await results_->EndCameraAndFadeOut();
 
   std::string flag;
   try {
@@ -294,119 +236,6 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
                              coinsBefore, coinsAfter);
   running_ = false;
   OnRaceEnd(*result_);
-}
-
-engine::Routine EndRaceManager::UploadTime(TimeUploader upload) {
-  uploadTimeDone = false;
-  uploadGivenUp_ = false;
-  currentTime = std::move(upload);
-  TryUploadTime();
-  while (!uploadTimeDone && !uploadGivenUp_) co_await engine::NextFrame();
-}
-
-void EndRaceManager::TryUploadTime() {
-  if (!currentTime || !leaderboard) return;
-  const TimeUploader& u = *currentTime;
-  StartRoutine(leaderboard->UploadTime(
-      u.track, u.totalMilliseconds, u.splits, u.rewards, u.ghost, [this, alive = alive_] {
-        if (*alive) uploadTimeDone = true;
-      },
-      [this, alive = alive_](std::int32_t code) {
-        if (!*alive) return;
-        if (data.analytics) data.analytics->LogException("Failed to upload new time " + std::to_string(code));
-        if (!data.popups) return GiveUpUpload();
-        data.popups->OpenConfirm(kUploadRetryText, [this] { TryUploadTime(); }, [this] { GiveUpUpload(); });
-      }));
-}
-
-void EndRaceManager::ReportToGamesService(const TimeUploader& upload) {
-  Redirar::GamesService* service = data.gamesService;
-  if (!service || !service->IsSignedIn() || upload.track.leaderboardId.empty()) return;
-  if (!gamesServiceBoard_) gamesServiceBoard_ = std::make_unique<GooglePlayLeaderboard>(*service, *settings_);
-  const std::string board = upload.track.leaderboardId;
-  StartRoutine(gamesServiceBoard_->UploadTime(
-      upload.track, upload.totalMilliseconds, {}, {}, {}, [board] { spdlog::info("Games service: score kept on {}", board); },
-      [board](std::int32_t) { spdlog::warn("Games service: the score for {} was not kept", board); }));
-}
-
-void EndRaceManager::GiveUpUpload() {
-  // The race stays on the device for the next authenticated start; the results go on
-  // without the server's answer.
-  if (currentTime) {
-    if (!keeper_) keeper_ = std::make_unique<OfflineLeaderboard>(*settings_);
-    const TimeUploader& u = *currentTime;
-    StartRoutine(keeper_->UploadTime(u.track, u.totalMilliseconds, u.splits, u.rewards, u.ghost, nullptr, nullptr));
-  }
-  uploadGivenUp_ = true;
-}
-
-engine::Routine EndRaceManager::UploadSaveFile() {
-  Kestrix::Saves::Bytes bytes;
-  try {
-    std::vector<Kestrix::Saves::SaveTrack> tracks;
-    for (const TrackData& t : data.tracksList->getEnabledLeaderboardTracks()) tracks.push_back({t.id, t.scene});
-    const Kestrix::Saves::SaveFile save = Kestrix::Saves::FromLocalFiles(settings_->Store(), tracks);
-    bytes = Kestrix::Saves::SaveFileSerializer::Default(tracks).serialize(save);
-  } catch (const std::exception& e) {
-    if (data.analytics) data.analytics->LogException(e.what());
-    bytes.clear();
-  }
-  if (!bytes.empty() && cloud)
-    co_await cloud->StoreSaveFile(std::move(bytes));
-  else
-    co_await engine::NextFrame();
-}
-
-engine::Routine EndRaceManager::UpdateTrophiesPosition() {
-  if (!server_->authenticated()) {
-    co_await engine::NextFrame();
-    co_return;
-  }
-  Redirar::PendingResponse reply;
-  server_->TrophiesPosition(reply.Callback());
-  const Redirar::Response& r = co_await reply;
-  if (r.code != 200) co_return;
-  auto data = Redirar::Json::Read<Redirar::TrophiesPositionResponseData>(r.body);
-  if (!data) co_return;
-  try {
-    settings_->save(TrophiesPositions(data->world_position, data->national_position, data->world_players,
-                                      data->national_players));
-  } catch (const std::exception& e) {
-    spdlog::error("Could not store the trophy ranking: {}", e.what());
-  }
-}
-
-engine::Routine EndRaceManager::NewPlayerFuel(std::uint32_t before, std::uint32_t after) {
-  if (before <= 1 && after >= 2 && data.fuelInitializer) {
-    engine::Flag initialized;
-    data.fuelInitializer->InitializeNewFuelPlayer([initialized] { initialized.Set(); });
-    co_await engine::WaitFor(initialized);
-  } else {
-    co_await engine::NextFrame();
-  }
-}
-
-void EndRaceManager::PopulateRaceStatsWithData(std::uint32_t nationalRank, std::uint32_t worldRank) {
-  if (!data.raceStats) return;
-  const TrackTime best = TrackTime::createFromMilliseconds(TrackTime(settings_->Stats().RoundTime).ToMilliseconds());
-  const TrackTime race =
-      TrackTime::createFromMilliseconds(TrackTime(settings_->ActualStats().RoundTime).ToMilliseconds());
-  data.raceStats->SetTimes(best, race, falseTime);
-  data.raceStats->SetReaction(settings_->ActualStats().StartReaction);
-  data.raceStats->SetTopSpeed(settings_->ActualStats().TopSpeed(),
-                              settings_->SpeedUnit() == Statistic::kMph ? "mph" : "km/h");
-  data.raceStats->SetTotalPenalty(RaceTimeController::penalties);
-  TrackTime goal = race;
-  if ((falseTime || !(race < best)) && !best.IsEmpty()) goal = best;
-  try {
-    const TrackData track = data.tracksList->getTrackByScene(settings_->GetRound().Id);
-    data.raceStats->SetNextGoal(track.trophyTimes.nextTrophy(goal).time());
-  } catch (const std::exception& e) {
-    spdlog::warn("No next goal: {}", e.what());
-  }
-  const Statistic stored = StoredTrackStatistic();
-  data.raceStats->SetNationalRank(nationalRank, stored.NationalRank);
-  data.raceStats->SetWorldRank(worldRank, stored.WorldRank);
 }
 
 void EndRaceManager::EndMultiplayer() {
@@ -426,7 +255,8 @@ engine::Routine EndRaceManager::EndMultiplayerRaceProcedure() {
   const std::vector<std::int64_t> splits = settings_->ActualStats().GetGapTimes();
   const bool isNewTime = raceTime.CompareTo(roomTime) < 0;
   const bool isValidTime = !falseTime;
-  co_await FadeInAndShowEnd("EndMultiplayerRace");
+  results_->DrawRaceTimeDifference(RaceTime(), data.multiplayer);
+  co_await results_->FadeInAndShowEnd("EndMultiplayerRace");
   std::string refused;  // why the room did not take the lap, told once the lobby shows
   if (isValidTime && isNewTime) {
     std::string ghost = EncodeShadowCar();
@@ -451,7 +281,7 @@ engine::Routine EndRaceManager::EndMultiplayerRaceProcedure() {
     }
     if (data.overlay) data.overlay->HideLoading();
   }
-  co_await EndCameraAndFadeOut();
+  co_await results_->EndCameraAndFadeOut();
   OnMultiplayerEndRace.Invoke();
   // Over the lobby, which shows the times that did count: why this one did not (a window
   // that closed while it was on its way, a server down).
@@ -478,7 +308,7 @@ engine::Routine EndRaceManager::EndMultiplayerProcedure() {
     co_await engine::WaitFor(finished);
   }
   if (data.overlay) data.overlay->HideLoading();
-  co_await EndCameraAndFadeOut();
+  co_await results_->EndCameraAndFadeOut();
   MultiplayerEndData end = data.multiplayer ? data.multiplayer->Result() : MultiplayerEndData{};
   end.coinsBefore = coinsBefore;
   end.coinsAfter = data.player->currency();

@@ -24,6 +24,11 @@
 // The new time is also reported as a score to the track's board at the platform games
 // service, when a user is signed in there. That board is the player's own view beside
 // ours: its answer neither holds up the procedure nor asks to retry.
+//
+// The procedure's jobs are pieces of their own, which this class runs in order: the
+// server (EndRaceUpload), what the race earns (EndRaceRewards) and what the player is
+// shown (EndRaceResults). It keeps the procedure's own: whether the time is valid and
+// new, the new ghost, the room's end, and RaceEnd.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,15 +36,15 @@
 #include <string>
 #include <vector>
 
-#include "endrace/achievements.h"
+#include "endrace/end_race_results.h"
+#include "endrace/end_race_rewards.h"
+#include "endrace/end_race_upload.h"
 #include "endrace/race_end_event_args.h"
 #include "endrace/room_interfaces.h"
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
 #include "engine/routine.h"
-#include "leaderboards/leaderboard.h"
-#include "saves/cloud.h"
-#include "services/achievements.h"
+#include "model/statistic.h"
 #include "progress/trophy.h"
 
 class CarDataCollector;
@@ -50,11 +55,9 @@ class RaceTimeBehaviour;
 class RaceTimeController;
 class TracksListBehaviour;
 namespace Kestrix::Saves {
-class Cloud;
 class Session;
-}  // namespace Kestrix::Saves
+}
 namespace Redirar {
-class Api;
 class Fade;
 class FuelInitializer;
 class GamesService;
@@ -66,13 +69,8 @@ class RaceStateMachineBehaviour;
 namespace Tracking {
 class Analytics;
 }
-namespace Vornalis::Achievements {
-class Achievement;
-}
 class RaceStatsBehaviour;
 class RewardsSystemBehaviour;
-
-inline constexpr const char* kUploadRetryText = "Lost connection to the server. Try uploading your time again.";
 
 struct EndRaceManagerData {
   RaceTimeController* raceTimeController = nullptr;
@@ -87,7 +85,6 @@ struct EndRaceManagerData {
   Redirar::Fade* overlay = nullptr;
   RaceStatsBehaviour* raceStats = nullptr;
   Redirar::FuelInitializer* fuelInitializer = nullptr;
-  AchievementReporter* achievements = nullptr;  // the results' trophy achievement; nullptr: none
   Redirar::GamesService* gamesService = nullptr;  // its boards get the new times; nullptr: none
   RoomState* multiplayer = nullptr;             // nullptr: no rooms in this game
   RoomTimeSender* sender = nullptr;
@@ -122,28 +119,18 @@ class EndRaceManager : public engine::BaseBehaviour {
   std::string EncodeShadowCar();
   void SaveShadowCar(bool isNationalRecord, bool isWorldRecord);
   void SaveActualTime();
-  void DrawRaceTimeDifference();
-  void LogTrophyProgress(std::uint32_t before, std::uint32_t after);
-  void PopulateRaceStatsWithData(std::uint32_t nationalRank, std::uint32_t worldRank);
 
   // Where the procedure stands, for tests, the headless runner and the log.
   bool Running() const { return running_; }
   bool Ended() const { return result_.has_value(); }
   const std::optional<RaceEndEventArgs>& Result() const { return result_; }
   // The new time reached the server (its coins and trophies are then the server's too).
-  bool TimeUploadedToServer() const { return uploadTimeDone && leaderboard && leaderboard->IsServer(); }
-  bool UploadGivenUp() const { return uploadGivenUp_; }
-  const std::vector<TrophyData>& Rewards() const { return rewards_; }
+  bool TimeUploadedToServer() const { return upload_ && upload_->TimeUploadedToServer(); }
+  bool UploadGivenUp() const { return upload_ && upload_->UploadGivenUp(); }
+  const std::vector<TrophyData>& Rewards() const;
 
   EndRaceManagerData data;
   bool falseTime = false;
-  bool uploadTimeDone = false;
-  std::optional<TimeUploader> currentTime;
-  std::unique_ptr<Leaderboard> leaderboard;
-  std::unique_ptr<Kestrix::Saves::Cloud> cloud;
-  std::unique_ptr<Leaderboard> keeper_;  // keeps a given-up upload on the device
-  std::unique_ptr<Leaderboard> gamesServiceBoard_;  // the signed-in games-service user's boards
-  std::vector<std::unique_ptr<Vornalis::Achievements::Achievement>> raceAchievements;
 
  protected:
   void OnStart() override;
@@ -155,26 +142,17 @@ class EndRaceManager : public engine::BaseBehaviour {
   engine::Routine EndRaceProcedure();
   engine::Routine EndMultiplayerRaceProcedure();
   engine::Routine EndMultiplayerProcedure();
-  engine::Routine UploadTime(TimeUploader upload);
-  void TryUploadTime();
-  void GiveUpUpload();
-  void ReportToGamesService(const TimeUploader& upload);
-  engine::Routine UploadSaveFile();
-  engine::Routine UpdateTrophiesPosition();
-  engine::Routine NewPlayerFuel(std::uint32_t before, std::uint32_t after);
-  engine::Routine FadeInAndShowEnd(const char* trigger);
-  engine::Routine EndCameraAndFadeOut();
   Statistic StoredTrackStatistic() const;
 
   GameSettings* settings_ = nullptr;
-  Redirar::Api* server_ = nullptr;
   Kestrix::Saves::Session* session_ = nullptr;
+  // The procedure's three jobs, made when the scene starts from what `data` holds then.
+  std::unique_ptr<EndRaceUpload> upload_;
+  std::unique_ptr<EndRaceRewards> rewards_;
+  std::unique_ptr<EndRaceResults> results_;
   engine::Subscriptions subscriptions_;
   bool running_ = false;
-  bool uploadGivenUp_ = false;
   bool endMultiplayerRaceRunning = false;
   bool endMultiplayerRunning = false;
-  std::vector<TrophyData> rewards_;
   std::optional<RaceEndEventArgs> result_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

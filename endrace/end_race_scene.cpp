@@ -238,7 +238,6 @@ EndOfRace AddEndOfRace(engine::Scene& scene, RaceScene& race, const EndOfRaceOpt
   data.overlay = &fade;
   data.raceStats = made.stats;
   data.fuelInitializer = options.fuelInitializer;
-  data.achievements = achievements.reporter.get();
   data.gamesService = options.gamesService;
   data.multiplayer = options.room;
   data.downloader = options.roomTimes;

@@ -2,7 +2,7 @@
 // pages, the statistics screen, and the milestones a race reports.
 #include <gtest/gtest.h>
 
-#include "endrace/end_race_manager.h"
+#include "endrace/end_race_rewards.h"
 #include "endrace/race_stats_behaviour.h"
 #include "endrace/rolling_number.h"
 #include "endrace/singleplayer_splash_screen.h"
@@ -143,14 +143,14 @@ TEST(TrophyMilestones, EachIsReportedWhenCrossedAndOncePerInstallation) {
   Kestrix::Saves::PlayerPreferences storage(prefs);
   Recorder analytics;
   GameProgress progress(storage, analytics);
-  EndRaceManagerData data;
+  EndRaceRewardsData data;
   data.progress = &progress;
-  EndRaceManager manager(data);
-  manager.LogTrophyProgress(0, 3);
+  EndRaceRewards rewards(data);
+  rewards.LogTrophyProgress(0, 3);
   EXPECT_EQ(analytics.progress, (std::vector<std::string>{"1stTrophy", "2ndTrophy", "3rdTrophy"}));
-  manager.LogTrophyProgress(0, 3);  // a second installation's worth of the same: nothing
-  manager.LogTrophyProgress(31, 33);
-  manager.LogTrophyProgress(7, 9);
+  rewards.LogTrophyProgress(0, 3);  // a second installation's worth of the same: nothing
+  rewards.LogTrophyProgress(31, 33);
+  rewards.LogTrophyProgress(7, 9);
   EXPECT_EQ(analytics.progress,
             (std::vector<std::string>{"1stTrophy", "2ndTrophy", "3rdTrophy", "32thTrophy", "8thTrophy"}));
   // The preferences remember it across launches.
