@@ -20,79 +20,6 @@
 
 namespace Kestrix::Customizations {
 
-CachedTypes CacheKindOf(const CarDecal& decal) {
-  switch (decal.part) {
-    case Parts::Helmet: return CachedTypes::HelmetDecal;
-    case Parts::Wheels: return CachedTypes::WheelsDecal;
-    case Parts::CarBody:
-      switch (decal.colorsCount) {
-        case 2: return CachedTypes::CarDecalR;
-        case 3: return CachedTypes::CarDecalRG;
-        case 4: return CachedTypes::CarDecalRGB;
-        default: return CachedTypes::None;
-      }
-    default: return CachedTypes::None;
-  }
-}
-
-CachedTypes CacheKindOf(const Addon& addon) {
-  switch (addon.part) {
-    case Parts::CarBody: return CachedTypes::CarAddon;
-    case Parts::Wheels: return CachedTypes::WheelsAddon;
-    case Parts::Helmet: return CachedTypes::HelmetAddon;
-    default: return CachedTypes::None;
-  }
-}
-
-// --- the bar ---
-
-std::vector<engine::Button*> CustomizationBar::SetItems(const std::vector<ItemLook>& looks) {
-  for (engine::GameObject* child : gameObject().Children()) {
-    // Gone from sight and touch now; the object itself goes at the end of the frame.
-    child->SetActive(false);
-    engine().Destroy(*child);
-  }
-  items_.clear();
-  checked_ = nullptr;
-  if (!makeItem) return items_;
-  for (const ItemLook& look : looks) items_.push_back(&makeItem(gameObject(), look));
-  Layout();
-  return items_;
-}
-
-void CustomizationBar::OnFrame() {
-  // A resized window lays the items out again.
-  const auto* rect = gameObject().GetComponent<engine::RectTransform>();
-  if (rect && rect->Size().x != laidOutFor_) Layout();
-}
-
-void CustomizationBar::Layout() {
-  // Rows of equal buttons across the bar's width; the longest list (ten colours) takes two.
-  const auto* rect = gameObject().GetComponent<engine::RectTransform>();
-  laidOutFor_ = rect ? rect->Size().x : 0;
-  const float width = std::max(laidOutFor_, 200.0f);
-  constexpr float kGap = 10, kHeight = 58, kMinWidth = 140;
-  const int count = static_cast<int>(items_.size());
-  const int fit = std::max(1, static_cast<int>((width + kGap) / (kMinWidth + kGap)));
-  const int columns = std::max(1, std::min({count, 8, std::max(fit, 1)}));
-  const float itemWidth = std::min(220.0f, (width - kGap * static_cast<float>(columns - 1)) / static_cast<float>(columns));
-  for (int i = 0; i < count; ++i) {
-    auto* r = items_[static_cast<std::size_t>(i)]->gameObject().GetComponent<engine::RectTransform>();
-    const int col = i % columns, row = i / columns;
-    r->anchorMin = r->anchorMax = r->pivot = {0, 1};
-    r->anchoredPosition = {static_cast<float>(col) * (itemWidth + kGap), -static_cast<float>(row) * (kHeight + kGap)};
-    r->sizeDelta = {itemWidth, kHeight};
-  }
-}
-
-void CustomizationBar::Check(engine::Button* item) {
-  checked_ = item;
-  for (engine::Button* b : items_)
-    if (engine::GameObject* ring = b->gameObject().FindChild("Checked")) ring->SetActive(b == item);
-}
-
-// --- the screen ---
-
 std::vector<Part> CustomizationInterface::DefaultParts() {
   using C = CarColors;
   return {{Parts::CarBody, "Car body", "body", {C::Main, C::Primary, C::Secondary, C::Tertiary},
@@ -149,13 +76,14 @@ void CustomizationInterface::OnCreate() {
   unlockedFetcher_ = std::make_unique<UnlockedFetcher>(api);
   customizationFetcher_ = std::make_unique<CustomizationFetcher>(api);
   customizationPersister_ = std::make_unique<CustomizationPersister>(api);
-  offer_ = std::make_unique<CoinOffer>();
+  preview_ = std::make_unique<CustomizationPreview>(car, database);
 }
 
 void CustomizationInterface::OnEnable() {
   if (!database) return;
-  textureTokens_ = {{&database->OnDecalReady, database->OnDecalReady += [this](TexturePtr t) { DecalArrived(std::move(t)); }},
-                    {&database->OnAddonReady, database->OnAddonReady += [this](TexturePtr t) { AddonArrived(std::move(t)); }}};
+  textureTokens_ = {
+      {&database->OnDecalReady, database->OnDecalReady += [this](TexturePtr t) { preview_->DecalArrived(std::move(t)); }},
+      {&database->OnAddonReady, database->OnAddonReady += [this](TexturePtr t) { preview_->AddonArrived(std::move(t)); }}};
 }
 
 void CustomizationInterface::OnDisable() {
@@ -171,31 +99,11 @@ void CustomizationInterface::OnStart() {
     player->Persist();
     Adverts::AdvertManager::GetInstance().StartWaiting();
   }
-  if (player && state) {
-    Wallet wallet{[p = player] { return p->currency(); }, [p = player](std::uint32_t paid) { p->ClampedPayCurrency(paid); },
-                  [p = player] { p->Persist(); }};
-    shop_ = std::make_unique<CustomizationShop>(Redirar::Api::GetInstance(), *state, std::move(wallet));
-    shop_->onDecalBought += [this](CarDecal d) {
-      ShowLoading(false);
-      ConfirmDecal(d);
-    };
-    shop_->onColorBought += [this](CarColors slot, Dye dye) {
-      ShowLoading(false);
-      ConfirmColor(slot, dye);
-    };
-    shop_->onAddonBought += [this](Addon a) {
-      ShowLoading(false);
-      ConfirmAddon(a);
-    };
-    shop_->onInsufficientFunds += [this](std::uint32_t price) {
-      ShowLoading(false);
-      offer_->OfferShop(*popups, texts.insufficientFunds, price, openShop);
-    };
-    shop_->onFail += [this] {
-      ShowLoading(false);
-      errorPopup->Open(texts.purchaseFailed);
-    };
-  }
+  CustomizationPurchase::Screen screen{popups, errorPopup, loading, &texts, &openShop};
+  CustomizationPurchase::Bought bought{[this](const CarDecal& d) { ConfirmDecal(d); },
+                                       [this](CarColors slot, const Dye& dye) { ConfirmColor(slot, dye); },
+                                       [this](const Addon& a) { ConfirmAddon(a); }};
+  purchase_ = std::make_unique<CustomizationPurchase>(Redirar::Api::GetInstance(), state, player, screen, bought);
   LoadData();
   pendingChanges = false;
 }
@@ -294,44 +202,8 @@ void CustomizationInterface::ApplySkins() {
   const PlayerState* state = PlayerState::GetInstance();
   const Customization skins = state ? state->GetSkins() : Customization{};
   for (auto [type, skin] : {std::pair{Parts::CarBody, &skins.car_body}, std::pair{Parts::Wheels, &skins.wheels},
-                            std::pair{Parts::Helmet, &skins.helmet}}) {
-    currentPart = type;
-    const Part* part = PartOf(type);
-    if (!part) continue;
-    RedirarSkin& edit = SkinOf(type);
-    const std::vector<CarDecal> decals = DecalsOfPart(type);
-    // A look the catalogue no longer sells falls back to the part's first decal, so the
-    // screen still works (and saving writes a look the server accepts).
-    auto decal = std::find_if(decals.begin(), decals.end(), [&](const CarDecal& d) { return d.id == skin->decal; });
-    if (decal == decals.end()) decal = decals.begin();
-    if (decal == decals.end()) continue;
-    edit.SetDecal(*decal);
-    edit.decalTexture = CustomizationDatabase::GetDecalTexture(decal->id);
-    for (std::size_t i = 0; i < skin->colors.size() && i < part->colors.size(); ++i)
-      if (auto dye = dyes_.GetById(skin->colors[i])) edit.SetCarColor(part->colors[i], *dye);
-    // Slots the skin left without a colour get the part's first free one.
-    for (std::size_t i = skin->colors.size(); i < decal->colorsCount && i < part->colors.size(); ++i) {
-      const auto free = dyes_.GetDyes(type, i == 0 ? DyeTypes::Main : DyeTypes::Additional);
-      if (!free.empty()) edit.SetCarColor(part->colors[i], free.front());
-    }
-    const Catalogue& catalogue = ShippedCatalogue();
-    const Addon* addon = catalogue.decals.FindAddon(skin->addon);
-    if (!addon || addon->part != type) {
-      const auto list = catalogue.decals.AddonsOf(type);
-      addon = list.empty() ? nullptr : catalogue.decals.FindAddon(list.front().id);
-    }
-    if (addon) {
-      edit.SetAddon(*addon);
-      edit.addonTexture = CustomizationDatabase::GetAddonTexture(addon->id);
-    }
-    if (PartPreview* preview = PreviewOf(type)) {
-      preview->PreviewDecal(*decal, edit.decalTexture, edit.GetColors());
-      const auto colors = edit.GetColors();
-      for (std::size_t i = 0; i < colors.size() && i < part->colors.size(); ++i) preview->PreviewColor(part->colors[i], colors[i]);
-      if (addon) preview->PreviewAddon(*addon, edit.addonTexture);
-      preview->ApplyReflection(0.35f);
-    }
-  }
+                            std::pair{Parts::Helmet, &skins.helmet}})
+    if (const Part* part = PartOf(type)) preview_->Wear(type, part->colors, *skin, DecalsOfPart(type), dyes_);
   currentPart = Parts::None;
   AfterAd([this] { ShowParts(); });
 }
@@ -376,30 +248,12 @@ const Part* CustomizationInterface::PartOf(Parts type) const {
   return nullptr;
 }
 
-RedirarSkin& CustomizationInterface::SkinOf(Parts part) {
-  switch (part) {
-    case Parts::Wheels: return wheelsSkin;
-    case Parts::Helmet: return helmetSkin;
-    default: return carBodySkin;
-  }
-}
-
-PartPreview* CustomizationInterface::PreviewOf(Parts part) const { return car ? FindPart(*car, part) : nullptr; }
-
 std::vector<CarDecal> CustomizationInterface::DecalsOfPart(Parts part) const {
   if (part == Parts::Wheels) return wheelsDecals_;
   if (part == Parts::Helmet) return helmetDecals_;
   std::vector<CarDecal> all;
   for (const auto& [count, decals] : carDecals_) all.insert(all.end(), decals.begin(), decals.end());
   return all;
-}
-
-Customization CustomizationInterface::GetSkins() const {
-  Customization c;
-  c.car_body = carBodySkin.GetSkin();
-  c.wheels = wheelsSkin.GetSkin();
-  c.helmet = helmetSkin.GetSkin();
-  return c;
 }
 
 // --- the part list ---
@@ -495,49 +349,14 @@ void CustomizationInterface::CarDecalsBack() {
   else AfterAd([this] { ShowParts(); });
 }
 
-void CustomizationInterface::UseCacheKind(CachedTypes kind) {
-  if (kind == cachedType_) return;
-  cache_.clear();
-  decalRequests_.clear();
-  addonRequests_.clear();
-  cachedType_ = kind;
-}
-
-void CustomizationInterface::PreviewDecal(const CarDecal& decal) {
-  previewDecal_ = decal;
-  if (auto it = cache_.find(decal.id); it != cache_.end()) {
-    if (PartPreview* p = PreviewOf(decal.part)) p->PreviewDecal(decal, it->second, GetSkin().GetColors());
-    return;
-  }
-  decalRequests_.push_back(decal.id);
-  database->RequestDecalTexture(decal.id);
-}
-
-void CustomizationInterface::DecalArrived(TexturePtr texture) {
-  if (decalRequests_.empty()) return;  // asked for before the cache changed kind
-  const std::uint32_t id = decalRequests_.front();
-  decalRequests_.pop_front();
-  cache_.try_emplace(id, texture);
-  // Only the decal last chosen is drawn: an earlier tap's texture just waits in the cache.
-  if (previewDecal_ && previewDecal_->id == id)
-    if (PartPreview* p = PreviewOf(previewDecal_->part)) p->PreviewDecal(*previewDecal_, cache_[id], GetSkin().GetColors());
-}
-
-void CustomizationInterface::DiscardCarDecal() {
-  RedirarSkin& skin = GetSkin();
-  previewDecal_ = skin.GetDecal();
-  if (skin.GetDecal())
-    if (PartPreview* p = PreviewOf(currentPart)) p->PreviewDecal(*skin.GetDecal(), skin.decalTexture, skin.GetColors());
-}
-
 void CustomizationInterface::OwnedDecalSelected(const CarDecal& decal) {
   view_ = View::DecalPreview;
-  UseCacheKind(CacheKindOf(decal));
+  preview_->UseCacheKind(CacheKindOf(decal));
   for (engine::Button* b : bar->Items())
     if (b->gameObject().Name() == decal.name) bar->Check(b);
-  PreviewDecal(decal);
+  preview_->PreviewDecal(decal);
   SetBack(texts.back, [this] {
-    DiscardCarDecal();
+    preview_->DiscardDecal(currentPart);
     CarDecalsBack();
   });
   ShowAccept(texts.confirm, false, [this, decal] { ConfirmDecal(decal); });
@@ -545,35 +364,11 @@ void CustomizationInterface::OwnedDecalSelected(const CarDecal& decal) {
 
 void CustomizationInterface::BuyDecalSelected(const CarDecal& decal) {
   OwnedDecalSelected(decal);
-  ShowAccept(FormatPrice(texts.buy, decal.price), true, [this, decal] {
-    Buy(decal.price, decal.name, [this, decal] { shop_->BuyDecal(decal); });
-  });
-}
-
-void CustomizationInterface::Buy(std::uint32_t price, const std::string& name, std::function<void()> send) {
-  if (!shop_) return errorPopup->Open(texts.purchaseFailed);
-  std::string question = FormatPrice(texts.buyQuestion, price);
-  if (const auto at = question.find("{1}"); at != std::string::npos) question.replace(at, 3, name);
-  offer_->Offer(*popups, player->HasCurrency(price), question, texts.insufficientFunds, price,
-                [this, send = std::move(send)] {
-                  ShowLoading(true);
-                  send();
-                },
-                openShop);
+  ShowAccept(FormatPrice(texts.buy, decal.price), true, [this, decal] { purchase_->BuyDecal(decal); });
 }
 
 void CustomizationInterface::ConfirmDecal(const CarDecal& decal) {
-  RedirarSkin& skin = GetSkin();
-  skin.SetDecal(decal);
-  const auto it = cache_.find(decal.id);
-  skin.decalTexture = it != cache_.end() ? it->second : CustomizationDatabase::GetDecalTexture(decal.id);
-  // The new decal's colours are read off the skin at once (SetDecal filled new channels).
-  if (PartPreview* p = PreviewOf(currentPart)) {
-    p->PreviewDecal(decal, skin.decalTexture, skin.GetColors());
-    const auto colors = skin.GetColors();
-    const CarColors slots[] = {CarColors::Main, CarColors::Primary, CarColors::Secondary, CarColors::Tertiary};
-    for (std::size_t i = 0; i < colors.size() && i < 4; ++i) p->PreviewColor(slots[i], colors[i]);
-  }
+  preview_->ConfirmDecal(currentPart, decal);
   pendingChanges = true;
   AfterAd([this] { ShowDecalColors(); });
 }
@@ -625,8 +420,7 @@ void CustomizationInterface::ShowColors(CarColors carColor) {
   }
   Items(looks, std::move(clicks));
   SetBack(texts.back, [this, carColor] {
-    if (const auto dye = GetSkin().GetCarColor(carColor))
-      if (PartPreview* p = PreviewOf(currentPart)) p->PreviewColor(carColor, dye->color);
+    if (const auto dye = GetSkin().GetCarColor(carColor)) preview_->PreviewColor(currentPart, carColor, dye->color);
     AfterAd([this] { ShowDecalColors(); });
   });
   HideAccept();
@@ -642,20 +436,17 @@ void CustomizationInterface::OwnedColorSelected(CarColors carColor, const Dye& d
   view_ = View::ColorPreview;
   for (engine::Button* b : bar->Items())
     if (b->gameObject().Name() == dye.name) bar->Check(b);
-  if (PartPreview* p = PreviewOf(currentPart)) p->PreviewColor(carColor, dye.color);
+  preview_->PreviewColor(currentPart, carColor, dye.color);
   ShowAccept(texts.confirm, false, [this, carColor, dye] { ConfirmColor(carColor, dye); });
 }
 
 void CustomizationInterface::BuyColorSelected(CarColors carColor, const Dye& dye) {
   OwnedColorSelected(carColor, dye);
-  ShowAccept(FormatPrice(texts.buy, dye.price), true, [this, carColor, dye] {
-    Buy(dye.price, dye.name, [this, carColor, dye] { shop_->BuyColor(carColor, dye); });
-  });
+  ShowAccept(FormatPrice(texts.buy, dye.price), true, [this, carColor, dye] { purchase_->BuyColor(carColor, dye); });
 }
 
 void CustomizationInterface::ConfirmColor(CarColors carColor, const Dye& dye) {
-  GetSkin().SetCarColor(carColor, dye);
-  if (PartPreview* p = PreviewOf(currentPart)) p->PreviewColor(carColor, dye.color);
+  preview_->ConfirmColor(currentPart, carColor, dye);
   pendingChanges = true;
   // Back to the decal's colours, as the back button goes.
   if (auto back = backAction_) back();
@@ -678,10 +469,7 @@ void CustomizationInterface::ShowAddons() {
   }
   Items(looks, std::move(clicks));
   SetBack(texts.back, [this] {
-    RedirarSkin& skin = GetSkin();
-    previewAddon_ = skin.GetAddon();
-    if (skin.GetAddon())
-      if (PartPreview* p = PreviewOf(currentPart)) p->PreviewAddon(*skin.GetAddon(), skin.addonTexture);
+    preview_->DiscardAddon(currentPart);
     AfterAd([this] { ShowDecalColors(); });
   });
   HideAccept();
@@ -693,47 +481,22 @@ void CustomizationInterface::ShowAddons() {
     }
 }
 
-void CustomizationInterface::PreviewAddon(const Addon& addon) {
-  previewAddon_ = addon;
-  if (auto it = cache_.find(addon.id); it != cache_.end()) {
-    if (PartPreview* p = PreviewOf(addon.part)) p->PreviewAddon(addon, it->second);
-    return;
-  }
-  addonRequests_.push_back(addon.id);
-  database->RequestAddonTexture(addon.id);
-}
-
-void CustomizationInterface::AddonArrived(TexturePtr texture) {
-  if (addonRequests_.empty()) return;
-  const std::uint32_t id = addonRequests_.front();
-  addonRequests_.pop_front();
-  cache_.try_emplace(id, texture);
-  if (previewAddon_ && previewAddon_->id == id)
-    if (PartPreview* p = PreviewOf(previewAddon_->part)) p->PreviewAddon(*previewAddon_, cache_[id]);
-}
-
 void CustomizationInterface::OwnedAddonSelected(const Addon& addon) {
   view_ = View::AddonPreview;
-  UseCacheKind(CacheKindOf(addon));
+  preview_->UseCacheKind(CacheKindOf(addon));
   for (engine::Button* b : bar->Items())
     if (b->gameObject().Name() == addon.name) bar->Check(b);
-  PreviewAddon(addon);
+  preview_->PreviewAddon(addon);
   ShowAccept(texts.confirm, false, [this, addon] { ConfirmAddon(addon); });
 }
 
 void CustomizationInterface::BuyAddonSelected(const Addon& addon) {
   OwnedAddonSelected(addon);
-  ShowAccept(FormatPrice(texts.buy, addon.price), true, [this, addon] {
-    Buy(addon.price, addon.name, [this, addon] { shop_->BuyAddon(addon); });
-  });
+  ShowAccept(FormatPrice(texts.buy, addon.price), true, [this, addon] { purchase_->BuyAddon(addon); });
 }
 
 void CustomizationInterface::ConfirmAddon(const Addon& addon) {
-  RedirarSkin& skin = GetSkin();
-  skin.SetAddon(addon);
-  const auto it = cache_.find(addon.id);
-  skin.addonTexture = it != cache_.end() ? it->second : CustomizationDatabase::GetAddonTexture(addon.id);
-  if (PartPreview* p = PreviewOf(currentPart)) p->PreviewAddon(addon, skin.addonTexture);
+  preview_->ConfirmAddon(currentPart, addon);
   pendingChanges = true;
   if (auto back = backAction_) back();
 }
@@ -741,7 +504,7 @@ void CustomizationInterface::ConfirmAddon(const Addon& addon) {
 // --- leaving ---
 
 void CustomizationInterface::Leave() {
-  if (PlayerState* state = PlayerState::GetInstance()) state->SetSkins(GetSkins());
+  if (PlayerState* state = PlayerState::GetInstance()) state->SetSkins(preview_->GetSkins());
   if (loadMainMenu) loadMainMenu();
 }
 
@@ -758,17 +521,11 @@ void CustomizationInterface::BackToMenu() {
     ShowLoading(false);
     errorPopup->Open(texts.persistFailed);
   };
-  customizationPersister_->Persist(GetSkins());
+  customizationPersister_->Persist(preview_->GetSkins());
 }
 
 void CustomizationInterface::Persisted() {
-  if (PlayerState* state = PlayerState::GetInstance()) {
-    SkinsTextures& looks = state->GetSkinsTextures();
-    for (auto [skin, look] : {std::pair{&carBodySkin, &looks.carBody}, std::pair{&wheelsSkin, &looks.wheels},
-                              std::pair{&helmetSkin, &looks.helmet}})
-      *look = {skin->shader(), skin->decalTexture, skin->GetColors(), skin->addonTexture};
-  }
-  cache_.clear();
+  preview_->KeepLooks();
   Leave();
 }
 

@@ -8,25 +8,24 @@
 // Between almost every step the advert manager may show an interstitial; the next step
 // is its close action, so with no advert due every step runs at once.
 //
-// Preview textures load a frame later. The cache holds one kind of texture at a time
-// (the decals of one colour group, or one part's add-ons), keyed by item id; a texture
-// is stored under the id it was asked for, so a player who taps on before it arrives
-// never sees one item's texture on another.
+// This class is the navigation: the views, their buttons and the bar, the loading of
+// what the player owns and wears, and the saving on the way out. What the car wears is
+// CustomizationPreview's, buying an item CustomizationPurchase's.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "customizations/catalogue.h"
+#include "customizations/customization_bar.h"
 #include "customizations/customization_database.h"
+#include "customizations/customization_preview.h"
+#include "customizations/customization_purchase.h"
 #include "customizations/customization_server.h"
-#include "customizations/part_preview.h"
+#include "customizations/customization_texts.h"
 #include "customizations/redirar_skin.h"
-#include "economy/coin_offer.h"
 #include "engine/base_behaviour.h"
 
 class PlayerBehaviour;
@@ -50,56 +49,6 @@ struct Part {
   std::string sprite;
   std::vector<CarColors> colors;
   std::vector<CarColors> decalColorButtons;
-};
-
-enum class CachedTypes : std::int32_t {
-  None = 0, CarDecalR = 1, CarDecalRG = 2, CarDecalRGB = 3, HelmetDecal = 4, WheelsDecal = 5,
-  CarAddon = 6, HelmetAddon = 7, WheelsAddon = 8
-};
-CachedTypes CacheKindOf(const CarDecal& decal);
-CachedTypes CacheKindOf(const Addon& addon);
-
-// What one item button shows; the bar's builder turns it into a button.
-struct ItemLook {
-  std::string name;     // the object's name: the item's name
-  std::string caption;  // owned: the name; for sale: name and price
-  std::optional<engine::Color> swatch;  // a colour button's paint
-  bool forSale = false;
-};
-
-// The row of item buttons along the bottom of the screen.
-class CustomizationBar : public engine::BaseBehaviour {
- public:
-  // Makes one button under `parent`; the scene's builder supplies the look.
-  std::function<engine::Button&(engine::GameObject& parent, const ItemLook& look)> makeItem;
-  // Replaces every item with new ones, laid out in rows from the top left.
-  std::vector<engine::Button*> SetItems(const std::vector<ItemLook>& items);
-  const std::vector<engine::Button*>& Items() const { return items_; }
-  // Checks one item (a ring round it) and un-checks its siblings.
-  void Check(engine::Button* item);
-  engine::Button* Checked() const { return checked_; }
-
- protected:
-  void OnFrame() override;
-
- private:
-  void Layout();
-  std::vector<engine::Button*> items_;
-  float laidOutFor_ = -1;
-  engine::Button* checked_ = nullptr;
-};
-
-struct CustomizationTexts {
-  std::string backToMenu = "back to menu";
-  std::string back = "back";
-  std::string confirm = "confirm";
-  std::string buy = "buy for {0}";
-  std::string buyQuestion = "Buy {1} for {0} coins?";
-  std::string insufficientFunds = "You don't have enough coins to purchase this customization.\nVisit the shop?";
-  std::string purchaseFailed = "Failed to process your purchase. Please try again after few seconds.";
-  std::string fetchFailed = "The game server could not send your car's looks.\nTry again later.";
-  std::string persistFailed = "Your new look could not be saved.\nCheck your connection and try again.";
-  std::string notImplemented = "Not implemented yet.";
 };
 
 class CustomizationInterface : public engine::BaseBehaviour {
@@ -127,8 +76,6 @@ class CustomizationInterface : public engine::BaseBehaviour {
   std::function<void()> loadMainMenu;
   std::function<void()> openShop;
 
-  RedirarSkin carBodySkin, wheelsSkin, helmetSkin;
-
   static std::vector<Part> DefaultParts();
 
   // Navigation, as the buttons run it.
@@ -142,8 +89,6 @@ class CustomizationInterface : public engine::BaseBehaviour {
   void CarDecalsBack();
   void OwnedDecalSelected(const CarDecal& decal);
   void BuyDecalSelected(const CarDecal& decal);
-  void PreviewDecal(const CarDecal& decal);
-  void DiscardCarDecal();
   void ConfirmDecal(const CarDecal& decal);
   void ShowDecalColors();
   void ShowColors(CarColors carColor);
@@ -153,19 +98,18 @@ class CustomizationInterface : public engine::BaseBehaviour {
   void ShowAddons();
   void OwnedAddonSelected(const Addon& addon);
   void BuyAddonSelected(const Addon& addon);
-  void PreviewAddon(const Addon& addon);
   void ConfirmAddon(const Addon& addon);
   void BackToMenu();
 
-  RedirarSkin& GetSkin() { return SkinOf(currentPart); }
-  Customization GetSkins() const;
+  // The skin of the part being edited.
+  RedirarSkin& GetSkin() { return preview_->SkinOf(currentPart); }
   View CurrentView() const { return view_; }
   static const char* ViewName(View view);
   Parts CurrentPart() const { return currentPart; }
   bool PendingChanges() const { return pendingChanges; }
-  std::size_t CacheSize() const { return cache_.size(); }
-  CachedTypes CachedType() const { return cachedType_; }
-  CustomizationShop* Shop() { return shop_.get(); }
+  std::size_t CacheSize() const { return preview_ ? preview_->CacheSize() : 0; }
+  CachedTypes CachedType() const { return preview_ ? preview_->CachedType() : CachedTypes::None; }
+  CustomizationShop* Shop() { return purchase_ ? purchase_->Shop() : nullptr; }
   const std::map<std::uint8_t, std::vector<CarDecal>>& CarDecals() const { return carDecals_; }
 
  protected:
@@ -196,17 +140,11 @@ class CustomizationInterface : public engine::BaseBehaviour {
   void ShowAccept(const std::string& text, bool coin, std::function<void()> action);
   void SetTitle(const std::string& text);
   void Items(const std::vector<ItemLook>& looks, std::vector<std::function<void()>> clicks);
-  void UseCacheKind(CachedTypes kind);
-  void Buy(std::uint32_t price, const std::string& name, std::function<void()> send);
   void ShowLoading(bool shown);
   void Persisted();
   void Leave();
   const Part* PartOf(Parts type) const;
-  RedirarSkin& SkinOf(Parts part);
-  PartPreview* PreviewOf(Parts part) const;
   std::vector<CarDecal> DecalsOfPart(Parts part) const;
-  void DecalArrived(TexturePtr texture);
-  void AddonArrived(TexturePtr texture);
 
   Parts currentPart = Parts::None;
   bool pendingChanges = false;
@@ -215,11 +153,6 @@ class CustomizationInterface : public engine::BaseBehaviour {
   std::vector<CarDecal> wheelsDecals_, helmetDecals_;
   std::vector<Addon> carAddons_, wheelsAddons_, helmetAddons_;
   DyesCollection dyes_;
-  std::map<std::uint32_t, TexturePtr> cache_;
-  CachedTypes cachedType_ = CachedTypes::None;
-  std::optional<CarDecal> previewDecal_;
-  std::optional<Addon> previewAddon_;
-  std::deque<std::uint32_t> decalRequests_, addonRequests_;  // ids asked for, in the order they arrive
   std::function<void()> backAction_;
   bool popupWasOpen_ = false;
   View reportedView_ = View::Loading;
@@ -227,8 +160,8 @@ class CustomizationInterface : public engine::BaseBehaviour {
   std::unique_ptr<UnlockedFetcher> unlockedFetcher_;
   std::unique_ptr<CustomizationFetcher> customizationFetcher_;
   std::unique_ptr<CustomizationPersister> customizationPersister_;
-  std::unique_ptr<CustomizationShop> shop_;
-  std::unique_ptr<Kestrix::CoinOffer> offer_;
+  std::unique_ptr<CustomizationPreview> preview_;
+  std::unique_ptr<CustomizationPurchase> purchase_;
   std::vector<std::pair<engine::Event<TexturePtr>*, engine::EventToken>> textureTokens_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,0 +1,20 @@
+#pragma once
+// What the customization screen says: its buttons, the purchase question and the faults.
+#include <string>
+
+namespace Kestrix::Customizations {
+
+struct CustomizationTexts {
+  std::string backToMenu = "back to menu";
+  std::string back = "back";
+  std::string confirm = "confirm";
+  std::string buy = "buy for {0}";
+  std::string buyQuestion = "Buy {1} for {0} coins?";
+  std::string insufficientFunds = "You don't have enough coins to purchase this customization.\nVisit the shop?";
+  std::string purchaseFailed = "Failed to process your purchase. Please try again after few seconds.";
+  std::string fetchFailed = "The game server could not send your car's looks.\nTry again later.";
+  std::string persistFailed = "Your new look could not be saved.\nCheck your connection and try again.";
+  std::string notImplemented = "Not implemented yet.";
+};
+
+}  // namespace Kestrix::Customizations
