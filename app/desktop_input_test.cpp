@@ -1,7 +1,10 @@
 #include "app/desktop_input.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/pointer_router.h"
+#include "app/ui_fixture.h"
 #include "engine/engine.h"
 
 namespace app {
@@ -32,7 +35,24 @@ SDL_Event WindowEvent(Uint8 what) {
   return e;
 }
 
+SDL_Event PadButton(SDL_GameControllerButton button, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+  e.cbutton.button = static_cast<Uint8>(button);
+  return e;
+}
+
+SDL_Event Motion(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+
+// One frame as the window has it: the frame's share of the events, then the report.
 engine::InputState Poll(DesktopInput& input) {
+  input.Advance();
   engine::InputState s;
   input.Poll(s);
   return s;
@@ -102,6 +122,7 @@ TEST(DesktopInput, TheLeftButtonIsAFingerWithYUpInDrawablePixels) {
   EXPECT_TRUE(Poll(input).touches.empty());
   EXPECT_EQ(input.Pointer(), (engine::Vector2{220, 1320}));
   input.HandleEvent(WindowEvent(SDL_WINDOWEVENT_LEAVE));
+  input.Advance();
   EXPECT_FALSE(input.Pointer().has_value());
 }
 
@@ -147,10 +168,116 @@ TEST(DesktopInput, ThroughTheEngineEscapeIsTheBackKey) {
   DesktopInput& keys = *desktop;
   engine::Input input(engine, std::move(desktop));
   keys.HandleEvent(KeyEvent(SDL_SCANCODE_ESCAPE, true));
+  keys.Advance();
   engine.Frame(0.02f);
   EXPECT_TRUE(input.BackKeyDown());
+  keys.Advance();
   engine.Frame(0.02f);
   EXPECT_FALSE(input.BackKeyDown());  // one edge per press
+}
+
+// A tap quicker than a frame (xdotool's, a light finger's) is held for one frame and let
+// go in the next, whether from the keyboard or a gamepad; two taps in one frame are two.
+TEST(DesktopInput, APressAndReleaseInOneFrameCountOnce) {
+  struct Case {
+    const char* what;
+    SDL_Event down, up;
+    std::function<bool(const engine::Input&)> pressed, released;
+  };
+  auto key = [](Key k) {
+    return std::pair<std::function<bool(const engine::Input&)>, std::function<bool(const engine::Input&)>>{
+        [k](const engine::Input& in) { return in.GetKeyDown(k); }, [k](const engine::Input& in) { return in.GetKeyUp(k); }};
+  };
+  auto button = [](std::string name) {
+    return std::pair<std::function<bool(const engine::Input&)>, std::function<bool(const engine::Input&)>>{
+        [name](const engine::Input& in) { return in.GetButtonDown(name); },
+        [name](const engine::Input& in) { return in.GetButtonUp(name); }};
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* what, SDL_Event down, SDL_Event up, auto edges) {
+    cases.push_back({what, down, up, edges.first, edges.second});
+  };
+  add("Escape", KeyEvent(SDL_SCANCODE_ESCAPE, true), KeyEvent(SDL_SCANCODE_ESCAPE, false), key(Key::Escape));
+  add("R", KeyEvent(SDL_SCANCODE_R, true), KeyEvent(SDL_SCANCODE_R, false), key(Key::R));
+  add("Return", KeyEvent(SDL_SCANCODE_RETURN, true), KeyEvent(SDL_SCANCODE_RETURN, false), key(Key::Return));
+  add("C", KeyEvent(SDL_SCANCODE_C, true), KeyEvent(SDL_SCANCODE_C, false), key(Key::C));
+  add("E shifts up", KeyEvent(SDL_SCANCODE_E, true), KeyEvent(SDL_SCANCODE_E, false), button("ShiftUp"));
+  add("pad Start", PadButton(SDL_CONTROLLER_BUTTON_START, true), PadButton(SDL_CONTROLLER_BUTTON_START, false),
+      key(Key::Escape));
+  add("pad A", PadButton(SDL_CONTROLLER_BUTTON_A, true), PadButton(SDL_CONTROLLER_BUTTON_A, false), key(Key::Return));
+  add("pad d-pad down", PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true),
+      PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false), button("UiDown"));
+  add("pad Y", PadButton(SDL_CONTROLLER_BUTTON_Y, true), PadButton(SDL_CONTROLLER_BUTTON_Y, false), button("Camera"));
+  add("pad Back", PadButton(SDL_CONTROLLER_BUTTON_BACK, true), PadButton(SDL_CONTROLLER_BUTTON_BACK, false),
+      button("Restart"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Engine engine;
+    auto desktop = std::make_unique<DesktopInput>();
+    DesktopInput& events = *desktop;
+    engine::Input input(engine, std::move(desktop));
+    std::vector<std::string> seen;
+    auto frame = [&] {
+      events.Advance();
+      engine.Frame(0.02f);
+      seen.push_back(c.pressed(input) ? "down" : c.released(input) ? "up" : input.AnyKey() ? "held" : "-");
+    };
+    for (int taps = 1; taps <= 2; ++taps) {
+      for (int i = 0; i < taps; ++i) {
+        events.HandleEvent(c.down);
+        events.HandleEvent(c.up);
+      }
+      for (int i = 0; i < 2 * taps + 1; ++i) frame();
+    }
+    EXPECT_THAT(seen, ::testing::ElementsAre("down", "up", "-", "down", "up", "down", "up", "-"));
+  }
+}
+
+// A key held down over the tap of another: each keeps its own edges in the same frames.
+TEST(DesktopInput, OnlyTheKeyTappedTwiceWaitsForTheNextFrame) {
+  DesktopInput input;
+  input.HandleEvent(KeyEvent(SDL_SCANCODE_UP, true));
+  input.HandleEvent(KeyEvent(SDL_SCANCODE_ESCAPE, true));
+  input.HandleEvent(KeyEvent(SDL_SCANCODE_ESCAPE, false));
+  input.HandleEvent(KeyEvent(SDL_SCANCODE_LEFT, true));
+  engine::InputState first = Poll(input);
+  EXPECT_TRUE(first.keys.contains(Key::UpArrow));
+  EXPECT_TRUE(first.keys.contains(Key::Escape));
+  EXPECT_FALSE(first.keys.contains(Key::LeftArrow)) << "what came after the held-back release waits with it";
+  engine::InputState second = Poll(input);
+  EXPECT_TRUE(second.keys.contains(Key::UpArrow));
+  EXPECT_FALSE(second.keys.contains(Key::Escape));
+  EXPECT_TRUE(second.keys.contains(Key::LeftArrow));
+}
+
+// The window's path to the UI: a click whose press and release come between two frames
+// presses the button it was made on, once, even when the pointer moved on before the frame.
+TEST(DesktopInput, AClickFasterThanAFrameClicksTheButtonUnderIt) {
+  UiFixture ui;
+  ui.MakeButton("Resume", {100, 560, 200, 60});  // y up: 100..160 points from the top
+  ui.MakeButton("Quit", {600, 560, 200, 60});
+  DesktopInput desktop;
+  desktop.SetScreen(720, 1);
+  PointerRouter router(ui.engine);
+  auto frame = [&] {
+    desktop.Advance();
+    router.SetPointer(desktop.Pointer(), desktop.PointerHeld());
+    ui.engine.Frame(0.02f);
+  };
+  desktop.HandleEvent(Motion(150, 130));
+  desktop.HandleEvent(MouseButton(150, 130, true));
+  desktop.HandleEvent(MouseButton(150, 130, false));
+  desktop.HandleEvent(Motion(700, 400));
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_THAT(ui.clicks, ::testing::ElementsAre("Resume"));
+
+  // Two quick clicks on the other button, all before one frame.
+  for (int i = 0; i < 2; ++i) {
+    desktop.HandleEvent(MouseButton(700, 130, true));
+    desktop.HandleEvent(MouseButton(700, 130, false));
+  }
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_THAT(ui.clicks, ::testing::ElementsAre("Resume", "Quit", "Quit"));
 }
 
 }  // namespace
