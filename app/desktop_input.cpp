@@ -34,8 +34,6 @@ float Normalise(Sint16 raw, float deadZone) {
   return std::copysign((std::abs(v) - deadZone) / (1 - deadZone), v);
 }
 
-float Strongest(float a, float b) { return std::abs(a) >= std::abs(b) ? a : b; }
-
 }  // namespace
 
 std::optional<Key> EngineKey(SDL_Scancode scancode) {
@@ -164,12 +162,6 @@ bool DesktopInput::Apply(const SDL_Event& event, std::set<int>& changed) {
   }
 }
 
-float DesktopInput::KeyAxis(std::initializer_list<SDL_Scancode> keys) const {
-  for (SDL_Scancode k : keys)
-    if (held_.contains(k)) return 1;
-  return 0;
-}
-
 float DesktopInput::PadAxis(SDL_GameControllerAxis axis) const {
   if (!pad_) return 0;
   const bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
@@ -188,24 +180,21 @@ void DesktopInput::Poll(engine::InputState& state) {
   // A popup's button answers Return; a gamepad's A presses it too.
   if (PadButton(SDL_CONTROLLER_BUTTON_A)) state.keys.insert(Key::Return);
 
-  const float left = KeyAxis({SDL_SCANCODE_LEFT, SDL_SCANCODE_A});
-  const float right = KeyAxis({SDL_SCANCODE_RIGHT, SDL_SCANCODE_D});
+  // The keys' share of the car's axes and buttons is the engine's (its key bindings).
   const float stick = PadAxis(SDL_CONTROLLER_AXIS_LEFTX);
-  state.axes["Horizontal"] = Strongest(right - left, stick);
-  state.axes["Vertical"] = Strongest(KeyAxis({SDL_SCANCODE_UP, SDL_SCANCODE_W}) - KeyAxis({SDL_SCANCODE_DOWN, SDL_SCANCODE_S}),
-                                     -PadAxis(SDL_CONTROLLER_AXIS_LEFTY));
-  state.axes["Throttle"] = std::max(KeyAxis({SDL_SCANCODE_UP, SDL_SCANCODE_W}), PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-  state.axes["Brake"] = std::max(KeyAxis({SDL_SCANCODE_DOWN, SDL_SCANCODE_S}), PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-  state.axes["Handbrake"] = std::max(KeyAxis({SDL_SCANCODE_SPACE}), PadButton(SDL_CONTROLLER_BUTTON_A) ? 1.0f : 0.0f);
+  state.axes["Horizontal"] = stick;
+  state.axes["Vertical"] = -PadAxis(SDL_CONTROLLER_AXIS_LEFTY);
+  state.axes["Throttle"] = PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+  state.axes["Brake"] = PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+  state.axes["Handbrake"] = PadButton(SDL_CONTROLLER_BUTTON_A) ? 1.0f : 0.0f;
   state.axes["Clutch"] = 0;
 
   auto button = [&](const char* name, bool held) {
     if (held) state.buttons.insert(name);
   };
-  button("ShiftUp", held_.contains(SDL_SCANCODE_E) || PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER));
-  button("ShiftDown", held_.contains(SDL_SCANCODE_Q) || PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
-  button("StartEngine", held_.contains(SDL_SCANCODE_RETURN));
-  button("Kers", held_.contains(SDL_SCANCODE_LCTRL) || PadButton(SDL_CONTROLLER_BUTTON_X));
+  button("ShiftUp", PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER));
+  button("ShiftDown", PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
+  button("Kers", PadButton(SDL_CONTROLLER_BUTTON_X));
   button("Camera", PadButton(SDL_CONTROLLER_BUTTON_Y));
   button("Restart", PadButton(SDL_CONTROLLER_BUTTON_BACK));
   // The orbit camera's look: degrees are the camera's business, these are about a tenth

@@ -3,21 +3,21 @@
 // The desktop's keyboard, mouse and gamepad as the game's input source. The window
 // hands it every SDL event; before each frame Advance takes that frame's share of them,
 // and Poll reports what is then held:
-//   - keys as engine keys (Escape is the back key);
-//   - the car's named axes and buttons from the keys below or the first gamepad, and the
-//     gamepad's left stick on its own as "StickX" (the tilt of the tilt scheme reads it);
+//   - keys as engine keys (Escape is the back key); the engine's key bindings turn them
+//     into the car's named axes and buttons (engine::KeyBindings::Desktop);
+//   - the car's named axes and buttons from the first gamepad, and the gamepad's left
+//     stick on its own as "StickX" (the tilt of the tilt scheme reads it);
 //   - the accelerometer lying level: tilting from keys and stick is the controls' own;
 //   - the left mouse button as finger 0 at the pointer, in pixels from the bottom left.
 //
-// Keyboard: Up/W throttle, Down/S brake, Left/A and Right/D steer, Space handbrake,
-// E and Q shift up and down, Return starts the engine, Left Control is KERS, C steps
-// through the race camera's views. Dragging with the right mouse button reports
+// Keyboard: as the key bindings say; C steps through the race camera's views, R
+// restarts a race. Dragging with the right mouse button reports
 // "Mouse X" and "Mouse Y" (the orbit camera), the wheel "Mouse ScrollWheel".
 // Gamepad: left stick steers, right trigger throttle, left trigger brake, A handbrake,
 // the shoulder buttons shift, X is KERS, Y is "Camera", the right stick turns the orbit
 // camera as the mouse does, Start and B are the back key; for the UI's focus
 // the d-pad (or the stick pushed well over) reports "UiUp" ... "UiRight"; A is Return.
-// R (or the gamepad's Back) restarts a race: R as a key, Back as the button "Restart".
+// Back is "Restart", as R is.
 //
 // Presses and releases wait in a queue, in the order they came, so none is lost between
 // two frames: a key tapped faster than a frame is held for one frame and let go in the
@@ -67,7 +67,6 @@ class DesktopInput : public engine::InputSource {
   void Poll(engine::InputState& state) override;
 
  private:
-  float KeyAxis(std::initializer_list<SDL_Scancode> keys) const;
   float PadAxis(SDL_GameControllerAxis axis) const;
   bool PadButton(SDL_GameControllerButton button) const;
   void OpenFirstPad();

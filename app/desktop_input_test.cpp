@@ -58,6 +58,22 @@ engine::InputState Poll(DesktopInput& input) {
   return s;
 }
 
+// The desktop as the game reads it: the window's events, each frame's share, the engine's input.
+struct ThroughTheEngine {
+  ThroughTheEngine() {
+    auto owned = std::make_unique<DesktopInput>();
+    desktop = owned.get();
+    input = std::make_unique<engine::Input>(engine, std::move(owned));
+  }
+  void Frame() {
+    desktop->Advance();
+    engine.Frame(0.02f);
+  }
+  engine::Engine engine;
+  DesktopInput* desktop;
+  std::unique_ptr<engine::Input> input;
+};
+
 TEST(DesktopInput, KeysBecomeEngineKeysAxesAndButtons) {
   struct Case {
     SDL_Scancode code;
@@ -71,40 +87,41 @@ TEST(DesktopInput, KeysBecomeEngineKeysAxesAndButtons) {
       {SDL_SCANCODE_SPACE, Key::Space, "Handbrake", nullptr}, {SDL_SCANCODE_RIGHT, Key::RightArrow, "Horizontal", nullptr},
       {SDL_SCANCODE_E, Key::E, nullptr, "ShiftUp"},           {SDL_SCANCODE_Q, Key::Q, nullptr, "ShiftDown"},
       {SDL_SCANCODE_RETURN, Key::Return, nullptr, "StartEngine"}, {SDL_SCANCODE_LCTRL, Key::LeftControl, nullptr, "Kers"},
-      {SDL_SCANCODE_ESCAPE, Key::Escape, nullptr, nullptr},   {SDL_SCANCODE_0, Key::Alpha0, nullptr, nullptr},
-      {SDL_SCANCODE_7, Key::Alpha7, nullptr, nullptr},
+      {SDL_SCANCODE_R, Key::R, nullptr, "Restart"},           {SDL_SCANCODE_ESCAPE, Key::Escape, nullptr, nullptr},
+      {SDL_SCANCODE_0, Key::Alpha0, nullptr, nullptr},        {SDL_SCANCODE_7, Key::Alpha7, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(SDL_GetScancodeName(c.code));
-    DesktopInput input;
-    input.HandleEvent(KeyEvent(c.code, true));
-    engine::InputState held = Poll(input);
-    EXPECT_TRUE(held.keys.contains(c.key));
+    ThroughTheEngine game;
+    const engine::Input& input = *game.input;
+    game.desktop->HandleEvent(KeyEvent(c.code, true));
+    game.Frame();
+    EXPECT_TRUE(input.GetKey(c.key));
     if (c.axis) {
-      EXPECT_EQ(held.axes[c.axis], 1.0f);
+      EXPECT_EQ(input.GetAxis(c.axis), 1.0f);
     }
     if (c.button) {
-      EXPECT_TRUE(held.buttons.contains(c.button));
+      EXPECT_TRUE(input.GetButton(c.button));
     }
-    input.HandleEvent(KeyEvent(c.code, false));
-    engine::InputState released = Poll(input);
-    EXPECT_TRUE(released.keys.empty());
-    EXPECT_TRUE(released.buttons.empty());
+    game.desktop->HandleEvent(KeyEvent(c.code, false));
+    game.Frame();
+    EXPECT_FALSE(input.AnyKey()) << "no key or button left held";
     if (c.axis) {
-      EXPECT_EQ(released.axes[c.axis], 0.0f);
+      EXPECT_EQ(input.GetAxis(c.axis), 0.0f);
     }
   }
 }
 
 TEST(DesktopInput, SteeringKeysCancelOutAndTheDeviceLiesLevel) {
-  DesktopInput input;
-  input.HandleEvent(KeyEvent(SDL_SCANCODE_LEFT, true));
-  EXPECT_EQ(Poll(input).axes["Horizontal"], -1.0f);
-  input.HandleEvent(KeyEvent(SDL_SCANCODE_D, true));
-  const engine::InputState both = Poll(input);
-  EXPECT_EQ(both.axes.at("Horizontal"), 0.0f);
-  EXPECT_EQ(both.axes.at("StickX"), 0.0f);
-  EXPECT_EQ(both.acceleration, (engine::Vector3{0, 0, -1}));
+  ThroughTheEngine game;
+  game.desktop->HandleEvent(KeyEvent(SDL_SCANCODE_LEFT, true));
+  game.Frame();
+  EXPECT_EQ(game.input->GetAxis("Horizontal"), -1.0f);
+  game.desktop->HandleEvent(KeyEvent(SDL_SCANCODE_D, true));
+  game.Frame();
+  EXPECT_EQ(game.input->GetAxis("Horizontal"), 0.0f);
+  EXPECT_EQ(game.input->GetAxis("StickX"), 0.0f);
+  EXPECT_EQ(game.input->Acceleration(), (engine::Vector3{0, 0, -1}));
 }
 
 TEST(DesktopInput, TheLeftButtonIsAFingerWithYUpInDrawablePixels) {
@@ -163,17 +180,12 @@ TEST(DesktopInput, LosingFocusLetsGoOfEveryKey) {
 }
 
 TEST(DesktopInput, ThroughTheEngineEscapeIsTheBackKey) {
-  engine::Engine engine;
-  auto desktop = std::make_unique<DesktopInput>();
-  DesktopInput& keys = *desktop;
-  engine::Input input(engine, std::move(desktop));
-  keys.HandleEvent(KeyEvent(SDL_SCANCODE_ESCAPE, true));
-  keys.Advance();
-  engine.Frame(0.02f);
-  EXPECT_TRUE(input.BackKeyDown());
-  keys.Advance();
-  engine.Frame(0.02f);
-  EXPECT_FALSE(input.BackKeyDown());  // one edge per press
+  ThroughTheEngine game;
+  game.desktop->HandleEvent(KeyEvent(SDL_SCANCODE_ESCAPE, true));
+  game.Frame();
+  EXPECT_TRUE(game.input->BackKeyDown());
+  game.Frame();
+  EXPECT_FALSE(game.input->BackKeyDown());  // one edge per press
 }
 
 // A tap quicker than a frame (xdotool's, a light finger's) is held for one frame and let
@@ -212,20 +224,17 @@ TEST(DesktopInput, APressAndReleaseInOneFrameCountOnce) {
       button("Restart"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    engine::Engine engine;
-    auto desktop = std::make_unique<DesktopInput>();
-    DesktopInput& events = *desktop;
-    engine::Input input(engine, std::move(desktop));
+    ThroughTheEngine game;
+    const engine::Input& input = *game.input;
     std::vector<std::string> seen;
     auto frame = [&] {
-      events.Advance();
-      engine.Frame(0.02f);
+      game.Frame();
       seen.push_back(c.pressed(input) ? "down" : c.released(input) ? "up" : input.AnyKey() ? "held" : "-");
     };
     for (int taps = 1; taps <= 2; ++taps) {
       for (int i = 0; i < taps; ++i) {
-        events.HandleEvent(c.down);
-        events.HandleEvent(c.up);
+        game.desktop->HandleEvent(c.down);
+        game.desktop->HandleEvent(c.up);
       }
       for (int i = 0; i < 2 * taps + 1; ++i) frame();
     }
