@@ -140,6 +140,8 @@ bool DesktopInput::Apply(const SDL_Event& event, std::set<int>& changed) {
       if (event.button.button != SDL_BUTTON_LEFT) return true;
       if (!change(kLeftMouse, mouseHeld_, down)) return false;
       mouseHeld_ = down;
+      // SDL plays a finger on a touch screen as the mouse too, marked as such.
+      if (down) fromTouch_ = event.button.which == SDL_TOUCH_MOUSEID;
       pointer_ = at(event.button.x, event.button.y);
       return true;
     }
@@ -219,6 +221,7 @@ void DesktopInput::Poll(engine::InputState& state) {
   state.axes["OrbitY"] = PadAxis(SDL_CONTROLLER_AXIS_RIGHTY);
 
   if (mouseHeld_ && pointer_) state.touches.push_back({0, *pointer_});
+  state.touchScreen = fromTouch_;
 }
 
 }  // namespace app

@@ -8,7 +8,8 @@
 //   - the car's named axes and buttons from the first gamepad, and the gamepad's left
 //     stick on its own as "StickX" (the tilt of the tilt scheme reads it);
 //   - the accelerometer lying level: tilting from keys and stick is the controls' own;
-//   - the left mouse button as finger 0 at the pointer, in pixels from the bottom left.
+//   - the left mouse button as finger 0 at the pointer, in pixels from the bottom left,
+//     reported as a touch screen's only when SDL says a finger made it.
 //
 // Keyboard: as the key bindings say; C steps through the race camera's views, R
 // restarts a race. Dragging with the right mouse button reports
@@ -80,6 +81,7 @@ class DesktopInput : public engine::InputSource {
   std::string typed_;  // text input since the last Poll
   std::optional<engine::Vector2> pointer_;
   bool mouseHeld_ = false;
+  bool fromTouch_ = false;  // the held "mouse" is a finger on a touch screen
   float wheel_ = 0;
   float taken_ = 0;
   bool rightHeld_ = false;

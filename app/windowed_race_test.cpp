@@ -216,6 +216,7 @@ TEST(WindowedRaceScene, OldSensitivityIsConvertedOnceAndAppliedOptionsReachTheSt
   engine::Preferences::Local().DeleteAll();  // a device that never ran a conversion
   GameOptions old = GameOptions::Defaults();
   old.sensitivity = 0.5f;  // as the oldest version stored it
+  old.controlsScheme = ControlsScheme::Tilt;  // whose steering the value scales
   Kestrix::Saves::ObjectStore().save(old);
   auto steering = [](KeyboardRace& race) {
     return race.engine.ActiveScene().Find("Redirar")->GetComponent<Race::UICarController>()->SteerSensitivity;

@@ -28,7 +28,7 @@ KeyBindings KeyBindings::Desktop() {
             {"Vertical", {Key::DownArrow, Key::S}, {Key::UpArrow, Key::W}},
             {"Handbrake", {}, {Key::Space}}};
   b.buttons = {{"ShiftUp", {Key::E}},           {"ShiftDown", {Key::Q}}, {"StartEngine", {Key::Return}},
-               {"Kers", {Key::LeftControl}},    {"Restart", {Key::R}}};
+               {"Kers", {Key::LeftControl}},    {"Restart", {Key::R}},   {"Camera", {Key::C}}};
   return b;
 }
 
@@ -94,6 +94,7 @@ void Input::Update() {
   current_ = InputState{};
   source_->Poll(current_);
   ApplyKeyBindings();
+  if (current_.touchScreen && !current_.touches.empty()) touchArrived_ = true;
 
   const std::vector<Touch> before = std::move(touches_);
   touches_.clear();

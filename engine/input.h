@@ -57,6 +57,8 @@ struct InputState {
     Vector2 position;
   };
   std::vector<Finger> touches;
+  // The touches come from a touch screen; false when a mouse plays finger 0.
+  bool touchScreen = true;
   Vector3 acceleration;  // in g; lying flat, screen up: (0, 0, -1)
   std::map<std::string, float> axes;
   std::set<std::string> buttons;
@@ -78,7 +80,7 @@ struct KeyBindings {
   std::vector<KeyButton> buttons;
   // The desktop keyboard: Up/W "Throttle", Down/S "Brake", Left/A and Right/D
   // "Horizontal", Down/S and Up/W "Vertical", Space "Handbrake", E "ShiftUp",
-  // Q "ShiftDown", Return "StartEngine", Left Control "Kers", R "Restart".
+  // Q "ShiftDown", Return "StartEngine", Left Control "Kers", R "Restart", C "Camera".
   static KeyBindings Desktop();
 };
 
@@ -153,6 +155,8 @@ class Input {
   const std::string& TypedText() const { return current_.text; }
   // Any key, button or finger held.
   bool AnyKey() const;
+  // A touch screen has reported a touch since this input began: the player has one.
+  bool TouchArrived() const { return touchArrived_; }
 
   // Takes a fresh report now; the engine's frame start does this on its own.
   void Update();
@@ -167,6 +171,7 @@ class Input {
   InputState previous_;
   InputState current_;
   std::vector<Touch> touches_;
+  bool touchArrived_ = false;
   Input* before_ = nullptr;
 };
 
