@@ -143,6 +143,21 @@ TEST(DesktopInput, TheLeftButtonIsAFingerWithYUpInDrawablePixels) {
   EXPECT_FALSE(input.Pointer().has_value());
 }
 
+// The touch buttons come only for a touch screen: SDL plays its fingers as the mouse, marked.
+TEST(DesktopInput, AFingerOnATouchScreenIsATouchAndTheMouseIsNot) {
+  ThroughTheEngine game;
+  game.desktop->HandleEvent(MouseButton(100, 60, true));
+  game.desktop->HandleEvent(MouseButton(100, 60, false));
+  for (int i = 0; i < 3; ++i) game.Frame();
+  EXPECT_FALSE(game.input->TouchArrived());
+  SDL_Event finger = MouseButton(300, 200, true);
+  finger.button.which = SDL_TOUCH_MOUSEID;
+  game.desktop->HandleEvent(finger);
+  game.Frame();
+  EXPECT_EQ(game.input->TouchCount(), 1);
+  EXPECT_TRUE(game.input->TouchArrived());
+}
+
 // The orbit camera's look: only a drag with the right button turns it (the left one is
 // the finger on the UI), each movement once.
 TEST(DesktopInput, ARightButtonDragReportsTheMouseAxesOnce) {

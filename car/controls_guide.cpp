@@ -112,7 +112,7 @@ ControlsCard ControlsGuide::Card(ControlsScheme scheme) const {
            {"Brake, reverse", "BRAKE", PadKeys("Brake")},
            {"KERS boost", "KERS", Joined({PadKeys("Kers"), ButtonKeys("Kers")})},
            {"Camera", "", ButtonKeys("Camera")},
-           {"Restart", "Restart, in this menu", ButtonKeys("Restart")},
+           {"Restart", "Restart button", ButtonKeys("Restart")},
            {"Pause", "II, top right", back}}};
 }
 

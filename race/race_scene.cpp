@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "car/car_controls_setup.h"
+#include "car/controls_guide.h"
 #include "car/desktop_controls.h"
 #include "race/room_race.h"
 #include "engine/game_object.h"
@@ -16,6 +18,7 @@
 #include "race/false_start.h"
 #include "race/initializer_behaviour.h"
 #include "race/pause_menu_behaviour.h"
+#include "race/pause_controls_card.h"
 #include "race/penalties.h"
 #include "race/race_buttons.h"
 #include "race/race_hud.h"
@@ -25,6 +28,7 @@
 #include "race/race_state_machine_behaviour.h"
 #include "race/race_time_controller.h"
 #include "race/race_tutorial_behaviour.h"
+#include "race/stuck_hint.h"
 #include "race/ui_builders.h"
 #include "scenes/track.h"
 #include "scenes/track_markers.h"
@@ -139,6 +143,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   restart.onClickAdded.Subscribe([button = race.restartButton] { button->Click(); });
   boards.onClickAdded.Subscribe([pause] { pause->Leaderboards(); });
   quit.onClickAdded.Subscribe([pause] { pause->QuitRace(); });
+  Race::AddControlsCard(scene, pauseScreen);
 
   // The results canvas, shown when the race has ended; the end of the race fills it.
   engine::Canvas& endCanvas = CreateHudCanvas(scene, "EndRaceInterface");
@@ -162,6 +167,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   machineData.tracksList = options.tracksList;
   race.raceStateMachine = &machineObject.AddComponent<Race::RaceStateMachineBehaviour>(machineData);
   Race::RaceStateMachineBehaviour* machine = race.raceStateMachine;
+  machineObject.AddComponent<Race::RestartKeyBehaviour>(race.restartButton, race.machine);
   resume.onClickAdded.Subscribe([machine] { machine->Machine().SetTrigger("ResumeRace"); });
 
   Race::RaceInterfaceData hudData;
@@ -217,6 +223,11 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   if (!finish) throw std::runtime_error("Scene \"" + scene.Name() + "\" has no finish line");
   // Contacts arrive at the object that owns the car's body.
   race.car->AddComponent<TrackCollisionPenaltiesBehaviour>(race.clock);
+  engine::GameObject& stuck = AddPanel(scene, &hud, "StuckHint", {0.5f, 1}, {0, -96}, {820, 56}, kScrim);
+  engine::Text& stuckText = AddLabel(scene, stuck, "Text", {0.5f, 0.5f}, {0, 0}, {800, 56}, 24);
+  stuck.SetActive(false);
+  race.stuckHint = &race.car->AddComponent<StuckHint>(
+      &stuck, &stuckText, [&scene] { return Race::ControlsGuide().StuckHint(Race::SchemeInUse(scene)); });
 
   Race::InitializerData init;
   init.tutorial = tutorial;
@@ -232,14 +243,12 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
     engine::GameObject& panel =
         AddPanel(s, &canvas.gameObject(), "Pages", {0.5f, 0.5f}, {0, 0}, {760, 320}, kScrim);
     auto& body = AddLabel(s, panel, "Body", {0.5f, 0.5f}, {0, 40}, {720, 180}, 24);
+    body.wrap = true;
     engine::Button& next = AddButton(s, panel, "Next", "next", {0.5f, 0}, {0, 50});
     next.gameObject().AddComponent<Race::ButtonKeyBinding>(ConfirmKeys());
-    auto& pages = panel.AddComponent<Race::TutorialPages>(
-        std::vector<std::string>{
-            "Tilt or steer to follow the road. Wait for the five lights to go out before you drive off.",
-            "Pass every split checkpoint in order; touching barriers and walls costs a second each.",
-            "Cutting through a marked zone makes the time invalid. Beat the trophy times to win coins."},
-        &body, next.gameObject().GetComponentInChildren<engine::Text>());
+    // The pages name the controls of the scheme the HUD has just set up.
+    auto& pages = panel.AddComponent<Race::TutorialPages>(Race::ControlsGuide().FirstLapPages(Race::SchemeInUse(s)),
+                                                          &body, next.gameObject().GetComponentInChildren<engine::Text>());
     next.onClickAdded.Subscribe([&pages] { pages.Next(); });
     canvas.gameObject().AddComponent<Race::RaceTutorialBehaviour>(&pages, &canvas, tutorial, persist);
   };
