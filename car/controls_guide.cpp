@@ -118,7 +118,7 @@ ControlsCard ControlsGuide::Card(ControlsScheme scheme) const {
 
 std::vector<std::string> ControlsGuide::FirstLapPages(ControlsScheme scheme) const {
   if (scheme != ControlsScheme::Keyboard) return kPhonePages;
-  return {FirstKey("Throttle") + " accelerates, " + FirstKey("Brake") +
+  return {"Drive with the keyboard: " + FirstKey("Throttle") + " accelerates, " + FirstKey("Brake") +
               " brakes (hold it at a standstill to reverse), " + FirstKey("Horizontal", true) + " and " +
               FirstKey("Horizontal") + " steer. Wait for the five lights to go out before you drive off.",
           FirstKey("Kers") + " fires the KERS boost, " + FirstKey("Camera") + " changes the camera, " +

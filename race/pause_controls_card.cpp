@@ -28,8 +28,8 @@ void ControlsCardBehaviour::OnEnable() {
 }
 
 ControlsCardBehaviour& AddControlsCard(engine::Scene& scene, engine::GameObject& parent) {
-  const float height = kTop + kRowHeight * ControlsCardBehaviour::kRows + 16;
-  engine::GameObject& card = AddPanel(scene, &parent, "ControlsCard", {0.5f, 0.5f}, {390, -10}, {kWidth, height}, kCard);
+  const float height = kTop + kRowHeight * ControlsCardBehaviour::kRows + 8;
+  engine::GameObject& card = AddPanel(scene, &parent, "ControlsCard", {0.5f, 0.5f}, {165, 128 - height / 2}, {kWidth, height}, kCard);
   engine::Text& title = AddLabel(scene, card, "Title", {0.5f, 1}, {0, -16}, {kWidth - 40, 36}, 24, "Controls");
   title.bold = true;
   auto column = [&](engine::GameObject& row, const std::string& name, float x, float width, const engine::Color& colour) {

@@ -35,7 +35,8 @@ class ControlsCardBehaviour : public engine::BaseBehaviour {
   }
 };
 
-// Builds the card under `parent` (the pause menu's screen) at the right of its buttons.
+// Builds the card under `parent` (the pause menu's screen), right of the column of
+// buttons 255 units left of the middle, its top level with theirs.
 ControlsCardBehaviour& AddControlsCard(engine::Scene& scene, engine::GameObject& parent);
 
 }  // namespace Race

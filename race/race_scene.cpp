@@ -129,10 +129,12 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   // A room's race restarts without an advert and leads its leaderboard button to the lobby.
   const bool roomRace = Race::InRoomRace();
   race.pauseMenu->multiplayer = roomRace;
-  engine::Button& resume = AddButton(scene, pauseScreen, "Resume", "Resume", {0.5f, 0.5f}, {0, 100});
-  engine::Button& restart = AddButton(scene, pauseScreen, "Restart", "Restart", {0.5f, 0.5f}, {0, 30});
-  engine::Button& boards = AddButton(scene, pauseScreen, "Leaderboards", "Leaderboards", {0.5f, 0.5f}, {0, -40});
-  engine::Button& quit = AddButton(scene, pauseScreen, "Quit", "Quit race", {0.5f, 0.5f}, {0, -110});
+  // The buttons on the left, the controls card on the right, the pair centred.
+  const float column = -255;
+  engine::Button& resume = AddButton(scene, pauseScreen, "Resume", "Resume", {0.5f, 0.5f}, {column, 100});
+  engine::Button& restart = AddButton(scene, pauseScreen, "Restart", "Restart", {0.5f, 0.5f}, {column, 30});
+  engine::Button& boards = AddButton(scene, pauseScreen, "Leaderboards", "Leaderboards", {0.5f, 0.5f}, {column, -40});
+  engine::Button& quit = AddButton(scene, pauseScreen, "Quit", "Quit race", {0.5f, 0.5f}, {column, -110});
   engine::GameObject& badge = AddPanel(scene, &restart.gameObject(), "Cost", {1, 0.5f}, {40, 0}, {56, 40},
                                        Redirar::Palette().penalty);
   auto& fee = AddLabel(scene, badge, "Amount", {0.5f, 0.5f}, {0, 0}, {56, 40}, 20);
