@@ -225,8 +225,8 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   if (!finish) throw std::runtime_error("Scene \"" + scene.Name() + "\" has no finish line");
   // Contacts arrive at the object that owns the car's body.
   race.car->AddComponent<TrackCollisionPenaltiesBehaviour>(race.clock);
-  engine::GameObject& stuck = AddPanel(scene, &hud, "StuckHint", {0.5f, 1}, {0, -96}, {820, 56}, kScrim);
-  engine::Text& stuckText = AddLabel(scene, stuck, "Text", {0.5f, 0.5f}, {0, 0}, {800, 56}, 24);
+  engine::GameObject& stuck = AddPanel(scene, &hud, "StuckHint", {0.5f, 1}, {0, -96}, {700, 56}, kScrim);
+  engine::Text& stuckText = AddLabel(scene, stuck, "Text", {0.5f, 0.5f}, {0, 0}, {680, 56}, 24);
   stuck.SetActive(false);
   race.stuckHint = &race.car->AddComponent<StuckHint>(
       &stuck, &stuckText, [&scene] { return Race::ControlsGuide().StuckHint(Race::SchemeInUse(scene)); });
