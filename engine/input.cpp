@@ -118,7 +118,8 @@ void Input::Update() {
 
 void Input::ApplyKeyBindings() {
   for (const KeyAxis& axis : bindings_.axes) {
-    const float keys = (AnyHeld(current_.keys, axis.positive) ? 1.0f : 0.0f) - (AnyHeld(current_.keys, axis.negative) ? 1.0f : 0.0f);
+    const float keys =
+        (AnyHeld(current_.keys, axis.positive) ? 1.0f : 0.0f) - (AnyHeld(current_.keys, axis.negative) ? 1.0f : 0.0f);
     if (keys == 0) continue;
     // A stick pushed further than the keys (both -1..1) keeps its value.
     float& value = current_.axes[axis.name];

@@ -162,9 +162,9 @@ class Input {
   void Update();
 
  private:
-  Engine& engine_;
   void ApplyKeyBindings();
 
+  Engine& engine_;
   std::unique_ptr<InputSource> source_;
   KeyBindings bindings_ = KeyBindings::Desktop();
   EventToken frameToken_ = 0;

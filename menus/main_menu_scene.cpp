@@ -463,7 +463,8 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
       engine::Button& b = Button(scene, row, caption, caption, kCardRaised, 17);
       Place(b.gameObject(), {x, 0}, {x + 0.26f, 1}, {0, 0.5f}, {4, 0}, {-6, -6});
       // The caption keeps clear of the check mark at the right.
-      if (engine::GameObject* text = b.gameObject().FindChild("Text")) Place(*text, {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {-22, 0});
+      if (engine::GameObject* text = b.gameObject().FindChild("Text"))
+        Place(*text, {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {-22, 0});
       engine::Text& check = Label(scene, b.gameObject(), "Check", "", 18, kSuccess, TextAnchor::MiddleRight, true);
       Place(check.gameObject(), {0, 0}, {1, 1}, {1, 0.5f}, {-10, 0}, {-10, 0});
       choices.push_back({scheme, &b, &check});

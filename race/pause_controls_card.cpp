@@ -29,10 +29,12 @@ void ControlsCardBehaviour::OnEnable() {
 
 ControlsCardBehaviour& AddControlsCard(engine::Scene& scene, engine::GameObject& parent) {
   const float height = kTop + kRowHeight * ControlsCardBehaviour::kRows + 8;
-  engine::GameObject& card = AddPanel(scene, &parent, "ControlsCard", {0.5f, 0.5f}, {165, 128 - height / 2}, {kWidth, height}, kCard);
+  engine::GameObject& card =
+      AddPanel(scene, &parent, "ControlsCard", {0.5f, 0.5f}, {165, 128 - height / 2}, {kWidth, height}, kCard);
   engine::Text& title = AddLabel(scene, card, "Title", {0.5f, 1}, {0, -16}, {kWidth - 40, 36}, 24, "Controls");
   title.bold = true;
-  auto column = [&](engine::GameObject& row, const std::string& name, float x, float width, const engine::Color& colour) {
+  auto column = [&](engine::GameObject& row, const std::string& name, float x, float width,
+                    const engine::Color& colour) {
     engine::Text& text = AddLabel(scene, row, name, {0, 0.5f}, {x, 0}, {width, kRowHeight}, 17);
     text.alignment = engine::TextAnchor::MiddleLeft;
     text.SetColor(colour);
