@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/ui/graphic.h"
 #include "scenes/false_start.h"
 #include "race/race_fixture.h"
+#include "race/stuck_hint.h"
 
 namespace {
 
@@ -165,6 +167,66 @@ TEST(Penalties, ScrapingCostsASecondPerSecondOfContactDuringTheRaceOnly) {
   EXPECT_FALSE(f.clock->PenaltyTime());  // a second after the last one
   // The penalty seconds are on the clock: 3.6 s driven + 3 s.
   EXPECT_NEAR(RaceTimeController::actualTime, 0.3f + 1.0f + 2.5f + 1.02f + 3.0f, 0.03f);
+}
+
+// The hint for a car stopped against a barrier, on the hand-driven car: each frame
+// (one physics step) the car moves `speed` m/s and, when `touching`, scrapes a barrier.
+struct StuckFixture : RaceFixture {
+  StuckFixture() {
+    hintObject = &engine.ActiveScene().CreateObject("StuckHint");
+    text = &hintObject->AddComponent<engine::Text>();
+    hintObject->SetActive(false);
+    hint = &car->AddComponent<StuckHint>(hintObject, text, [this] { return "hint " + std::to_string(++shown); });
+  }
+  // Seconds of frames; the hint's state at the end.
+  bool Drive(float seconds, float speed, bool touching) {
+    for (int i = 0; i < static_cast<int>(seconds / dt + 0.5f); ++i) {
+      car->transform().SetPosition(car->transform().Position() + engine::Vector3{speed * dt, 0, 0});
+      if (touching) {
+        engine::Collision c;
+        c.materialName = kBarrierMaterial;
+        hint->OnCollisionStay(c);
+      }
+      Frames(1);
+    }
+    return hint->Shown();
+  }
+  engine::GameObject* hintObject;
+  engine::Text* text;
+  StuckHint* hint;
+  int shown = 0;
+};
+
+TEST(StuckHint, ShownAfterThreeSecondsStoppedAgainstABarrierAndGoneOnceTheCarMoves) {
+  StuckFixture f;
+  EXPECT_FALSE(f.Drive(5, 0, true)) << "on the grid, before the lights: no race to be stuck in";
+  f.RunToLightsOut();
+  EXPECT_FALSE(f.Drive(4, 20, true)) << "scraping along a barrier at speed is driving";
+  EXPECT_FALSE(f.Drive(1, 10, false));
+  EXPECT_FALSE(f.Drive(4, 0, false)) << "stopped in the open";
+  EXPECT_FALSE(f.Drive(0.3f, 8, false));
+  EXPECT_FALSE(f.Drive(2.9f, 0.1f, true)) << "not yet three seconds against it";
+  EXPECT_TRUE(f.Drive(0.2f, 0, true));
+  EXPECT_EQ(f.text->text, "hint 1") << "the text is asked for when the hint shows";
+  EXPECT_TRUE(f.hintObject->ActiveSelf());
+  EXPECT_TRUE(f.Drive(1, 1.0f, true)) << "creeping is still stuck";
+  EXPECT_FALSE(f.Drive(0.1f, 3, false)) << "backed away";
+
+  // A car that hit the barrier and settled a hair away from it, out of contact.
+  EXPECT_FALSE(f.Drive(0.1f, 6, true));
+  EXPECT_TRUE(f.Drive(3.1f, 0, false));
+  EXPECT_EQ(f.text->text, "hint 2");
+
+  // A paused race adds nothing, and the finish takes the hint away.
+  EXPECT_FALSE(f.Drive(0.1f, 3, false));
+  f.Drive(2, 0, true);
+  f.engine.time().timeScale = 0;
+  EXPECT_FALSE(f.Drive(5, 0, true));
+  f.engine.time().timeScale = 1;
+  EXPECT_TRUE(f.Drive(1.1f, 0, true));
+  FinishLineController::onFinished.Invoke();
+  EXPECT_FALSE(f.hint->Shown());
+  EXPECT_FALSE(f.Drive(4, 0, true));
 }
 
 TEST(Penalties, WatcherRateTable) {

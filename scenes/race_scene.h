@@ -1,8 +1,9 @@
 #pragma once
 // Turns a built track scene into a race scene: the race manager ("RaceTimeManager",
 // tagged "TimeManager") with the clock, start lights, checkpoint chain and ghost
-// recorder; the HUD with its time panels, warnings, pause button and mini map; the
-// pause menu, the results canvas and the false-start popup; the race state machine and
+// recorder; the HUD with its time panels, warnings, pause button, mini map and the hint
+// for a car stuck against a barrier; the pause menu with its controls card, the results
+// canvas and the false-start popup; the race state machine with the restart key and
 // the initializer; and the race components on the objects the track builder marked
 // (checkpoints, lamps, penalty zones, the car).
 //
@@ -27,6 +28,7 @@ class FalseStartTutorial;
 class PenaltyZoneMessage;
 class RaceTimesBehaviour;
 class RaceTimeBehaviour;
+class StuckHint;
 namespace engine {
 class Canvas;
 class StateMachine;
@@ -68,6 +70,7 @@ struct RaceScene {
   FalseStartRestart* falseStartRestart = nullptr;
   FalseStartTutorial* falseStartTutorial = nullptr;
   PenaltyZoneMessage* zoneMessage = nullptr;
+  StuckHint* stuckHint = nullptr;
   RaceTimesBehaviour* times = nullptr;
   engine::Canvas* hud = nullptr;
   Race::RaceInterfaceBehaviour* raceInterface = nullptr;
