@@ -53,6 +53,25 @@ std::vector<unsigned char> Picture(GameWindow& window, SceneRenderer& renderer, 
   return flipped;
 }
 
+// One window for the pictures of the whole binary: a display that several test binaries
+// start at once is best asked for a window only once.
+class RacePicture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    WindowSettings settings;
+    settings.vsync = false;
+    shared = GameWindow::Open(settings).release();
+  }
+  static void TearDownTestSuite() {
+    delete shared;
+    shared = nullptr;
+  }
+  static GameWindow* shared;
+  GameWindow* window = shared;
+};
+GameWindow* RacePicture::shared = nullptr;
+
 // The first grandstand past `from` along the line: its tiers and roof.
 std::vector<engine::OrientedBox> StandAfter(const Redirar::Track& track, float from, float& distance) {
   std::vector<engine::OrientedBox> stand;
@@ -71,11 +90,7 @@ std::vector<engine::OrientedBox> StandAfter(const Redirar::Track& track, float f
 // start, with every flash the manager may pick now forced on and then all off: the lit
 // picture has bright stars on the stand that the dark one has not. The rest of the
 // picture is the same scene, so what differs on the stand is the flashes.
-TEST(RacePicture, FlashesGoOffInTheGrandstandTheCarDrivesTowards) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  WindowSettings settings;
-  settings.vsync = false;
-  std::unique_ptr<GameWindow> window = GameWindow::Open(settings);
+TEST_F(RacePicture, FlashesGoOffInTheGrandstandTheCarDrivesTowards) {
   if (!window) {
     if (GameWindow::DisplayNamed()) FAIL() << "the window did not open";
     GTEST_SKIP() << "no display: run under xvfb-run";
@@ -147,11 +162,7 @@ TEST(RacePicture, FlashesGoOffInTheGrandstandTheCarDrivesTowards) {
 // The chase camera 50 m short of the first bend's 150 m board on track 01: the board
 // stands on the outside of the approach, its face white, its figures black and the
 // right way round for the driver.
-TEST(RacePicture, BrakingBoardsStandBeforeTheFirstBendWithTheirNumbersReadable) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  WindowSettings settings;
-  settings.vsync = false;
-  std::unique_ptr<GameWindow> window = GameWindow::Open(settings);
+TEST_F(RacePicture, BrakingBoardsStandBeforeTheFirstBendWithTheirNumbersReadable) {
   if (!window) {
     if (GameWindow::DisplayNamed()) FAIL() << "the window did not open";
     GTEST_SKIP() << "no display: run under xvfb-run";

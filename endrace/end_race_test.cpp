@@ -341,6 +341,24 @@ TEST_F(EndRaceServerTest, WithTheServerDownTheResultSaysTheTimeIsKeptAndTheNextS
   EXPECT_FALSE(delta.Find("pendingUploads.dat"));
 }
 
+// Offline, a device that cannot keep the race (its file of pending uploads is a folder,
+// so nothing can be written there) must not say the time will be sent.
+TEST_F(EndRaceServerTest, AnOfflineTimeTheDeviceCannotKeepIsNotPromised) {
+  Device epsilon(dir.path() / "epsilon");
+  Offline();
+  ASSERT_EQ(epsilon.Race("--track 06 --skill 0.2 --seed 2").status, 0);
+  const auto pending = epsilon.Find("pendingUploads.dat");
+  ASSERT_TRUE(pending);
+  fs::remove(*pending);
+  fs::create_directory(*pending);
+  const Ran faster = epsilon.Race("--track 06 --skill 0.9 --seed 2");
+  ASSERT_EQ(faster.status, 0) << faster.err;
+  EXPECT_NE(faster.out.find("New best time!"), std::string::npos) << faster.out;
+  EXPECT_NE(faster.out.find(std::string(kTimeLostText) + "\n"), std::string::npos) << faster.out;
+  EXPECT_EQ(faster.out.find(kTimeKeptText), std::string::npos) << faster.out;
+  EXPECT_EQ(faster.out.find("Trophies"), std::string::npos) << faster.out;
+}
+
 TEST_F(EndRaceServerTest, TwoPlayersSeeEachOtherInTheRanksAndGetEachOthersGhost) {
   Device one(dir.path() / "one"), two(dir.path() / "two");
   const Ran a = one.Race("--track 04 --skill 0.5 --seed 9 --nickname Uno");
