@@ -268,7 +268,8 @@ void PrintRaceResult(const HeadlessRaceResult& r, std::ostream& out) {
   if (e.keptForUpload || e.lost) {
     out << DeliveryNotice(e.keptForUpload ? TimeDelivery::Kept : TimeDelivery::Lost) << "\n";
     if (e.keptForUpload && !e.trophies.empty())
-      out << "Trophies beaten: " << trophies << ", worth " << coins << " coins, paid when the server takes the time\n";
+      out << "Trophies beaten: " << trophies << ", worth " << coins
+          << " coins, paid when the server takes the time\n";
     return;
   }
   out << "Trophies won: " << (trophies.empty() ? "none" : trophies) << "\n";

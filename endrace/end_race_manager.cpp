@@ -244,11 +244,10 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
     // Named first: a braced temporary inside co_await is destroyed twice by this compiler.
     TimeUploader upload{track, totalMilliseconds, splits, rewards_, std::move(ghost)};
     ReportToGamesService(upload);
-    const TimeUploader sent = upload;
     co_await UploadTime(std::move(upload));
-    delivery = TimeUploadedToServer() ? TimeDelivery::Sent
-               : KeptForLater(sent)   ? TimeDelivery::Kept
-                                      : TimeDelivery::Lost;
+    delivery = TimeUploadedToServer()                       ? TimeDelivery::Sent
+               : KeptForLater(track.id, totalMilliseconds) ? TimeDelivery::Kept
+                                                            : TimeDelivery::Lost;
     if (uploadTimeDone) {
       co_await UploadSaveFile();
       co_await UpdateTrophiesPosition();
@@ -361,12 +360,12 @@ void EndRaceManager::GiveUpUpload() {
   uploadGivenUp_ = true;
 }
 
-bool EndRaceManager::KeptForLater(const TimeUploader& upload) const {
+bool EndRaceManager::KeptForLater(std::int32_t trackId, std::int64_t totalMilliseconds) const {
   try {
     const auto pending = settings_->load<PendingUploads>("pendingUploads");
     if (!pending) return false;
     for (const TimeUploader& u : pending->uploads)
-      if (u.track.id == upload.track.id && u.totalMilliseconds <= upload.totalMilliseconds) return true;
+      if (u.track.id == trackId && u.totalMilliseconds <= totalMilliseconds) return true;
   } catch (const std::exception& e) {
     spdlog::error("Could not read the races kept for upload: {}", e.what());
   }

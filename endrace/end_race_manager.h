@@ -167,8 +167,8 @@ class EndRaceManager : public engine::BaseBehaviour {
   engine::Routine UploadTime(TimeUploader upload);
   void TryUploadTime();
   void GiveUpUpload();
-  // Whether the pending uploads hold this race (or a faster one of its track).
-  bool KeptForLater(const TimeUploader& upload) const;
+  // Whether the pending uploads hold this time of the track (or a faster one).
+  bool KeptForLater(std::int32_t trackId, std::int64_t totalMilliseconds) const;
   void ReportToGamesService(const TimeUploader& upload);
   engine::Routine UploadSaveFile();
   engine::Routine UpdateTrophiesPosition();
