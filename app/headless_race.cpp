@@ -181,7 +181,8 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
     if (const auto& args = end->Result()) {
       HeadlessRaceEnd& e = result.end;
       e.uploaded = end->TimeUploadedToServer();
-      e.keptForUpload = args->isValidTime && args->isBetterTime && !e.uploaded;
+      e.keptForUpload = args->delivery == TimeDelivery::Kept;
+      e.lost = args->delivery == TimeDelivery::Lost;
       e.trophies = end->Rewards();
       e.coinsBefore = args->coinsBefore;
       e.coinsAfter = args->coinsAfter;
@@ -256,9 +257,21 @@ void PrintRaceResult(const HeadlessRaceResult& r, std::ostream& out) {
   const HeadlessRaceEnd& e = r.end;
   if (!r.valid || !r.finished) return;
   if (e.uploaded) out << "Uploaded to the server\n";
-  if (e.keptForUpload) out << "Kept for upload at the next start with the server\n";
   std::string trophies;
-  for (const TrophyData& t : e.trophies) trophies += (trophies.empty() ? "" : ", ") + TrophyName(t.type);
+  std::uint32_t coins = 0;
+  for (const TrophyData& t : e.trophies) {
+    trophies += (trophies.empty() ? "" : ", ") + TrophyName(t.type);
+    coins += t.coins;
+  }
+  // What the server did not take it did not pay, nor rank: say what became of the time
+  // instead of printing a zero as if that were the outcome.
+  if (e.keptForUpload || e.lost) {
+    out << DeliveryNotice(e.keptForUpload ? TimeDelivery::Kept : TimeDelivery::Lost) << "\n";
+    if (e.keptForUpload && !e.trophies.empty())
+      out << "Trophies beaten: " << trophies << ", worth " << coins
+          << " coins, paid when the server takes the time\n";
+    return;
+  }
   out << "Trophies won: " << (trophies.empty() ? "none" : trophies) << "\n";
   out << "Coins credited: " << (e.coinsAfter - e.coinsBefore) << " (balance " << e.coinsBefore << " -> "
       << e.coinsAfter << ")\n";

@@ -35,6 +35,7 @@ struct HeadlessRaceEnd {
   bool signedIn = false;      // the race was run with an authenticated server session
   bool uploaded = false;      // the server took the new time
   bool keptForUpload = false; // offline or given up: waits for the next authenticated start
+  bool lost = false;          // not taken by the server, and the device could not keep it
   std::vector<TrophyData> trophies;  // newly beaten, with their coins
   std::uint32_t coinsBefore = 0, coinsAfter = 0;
   std::uint32_t trophiesBefore = 0, trophiesAfter = 0;

@@ -183,6 +183,7 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
   const std::uint32_t trackWorldRank = storedTrack.WorldRank;
   const bool isNewTime = IsBetterTime() || IsFirstTime();
   const bool isValidTime = !falseTime;
+  TimeDelivery delivery = TimeDelivery::None;
 
   co_await FadeInAndShowEnd("EndRace");
   if (data.car) data.car->SetActive(true);
@@ -244,6 +245,9 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
     TimeUploader upload{track, totalMilliseconds, splits, rewards_, std::move(ghost)};
     ReportToGamesService(upload);
     co_await UploadTime(std::move(upload));
+    delivery = TimeUploadedToServer()                       ? TimeDelivery::Sent
+               : KeptForLater(track.id, totalMilliseconds) ? TimeDelivery::Kept
+                                                            : TimeDelivery::Lost;
     if (uploadTimeDone) {
       co_await UploadSaveFile();
       co_await UpdateTrophiesPosition();
@@ -271,6 +275,14 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
   const std::uint32_t worldAfter = trophies.worldRank;
   const std::uint32_t nationalAfter = trophies.nationalRank;
   PopulateRaceStatsWithData(trackNationalRank, trackWorldRank);
+  if (data.raceStats) {
+    data.raceStats->SetUploadNotice(DeliveryNotice(delivery));
+    // The device's best is now this time, waiting to be sent.
+    if (delivery == TimeDelivery::Kept) {
+      const TrackTime kept = TrackTime::createFromMilliseconds(TrackTime(raceTime).ToMilliseconds());
+      data.raceStats->SetTimes(kept, kept, falseTime);
+    }
+  }
 
   if (isValidTime) {
     Vornalis::Achievements::FinishedRaceData finished;
@@ -292,16 +304,18 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
                              TrackRank(worldAfter), TrackRank(nationalBefore), TrackRank(nationalAfter),
                              trophies.worldPlayers, trophies.nationalPlayers, flag, trophiesBefore, trophiesAfter,
                              coinsBefore, coinsAfter);
+  result_->delivery = delivery;
   running_ = false;
   OnRaceEnd(*result_);
 }
 
 engine::Routine EndRaceManager::UploadTime(TimeUploader upload) {
   uploadTimeDone = false;
-  uploadGivenUp_ = false;
+  uploadGivenUp_ = keeperDone_ = false;
   currentTime = std::move(upload);
   TryUploadTime();
-  while (!uploadTimeDone && !uploadGivenUp_) co_await engine::NextFrame();
+  // A given-up race is on the device before the results say it is.
+  while (!uploadTimeDone && !(uploadGivenUp_ && keeperDone_)) co_await engine::NextFrame();
 }
 
 void EndRaceManager::TryUploadTime() {
@@ -335,9 +349,35 @@ void EndRaceManager::GiveUpUpload() {
   if (currentTime) {
     if (!keeper_) keeper_ = std::make_unique<OfflineLeaderboard>(*settings_);
     const TimeUploader& u = *currentTime;
-    StartRoutine(keeper_->UploadTime(u.track, u.totalMilliseconds, u.splits, u.rewards, u.ghost, nullptr, nullptr));
+    StartRoutine(keeper_->UploadTime(u.track, u.totalMilliseconds, u.splits, u.rewards, u.ghost,
+                                     [this, alive = alive_] {
+                                       if (*alive) keeperDone_ = true;
+                                     },
+                                     nullptr));
+  } else {
+    keeperDone_ = true;
   }
   uploadGivenUp_ = true;
+}
+
+bool EndRaceManager::KeptForLater(std::int32_t trackId, std::int64_t totalMilliseconds) const {
+  try {
+    const auto pending = settings_->load<PendingUploads>("pendingUploads");
+    if (!pending) return false;
+    for (const TimeUploader& u : pending->uploads)
+      if (u.track.id == trackId && u.totalMilliseconds <= totalMilliseconds) return true;
+  } catch (const std::exception& e) {
+    spdlog::error("Could not read the races kept for upload: {}", e.what());
+  }
+  return false;
+}
+
+const char* DeliveryNotice(TimeDelivery delivery) {
+  switch (delivery) {
+    case TimeDelivery::Kept: return kTimeKeptText;
+    case TimeDelivery::Lost: return kTimeLostText;
+    default: return "";
+  }
 }
 
 engine::Routine EndRaceManager::UploadSaveFile() {

@@ -20,6 +20,8 @@
 //
 // Declining the retry does not lose the race: it is kept as a pending upload (the next
 // authenticated start sends it) and the procedure goes on to the results without it.
+// The results then say so, and show neither coins, trophies nor ranks that the server
+// has not given: the result's `delivery` tells them what became of the time.
 //
 // The new time is also reported as a score to the track's board at the platform games
 // service, when a user is signed in there. That board is the player's own view beside
@@ -73,6 +75,13 @@ class RaceStatsBehaviour;
 class RewardsSystemBehaviour;
 
 inline constexpr const char* kUploadRetryText = "Lost connection to the server. Try uploading your time again.";
+// What the results say of a new time the server did not take.
+inline constexpr const char* kTimeKeptText =
+    "Not sent to the server: your time is kept on this device and will be sent at the next start.";
+inline constexpr const char* kTimeLostText = "Not sent to the server, and your time could not be kept on this device.";
+inline constexpr const char* kRewardsLaterText = "Its coins and trophies are paid when the server takes it.";
+// The notice for `delivery`; empty when there is nothing to tell.
+const char* DeliveryNotice(TimeDelivery delivery);
 
 struct EndRaceManagerData {
   RaceTimeController* raceTimeController = nullptr;
@@ -158,6 +167,8 @@ class EndRaceManager : public engine::BaseBehaviour {
   engine::Routine UploadTime(TimeUploader upload);
   void TryUploadTime();
   void GiveUpUpload();
+  // Whether the pending uploads hold this time of the track (or a faster one).
+  bool KeptForLater(std::int32_t trackId, std::int64_t totalMilliseconds) const;
   void ReportToGamesService(const TimeUploader& upload);
   engine::Routine UploadSaveFile();
   engine::Routine UpdateTrophiesPosition();
@@ -172,6 +183,7 @@ class EndRaceManager : public engine::BaseBehaviour {
   engine::Subscriptions subscriptions_;
   bool running_ = false;
   bool uploadGivenUp_ = false;
+  bool keeperDone_ = false;  // the given-up upload is in the pending uploads (or failed to be)
   bool endMultiplayerRaceRunning = false;
   bool endMultiplayerRunning = false;
   std::vector<TrophyData> rewards_;

@@ -223,6 +223,13 @@ OfferFrame BuildOfferFrame(engine::Scene& scene, engine::GameObject& parent, con
   return o;
 }
 
+// An offer opens by itself, often while the player is still pressing keys from the
+// race: Return and Escape both answer "Not now", and the keys' focus starts there, so
+// nothing is bought without moving to Buy on purpose.
+void WayOutFirst(BasePopupBehaviour& popup, const OfferFrame& o) {
+  popup.defaultButton = popup.cancelButton = o.later;
+}
+
 SalePopupBehaviour& BuildSalePopup(engine::Scene& scene, engine::GameObject& parent) {
   OfferFrame o = BuildOfferFrame(scene, parent, "SalePopup", "Sale");
   engine::GameObject& panel = *o.frame.panel;
@@ -248,8 +255,7 @@ SalePopupBehaviour& BuildSalePopup(engine::Scene& scene, engine::GameObject& par
   });
   o.buy->onClick.Subscribe([&popup] { popup.Buy(); });
   o.later->onClick.Subscribe([&popup] { popup.Close(); });
-  popup.defaultButton = o.buy;
-  popup.cancelButton = o.later;
+  WayOutFirst(popup, o);
   return popup;
 }
 
@@ -263,8 +269,7 @@ SpecialOfferPopupBehaviour& BuildSpecialOfferPopup(engine::Scene& scene, engine:
   popup.originalPrice = o.original;
   o.buy->onClick.Subscribe([&popup] { popup.Buy(); });
   o.later->onClick.Subscribe([&popup] { popup.Close(); });
-  popup.defaultButton = o.buy;
-  popup.cancelButton = o.later;
+  WayOutFirst(popup, o);
   return popup;
 }
 

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/physics/collider.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr float kTriggerHeight = 3.0f;
 constexpr float kLampSpacing = 1.2f;
 constexpr float kCarRideHeight = 0.354f;  // the centre of mass over the road at rest
+constexpr float kBoardGap = 4.0f;  // from the road's edge to a braking board, clear of the kerb
 }  // namespace
 
 void BuildTrackScene(engine::Scene& scene, std::shared_ptr<const Track> track) {
@@ -94,6 +96,21 @@ void BuildTrackScene(engine::Scene& scene, std::shared_ptr<const Track> track) {
     trigger.isTrigger = true;
     o.AddComponent<engine::Collider>(engine::ColliderShape::Boxes(std::move(boxes)), trigger);
     o.AddComponent<PenaltyZoneMarker>(z.id, z.from, z.to);
+  }
+
+  // The boards stand on the run-off (half of it where it is narrow), upright beside the
+  // road's edge, and show their numbers to the cars coming at them.
+  engine::GameObject& boards = scene.CreateObject("BrakingBoards", &root);
+  for (const BrakingBoard& b : t.brakingBoards) {
+    const Race::LinePoint p = t.line.At(b.distance);
+    const int side = b.side == TrackSide::Left ? 0 : 1;
+    const float out = side == 0 ? -1.0f : 1.0f;
+    const float gap = std::min(kBoardGap, t.SampleAt(b.distance).runOff[side] * 0.5f);
+    engine::GameObject& o = scene.CreateObject("BrakingBoard " + std::to_string(b.metres), &boards);
+    o.SetTag(kBrakingBoardTag);
+    o.transform().SetPosition(t.RoadPoint(b.distance, out * p.halfWidth) + p.right * (out * gap));
+    o.transform().SetRotation(engine::Quaternion::LookRotation(-p.forward));
+    o.AddComponent<BrakingBoardMarker>(b.metres);
   }
 
   engine::GameObject& car = scene.CreateObject("Redirar");

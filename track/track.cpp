@@ -212,13 +212,17 @@ engine::ColliderSettings SurfaceSettings(const std::string& material) {
   return s;
 }
 
-Vector3 Track::RoadPoint(float distance, float lateral) const {
-  const Race::LinePoint p = line.At(distance);
+const TrackSample& Track::SampleAt(float distance) const {
   const auto& points = line.Points();
   auto it = std::upper_bound(points.begin(), points.end(), line.Wrap(distance),
                              [](float d, const Race::LinePoint& q) { return d < q.distance; });
   const std::size_t i = it == points.begin() ? 0 : static_cast<std::size_t>(it - points.begin()) - 1;
-  return p.position + p.right * lateral + Vector3{0, -std::tan(samples[i].roll) * lateral, 0};
+  return samples[i];
+}
+
+Vector3 Track::RoadPoint(float distance, float lateral) const {
+  const Race::LinePoint p = line.At(distance);
+  return p.position + p.right * lateral + Vector3{0, -std::tan(SampleAt(distance).roll) * lateral, 0};
 }
 
 std::shared_ptr<const Track> BuildTrack(TrackDefinition d) {
@@ -238,6 +242,7 @@ std::shared_ptr<const Track> BuildTrack(TrackDefinition d) {
     rolls.push_back(a.roll);
   }
   track->line = Race::DrivingLine(builder.points, d.closed);
+  track->brakingBoards = BrakingBoardsFor(track->line);
   const float L = track->line.Length();
 
   for (const auto& c : d.checkpoints) {

@@ -11,6 +11,7 @@
 #include "track/driving_line.h"
 #include "engine/math.h"
 #include "engine/physics/collider.h"
+#include "track/braking_boards.h"
 #include "track/track_definition.h"
 
 namespace Redirar {
@@ -49,6 +50,8 @@ struct Track {
   // Distance along the line of each checkpoint, in position order (the finish of a
   // closed track at the line's length).
   std::vector<float> checkpointDistances;
+  // The 150, 100 and 50 m boards before the bends that need hard braking.
+  std::vector<BrakingBoard> brakingBoards;
   // The land all round, a metre below the track's lowest point: what a car that leaves
   // the circuit comes down on, and what the window draws out to the horizon.
   float landHeight = 0;
@@ -58,6 +61,8 @@ struct Track {
   const std::string& SceneName() const { return definition.scene; }
   // The road surface at `distance`, `lateral` metres to the right of the centre.
   engine::Vector3 RoadPoint(float distance, float lateral) const;
+  // What stands beside the road at `distance`: the sample at or before it.
+  const TrackSample& SampleAt(float distance) const;
   // From the grid to the finish line along the centre line.
   float RaceDistance() const { return checkpointDistances.back() - definition.gridDistance; }
 };
