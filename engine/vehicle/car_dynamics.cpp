@@ -192,7 +192,7 @@ void CarDynamics::OnPhysicsStep() {
     const int gear = drivetrain_->Gear();
     if (gear != Drivetrain::kReverse && speed < 0.5f && applied.brake > 0.5f && applied.throttle < 0.05f) {
       reverseTimer_ += dt;
-      if (reverseTimer_ > 0.25f) drivetrain_->Shift(Drivetrain::kReverse);
+      if (reverseTimer_ >= s.reverseDelay) drivetrain_->Shift(Drivetrain::kReverse);
     } else {
       reverseTimer_ = 0;
     }
@@ -202,6 +202,10 @@ void CarDynamics::OnPhysicsStep() {
       else
         std::swap(applied.throttle, applied.brake);  // the brake pedal backs the car up
     }
+  }
+  if (drivetrain_->Gear() == Drivetrain::kReverse) {
+    // The reverse limiter eases the throttle off over the last metre per second.
+    applied.throttle *= std::clamp(s.reverseTopSpeed + speed, 0.0f, 1.0f);
   }
   ApplyDrive(dt, applied);
 

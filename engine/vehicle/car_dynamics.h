@@ -59,6 +59,11 @@ struct CarSettings {
   float steerRate = 3.5f;
   float throttleRate = 6.0f;
   float brakeRate = 10.0f;
+  // The automatic reverse: the brake held this long with the car at rest backs it up,
+  // and no faster than this (m/s; 35 km/h). A driver who brakes to a stop and lets go
+  // at once stays in a forward gear.
+  float reverseDelay = 0.4f;
+  float reverseTopSpeed = 9.7f;
   bool tractionControl = true;
   bool antiLockBrakes = true;
   bool steeringAid = true;

@@ -158,6 +158,30 @@ TEST(CarDynamics, AutomaticReverseBacksUpOnTheBrakeUnlessTurnedOff) {
   EXPECT_NEAR(off.car->Speed(), 0.0f, 0.05f);
 }
 
+// A driver who brakes to a stop and lets go stays in a forward gear: the car backs up
+// only once the brake is held for about 0.4 s at rest, and then no faster than 35 km/h.
+TEST(CarDynamics, ReverseOnlyAfterTheBrakeIsHeldAtRestAndNoFasterThan35Kmh) {
+  Fixture f;
+  f.driver.throttle = 1;
+  f.Run(2.0f);
+  f.driver.throttle = 0;
+  f.driver.brake = 1;
+  while (f.car->Speed() > 0.5f) f.Run(0.02f);
+  f.Run(0.3f);
+  EXPECT_NE(f.car->Gear(), Drivetrain::kReverse) << "0.3 s at rest";
+  f.driver.brake = 0;
+  f.Run(0.5f);
+  f.driver.brake = 1;
+  f.Run(0.34f);
+  EXPECT_NE(f.car->Gear(), Drivetrain::kReverse) << "a new hold counts from its start";
+  EXPECT_GT(f.car->Speed(), -0.1f);
+  f.Run(0.16f);
+  EXPECT_EQ(f.car->Gear(), Drivetrain::kReverse) << "0.5 s at rest";
+  f.Run(12.0f);
+  EXPECT_LT(f.car->Speed(), -8.5f);
+  EXPECT_GT(f.car->Speed(), -10.5f) << "reverse tops out near 35 km/h";
+}
+
 TEST(CarDynamics, ManualGearboxFollowsTheTargetGearOnly) {
   Fixture f;
   f.car->drivetrain().automatic = false;
