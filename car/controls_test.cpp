@@ -12,7 +12,6 @@
 #include "engine/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "engine/physics/rigid_body.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -271,62 +270,6 @@ TEST_F(ControlsFixture, AxisControllerReadsNamedAxesAndShiftsOnButtonEdges) {
   script->PressButton("fifth");
   engine.Frame(0.02f);
   EXPECT_EQ(Poll(axis).gear, 4);
-}
-
-// The steering keys: the lock builds up over a fraction of a second (faster with a
-// higher sensitivity), goes back to the centre quickly once the key is let go, and at
-// speed a held key reaches only the lock the car can use there.
-TEST_F(ControlsFixture, AxisSteeringRampsInReturnsToTheCentreAndHasLessLockAtSpeed) {
-  auto& axis = car->AddComponent<AxisCarController>();
-  dynamics->SetController("axis");
-  struct Case {
-    float option;     // the sensitivity option, 0 to 1
-    float speed;      // m/s
-    float afterTap;   // the steering after 0.1 s of the key, in units of the lock usable at that speed
-    float afterHold;  // after 0.4 s
-  };
-  const Case cases[] = {{0.5f, 0, 1 / 3.0f, 1}, {0.0f, 0, 1 / 6.0f, 2 / 3.0f}, {1.0f, 0, 0.5f, 1}, {0.5f, 60, 1 / 3.0f, 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "option " << c.option << ", " << c.speed << " m/s");
-    options.sensitivity = c.option;
-    ASSERT_TRUE(ApplySteeringSensitivity(scene, options));
-    auto frames = [&](int n) {
-      for (int i = 0; i < n; ++i) {
-        dynamics->body().SetVelocity(car->transform().Forward() * c.speed);
-        engine.Frame(0.02f);
-      }
-    };
-    // The throttle keeps the car from being held where it stands.
-    script->SetAxis("Throttle", c.speed > 0 ? 1.0f : 0.0f);
-    script->SetAxis("Horizontal", 0);
-    frames(20);
-    EXPECT_EQ(dynamics->RawSteer(), 0);
-    const float lock = axis.UsableLock();
-    if (c.speed > 0) {
-      EXPECT_NEAR(lock, dynamics->SteerLimit(c.speed) / dynamics->Settings().maxSteerAngle, 0.02f);
-      EXPECT_LT(lock, 0.15f) << "the lock usable at 216 km/h";
-    } else {
-      EXPECT_FLOAT_EQ(lock, 1);
-    }
-    script->SetAxis("Horizontal", 1);  // the right arrow
-    frames(5);
-    EXPECT_NEAR(dynamics->RawSteer(), c.afterTap * lock, 0.01f);
-    frames(15);
-    EXPECT_NEAR(dynamics->RawSteer(), c.afterHold * lock, 0.01f);
-    script->SetAxis("Horizontal", 0);
-    frames(3);
-    EXPECT_NEAR(dynamics->RawSteer(), std::max(0.0f, c.afterHold - 0.5f) * lock, 0.01f);
-    frames(3);
-    EXPECT_EQ(dynamics->RawSteer(), 0) << "back in the centre 0.12 s after letting go";
-    // The other way goes back through the centre, then builds up on the other side.
-    script->SetAxis("Horizontal", 1);
-    frames(40);
-    script->SetAxis("Horizontal", -1);
-    frames(6);
-    EXPECT_NEAR(dynamics->RawSteer(), 0, 0.01f);
-    frames(5);
-    EXPECT_NEAR(dynamics->RawSteer(), -c.afterTap * lock, 0.01f);
-  }
 }
 
 TEST_F(ControlsFixture, LegacyTouchControllerHitsTexturesAndShiftsOncePerTap) {

@@ -138,6 +138,33 @@ TEST(CarDynamics, BrakesHardWithoutSpinning) {
   EXPECT_GT(f.car->transform().Forward().z, 0.99f);
 }
 
+// Braked hard while it turns at the lock its speed allows, the car turns on and slows;
+// without the stability aid the tail steps out and the car spins.
+TEST(CarDynamics, BrakingInABendSlowsTheCarWithoutSpinningIt) {
+  for (bool aid : {true, false}) {
+    CarSettings settings;
+    settings.stabilityControl = aid;
+    Fixture f(settings);
+    f.driver.throttle = 1;
+    while (f.car->Speed() < 50) f.Run(0.02f);
+    f.driver.throttle = 0;
+    f.driver.brake = 1;
+    f.driver.steer = f.car->SteerLimit(50) / settings.maxSteerAngle;
+    float worstSlip = 0;
+    for (int i = 0; i < 100; ++i) {
+      f.Run(0.02f);
+      worstSlip = std::max(worstSlip, std::abs(f.car->Slip()));
+    }
+    if (aid) {
+      EXPECT_LT(worstSlip, 0.25f) << "under 15 degrees";
+      EXPECT_LT(f.car->Speed(), 40.0f) << "it still brakes";
+      EXPECT_GT(f.car->CentrifugalAcceleration(), 10.0f) << "and still turns right";
+    } else {
+      EXPECT_GT(worstSlip, 0.5f) << "the spin the aid prevents";
+    }
+  }
+}
+
 TEST(CarDynamics, AutomaticReverseBacksUpOnTheBrakeUnlessTurnedOff) {
   Fixture f;
   f.driver.brake = 1;
