@@ -48,7 +48,9 @@ struct KeyboardDriverSettings {
   float reaction = 0.25f;     // s
   float shortestHold = 0.1f;  // s
   float viewDistance = 150;    // m of road in front of the car the driver's view shows
-  // The minimap is 420 m across with the car at its middle, turned so the way ahead is up.
+  // The minimap, turned so the way ahead is up, is 420 m across with the car at its
+  // middle: it shows 210 m ahead and to each side. (One that shows more ahead still
+  // shows this much.)
   float minimapHalfSize = 210;  // m
   // What the driver expects of the car: lateral grip as a share of the tyres' (the rest
   // is its margin), braking in m/s², and the lock it takes on as a share of the most.
