@@ -158,12 +158,14 @@ CarControls* CarControlsSetup::Controls() const {
 
 bool ApplySteeringSensitivity(engine::Scene& scene, const GameOptions& options) {
   engine::GameObject* car = scene.Find("Redirar");
-  auto* controller = car ? car->GetComponent<UICarController>() : nullptr;
-  if (!controller) return false;
+  auto* tilt = car ? car->GetComponent<UICarController>() : nullptr;
+  auto* keys = car ? car->GetComponent<AxisCarController>() : nullptr;
+  if (!tilt && !keys) return false;
   // A damaged options file must not leave the steering dead or wild.
   const float factor =
       std::isfinite(options.sensitivity) ? std::clamp(options.sensitivity, 0.0f, 1.0f) : Sensitivity::Half;
-  controller->SteerSensitivity = SteeringSensitivity::compute(factor);
+  if (tilt) tilt->SteerSensitivity = SteeringSensitivity::compute(factor);
+  if (keys) keys->SteerSensitivity = SteeringSensitivity::compute(factor);
   return true;
 }
 

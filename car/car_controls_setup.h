@@ -79,9 +79,9 @@ class CarControlsSetup : public engine::BaseBehaviour {
   engine::Subscriptions subscriptions_;
 };
 
-// The initializer's half: sets the tilt controller of the car named "Redirar" in
-// `scene` to the multiplier of the options' sensitivity (0 to 1). False when there is
-// no such car or it has no tilt controller.
+// The initializer's half: sets the tilt and the keyboard controller of the car named
+// "Redirar" in `scene` to the multiplier of the options' sensitivity (0 to 1). False
+// when there is no such car or it has neither controller.
 bool ApplySteeringSensitivity(engine::Scene& scene, const GameOptions& options);
 
 // The scheme the player of `scene` drives with, for the texts that name its controls:

@@ -304,7 +304,10 @@ TEST_F(ControlsFixture, AMouseClickIsNoTouch) {
 
 TEST_F(ControlsFixture, AxisControllerReadsNamedAxesAndShiftsOnButtonEdges) {
   auto& axis = car->AddComponent<AxisCarController>();
+  // A gamepad's triggers and stick: the pedals as far as they are pressed, the
+  // steering eased towards where the stick is pushed.
   script->SetAxis("Throttle", 0.7f);
+  script->SetAxis("Brake", 0.25f);
   script->SetAxis("Horizontal", -0.3f);
   script->PressButton("StartEngine");
   script->TapButton("ShiftUp");
@@ -312,12 +315,16 @@ TEST_F(ControlsFixture, AxisControllerReadsNamedAxesAndShiftsOnButtonEdges) {
   const int gear = dynamics->Gear();
   Inputs in = Poll(axis);
   EXPECT_FLOAT_EQ(in.throttle, 0.7f);
-  EXPECT_FLOAT_EQ(in.steer, -0.3f);
-  EXPECT_EQ(in.brake, 0);
+  EXPECT_FLOAT_EQ(in.brake, 0.25f);
+  EXPECT_LT(in.steer, 0);
+  EXPECT_GT(in.steer, -0.3f);
+  EXPECT_FLOAT_EQ(Poll(axis).steer, in.steer) << "asked twice in a frame, the steering does not move on twice";
   EXPECT_TRUE(in.startEngine);
   EXPECT_EQ(in.gear, gear + 1);
   engine.Frame(0.02f);  // the button is still down only on its first frame
   EXPECT_EQ(Poll(axis).gear, dynamics->Gear());
+  for (int i = 0; i < 10; ++i) engine.Frame(0.02f);
+  EXPECT_FLOAT_EQ(Poll(axis).steer, -0.3f) << "a car at rest can use its whole lock";
   script->TapButton("ShiftUp");
   script->TapButton("ShiftDown");
   engine.Frame(0.02f);
