@@ -207,8 +207,10 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
   const Statistic& actual = records.ActualStats();
   result.finished = finished;
   if (!finished) result.gaveUpAfter = timeLimit;
-  // A race given up has no lap: what the clock and the record hold when it stopped.
-  result.raceTime = finished ? lap->raceTime : race.clock->ActualTime();
+  // The lap to the millisecond, as the results show it and the records keep it; a race
+  // given up has no lap, only what the clock and the record hold when it stopped.
+  result.raceTime = finished ? TrackTime::createFromMilliseconds(TrackTime(lap->raceTime).ToMilliseconds()).seconds()
+                             : race.clock->ActualTime();
   for (const auto& [position, seconds] : finished ? lap->splits : actual.GapTimes()) {
     result.splits.emplace_back(position, seconds);
     result.bestSplits.push_back(result.previousBest.GetGapTime(position));

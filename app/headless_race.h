@@ -50,7 +50,7 @@ struct HeadlessRaceResult {
   std::string track;  // scene name
   bool finished = false;
   bool falseStart = false;  // the first attempt jumped the lights and was restarted
-  float raceTime = 0;
+  float raceTime = 0;  // whole milliseconds when finished
   std::vector<std::pair<int, float>> splits;     // position, seconds
   std::vector<float> bestSplits;                 // stored best at each split, -1 for none
   float reaction = 0;

@@ -60,7 +60,7 @@ class CheckpointController : public engine::BaseBehaviour, public ICheckpoint {
 // A split checkpoint: takes the race time as a split and shows the comparison.
 class GapController : public CheckpointController {
  public:
-  GapController(int position, RaceTimeController& clock) : CheckpointController(position), clock_(clock) {}
+  GapController(int position, const RaceTimeController& clock) : CheckpointController(position), clock_(clock) {}
 
   engine::EventList<> OnTriggered;  // after a split was taken
   void OnTriggerEnter(const engine::TriggerContact& contact) override;
@@ -69,7 +69,7 @@ class GapController : public CheckpointController {
   void OnStart() override;
 
  private:
-  RaceTimeController& clock_;
+  const RaceTimeController& clock_;
   engine::GameObject* raceTimeManager_ = nullptr;  // tagged "TimeManager"; carries the split display
 };
 
