@@ -9,6 +9,7 @@
 #include "engine/test_support.h"
 #include "progress/game_settings.h"
 #include "race/checkpoint_controller.h"
+#include "race/penalties.h"
 #include "model/track_time.h"
 #include "saves/object_store.h"
 
@@ -59,23 +60,32 @@ TEST_F(HeadlessRace, CleanLapIsValidWithSplitsAndOneGhostSamplePerStep) {
 
 // Subscribed before the race scene exists, so before its clock and its end of the race:
 // the lap the finish carries is the one the recorder ended on, the end of the race
-// reported and the device stored.
+// reported and the device stored. A zone entered once the line is crossed (here by that
+// early listener, before the end of the race hears of the finish) changes none of it.
 TEST_F(HeadlessRace, AListenerSubscribedBeforeTheEndOfTheRaceHearsTheLapItReports) {
-  for (bool cut : {false, true}) {
+  struct Case {
+    bool cut;
+    bool zoneAfterTheLine;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
     std::optional<LapResult> heard;
     engine::Subscriptions early;
-    early.Add(FinishLineController::onFinished, [&](const LapResult& lap) { heard = lap; });
+    early.Add(FinishLineController::onFinished, [&](const LapResult& lap) {
+      heard = lap;
+      if (c.zoneAfterTheLine) PenaltyZoneController::onPenaltyZoneTriggered.Invoke();
+    });
     HeadlessRaceOptions o = Options();
-    o.cut = cut;
+    o.cut = c.cut;
     const HeadlessRaceResult r = RunHeadlessRace(o);
-    ASSERT_TRUE(heard.has_value()) << "cut " << cut;
-    EXPECT_EQ(heard->isValidTime, !cut);
-    EXPECT_EQ(r.end.valid, !cut);
+    ASSERT_TRUE(heard.has_value()) << "cut " << c.cut;
+    EXPECT_EQ(heard->isValidTime, !c.cut);
+    EXPECT_EQ(r.end.valid, !c.cut);
+    EXPECT_EQ(r.valid, !c.cut);
     EXPECT_FLOAT_EQ(r.end.raceTime, heard->raceTime);
     EXPECT_FLOAT_EQ(r.ghost.GetRaceTime().seconds(), heard->raceTime);
     EXPECT_EQ(heard->splits.size(), 3u);
     EXPECT_EQ(heard->penalties, 0);
-    if (cut) continue;  // an invalid lap is not stored
+    if (c.cut) continue;  // an invalid lap is not stored
     EXPECT_EQ(TrackTime(r.end.stored.RoundTime).ToMilliseconds(), TrackTime(heard->raceTime).ToMilliseconds());
     EXPECT_EQ(r.end.stored.GetGapTimes(), heard->SplitMilliseconds());
   }

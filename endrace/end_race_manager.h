@@ -136,7 +136,6 @@ class EndRaceManager : public engine::BaseBehaviour {
   bool TimeUploadedToServer() const { return uploadTimeDone && leaderboard && leaderboard->IsServer(); }
   bool UploadGivenUp() const { return uploadGivenUp_; }
   const std::vector<TrophyData>& Rewards() const { return rewards_; }
-  const LapResult& Lap() const { return lap_; }
 
   EndRaceManagerData data;
   bool falseTime = false;
