@@ -8,7 +8,6 @@
 #include "engine/vehicle/car_dynamics.h"
 #include "race/checkpoint_controller.h"
 #include "race/race_start_controller.h"
-#include "race/race_time_controller.h"
 
 namespace app {
 
@@ -16,7 +15,7 @@ RaceTelemetry::RaceTelemetry(const std::filesystem::path& file) : out_(file, std
   if (!out_) spdlog::error("Cannot write the race's telemetry to {}", file.string());
 }
 
-void RaceTelemetry::OnEnable() { subscriptions_.Add(FinishLineController::onFinished, [this] { Finished(); }); }
+void RaceTelemetry::OnEnable() { subscriptions_.Add(FinishLineController::onFinished, [this](const LapResult& lap) { Finished(lap); }); }
 
 void RaceTelemetry::OnLateFrame() {
   if (!out_) return;
@@ -30,12 +29,9 @@ void RaceTelemetry::OnLateFrame() {
        << std::flush;
 }
 
-void RaceTelemetry::Finished() {
+void RaceTelemetry::Finished(const LapResult& lap) {
   if (!out_) return;
-  const auto* clock = engine().FindComponent<RaceTimeController>();
-  out_ << fmt::format("finish {:.3f} {:.0f} {}\n", RaceTimeController::actualTime, RaceTimeController::penalties,
-                      clock && !clock->FalseTime() ? 1 : 0)
-       << std::flush;
+  out_ << fmt::format("finish {:.3f} {:.0f} {}\n", lap.raceTime, lap.penalties, lap.isValidTime ? 1 : 0) << std::flush;
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 
 #include "engine/component.h"
 #include "engine/event.h"
+#include "model/lap_result.h"
 
 namespace app {
 
@@ -24,7 +25,7 @@ class RaceTelemetry : public engine::Component {
   void OnLateFrame() override;
 
  private:
-  void Finished();
+  void Finished(const LapResult& lap);
   std::ofstream out_;
   engine::Subscriptions subscriptions_;
 };

@@ -56,7 +56,7 @@ TEST(RaceTelemetry, ReportsTheCarEveryFrameAndTheResultAtTheFinish) {
     int valid;
     last >> kind >> raceTime >> penalties >> valid;
     EXPECT_EQ(kind, "finish");
-    EXPECT_NEAR(raceTime, RaceTimeController::actualTime, 0.001f);
+    EXPECT_NEAR(raceTime, f.clock->ActualTime(), 0.001f);
     EXPECT_EQ(penalties, 1) << "the barrier";
     EXPECT_EQ(valid, cut ? 0 : 1);
   }

@@ -337,7 +337,7 @@ TEST(WindowedRaceScene, EverySceneKnowsItsTrackHidesCloseShadowsOffersTheGhostCh
   race.Frames(2);
 
   bool finished = false;
-  engine::EventToken token = FinishLineController::onFinished.Subscribe([&] { finished = true; });
+  engine::EventToken token = FinishLineController::onFinished.Subscribe([&](const LapResult&) { finished = true; });
   for (int i = 0; i < 20000 && !finished; ++i) race.Frames(1);
   FinishLineController::onFinished.Unsubscribe(token);
   ASSERT_TRUE(finished);
@@ -414,7 +414,8 @@ TEST(WindowedRaceCamera, NothingOnEveryShippedTrackComesBetweenTheCarAndTheLensI
     engine::Input input(engine, std::move(mouse));
     const auto track = RegisterWindowedRaces(engine, shipped->SceneName(), WindowedDriver::Autopilot, 0.5f, 2);
     bool finished = false;
-    engine::EventToken token = FinishLineController::onFinished.Subscribe([&] { finished = true; });
+    engine::EventToken token =
+        FinishLineController::onFinished.Subscribe([&](const LapResult&) { finished = true; });
     engine.LoadScene(track->SceneName());
     engine::Scene& scene = engine.ActiveScene();
     ASSERT_GE(GameSettings::GetInstance().Options().details, LevelOfDetails::High);

@@ -22,7 +22,6 @@
 #include "race/draw_time.h"
 #include "race/penalties.h"
 #include "scenes/race_state_machine_behaviour.h"
-#include "race/race_time_controller.h"
 #include "saves/base64.h"
 #include "saves/cloud.h"
 #include "model/session.h"
@@ -42,8 +41,9 @@ std::vector<engine::BaseBehaviour::Dependency> EndRaceManager::Dependencies() co
 }
 
 void EndRaceManager::OnEnable() {
-  subscriptions_.Add(FinishLineController::onFinished, [this] { DoEndRace(); });
-  subscriptions_.Add(PenaltyZoneController::onPenaltyZoneTriggered, [this] { SetFalseTime(); });
+  // No penalty-zone handler: the finish says whether the lap is valid, and a zone the car
+  // rolls into after the line does not change a result already on its way to the server.
+  subscriptions_.Add(FinishLineController::onFinished, [this](const LapResult& lap) { DoEndRace(lap); });
   if (data.multiplayer) subscriptions_.Add(data.multiplayer->OnRaceEnd(), [this] { EndMultiplayer(); });
 }
 
@@ -71,7 +71,7 @@ bool EndRaceManager::IsFirstTime() const { return settings_->Stats().RoundTime <
 // In whole milliseconds, as the server compares and stores times: the stored best is a
 // millisecond value, and a race a fraction of one faster is the same time.
 bool EndRaceManager::IsBetterTime() const {
-  return TrackTime(settings_->ActualStats().RoundTime).ToMilliseconds() <
+  return TrackTime(lap_.raceTime).ToMilliseconds() <
          TrackTime(settings_->Stats().RoundTime).ToMilliseconds();
 }
 
@@ -106,7 +106,7 @@ void EndRaceManager::DrawRaceTimeDifference() {
   if (!panel) return;
   const auto& palette = Redirar::Palette();
   const float reference = RaceTime().seconds();
-  const float time = settings_->ActualStats().RoundTime;
+  const float time = lap_.raceTime;
   const float difference = DisplayedDifference(time, reference);
   if (reference <= 0) {
     panel->SetTime(TrackTime(time));
@@ -134,13 +134,16 @@ void EndRaceManager::LogTrophyProgress(std::uint32_t before, std::uint32_t after
     if (holds) data.progress->Log(step);
 }
 
-void EndRaceManager::DoEndRace() {
-  if (data.multiplayer && data.multiplayer->HasLoadedTrack()) {
-    if (!endMultiplayerRunning && !endMultiplayerRaceRunning) StartRoutine(EndMultiplayerRaceProcedure());
-    return;
-  }
-  if (running_ || result_) return;
-  StartRoutine(EndRaceProcedure());
+void EndRaceManager::DoEndRace(const LapResult& lap) {
+  const bool room = data.multiplayer && data.multiplayer->HasLoadedTrack();
+  const bool busy = room ? endMultiplayerRunning || endMultiplayerRaceRunning : running_ || result_.has_value();
+  if (busy) return;
+  lap_ = lap;
+  if (!lap.isValidTime) SetFalseTime();
+  if (room)
+    StartRoutine(EndMultiplayerRaceProcedure());
+  else
+    StartRoutine(EndRaceProcedure());
 }
 
 engine::Routine EndRaceManager::FadeInAndShowEnd(const char* trigger) {
@@ -166,11 +169,11 @@ engine::Routine EndRaceManager::EndCameraAndFadeOut() {
 
 engine::Routine EndRaceManager::EndRaceProcedure() {
   running_ = true;
-  // Inside the finish event: the clock has just stored the race time.
+  // Inside the finish event; the lap is the one it carried.
   TrophiesPositions trophies = settings_->load<TrophiesPositions>("trophiesPositions").value_or(TrophiesPositions{});
   const float bestTime = settings_->Stats().RoundTime;
-  const float raceTime = settings_->ActualStats().RoundTime;
-  const std::vector<std::int64_t> splits = settings_->ActualStats().GetGapTimes();
+  const float raceTime = lap_.raceTime;
+  const std::vector<std::int64_t> splits = lap_.SplitMilliseconds();
   std::uint32_t worldBefore = trophies.worldRank;
   std::uint32_t nationalBefore = trophies.nationalRank;
   const std::uint32_t trophiesBefore = data.player->trophies();
@@ -190,8 +193,7 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
 
   if (isValidTime && data.analytics) {
     const Statistic& actual = settings_->ActualStats();
-    data.analytics->LogFinishedRace(trackScene, raceTime, actual.TopSpeed(), actual.StartReaction,
-                                    RaceTimeController::penalties,
+    data.analytics->LogFinishedRace(trackScene, raceTime, actual.TopSpeed(), actual.StartReaction, lap_.penalties,
                                     static_cast<std::int32_t>(settings_->Options().controlsScheme));
   }
   if (data.progress) data.progress->Log("firstRaceTime");
@@ -288,7 +290,7 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
     Vornalis::Achievements::FinishedRaceData finished;
     const float kmh = settings_->ActualStats().TopSpeedInKmh(settings_->SpeedUnit());
     finished.TopSpeed = static_cast<std::uint16_t>(std::clamp(kmh, 0.0f, 65535.0f));
-    finished.penalties = Penalty::PenaltyTime(RaceTimeController::penalties);
+    finished.penalties = Penalty::PenaltyTime(lap_.penalties);
     finished.reactionTime = settings_->ActualStats().StartReaction;
     for (const auto& a : raceAchievements) co_await a->process(finished);
   }
@@ -429,13 +431,13 @@ engine::Routine EndRaceManager::NewPlayerFuel(std::uint32_t before, std::uint32_
 void EndRaceManager::PopulateRaceStatsWithData(std::uint32_t nationalRank, std::uint32_t worldRank) {
   if (!data.raceStats) return;
   const TrackTime best = TrackTime::createFromMilliseconds(TrackTime(settings_->Stats().RoundTime).ToMilliseconds());
-  const TrackTime race =
-      TrackTime::createFromMilliseconds(TrackTime(settings_->ActualStats().RoundTime).ToMilliseconds());
+  // The lap, not the race's record: the upload's answer has written the server's time there.
+  const TrackTime race = TrackTime::createFromMilliseconds(TrackTime(lap_.raceTime).ToMilliseconds());
   data.raceStats->SetTimes(best, race, falseTime);
   data.raceStats->SetReaction(settings_->ActualStats().StartReaction);
   data.raceStats->SetTopSpeed(settings_->ActualStats().TopSpeed(),
                               settings_->SpeedUnit() == Statistic::kMph ? "mph" : "km/h");
-  data.raceStats->SetTotalPenalty(RaceTimeController::penalties);
+  data.raceStats->SetTotalPenalty(lap_.penalties);
   TrackTime goal = race;
   if ((falseTime || !(race < best)) && !best.IsEmpty()) goal = best;
   try {
@@ -462,8 +464,8 @@ void EndRaceManager::EndMultiplayer() {
 engine::Routine EndRaceManager::EndMultiplayerRaceProcedure() {
   endMultiplayerRaceRunning = true;
   const TrackTime roomTime = data.multiplayer->PlayerTime();
-  const TrackTime raceTime(settings_->ActualStats().RoundTime);
-  const std::vector<std::int64_t> splits = settings_->ActualStats().GetGapTimes();
+  const TrackTime raceTime(lap_.raceTime);
+  const std::vector<std::int64_t> splits = lap_.SplitMilliseconds();
   const bool isNewTime = raceTime.CompareTo(roomTime) < 0;
   const bool isValidTime = !falseTime;
   co_await FadeInAndShowEnd("EndMultiplayerRace");

@@ -40,6 +40,7 @@
 #include "engine/event.h"
 #include "engine/routine.h"
 #include "leaderboards/leaderboard.h"
+#include "model/lap_result.h"
 #include "saves/cloud.h"
 #include "services/achievements.h"
 #include "progress/trophy.h"
@@ -120,7 +121,8 @@ class EndRaceManager : public engine::BaseBehaviour {
   engine::EventList<> OnMultiplayerEndRace;
   engine::EventList<const MultiplayerEndData&> OnMultiplayerEnd;
 
-  void DoEndRace();
+  // At the finish, with the lap it carried: the procedures turn that lap into the result.
+  void DoEndRace(const LapResult& lap);
   void SetFalseTime() { falseTime = true; }
   void EndMultiplayer();
   void OnRaceEnd(const RaceEndEventArgs& args) { RaceEnd.Invoke(args); }
@@ -187,6 +189,7 @@ class EndRaceManager : public engine::BaseBehaviour {
   bool endMultiplayerRaceRunning = false;
   bool endMultiplayerRunning = false;
   std::vector<TrophyData> rewards_;
+  LapResult lap_;  // the lap the finish carried
   std::optional<RaceEndEventArgs> result_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

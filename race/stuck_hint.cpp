@@ -13,7 +13,7 @@ void StuckHint::OnEnable() {
     Reset();
     racing_ = true;
   });
-  raceEvents_.Add(FinishLineController::onFinished, [this] {
+  raceEvents_.Add(FinishLineController::onFinished, [this](const LapResult&) {
     racing_ = false;
     Show(false);
   });

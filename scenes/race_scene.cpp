@@ -86,7 +86,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
 
   scene.CreateObject("Palette").AddComponent<Redirar::Colors>();
 
-  // The race manager first: its clock hears the finish before anything else does.
+  // The race manager first: the checkpoints, the recorder and the penalties hold its clock.
   engine::GameObject& manager = scene.CreateObject("RaceTimeManager");
   race.manager = &manager;
   manager.SetTag("TimeManager");
@@ -113,7 +113,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
 
   manager.AddComponent<DrawCountDown>(&countdown);
   race.start = &manager.AddComponent<RaceStartController>(records, options.seed);
-  race.collector = &manager.AddComponent<CarDataCollector>(race.car, scene.Name(), options.saveGhost);
+  race.collector = &manager.AddComponent<CarDataCollector>(*race.clock, race.car, scene.Name(), options.saveGhost);
   auto reload = options.reload ? options.reload : [] { Redirar::SceneLoader::GetInstance().ReloadSceneAfterAdvert(); };
   race.falseStartRestart = &manager.AddComponent<FalseStartRestart>(reload);
   race.checkpoints = &scene.CreateObject("Checkpoints").AddComponent<CheckpointManager>();
@@ -213,9 +213,9 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
       if (auto* marker = o.GetComponent<Redirar::CheckpointMarker>()) {
         if (marker->finish) {
           finish = true;
-          o.AddComponent<FinishLineController>(marker->position);
+          o.AddComponent<FinishLineController>(marker->position, *race.clock);
         } else {
-          o.AddComponent<GapController>(marker->position, records);
+          o.AddComponent<GapController>(marker->position, *race.clock);
         }
       }
       if (auto* lamp = o.GetComponent<Redirar::StartLightMarker>()) o.AddComponent<StartLight>(lamp->position);

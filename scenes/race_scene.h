@@ -7,8 +7,9 @@
 // the initializer; and the race components on the objects the track builder marked
 // (checkpoints, lamps, penalty zones, the car).
 //
-// The manager is created before anything else that listens to the finish, so the clock
-// stores the race time before the end of the race reads it.
+// The clock comes first: the checkpoints, the ghost recorder and the penalties are given
+// it as they are built. Who listens to the finish, and in what order, does not matter:
+// the finish line stops the clock and hands every listener the same lap.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -108,7 +108,11 @@ KeyboardLap DriveLapWithKeys(const std::string& name, float timeLimit = 400) {
   app::DesktopInput& desktop = *owned;
   engine::Input input(engine, std::move(owned));
   bool finished = false;
-  const engine::EventToken finish = FinishLineController::onFinished.Subscribe([&] { finished = true; });
+  LapResult result;
+  const engine::EventToken finish = FinishLineController::onFinished.Subscribe([&](const LapResult& l) {
+    finished = true;
+    result = l;
+  });
   engine.LoadScene(tracks.front()->SceneName());
 
   KeyboardDriver driver(tracks.front()->line);
@@ -133,9 +137,9 @@ KeyboardLap DriveLapWithKeys(const std::string& name, float timeLimit = 400) {
   }
   FinishLineController::onFinished.Unsubscribe(finish);
   lap.finished = finished;
-  lap.valid = finished && !race.clock->FalseTime();
-  lap.raceTime = RaceTimeController::actualTime;
-  lap.penalties = RaceTimeController::penalties;
+  lap.valid = finished && result.isValidTime;
+  lap.raceTime = result.raceTime;
+  lap.penalties = result.penalties;
   lap.barrierHits = hits ? hits->hits : 0;
   lap.recoveries = driver.Recoveries();
   engine::SetDataDirectory({});
