@@ -22,13 +22,6 @@ namespace Kestrix {
 
 namespace {
 
-// Packs of more coins than this switch adverts off.
-constexpr std::uint32_t kAdvertFreeAbove = 2000;
-
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // A receipt's inner records come as JSON text or as records, depending on the store.
 nlohmann::json Inner(const nlohmann::json& outer, const char* key) {
   if (!outer.is_object() || !outer.contains(key)) return nullptr;
@@ -43,10 +36,7 @@ void IAPManager::OnCreate() {
   server = &Redirar::Api::GetInstance();
   sales = &Sales::GetInstance();
   purchasing = &Purchasing::GetInstance();
-  for (const std::string& id : Purchasing::ProductIds()) {
-    const std::string digits = id.substr(5, id.find('_') == std::string::npos ? std::string::npos : id.find('_') - 5);
-    products[id] = static_cast<std::uint32_t>(std::stoul(digits));
-  }
+  for (const Redirar::Rules::CoinProduct& p : Redirar::Rules::CoinProducts()) products[p.id] = p.coins;
   purchasing->Purchased = [this](const StorePurchase& p) { return ProcessPurchase(p); };
   purchasing->purchasedOwner = this;
   failedToken_ = purchasing->PurchaseFailed.Subscribe([this](std::string product, PurchaseFailureReason reason) {
@@ -129,11 +119,11 @@ void IAPManager::OnPersisted(const Redirar::Response& response, const std::strin
     purchasing->ConfirmPendingPurchase(product);
     const std::uint32_t amount = coinsOf(product);
     player->AddCurrency(amount);
-    if (amount > kAdvertFreeAbove) player->DisableAdverts();
+    if (Redirar::Rules::SwitchesAdvertsOff(amount)) player->DisableAdverts();
     player->Persist();
     if (balanceChanged) balanceChanged();
     error->Open(FormatPrice(texts.successMessage, amount));
-    if (EndsWith(product, "_sale")) sales->TriggerSaleBought();
+    if (Redirar::Rules::IsSaleProduct(product)) sales->TriggerSaleBought();
     OnPurchase.Invoke(amount);
     return;
   }

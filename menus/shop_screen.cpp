@@ -14,6 +14,7 @@
 #include "widgets/popup_builders.h"
 #include "widgets/popups.h"
 #include "menus/sale_offers.h"
+#include "rules/coin_packs.h"
 #include "saves/player_preferences.h"
 #include "services/analytics_initializer.h"
 
@@ -27,34 +28,24 @@ namespace {
 constexpr float kSmallWidth = 196, kLargeWidth = 232, kGap = 18;
 constexpr float kSmallHeight = 300, kLargeHeight = 334;
 
-// The shop's packs, smallest first: where each tile stands and what it shows.
+// The shop's packs, smallest first, as the store sells them (rules/coin_packs.h): where
+// each tile stands, large from 10 000 coins on.
 std::vector<Kestrix::CoinsProduct> CoinPacks() {
-  using P = Kestrix::Purchasing;
-  struct Row {
-    const char* original;
-    const char* discounted;
-    std::uint32_t amount;
-    bool disableAds, hot, large;
-  };
-  const Row rows[] = {{P::PRODUCT_2000_COINS, P::PRODUCT_6000_COINS_SALE, 2000, false, false, false},
-                      {P::PRODUCT_6000_COINS, P::PRODUCT_6000_COINS_SALE, 6000, true, false, false},
-                      {P::PRODUCT_15000_COINS, P::PRODUCT_15000_COINS_SALE, 15000, true, true, true},
-                      {P::PRODUCT_45000_COINS, P::PRODUCT_45000_COINS_SALE, 45000, true, false, true},
-                      {P::PRODUCT_100000_COINS, P::PRODUCT_100000_COINS_SALE, 100000, true, false, true}};
   std::vector<Kestrix::CoinsProduct> packs;
   float x = 0;
   std::uint8_t id = 1;
-  for (const Row& r : rows) {
+  for (const Redirar::Rules::ShopPack& r : Redirar::Rules::ShopPacks()) {
     Kestrix::CoinsProduct p;
     p.id = id++;
     p.original = r.original;
     p.discounted = r.discounted;
     p.amount = r.amount;
-    p.disableAds = r.disableAds;
+    p.disableAds = Redirar::Rules::SwitchesAdvertsOff(r.amount);
     p.hot = r.hot;
-    const float w = r.large ? kLargeWidth : kSmallWidth;
+    const bool large = r.amount > 9999;
+    const float w = large ? kLargeWidth : kSmallWidth;
     p.position = {x + w / 2, 0, 0};
-    p.size = {w, r.large ? kLargeHeight : kSmallHeight};
+    p.size = {w, large ? kLargeHeight : kSmallHeight};
     x += w + kGap;
     packs.push_back(p);
   }

@@ -9,6 +9,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/vehicle/car_dynamics.h"
 #include "scenes/track_markers.h"
+#include "scenes/track_surfaces.h"
 
 namespace Redirar {
 
@@ -28,9 +29,11 @@ void BuildTrackScene(engine::Scene& scene, std::shared_ptr<const Track> track) {
   root.AddComponent<TrackLayout>(track);
 
   engine::GameObject& surfaces = scene.CreateObject("Surfaces", &root);
-  for (const Submesh& s : t.mesh.submeshes)
-    scene.CreateObject(s.material, &surfaces)
-        .AddComponent<engine::Collider>(t.mesh.ColliderShapeOf(s), SurfaceSettings(s.material));
+  const auto meshes = SurfacesOf(track);
+  for (std::size_t k = 0; k < t.mesh.submeshes.size(); ++k)
+    scene.CreateObject(t.mesh.submeshes[k].material, &surfaces)
+        .AddComponent<engine::Collider>(engine::ColliderShape::Shared(meshes->meshes[k]),
+                                        SurfaceSettings(t.mesh.submeshes[k].material));
   // A car that jumps a barrier lands on grass instead of falling for ever.
   scene.CreateObject("Land", &root)
       .AddComponent<engine::Collider>(
@@ -149,11 +152,6 @@ std::vector<std::string> TrackNames(const std::filesystem::path& folder) {
     }
   }
   return names;
-}
-
-std::filesystem::path DefaultTracksFolder() {
-  if (const char* dir = std::getenv("REDIRAR_CONTENT_DIR"); dir && *dir) return std::filesystem::path(dir) / "tracks";
-  return std::filesystem::path(REDIRAR_DEFAULT_CONTENT_DIR) / "tracks";
 }
 
 }  // namespace Redirar

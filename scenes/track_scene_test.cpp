@@ -11,6 +11,7 @@
 #include "engine/vehicle/car_dynamics.h"
 #include "scenes/track_drive.h"
 #include "scenes/track_markers.h"
+#include "scenes/track_surfaces.h"
 
 namespace Redirar {
 namespace {
@@ -29,8 +30,9 @@ TEST(TrackScene, OnlyTheRacedTrackIsBuiltAndItsCollisionTreesAreBuiltOnce) {
   EXPECT_EQ(TrackNames(DefaultTracksFolder()).size(), TrackFiles(DefaultTracksFolder()).size());
 
   const Track& track = *tracks[0];
-  ASSERT_EQ(track.mesh.collision.size(), track.mesh.submeshes.size());
-  for (const auto& mesh : track.mesh.collision) EXPECT_FALSE(mesh->Built());
+  const auto surfaces = SurfacesOf(tracks[0]);
+  ASSERT_EQ(surfaces->meshes.size(), track.mesh.submeshes.size());
+  for (const auto& mesh : surfaces->meshes) EXPECT_FALSE(mesh->Built());
   auto surfaceMeshes = [&] {
     std::vector<const engine::CollisionMesh*> meshes;
     for (engine::GameObject* surface : engine.ActiveScene().Find("Surfaces")->Children())
@@ -40,8 +42,8 @@ TEST(TrackScene, OnlyTheRacedTrackIsBuiltAndItsCollisionTreesAreBuiltOnce) {
   engine.LoadScene("track-05");
   engine.Frame(0.02f);
   const auto first = surfaceMeshes();
-  ASSERT_EQ(first.size(), track.mesh.collision.size());
-  for (const auto& mesh : track.mesh.collision) EXPECT_TRUE(mesh->Built());
+  ASSERT_EQ(first.size(), surfaces->meshes.size());
+  for (const auto& mesh : surfaces->meshes) EXPECT_TRUE(mesh->Built());
   engine.LoadScene("track-05");
   engine.Frame(0.02f);
   EXPECT_EQ(surfaceMeshes(), first);

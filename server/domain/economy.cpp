@@ -10,25 +10,13 @@
 #include <ctime>
 
 #include "domain/game.h"
+#include "rules/coin_packs.h"
 
 namespace Redirar::Server::Domain {
 namespace {
 
 using Store::StoreTx;
 using Store::User;
-
-struct Product {
-  const char* id;
-  std::int64_t coins;
-};
-constexpr Product kProducts[] = {
-    {"coins2000", 2000},           {"coins6000", 6000},           {"coins15000", 15000},
-    {"coins45000", 45000},         {"coins100000", 100000},       {"coins6000_sale", 6000},
-    {"coins15000_sale", 15000},    {"coins45000_sale", 45000},    {"coins100000_sale", 100000},
-};
-
-// Above this many coins in one pack the game switches adverts off for the player.
-constexpr std::int64_t kAdvertFreePack = 2000;
 
 std::string TimeText(std::int64_t seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
@@ -49,12 +37,6 @@ const char* SourceName(const FuelSources& s, std::int64_t id) {
 }
 
 }  // namespace
-
-std::optional<std::int64_t> CoinsOfProduct(const std::string& product) {
-  for (const Product& p : kProducts)
-    if (product == p.id) return p.coins;
-  return std::nullopt;
-}
 
 std::int64_t Game::FreeFuelAfter(const User& u) const {
   return std::clamp<std::int64_t>(u.free_fuel_at - Now(), 0, 65535);
@@ -156,7 +138,7 @@ bool Game::PayDailyBonus(std::int64_t user) {
 }
 
 Reply Game::PurchaseCoins(const CoinPurchase& p) {
-  auto coins = CoinsOfProduct(p.product);
+  const std::optional<std::int64_t> coins = Redirar::Rules::CoinsOfProduct(p.product);
   if (!coins) throw Refusal(422, "unknown product " + p.product);
   if (p.value != *coins) throw Refusal(422, fmt::format("product {} grants {} coins", p.product, *coins));
   if (auto why = verifier_.Verify({p.user, p.product, p.transaction, p.payload})) throw Refusal(422, *why);
@@ -181,7 +163,7 @@ Reply Game::PurchaseCoins(const CoinPurchase& p) {
     if (!tx.InsertPurchase({p.transaction, u.id, p.product, *coins, ledger, now}))
       throw Store::StoreError(Store::StoreError::Kind::Retry, "purchase booked concurrently");
     tx.AddCoins(u.id, *coins);
-    if (*coins > kAdvertFreePack) tx.SetShowAdverts(u.id, false);
+    if (Redirar::Rules::SwitchesAdvertsOff(static_cast<std::uint32_t>(*coins))) tx.SetShowAdverts(u.id, false);
     body = Json{{"id", ledger}, {"user", u.id}, {"type", "in-app-purchase"}, {"value", *coins},
                 {"time", TimeText(now)}, {"data", data}};
   });
