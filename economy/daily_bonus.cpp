@@ -98,12 +98,10 @@ void ShowDailyBonusBehaviour::AdjustCoinBalance() {
   const PlayerState* state = PlayerState::GetInstance();
   shownReward_ = state ? state->GetDailyBonusReward() : 0;
   player->ClampedPayCurrency(shownReward_);
-  if (balanceChanged) balanceChanged();
 }
 
 void ShowDailyBonusBehaviour::AddDailyBonus() {
   player->AddCurrency(std::exchange(shownReward_, 0));
-  if (balanceChanged) balanceChanged();
 }
 
 }  // namespace Kestrix

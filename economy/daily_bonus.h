@@ -5,7 +5,6 @@
 // balance shown while the popup is open, and roll them back in a moment after it closes,
 // so the player sees them arrive. Nothing here asks the server or saves the profile.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,7 +69,6 @@ class ShowDailyBonusBehaviour : public engine::BaseBehaviour {
   DailyBonusPopup* popup;
   PlayerBehaviour* player;
   float rewardDelay = 0.6f;
-  std::function<void()> balanceChanged;  // the menus show the new balance
 
  protected:
   void OnCreate() override;

@@ -120,8 +120,7 @@ class IAPManager : public engine::BaseBehaviour {
   std::map<std::string, std::uint32_t> products;
   IAPTexts texts;
   Tracking::Analytics* analytics = nullptr;
-  std::function<void()> quit;            // unset: the scene loader quits
-  std::function<void()> balanceChanged;  // the menus show the new balance
+  std::function<void()> quit;  // unset: the scene loader quits
   int Waiting() const { return waiting_; }
   // Expires when this manager goes, for those that must let go of its events.
   std::weak_ptr<bool> Alive() const { return alive_; }

@@ -110,7 +110,7 @@ class ShopOnServer : public ::testing::Test {
     const auto& d = intro.daily_bonus_config;
     GameSettings::GetInstance().dailyBonuses = {d.day_1, d.day_2, d.day_3, d.day_4, d.day_5};
     Profile& profile = GameSettings::GetInstance().Profile();
-    profile.currency = intro.coins;
+    profile.wallet->SetCoins(intro.coins);
     profile.showAdverts = intro.show_adverts;
     GameSettings::GetInstance().SaveProfile();
     RegisterMainMenuScene(engine, {});
@@ -143,7 +143,7 @@ class ShopOnServer : public ::testing::Test {
     return nullptr;
   }
   std::uint32_t ServerCoins() { return Intro().coins; }
-  std::uint32_t MenuCoins() { return engine.ActiveScene().FindComponent<MenuPlayer>(true)->Facts().coins; }
+  std::uint32_t MenuCoins() { return engine.ActiveScene().FindComponent<MenuPlayer>(true)->Coins(); }
   Response Ask(const std::function<void(Api::Callback)>& send) {
     return Redirar::Testing::AskWhileRunning([this] { Frames(1); }, send);
   }
@@ -191,7 +191,7 @@ TEST_F(ShopOnServer, APackIsBookedCreditedAndCompletedAtTheStore) {
   ASSERT_TRUE(RunUntil([&] { return Message() != nullptr; }));
   EXPECT_EQ(Message()->message->text, "Thank you!\n6" + kNbsp + "000 coins were added to your balance.");
   EXPECT_EQ(MenuCoins(), intro.coins + 6000);
-  EXPECT_EQ(GameSettings::GetInstance().Profile().currency, intro.coins + 6000);
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), intro.coins + 6000);
   EXPECT_FALSE(GameSettings::GetInstance().Profile().showAdverts);
   EXPECT_EQ(ServerCoins(), before + 6000);
   EXPECT_TRUE(store->PendingPurchases().empty());
@@ -259,7 +259,7 @@ TEST_F(ShopOnServer, ABookingRetriedAfterItsReplyWasLostCreditsNothingMore) {
   ASSERT_TRUE(RunUntil([&] { return store->PendingPurchases().empty() && Message() != nullptr; }));
   EXPECT_EQ(Message()->message->text, "Thank you!\n15" + kNbsp + "000 coins were added to your balance.");
   EXPECT_EQ(MenuCoins(), next.coins);
-  EXPECT_EQ(GameSettings::GetInstance().Profile().currency, next.coins);
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), next.coins);
   EXPECT_EQ(ServerCoins(), before + 15000);
 }
 
@@ -273,7 +273,7 @@ TEST_F(ShopOnServer, APurchaseTheServerRefusesCreditsNothingAndSaysWhy) {
   EXPECT_EQ(Message()->message->text,
             "The store could not confirm this purchase,\nso no coins were added.\n(purchase signature does not match)");
   EXPECT_EQ(MenuCoins(), intro.coins);
-  EXPECT_EQ(GameSettings::GetInstance().Profile().currency, intro.coins);
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), intro.coins);
   EXPECT_TRUE(GameSettings::GetInstance().Profile().showAdverts);
   EXPECT_EQ(ServerCoins(), intro.coins);
   EXPECT_EQ(store->PendingPurchases().size(), 1u);
@@ -315,7 +315,7 @@ TEST_F(ShopOnServer, TheDailyBonusShowsItsDayOncePerDayAndItsCoinsRollInAfterItC
   EXPECT_EQ(MenuCoins(), firstIntro_.coins - reward);
   Frames(60);
   EXPECT_EQ(MenuCoins(), firstIntro_.coins);
-  EXPECT_EQ(GameSettings::GetInstance().Profile().currency, firstIntro_.coins);
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), firstIntro_.coins);
   // Back in the menu later in the run: no popup.
   engine.LoadScene(kMainMenuScene);
   Frames(3);
