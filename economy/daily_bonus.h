@@ -79,6 +79,7 @@ class ShowDailyBonusBehaviour : public engine::BaseBehaviour {
 
  private:
   std::uint32_t shownReward_ = 0;
+  std::uint32_t heldBack_ = 0;  // the balance the popup left while it holds the reward back
   engine::EventToken openToken_ = 0, closeToken_ = 0;
 };
 

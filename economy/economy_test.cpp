@@ -198,6 +198,28 @@ TEST_F(UnlockOnServer, ATrackAndALevelBoughtWithCoinsOpenTheirTiles) {
             "RACE  ▶");
 }
 
+TEST_F(UnlockOnServer, TheBalanceTheServerLeavesWinsOverWhatTheDeviceWorksOut) {
+  Grant(3000);
+  const std::uint32_t coins = ServerCoins();
+  // This device believes in 400 coins more than the server holds (a track bought
+  // offline that the server never took, say).
+  OpenMenu(coins + 400);
+  engine::Text* header = engine.ActiveScene().Find("MainMenuCanvas/Header/PlayerCard/Coins")->GetComponent<engine::Text>();
+  EXPECT_EQ(header->text, Player::Currency(coins + 400, 10000).ToString());
+  menu->ChangeScreen("Race");
+  Frames(2);
+  menu->Tracks(1);
+  Frames(2);
+  OfferFromDetail("track-03");
+  popups->confirm->accept->Press();
+  ASSERT_TRUE(RunUntil([&] { return Unlocked(3); }));
+  EXPECT_EQ(ServerCoins(), coins - 300);
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), coins - 300)
+      << "the reply's balance, not the " << coins + 100 << " the price would leave";
+  EXPECT_EQ(MenuCoins(), coins - 300);
+  EXPECT_EQ(header->text, Player::Currency(coins - 300, 10000).ToString()) << "the header follows at once";
+}
+
 TEST_F(UnlockOnServer, TooFewCoinsOfferTheShopAndChangeNothing) {
   // The server holds fewer coins than the track's 300; this device still believes in
   // 1 000 (spent elsewhere).

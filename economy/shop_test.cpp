@@ -11,6 +11,7 @@
 #include "api/date_time.h"
 #include "api/intro_records.h"
 #include "api/player_records.h"
+#include "economy/currency.h"
 #include "economy/daily_bonus.h"
 #include "economy/iap_manager.h"
 #include "economy/purchasing.h"
@@ -195,6 +196,28 @@ TEST_F(ShopOnServer, APackIsBookedCreditedAndCompletedAtTheStore) {
   EXPECT_FALSE(GameSettings::GetInstance().Profile().showAdverts);
   EXPECT_EQ(ServerCoins(), before + 6000);
   EXPECT_TRUE(store->PendingPurchases().empty());
+}
+
+TEST_F(ShopOnServer, APackLeavesTheServersBalanceInEveryScreenWhateverTheDeviceBelieved) {
+  const UserIntroResponseData intro = Intro();
+  StartGame(intro);
+  // This device believes in 700 coins the server never paid.
+  GameSettings::GetInstance().Wallet()->SetCoins(intro.coins + 700);
+  OpenShop();
+  Pack("coins2000")->GetComponent<engine::Button>()->Press();
+  ASSERT_TRUE(RunUntil([&] { return Message() != nullptr; }));
+  const std::uint32_t server = ServerCoins();
+  EXPECT_EQ(server, intro.coins + 2000);
+  EXPECT_EQ(GameSettings::GetInstance().Wallet()->GetCoins(), server) << "not the " << intro.coins + 2700 << " adding gives";
+  EXPECT_EQ(MenuCoins(), server);
+  EXPECT_EQ(Text(engine.ActiveScene().Find("MainMenuCanvas/Header/PlayerCard"), "Coins"),
+            Player::Currency(server, 10000).ToString());
+  // The next scene's player holds the same coins, and so does the stored profile.
+  engine.LoadScene(kMainMenuScene);
+  Frames(2);
+  EXPECT_EQ(MenuCoins(), server);
+  GameSettings::GetInstance().ForgetProfile();
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), server);
 }
 
 TEST_F(ShopOnServer, APurchaseWhoseBookingWasInterruptedIsBookedOnceAtTheNextStart) {

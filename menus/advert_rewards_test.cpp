@@ -285,6 +285,24 @@ TEST_F(AdvertRewards, FreeCoinsAfterAWatchedAdvertThenTheTimerAndTheServerRefuse
   EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), before + 100);
 }
 
+TEST_F(AdvertRewards, AClaimLeavesTheServersBalanceWhateverTheDeviceBelievedAndTheHeaderShowsIt) {
+  const std::string header = "MainMenuCanvas/Header/PlayerCard/Coins";
+  const std::uint32_t before = Intro().coins;
+  // This device believes in 300 coins the server never paid (a track bought offline,
+  // say, which the server did not take).
+  GameSettings::GetInstance().Wallet()->SetCoins(before + 300);
+  EXPECT_EQ(TextAt(header), std::to_string(before + 300)) << "the header follows the wallet, no refresh asked";
+  // The claim a watched advert makes.
+  auto& request = *Find("MainMenuCanvas/Header/FreeCoinsSlot/FreeCoins").GetComponent<FreeCoins::ServerFreeCoinsBehaviour>();
+  request.RewardFreeCoins();
+  ASSERT_TRUE(RunUntil([&] { return Shown("MainMenuCanvas/Header/FreeCoinsSlot/FreeCoins/FreeCoinsTimer"); }));
+  EXPECT_EQ(Intro().coins, before + 100);
+  EXPECT_EQ(GameSettings::GetInstance().Wallet()->GetCoins(), before + 100) << "the reply's balance, not " << before + 400;
+  EXPECT_EQ(TextAt(header), std::to_string(before + 100));
+  GameSettings::GetInstance().ForgetProfile();
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), before + 100) << "and stored";
+}
+
 TEST_F(AdvertRewards, AnInterstitialCoversTheScreenAndOffersItsCloseButtonAfterItsViewingTime) {
   auto& promos = Adverts::PromoManager::GetInstance();
   auto& ads = Adverts::AdvertManager::GetInstance();
