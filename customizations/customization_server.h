@@ -95,7 +95,8 @@ class AddonPurchaser : public ItemPurchaser<Addon> {
   void Buy(const Addon& addon) { Send(addon, addon.id, addon.price, "addon"); }
 };
 
-// The player's coins as the shop flow needs them.
+// The player's coins as the shop flow needs them: in the game, the one Kestrix::Wallet
+// reached through the scene's player; a test may hand in coins of its own.
 struct Wallet {
   std::function<std::uint32_t()> coins;
   std::function<void(std::uint32_t)> pay;

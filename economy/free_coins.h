@@ -1,6 +1,7 @@
 #pragma once
 // The free-coins button: claimable once the server's timer has run out, by watching a
-// rewarded advert to its end; the server then grants the coins and restarts its timer.
+// rewarded advert to its end; the server then grants the coins (the wallet takes the
+// balance its reply reports) and restarts its timer.
 // Until then the button shows the time left. A 422 (claimed too early) ends the claim
 // with nothing credited; other failures are tried again a few times.
 #include <cstdint>
