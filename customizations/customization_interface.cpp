@@ -173,7 +173,7 @@ void CustomizationInterface::OnStart() {
   }
   if (player && state) {
     Wallet wallet{[p = player] { return p->currency(); }, [p = player](std::uint32_t paid) { p->ClampedPayCurrency(paid); },
-                  [p = player] { p->Persist(); }};
+                  [p = player] { p->Persist(); }, [p = player](std::int64_t balance) { p->wallet().Settle(balance, 0); }};
     shop_ = std::make_unique<CustomizationShop>(Redirar::Api::GetInstance(), *state, std::move(wallet));
     shop_->onDecalBought += [this](CarDecal d) {
       ShowLoading(false);

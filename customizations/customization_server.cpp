@@ -1,8 +1,7 @@
 #include "customizations/customization_server.h"
 
-#include <nlohmann/json.hpp>
-
 #include "api/json_record.h"
+#include "api/transaction_records.h"
 
 namespace Kestrix::Customizations {
 
@@ -40,15 +39,16 @@ void ItemPurchaser<Item>::Send(Item item, std::uint32_t id, std::uint32_t price,
     Item bought = *pending;
     pending.reset();
     if (r.code == PurchaseOk) {
-      // The server says what it charged (nothing for an item that opened for free);
-      // the local copy follows it rather than the price shown.
+      // The server says what it charged (nothing for an item that opened for free) and
+      // the balance it left; the wallet follows those rather than the price shown.
       std::uint32_t charged = price;
-      auto body = nlohmann::json::parse(r.body, nullptr, false);
-      if (body.is_object() && body.contains("value") && body["value"].is_number_integer()) {
-        const auto value = body["value"].get<std::int64_t>();
-        if (value <= 0 && -value <= static_cast<std::int64_t>(price)) charged = static_cast<std::uint32_t>(-value);
+      std::int64_t balance = -1;
+      if (const auto reply = Redirar::Json::Read<Redirar::CoinTransactionResponseData>(r.body)) {
+        if (reply->value <= 0 && -static_cast<std::int64_t>(reply->value) <= static_cast<std::int64_t>(price))
+          charged = static_cast<std::uint32_t>(-static_cast<std::int64_t>(reply->value));
+        balance = reply->coins;
       }
-      onSuccess.Invoke(bought, charged);
+      onSuccess.Invoke(bought, charged, balance);
     } else if (r.code == InsufficientFunds) {
       onInsufficientFunds.Invoke(price);
     } else {
@@ -67,20 +67,20 @@ template class ItemPurchaser<Addon>;
 
 CustomizationShop::CustomizationShop(Redirar::Api& api, PlayerState& state, Wallet wallet)
     : decals(api), colors(api), addons(api), state(state), wallet(std::move(wallet)) {
-  decals.onSuccess += [this](CarDecal d, std::uint32_t charged) {
-    Charge(charged);
+  decals.onSuccess += [this](CarDecal d, std::uint32_t charged, std::int64_t balance) {
+    Charge(charged, balance);
     if (!this->state.IsDecalUnlocked(d.id)) this->state.AddUnlockedDecal(d.id);
     if (this->wallet.persist) this->wallet.persist();
     onDecalBought.Invoke(d);
   };
-  colors.onSuccess += [this](ColorPurchase c, std::uint32_t charged) {
-    Charge(charged);
+  colors.onSuccess += [this](ColorPurchase c, std::uint32_t charged, std::int64_t balance) {
+    Charge(charged, balance);
     if (!this->state.IsColorUnlocked(c.dye.id)) this->state.AddUnlockedColor(c.dye.id);
     if (this->wallet.persist) this->wallet.persist();
     onColorBought.Invoke(c.carColor, c.dye);
   };
-  addons.onSuccess += [this](Addon a, std::uint32_t charged) {
-    Charge(charged);
+  addons.onSuccess += [this](Addon a, std::uint32_t charged, std::int64_t balance) {
+    Charge(charged, balance);
     if (!this->state.IsAddonUnlocked(a.id)) this->state.AddUnlockedAddon(a.id);
     if (this->wallet.persist) this->wallet.persist();
     onAddonBought.Invoke(a);
@@ -97,8 +97,9 @@ bool CustomizationShop::Afford(std::uint32_t price) {
   return false;
 }
 
-void CustomizationShop::Charge(std::uint32_t charged) {
-  if (charged > 0) wallet.pay(charged);
+void CustomizationShop::Charge(std::uint32_t charged, std::int64_t balance) {
+  if (balance >= 0 && wallet.take) wallet.take(balance);
+  else if (charged > 0) wallet.pay(charged);
 }
 
 bool CustomizationShop::BuyDecal(const CarDecal& decal) {

@@ -48,8 +48,9 @@ class CustomizationPersister {
 };
 
 // One pending purchase at a time. 201 tells the typed success list (with the coins the
-// server charged: 0 when the item was owned already), 402 the insufficient-funds list
-// with the price, anything else onFail.
+// server charged: 0 when the item was owned already, and the balance after the purchase
+// when the reply carries it, else -1), 402 the insufficient-funds list with the price,
+// anything else onFail.
 template <class Item>
 class ItemPurchaser {
  public:
@@ -60,7 +61,7 @@ class ItemPurchaser {
   std::uint32_t GetPurchasePrice() const { return pending ? pending->price : 0; }
   bool IsPending() const { return pending.has_value(); }
 
-  engine::Event<Item, std::uint32_t> onSuccess;  // item, coins charged
+  engine::Event<Item, std::uint32_t, std::int64_t> onSuccess;  // item, coins charged, balance
   engine::Event<std::uint32_t> onInsufficientFunds;
   engine::Event<> onFail;
 
@@ -94,11 +95,15 @@ class AddonPurchaser : public ItemPurchaser<Addon> {
   void Buy(const Addon& addon) { Send(addon, addon.id, addon.price, "addon"); }
 };
 
-// The player's coins as the shop flow needs them.
+// The player's coins as the shop flow needs them: in the game, the one Kestrix::Wallet
+// reached through the scene's player; a test may hand in coins of its own.
 struct Wallet {
   std::function<std::uint32_t()> coins;
   std::function<void(std::uint32_t)> pay;
   std::function<void()> persist;  // writes the local profile after a change
+  // Takes the balance a success reply reported, instead of paying the charge; unset, the
+  // charge is paid.
+  std::function<void(std::int64_t)> take;
 };
 
 // Buying an item: a coin check before any request, the purchase, and on success the
@@ -125,7 +130,7 @@ class CustomizationShop {
 
  private:
   bool Afford(std::uint32_t price);
-  void Charge(std::uint32_t charged);
+  void Charge(std::uint32_t charged, std::int64_t balance);
   PlayerState& state;
   Wallet wallet;
 };

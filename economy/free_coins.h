@@ -1,10 +1,10 @@
 #pragma once
 // The free-coins button: claimable once the server's timer has run out, by watching a
-// rewarded advert to its end; the server then grants the coins and restarts its timer.
+// rewarded advert to its end; the server then grants the coins (the wallet takes the
+// balance its reply reports) and restarts its timer.
 // Until then the button shows the time left. A 422 (claimed too early) ends the claim
 // with nothing credited; other failures are tried again a few times.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,7 +42,9 @@ class ServerFreeCoinsBehaviour : public engine::BaseBehaviour {
   void RewardFreeCoins();
 
   Redirar::Api* server;
-  engine::Event<std::uint16_t, std::uint32_t> OnRewarded;
+  // The coins granted, the seconds until the next claim, and the balance after the
+  // claim (-1 from a server that does not say).
+  engine::Event<std::uint16_t, std::uint32_t, std::int64_t> OnRewarded;
   engine::Event<> OnLimitExceeded;
   engine::Event<> OnRewardFailed;
 
@@ -77,8 +79,6 @@ class ClaimButtonBehaviour : public engine::BaseBehaviour, public Adverts::Rewar
   float retriesDelay = 2;
   std::uint8_t retries = 0;
   Adverts::AdvertManager* adverts = nullptr;
-  // Called after coins were credited (the header shows the new balance).
-  std::function<void(std::uint16_t)> onCredited;
 
  protected:
   void OnCreate() override;
@@ -90,7 +90,7 @@ class ClaimButtonBehaviour : public engine::BaseBehaviour, public Adverts::Rewar
 
  private:
   void ShowLoading(bool shown);
-  void Rewarded(std::uint16_t amount, std::uint32_t freeAfter);
+  void Rewarded(std::uint16_t amount, std::uint32_t freeAfter, std::int64_t balance);
   void Failed();
   bool noAdvert_ = false;
   Adverts::RewardedVideo* watched_ = nullptr;

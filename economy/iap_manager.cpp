@@ -118,10 +118,9 @@ void IAPManager::OnPersisted(const Redirar::Response& response, const std::strin
     const std::string product = data && !data->data.product.empty() ? data->data.product : requestedProduct;
     purchasing->ConfirmPendingPurchase(product);
     const std::uint32_t amount = coinsOf(product);
-    player->AddCurrency(amount);
+    player->wallet().Settle(data ? data->coins : Wallet::kNotReported, amount);
     if (Redirar::Rules::SwitchesAdvertsOff(amount)) player->DisableAdverts();
     player->Persist();
-    if (balanceChanged) balanceChanged();
     error->Open(FormatPrice(texts.successMessage, amount));
     if (Redirar::Rules::IsSaleProduct(product)) sales->TriggerSaleBought();
     OnPurchase.Invoke(amount);
@@ -131,6 +130,9 @@ void IAPManager::OnPersisted(const Redirar::Response& response, const std::strin
     const auto data = Redirar::Json::Read<Redirar::InAppPurchaseResponseData>(response.body);
     const std::string product = data && !data->product.empty() ? data->product : requestedProduct;
     purchasing->ConfirmPendingPurchase(product);
+    // Nothing is added: the coins are in the server's balance already, which the reply may carry.
+    if (data) player->wallet().Settle(data->coins, 0);
+    player->Persist();
     error->Open(FormatPrice(texts.successMessage, coinsOf(product)));
     return;
   }

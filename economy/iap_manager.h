@@ -1,11 +1,11 @@
 #pragma once
 // Coin packs bought with real money. The store sells a pack; the game server books the
-// purchase ("transactions/purchases") and only then are the coins credited and the
-// store told the purchase is complete. Until then it stays pending at the store, which
-// offers it again at the next launch, so a paid pack is never lost when the server
-// cannot be reached, and it is credited once: a booking the server already knows
-// (200) confirms the purchase without crediting, because the start-up balance already
-// holds those coins.
+// purchase ("transactions/purchases") and only then are the coins credited (the wallet
+// takes the balance the booking reports) and the store told the purchase is complete.
+// Until then it stays pending at the store, which offers it again at the next launch, so
+// a paid pack is never lost when the server cannot be reached, and it is credited once:
+// a booking the server already knows (200) confirms the purchase without crediting,
+// because the server's balance, at start-up or in that reply, already holds those coins.
 //
 // A booking the server refuses (422: the store's record does not check out) credits
 // nothing and says so; any other failure asks whether to quit, since a restart is what
@@ -120,8 +120,7 @@ class IAPManager : public engine::BaseBehaviour {
   std::map<std::string, std::uint32_t> products;
   IAPTexts texts;
   Tracking::Analytics* analytics = nullptr;
-  std::function<void()> quit;            // unset: the scene loader quits
-  std::function<void()> balanceChanged;  // the menus show the new balance
+  std::function<void()> quit;  // unset: the scene loader quits
   int Waiting() const { return waiting_; }
   // Expires when this manager goes, for those that must let go of its events.
   std::weak_ptr<bool> Alive() const { return alive_; }

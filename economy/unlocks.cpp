@@ -1,6 +1,7 @@
 #include "economy/unlocks.h"
 
 #include "api/api.h"
+#include "api/transaction_records.h"
 #include "engine/game_object.h"
 #include "widgets/popups.h"
 #include "model/track_price.h"
@@ -14,6 +15,14 @@ std::string FormatTrack(std::string text, const TrackData& track, std::uint32_t 
   if (const auto at = text.find("{1}"); at != std::string::npos) text.replace(at, 3, TrackPrice(price).ToString());
   return text;
 }
+
+namespace {
+// The balance a success reply reports; -1 when it does not say (the price is then paid locally).
+std::int64_t ReportedBalance(const Redirar::Response& reply) {
+  const auto record = Redirar::Json::Read<Redirar::CoinTransactionResponseData>(reply.body);
+  return record ? record->coins : Wallet::kNotReported;
+}
+}  // namespace
 
 void UnlockBehaviour::OnCreate() { server = &Redirar::Api::GetInstance(); }
 
@@ -36,18 +45,18 @@ void UnlockBehaviour::OfferDifficulty(const Difficulty& difficulty, Done unlocke
 }
 
 void UnlockBehaviour::UnlockTile(const TrackData& track, std::uint32_t price, Done unlocked, Done shop) {
-  auto apply = [this, track, price, unlocked] {
-    player->UnlockTrack(track, price);
+  auto apply = [this, track, price, unlocked](std::int64_t balance) {
+    player->UnlockTrack(track, price, balance);
     player->Persist();
     if (unlocked) unlocked();
   };
-  if (!server->authenticated()) return apply();
+  if (!server->authenticated()) return apply(Wallet::kNotReported);
   ShowLoading(+1);
   server->UnlockTrack(static_cast<std::uint32_t>(track.id), price,
                       [this, alive = alive_, track, price, apply, unlocked, shop](const Redirar::Response& reply) {
                         if (!*alive) return;
                         ShowLoading(-1);
-                        if (reply.code == 201) return apply();
+                        if (reply.code == 201) return apply(ReportedBalance(reply));
                         if (reply.code == 402)
                           return offer_.OfferShop(*popups, FormatTrack(texts.insufficientFundsTrackMessage, track, price), price, shop);
                         if (analytics) analytics->LogException("Failed to unlock track " + std::to_string(reply.code));
@@ -68,7 +77,7 @@ void UnlockBehaviour::UnlockDifficulty(const Difficulty& difficulty, Done unlock
         ShowLoading(-1);
         const std::uint32_t price = difficulty.difficultyPrice;
         if (reply.code == 201) {
-          player->UnlockDifficulty(difficulty, price);
+          player->UnlockDifficulty(difficulty, price, ReportedBalance(reply));
           player->Persist();
           if (unlocked) unlocked();
           return;

@@ -267,8 +267,7 @@ SpecialOfferPopupBehaviour& BuildSpecialOfferPopup(engine::Scene& scene, engine:
 }  // namespace
 
 ShopScreen BuildShopScreen(engine::Scene& scene, engine::GameObject& screen, engine::GameObject& popupCanvas,
-                           PlayerBehaviour& player, PopupsBehaviour& popups, ErrorPopupBehaviour& messages,
-                           std::function<void()> balanceChanged) {
+                           PlayerBehaviour& player, PopupsBehaviour& popups, ErrorPopupBehaviour& messages) {
   ScreenTitle(scene, screen, "Shop", "Coin packs buy tracks, levels and looks for your car");
 
   // Over everything while the server books a purchase.
@@ -280,15 +279,12 @@ ShopScreen BuildShopScreen(engine::Scene& scene, engine::GameObject& screen, eng
   // Coins for a watched advert, here too, where a player looks for coins.
   engine::GameObject& freeCoinsSlot = Node(scene, screen, "FreeCoinsSlot");
   Place(freeCoinsSlot, {1, 1}, {1, 1}, {1, 1}, {-48, -34}, {330, 52});
-  BuildFreeCoinsButton(scene, freeCoinsSlot, player, {330, 52}).claim->onCredited = [balanceChanged](std::uint16_t) {
-    if (balanceChanged) balanceChanged();
-  };
+  BuildFreeCoinsButton(scene, freeCoinsSlot, player, {330, 52});
 
   engine::GameObject& managerObject = Node(scene, screen, "Purchases");
   auto& manager = managerObject.AddComponent<Kestrix::IAPManager>(&player, &popups, &messages, &booking.gameObject(),
                                                                   CoinPacks());
   manager.analytics = &Tracking::AnalyticsInitializer::GetInstance().analytics();
-  manager.balanceChanged = balanceChanged;
 
   engine::Text& loading = Label(scene, screen, "Loading", "Opening the store...", 26, kMuted);
   Place(loading.gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -20}, {0, -100});
@@ -318,7 +314,6 @@ ShopScreen BuildShopScreen(engine::Scene& scene, engine::GameObject& screen, eng
   Kestrix::DailyBonusPopup& bonusPopup = BuildDailyBonusPopup(scene, popupCanvas);
   engine::GameObject& bonusObject = Node(scene, popupCanvas, "DailyBonus");
   auto& dailyBonus = bonusObject.AddComponent<Kestrix::ShowDailyBonusBehaviour>(&bonusPopup, &player);
-  dailyBonus.balanceChanged = balanceChanged;
 
   SalePopupBehaviour& salePopup = BuildSalePopup(scene, popupCanvas);
   engine::GameObject& offers = Node(scene, popupCanvas, "Offers");

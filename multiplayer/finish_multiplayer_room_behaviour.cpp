@@ -37,6 +37,7 @@ void FinishMultiplayerRoomBehaviour::Answered(const Redirar::Response& reply) {
   draw_ = !data->results.empty() &&
           std::all_of(data->results.begin(), data->results.end(), [](const auto& r) { return r.dnf; });
   results_.clear();
+  const auto me = Redirar::Api::GetInstance().UserId();
   for (const auto& r : data->results) {
     MultiplayerResult result;
     result.player = static_cast<std::uint32_t>(r.user.id);
@@ -46,6 +47,9 @@ void FinishMultiplayerRoomBehaviour::Answered(const Redirar::Response& reply) {
     result.totalPoints = r.total_points;
     result.raceFuel = r.race_fuel;
     result.raceCoins = r.race_coins;
+    // A result names its player by their record, which holds the tank as it now stands.
+    if (r.user.id != 0) result.fuel = r.user.fuel;
+    if (r.user.id == me) result.coins = data->coins;
     results_[result.player] = result;
   }
   MultiplayerGameState::GetInstance().SetResults(results_, data->world_rank, data->national_rank);

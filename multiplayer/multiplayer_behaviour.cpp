@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -81,10 +82,11 @@ void MultiplayerBehaviour::ApplyRoom(const Redirar::RoomResponseData& room) {
     p.nickname = user.nickname;
     p.points = user.points;
     p.fuel = user.fuel;
-    if (user.id == me) serverFuel = user.fuel;
+    // The server charged the room's fee when it seated the player: every room record
+    // says what is left, and the tank takes it from the first one on.
+    if (user.id == me && hooks.serverFuel) hooks.serverFuel(user.fuel);
     players.push_back(std::move(p));
   }
-  // The filling join is the one that told us, so the fuel is taken before the event.
   state->SetPlayers(std::move(players));
   std::optional<TrackData> track;
   if (tracksList) {
@@ -129,10 +131,7 @@ void MultiplayerBehaviour::RoomTicked(const Redirar::Response& reply) {
   if (!wasFull && state->IsFull()) Call(hooks.vibrate);
 }
 
-void MultiplayerBehaviour::FullLobby() {
-  tick = Tick::RaceTimes;
-  if (hooks.serverFuel) hooks.serverFuel(serverFuel);
-}
+void MultiplayerBehaviour::FullLobby() { tick = Tick::RaceTimes; }
 
 void MultiplayerBehaviour::LeaveRoom() {
   if (hooks.loading) hooks.loading(true);
@@ -146,6 +145,9 @@ void MultiplayerBehaviour::RoomLeft(const Redirar::Response& reply) {
     if (reply.code == 422 && hooks.showError) hooks.showError(RoomTexts::kRoomFull);
     return;
   }
+  if (const auto left = Redirar::Json::Read<Redirar::LeaveRoomResponseData>(reply.body);
+      left && left->fuel >= 0 && hooks.serverFuel)
+    hooks.serverFuel(static_cast<std::uint8_t>(std::min<int>(left->fuel, 255)));
   roomId = 0;
   tick = Tick::None;
   state->SetRoom(0, 0, 0);

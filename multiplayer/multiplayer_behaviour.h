@@ -35,7 +35,7 @@ class MultiplayerBehaviour : public engine::BaseBehaviour {
     std::function<void()> showLobby;
     std::function<void(std::int32_t)> loadTrack;        // the room's track, ghosts off
     std::function<void()> backToMenu;                   // left the room, or just went back
-    std::function<void(std::uint8_t)> serverFuel;       // the fuel the server holds after the room's charge
+    std::function<void(std::uint8_t)> serverFuel;       // the tank the server holds after the fee or its refund
     std::function<void()> vibrate;                      // the room has filled
     std::function<void(const std::string&)> logException;
   };
@@ -86,7 +86,6 @@ class MultiplayerBehaviour : public engine::BaseBehaviour {
   SendMultiplayerTimeBehaviour* sender = nullptr;
   float timePassed = 0;
   std::uint32_t roomId = 0;
-  std::uint8_t serverFuel = 0;
   Tick tick = Tick::None;
   std::vector<engine::EventToken> tokens;
   engine::EventToken failToken = 0;

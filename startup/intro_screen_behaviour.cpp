@@ -347,7 +347,7 @@ void IntroScreenBehaviour::SyncLocalFiles(const Response& reply) {
 
   const Trophies trophies = Trophies::CreateFromServer(intro->trophies);
   Profile& profile = settings.Profile();
-  profile.currency = intro->coins;
+  profile.wallet->SetCoins(intro->coins);
   profile.unlockedTracks = unlocked;
   profile.showAdverts = intro->show_adverts;
   settings.SaveProfile();

@@ -111,6 +111,7 @@ Reply Game::InitFuel(std::int64_t user) {
 }
 
 Reply Game::FreeCoins(std::int64_t user) {
+  std::int64_t balance = 0;
   store_.Write([&](StoreTx& tx) {
     User u = RequireUser(tx, user, true);
     std::int64_t now = Now();
@@ -118,8 +119,11 @@ Reply Game::FreeCoins(std::int64_t user) {
     tx.AddCoins(u.id, rules_.free_coins_amount);
     tx.AddLedger(u.id, rules_.free_coins_amount, "freecoins", "{}", now);
     tx.SetFreeCoinsAt(u.id, now + rules_.free_coins_after);
+    balance = u.coins + rules_.free_coins_amount;
   });
-  return {201, Json{{"free_coins_amount", rules_.free_coins_amount}, {"free_coins_after", rules_.free_coins_after}}};
+  return {201, Json{{"free_coins_amount", rules_.free_coins_amount},
+                    {"free_coins_after", rules_.free_coins_after},
+                    {"coins", balance}}};
 }
 
 bool Game::PayDailyBonus(std::int64_t user) {
@@ -148,12 +152,12 @@ Reply Game::PurchaseCoins(const CoinPurchase& p) {
     User u = RequireUser(tx, p.user, true);
     std::int64_t now = Now();
     // The same store transaction books once; a repeat from its owner is a lost
-    // reply and gets the "already known" answer.
+    // reply and gets the "already known" answer, with the balance that holds it.
     if (auto known = tx.PurchaseByTransaction(p.transaction)) {
       if (known->user != u.id) throw Refusal(422, "this purchase belongs to another player");
       if (known->product != p.product) throw Refusal(422, "this purchase was for another product");
       status = 200;
-      body = Json{{"product", known->product}};
+      body = Json{{"product", known->product}, {"coins", u.coins}};
       return;
     }
     status = 201;
@@ -165,7 +169,7 @@ Reply Game::PurchaseCoins(const CoinPurchase& p) {
     tx.AddCoins(u.id, *coins);
     if (Redirar::Rules::SwitchesAdvertsOff(static_cast<std::uint32_t>(*coins))) tx.SetShowAdverts(u.id, false);
     body = Json{{"id", ledger}, {"user", u.id}, {"type", "in-app-purchase"}, {"value", *coins},
-                {"time", TimeText(now)}, {"data", data}};
+                {"time", TimeText(now)}, {"data", data}, {"coins", u.coins + *coins}};
   });
   return {status, body};
 }
