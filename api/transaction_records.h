@@ -88,6 +88,10 @@ struct CoinTransactionRequestData {
   }
 };
 
+// Reply 201 of "transactions": the booked transaction, whose `value` is what the server
+// charged (the negated price, or 0 for something the player owned already).
+using CoinTransactionResponseData = CoinTransactionRequestData;
+
 template <class Item, const char* Type>
 struct CustomizationTransactionRequestData : CoinTransactionRequestData {
   Item data;
