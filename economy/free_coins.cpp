@@ -18,19 +18,20 @@ namespace Kestrix::FreeCoins {
 ServerFreeCoinsBehaviour::ServerFreeCoinsBehaviour() : server(&Redirar::Api::GetInstance()) {}
 
 void ServerFreeCoinsBehaviour::RewardFreeCoins() {
-  server->RewardFreeCoins(Redirar::LocalDateTimeNow(), [this, alive = alive_](const Redirar::Response& response) {
-    if (*alive) Rewarded(response);
-  });
+  server->RewardFreeCoins(Redirar::LocalDateTimeNow(), liveness_.Guard([this](const auto& reply) { Rewarded(reply); }));
 }
 
-void ServerFreeCoinsBehaviour::Rewarded(const Redirar::Response& response) {
-  if (response.code == 201) {
-    if (const auto reply = Redirar::Json::Read<Redirar::FreeCoinsRewarded>(response.body))
+void ServerFreeCoinsBehaviour::Rewarded(const Redirar::Reply<Redirar::FreeCoinsRewarded>& reply) {
+  switch (reply.outcome) {
+    case Redirar::ApiOutcome::Ok:
       return OnRewarded(reply->free_coins_amount, reply->free_coins_after);
-    // Granted but unreadable: asking again would be refused, so it ends here.
-    return OnLimitExceeded();
+    case Redirar::ApiOutcome::Refused:
+      if (reply.refusal == Redirar::Refusal::LimitReached) return OnLimitExceeded();
+      break;
+    case Redirar::ApiOutcome::Unreachable:
+    case Redirar::ApiOutcome::Offline:
+      break;
   }
-  if (response.code == 422) return OnLimitExceeded();
   OnRewardFailed();
 }
 

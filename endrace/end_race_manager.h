@@ -36,6 +36,7 @@
 #include "endrace/room_interfaces.h"
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "engine/routine.h"
 #include "leaderboards/leaderboard.h"
 #include "saves/cloud.h"
@@ -176,5 +177,5 @@ class EndRaceManager : public engine::BaseBehaviour {
   bool endMultiplayerRunning = false;
   std::vector<TrophyData> rewards_;
   std::optional<RaceEndEventArgs> result_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Liveness liveness_;
 };

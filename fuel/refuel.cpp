@@ -44,19 +44,20 @@ void ServerRefuelingBehaviour::RefuelTimer(std::int8_t amount) { Refuel(amount, 
 void ServerRefuelingBehaviour::RefuelRewardedVideo(std::int8_t amount) { Refuel(amount, Sources().rewardedVideo); }
 
 void ServerRefuelingBehaviour::Refuel(std::int8_t amount, std::uint32_t source) {
-  server->Fuel(amount, source, [this, alive = alive_](const Redirar::Response& response) {
-    if (*alive) Refueled(response);
-  });
+  server->Fuel(amount, source, liveness_.Guard([this](const auto& reply) { Refueled(reply); }));
 }
 
-void ServerRefuelingBehaviour::Refueled(const Redirar::Response& response) {
-  if (response.code == 201) {
-    if (const auto reply = Redirar::Json::Read<Redirar::RefuelResponseData>(response.body))
+void ServerRefuelingBehaviour::Refueled(const Redirar::Reply<Redirar::RefuelResponseData>& reply) {
+  switch (reply.outcome) {
+    case Redirar::ApiOutcome::Ok:
       return OnRefueled(reply->fuel.amount, reply->free_fuel_after);
-    // A confirmation we cannot read changes nothing; asking again would pay twice.
-    return OnRefuelFailed();
+    case Redirar::ApiOutcome::Refused:
+      if (reply.refusal == Redirar::Refusal::LimitReached) return OnFullCapacity();
+      break;
+    case Redirar::ApiOutcome::Unreachable:
+    case Redirar::ApiOutcome::Offline:
+      break;
   }
-  if (response.code == 422) return OnFullCapacity();
   OnRefuelFailed();
 }
 
