@@ -251,7 +251,9 @@ void Api::TrophiesPosition(ReplyCallback<TrophiesPositionResponseData> callback)
   Get(Paths::TrophiesPosition(userId_), Reading(std::move(callback)));
 }
 
-void Api::TrophiesSeen(Callback callback) { Get(Paths::TrophiesSeen(userId_), Plain(std::move(callback)), For::Player); }
+void Api::TrophiesSeen(Callback callback) {
+  Get(Paths::TrophiesSeen(userId_), Plain(std::move(callback)), For::Player);
+}
 
 void Api::Leaderboards(std::uint32_t track, std::uint32_t offset, std::uint32_t limit,
                        std::optional<std::uint32_t> country, ReplyCallback<LeaderboardsResponseData> callback) {

@@ -18,20 +18,13 @@ namespace Kestrix::FreeCoins {
 ServerFreeCoinsBehaviour::ServerFreeCoinsBehaviour() : server(&Redirar::Api::GetInstance()) {}
 
 void ServerFreeCoinsBehaviour::RewardFreeCoins() {
-  server->RewardFreeCoins(Redirar::LocalDateTimeNow(), liveness_.Guard([this](const auto& reply) { Rewarded(reply); }));
+  server->RewardFreeCoins(Redirar::LocalDateTimeNow(),
+                          liveness_.Guard([this](const auto& reply) { Rewarded(reply); }));
 }
 
 void ServerFreeCoinsBehaviour::Rewarded(const Redirar::Reply<Redirar::FreeCoinsRewarded>& reply) {
-  switch (reply.outcome) {
-    case Redirar::ApiOutcome::Ok:
-      return OnRewarded(reply->free_coins_amount, reply->free_coins_after);
-    case Redirar::ApiOutcome::Refused:
-      if (reply.refusal == Redirar::Refusal::LimitReached) return OnLimitExceeded();
-      break;
-    case Redirar::ApiOutcome::Unreachable:
-    case Redirar::ApiOutcome::Offline:
-      break;
-  }
+  if (reply.ok()) return OnRewarded(reply->free_coins_amount, reply->free_coins_after);
+  if (reply.refusal == Redirar::Refusal::LimitReached) return OnLimitExceeded();
   OnRewardFailed();
 }
 

@@ -48,16 +48,8 @@ void ServerRefuelingBehaviour::Refuel(std::int8_t amount, std::uint32_t source) 
 }
 
 void ServerRefuelingBehaviour::Refueled(const Redirar::Reply<Redirar::RefuelResponseData>& reply) {
-  switch (reply.outcome) {
-    case Redirar::ApiOutcome::Ok:
-      return OnRefueled(reply->fuel.amount, reply->free_fuel_after);
-    case Redirar::ApiOutcome::Refused:
-      if (reply.refusal == Redirar::Refusal::LimitReached) return OnFullCapacity();
-      break;
-    case Redirar::ApiOutcome::Unreachable:
-    case Redirar::ApiOutcome::Offline:
-      break;
-  }
+  if (reply.ok()) return OnRefueled(reply->fuel.amount, reply->free_fuel_after);
+  if (reply.refusal == Redirar::Refusal::LimitReached) return OnFullCapacity();
   OnRefuelFailed();
 }
 

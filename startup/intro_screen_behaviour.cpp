@@ -147,6 +147,7 @@ void IntroScreenBehaviour::GooglePlayAccount() {
   stage_ = Stage::Authenticating;
   StartTiming("AuthPlayer");
   server_->GetGooglePlayPlayer(id_, liveness_.Guard([this](const Reply<CreateUserResponseData>& reply) {
+    if (reply.maintenance) return ShowMaintenance();  // the sequence ends here, untimed
     if (reply.ok()) InitPlayer(reply);
     else if (reply.refusal == Refusal::NoSuchAccount) CheckDeviceAccountToLink();
     else RequestFailed("Failed to authorize player ", reply);
@@ -193,6 +194,7 @@ void IntroScreenBehaviour::DeviceAccount() {
   deviceId_ = engine::DeviceId();
   SetExternalId(deviceId_);
   server_->GetDevicePlayer(deviceId_, liveness_.Guard([this](const Reply<CreateUserResponseData>& reply) {
+    if (reply.maintenance) return ShowMaintenance();  // the sequence ends here, untimed
     if (reply.ok()) InitPlayer(reply);
     else if (reply.refusal == Refusal::NoSuchAccount) AskForCountry();
     else RequestFailed("Failed to authorize device ", reply);

@@ -6,14 +6,14 @@
 //
 //   games service on?  yes: sign in ── failed: popup (retry | device account)
 //                      no:  device account
-//   games-service account: look up ── 400: a device account on this device? link offer
-//                                      (accept: link | cancel: new player) : new player
-//   device account: look up ── 400: new player
-//   new player: country ─ nickname ─ create (409: nickname again)
+//   games-service account: look up ── none: a device account on this device? link offer
+//                                       (accept: link | cancel: new player) : new player
+//   device account: look up ── none: new player
+//   new player: country ─ nickname ─ create (taken: nickname again)
 //   account ─ intro ─ sync (migrations, version check, tracks, profile, states)
 //   ─ fuel set-up when due ─ promotions ready ─ next scene
 //
-// A 503 anywhere opens the maintenance popup, which ends the sequence (support page or
+// Maintenance anywhere opens the maintenance popup, which ends the sequence (support page or
 // quit). A server that cannot be reached (or answers nonsense) offers offline play: the
 // next scene opens with the local files and the player races without the server. With
 // no server configured at all the game goes offline at once, without asking.
