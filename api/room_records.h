@@ -75,6 +75,12 @@ struct RoomRaceTimeRequestData {
   }
 };
 
+// Reply 201 of POST "rooms/{0}/racetimes".
+struct RoomRaceTimeKeptData {
+  bool kept = false;  // the time is the player's best in the room
+  static constexpr auto Fields() { return std::make_tuple(Json::field("kept", &RoomRaceTimeKeptData::kept)); }
+};
+
 struct RoomResultResponseData {
   CreateUserResponseData user;
   std::int64_t time = 0;

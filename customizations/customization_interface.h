@@ -28,6 +28,7 @@
 #include "customizations/redirar_skin.h"
 #include "economy/coin_offer.h"
 #include "engine/base_behaviour.h"
+#include "engine/liveness.h"
 
 class PlayerBehaviour;
 namespace engine {
@@ -173,7 +174,7 @@ class CustomizationInterface : public engine::BaseBehaviour {
   void OnStart() override;
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override { *alive_ = false; }
+  void OnDestroy() override { liveness_.End(); }
   // The back key goes where the back button goes, unless a popup or a wait is up.
   void OnFrame() override;
   // Each view the player is shown is a screen view.
@@ -230,7 +231,7 @@ class CustomizationInterface : public engine::BaseBehaviour {
   std::unique_ptr<CustomizationShop> shop_;
   std::unique_ptr<Kestrix::CoinOffer> offer_;
   std::vector<std::pair<engine::Event<TexturePtr>*, engine::EventToken>> textureTokens_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Liveness liveness_;
 };
 
 }  // namespace Kestrix::Customizations

@@ -1,60 +1,47 @@
 #include "customizations/customization_server.h"
 
-#include "api/json_record.h"
-#include "api/transaction_records.h"
-
 namespace Kestrix::Customizations {
 
-namespace {
-bool Ok(const Redirar::Response& r) { return r.code == 200; }
-}  // namespace
-
 void UnlockedFetcher::Fetch() {
-  api.UnlockedCustomizations([this](const Redirar::Response& r) {
-    auto record = Ok(r) ? Redirar::Json::Read<Redirar::UnlockedFetcherResponseData>(r.body) : std::nullopt;
-    if (record) onFetched.Invoke(record->decals, record->colors, record->addons);
+  api.UnlockedCustomizations(liveness_.Guard([this](const Redirar::Reply<Redirar::UnlockedFetcherResponseData>& r) {
+    if (r.ok()) onFetched.Invoke(r->decals, r->colors, r->addons);
     else onFailed.Invoke();
-  });
+  }));
 }
 
 void CustomizationFetcher::Fetch() {
-  api.Skins([this](const Redirar::Response& r) {
-    auto record = Ok(r) ? Redirar::Json::Read<Redirar::CustomizationFetcherResponseData>(r.body) : std::nullopt;
-    if (record) onFetched.Invoke(*record);
+  api.Skins(liveness_.Guard([this](const Redirar::Reply<Redirar::CustomizationFetcherResponseData>& r) {
+    if (r.ok()) onFetched.Invoke(*r);
     else onFailed.Invoke();
-  });
+  }));
 }
 
 void CustomizationPersister::Persist(const Customization& c) {
-  api.Skins(c.car_body, c.wheels, c.helmet, [this](const Redirar::Response& r) {
-    if (Ok(r)) onPersisted.Invoke();
+  api.Skins(c.car_body, c.wheels, c.helmet, liveness_.Guard([this](const Redirar::Response& r) {
+    if (r.ok()) onPersisted.Invoke();
     else onFailed.Invoke();
-  });
+  }));
 }
 
 template <class Item>
 void ItemPurchaser<Item>::Send(Item item, std::uint32_t id, std::uint32_t price, const char* kind) {
   pending = item;
-  auto done = [this, price](const Redirar::Response& r) {
+  auto done = liveness_.Guard([this, price](const Redirar::Reply<Redirar::CoinTransactionResponseData>& r) {
     Item bought = *pending;
     pending.reset();
-    if (r.code == PurchaseOk) {
+    if (r.ok()) {
       // The server says what it charged (nothing for an item that opened for free) and
       // the balance it left; the wallet follows those rather than the price shown.
       std::uint32_t charged = price;
-      std::int64_t balance = -1;
-      if (const auto reply = Redirar::Json::Read<Redirar::CoinTransactionResponseData>(r.body)) {
-        if (reply->value <= 0 && -static_cast<std::int64_t>(reply->value) <= static_cast<std::int64_t>(price))
-          charged = static_cast<std::uint32_t>(-static_cast<std::int64_t>(reply->value));
-        balance = reply->coins;
-      }
-      onSuccess.Invoke(bought, charged, balance);
-    } else if (r.code == InsufficientFunds) {
+      const std::int64_t value = r->value;
+      if (value <= 0 && -value <= static_cast<std::int64_t>(price)) charged = static_cast<std::uint32_t>(-value);
+      onSuccess.Invoke(bought, charged, r->coins);
+    } else if (r.refusal == Redirar::Refusal::NotEnoughCoins) {
       onInsufficientFunds.Invoke(price);
     } else {
       onFail.Invoke();
     }
-  };
+  });
   const std::string type = kind;
   if (type == "decal") api.UnlockDecal(id, price, done);
   else if (type == "color") api.UnlockColor(id, price, done);

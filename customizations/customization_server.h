@@ -2,7 +2,8 @@
 // The customization endpoints as the game uses them: fetching what the player owns and
 // wears, saving the worn skins, and buying decals, colours and add-ons. Each completes
 // through its event lists and never throws; the server is the only store of all of it,
-// so local state changes only after its success reply (see CustomizationShop).
+// so local state changes only after its success reply (see CustomizationShop). A reply
+// that comes after its fetcher, persister or purchaser is gone does nothing.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "api/api.h"
 #include "customizations/catalogue.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "startup/player_state.h"
 
 namespace Kestrix::Customizations {
@@ -23,6 +25,7 @@ class UnlockedFetcher {
 
  private:
   Redirar::Api& api;
+  engine::Liveness liveness_;
 };
 
 class CustomizationFetcher {
@@ -34,6 +37,7 @@ class CustomizationFetcher {
 
  private:
   Redirar::Api& api;
+  engine::Liveness liveness_;
 };
 
 class CustomizationPersister {
@@ -45,18 +49,16 @@ class CustomizationPersister {
 
  private:
   Redirar::Api& api;
+  engine::Liveness liveness_;
 };
 
-// One pending purchase at a time. 201 tells the typed success list (with the coins the
-// server charged: 0 when the item was owned already, and the balance after the purchase
-// when the reply carries it, else -1), 402 the insufficient-funds list with the price,
-// anything else onFail.
+// One pending purchase at a time. Success tells the typed success list (with the coins
+// the server charged: 0 when the item was owned already, and the balance after the
+// purchase when the reply carries it, else -1), a refusal for want of coins the
+// insufficient-funds list with the price, anything else onFail.
 template <class Item>
 class ItemPurchaser {
  public:
-  static constexpr std::int32_t PurchaseOk = 201;
-  static constexpr std::int32_t InsufficientFunds = 402;
-
   explicit ItemPurchaser(Redirar::Api& api) : api(api) {}
   std::uint32_t GetPurchasePrice() const { return pending ? pending->price : 0; }
   bool IsPending() const { return pending.has_value(); }
@@ -69,6 +71,7 @@ class ItemPurchaser {
   void Send(Item item, std::uint32_t id, std::uint32_t price, const char* kind);
   Redirar::Api& api;
   std::optional<Item> pending;
+  engine::Liveness liveness_;
 };
 
 class DecalPurchaser : public ItemPurchaser<CarDecal> {

@@ -18,19 +18,13 @@ namespace Kestrix::FreeCoins {
 ServerFreeCoinsBehaviour::ServerFreeCoinsBehaviour() : server(&Redirar::Api::GetInstance()) {}
 
 void ServerFreeCoinsBehaviour::RewardFreeCoins() {
-  server->RewardFreeCoins(Redirar::LocalDateTimeNow(), [this, alive = alive_](const Redirar::Response& response) {
-    if (*alive) Rewarded(response);
-  });
+  server->RewardFreeCoins(Redirar::LocalDateTimeNow(),
+                          liveness_.Guard([this](const auto& reply) { Rewarded(reply); }));
 }
 
-void ServerFreeCoinsBehaviour::Rewarded(const Redirar::Response& response) {
-  if (response.code == 201) {
-    if (const auto reply = Redirar::Json::Read<Redirar::FreeCoinsRewarded>(response.body))
-      return OnRewarded(reply->free_coins_amount, reply->free_coins_after, reply->coins);
-    // Granted but unreadable: asking again would be refused, so it ends here.
-    return OnLimitExceeded();
-  }
-  if (response.code == 422) return OnLimitExceeded();
+void ServerFreeCoinsBehaviour::Rewarded(const Redirar::Reply<Redirar::FreeCoinsRewarded>& reply) {
+  if (reply.ok()) return OnRewarded(reply->free_coins_amount, reply->free_coins_after, reply->coins);
+  if (reply.refusal == Redirar::Refusal::LimitReached) return OnLimitExceeded();
   OnRewardFailed();
 }
 

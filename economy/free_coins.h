@@ -10,6 +10,7 @@
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "fuel/countdown.h"
 #include "services/advert_manager.h"
 
@@ -23,7 +24,9 @@ class Text;
 
 namespace Redirar {
 class Api;
-struct Response;
+struct FreeCoinsRewarded;
+template <class T>
+struct Reply;
 }  // namespace Redirar
 
 namespace Kestrix {
@@ -38,7 +41,6 @@ namespace Kestrix::FreeCoins {
 class ServerFreeCoinsBehaviour : public engine::BaseBehaviour {
  public:
   ServerFreeCoinsBehaviour();
-  ~ServerFreeCoinsBehaviour() override { *alive_ = false; }
   void RewardFreeCoins();
 
   Redirar::Api* server;
@@ -49,8 +51,8 @@ class ServerFreeCoinsBehaviour : public engine::BaseBehaviour {
   engine::Event<> OnRewardFailed;
 
  private:
-  void Rewarded(const Redirar::Response& response);
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  void Rewarded(const Redirar::Reply<Redirar::FreeCoinsRewarded>& reply);
+  engine::Liveness liveness_;
 };
 
 class ClaimButtonBehaviour : public engine::BaseBehaviour, public Adverts::RewardedVideoListener {

@@ -49,7 +49,7 @@ void IAPManager::OnCreate() {
 void IAPManager::OnStart() { purchasing->InitializePurchasing(); }
 
 void IAPManager::OnDestroy() {
-  *alive_ = false;
+  liveness_.End();
   if (!Purchasing::HasInstance()) return;
   if (purchasing->purchasedOwner == this) {
     purchasing->Purchased = nullptr;
@@ -93,32 +93,30 @@ PurchaseProcessingResult IAPManager::ProcessPurchase(const StorePurchase& purcha
   ShowLoading(+1);
   server->PurchaseCoins(purchase.productId, static_cast<std::int32_t>(amount), purchase.transactionId,
                         GetStorePayload(purchase.receipt),
-                        [this, alive = alive_, product = purchase.productId](const Redirar::Response& reply) {
-                          if (*alive) OnPersisted(reply, product);
-                        });
+                        liveness_.Guard([this, product = purchase.productId](const auto& reply) {
+                          OnPersisted(reply, product);
+                        }));
   return PurchaseProcessingResult::Pending;
 }
 
-void IAPManager::OnPersisted(const Redirar::Response& response, const std::string& requestedProduct) {
+void IAPManager::OnPersisted(const Redirar::Reply<Redirar::PurchaseCoinsResponseData>& response,
+                             const std::string& requestedProduct) {
   ShowLoading(-1);
   auto coinsOf = [this](const std::string& id) {
     const auto at = products.find(id);
     return at == products.end() ? 0u : at->second;
   };
-  if (response.code == 422) {
+  if (response.refusal == Redirar::Refusal::LimitReached) {
     std::string text = texts.fraudulentMessage;
-    const nlohmann::json body = nlohmann::json::parse(response.body, nullptr, false);
-    if (body.is_object() && body.contains("error") && body["error"].is_string())
-      text += "\n(" + body["error"].get<std::string>() + ")";
+    if (!response.reason.empty()) text += "\n(" + response.reason + ")";
     error->Open(text);
     return;
   }
-  if (response.code == 201) {
-    const auto data = Redirar::Json::Read<Redirar::PurchaseCoinsResponseData>(response.body);
-    const std::string product = data && !data->data.product.empty() ? data->data.product : requestedProduct;
+  if (response.ok() && response.created) {
+    const std::string product = !response->data.product.empty() ? response->data.product : requestedProduct;
     purchasing->ConfirmPendingPurchase(product);
     const std::uint32_t amount = coinsOf(product);
-    player->wallet().Settle(data ? data->coins : Wallet::kNotReported, amount);
+    player->wallet().Settle(response->coins, amount);
     if (Redirar::Rules::SwitchesAdvertsOff(amount)) player->DisableAdverts();
     player->Persist();
     error->Open(FormatPrice(texts.successMessage, amount));
@@ -126,7 +124,8 @@ void IAPManager::OnPersisted(const Redirar::Response& response, const std::strin
     OnPurchase.Invoke(amount);
     return;
   }
-  if (response.code == 200) {
+  if (response.ok()) {
+    // Known already: its reply is the purchase the server holds, not a new booking.
     const auto data = Redirar::Json::Read<Redirar::InAppPurchaseResponseData>(response.body);
     const std::string product = data && !data->product.empty() ? data->product : requestedProduct;
     purchasing->ConfirmPendingPurchase(product);

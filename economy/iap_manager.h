@@ -20,6 +20,7 @@
 #include "economy/in_app_store.h"
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "engine/math.h"
 
 class PlayerBehaviour;
@@ -33,7 +34,9 @@ namespace Redirar {
 class Api;
 class ErrorPopupBehaviour;
 class PopupsBehaviour;
-struct Response;
+struct PurchaseCoinsResponseData;
+template <class T>
+struct Reply;
 }  // namespace Redirar
 
 namespace Kestrix {
@@ -90,7 +93,8 @@ class IAPManager : public engine::BaseBehaviour {
   // The store's purchase record from a receipt, written with its five keys in order;
   // empty when the receipt holds none.
   static std::string GetStorePayload(const std::string& receipt);
-  void OnPersisted(const Redirar::Response& response, const std::string& requestedProduct);
+  void OnPersisted(const Redirar::Reply<Redirar::PurchaseCoinsResponseData>& response,
+                   const std::string& requestedProduct);
   void OnPurchaseFailed(const std::string& product, PurchaseFailureReason reason);
   static std::string FailureText(PurchaseFailureReason reason);
   void Quit();
@@ -122,8 +126,8 @@ class IAPManager : public engine::BaseBehaviour {
   Tracking::Analytics* analytics = nullptr;
   std::function<void()> quit;  // unset: the scene loader quits
   int Waiting() const { return waiting_; }
-  // Expires when this manager goes, for those that must let go of its events.
-  std::weak_ptr<bool> Alive() const { return alive_; }
+  // Ends when this manager goes, for those that must let go of its events.
+  engine::Liveness::Token Alive() const { return liveness_.Watch(); }
 
  protected:
   void OnCreate() override;
@@ -141,7 +145,7 @@ class IAPManager : public engine::BaseBehaviour {
   Purchasing* purchasing = nullptr;
   engine::EventToken initToken_ = 0, failToken_ = 0, failedToken_ = 0;
   int waiting_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Liveness liveness_;
 };
 
 }  // namespace Kestrix

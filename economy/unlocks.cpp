@@ -16,14 +16,6 @@ std::string FormatTrack(std::string text, const TrackData& track, std::uint32_t 
   return text;
 }
 
-namespace {
-// The balance a success reply reports; -1 when it does not say (the price is then paid locally).
-std::int64_t ReportedBalance(const Redirar::Response& reply) {
-  const auto record = Redirar::Json::Read<Redirar::CoinTransactionResponseData>(reply.body);
-  return record ? record->coins : Wallet::kNotReported;
-}
-}  // namespace
-
 void UnlockBehaviour::OnCreate() { server = &Redirar::Api::GetInstance(); }
 
 void UnlockBehaviour::ShowLoading(int change) {
@@ -53,17 +45,16 @@ void UnlockBehaviour::UnlockTile(const TrackData& track, std::uint32_t price, Do
   if (!server->authenticated()) return apply(Wallet::kNotReported);
   ShowLoading(+1);
   server->UnlockTrack(static_cast<std::uint32_t>(track.id), price,
-                      [this, alive = alive_, track, price, apply, unlocked, shop](const Redirar::Response& reply) {
-                        if (!*alive) return;
+                      liveness_.Guard([this, track, price, apply, unlocked, shop](const auto& reply) {
                         ShowLoading(-1);
-                        if (reply.code == 201) return apply(ReportedBalance(reply));
-                        if (reply.code == 402)
+                        if (reply.ok()) return apply(reply->coins);
+                        if (reply.refusal == Redirar::Refusal::NotEnoughCoins)
                           return offer_.OfferShop(*popups, FormatTrack(texts.insufficientFundsTrackMessage, track, price), price, shop);
                         if (analytics) analytics->LogException("Failed to unlock track " + std::to_string(reply.code));
                         popups->OpenConfirm(
                             texts.failedUnlockingMessage,
                             [this, track, price, unlocked, shop] { UnlockTile(track, price, unlocked, shop); }, nullptr);
-                      });
+                      }));
 }
 
 void UnlockBehaviour::UnlockDifficulty(const Difficulty& difficulty, Done unlocked, Done shop) {
@@ -72,23 +63,22 @@ void UnlockBehaviour::UnlockDifficulty(const Difficulty& difficulty, Done unlock
   ShowLoading(+1);
   server->UnlockDifficulty(
       difficulty.id, difficulty.difficultyPrice,
-      [this, alive = alive_, difficulty, unlocked, shop](const Redirar::Response& reply) {
-        if (!*alive) return;
+      liveness_.Guard([this, difficulty, unlocked, shop](const auto& reply) {
         ShowLoading(-1);
         const std::uint32_t price = difficulty.difficultyPrice;
-        if (reply.code == 201) {
-          player->UnlockDifficulty(difficulty, price, ReportedBalance(reply));
+        if (reply.ok()) {
+          player->UnlockDifficulty(difficulty, price, reply->coins);
           player->Persist();
           if (unlocked) unlocked();
           return;
         }
-        if (reply.code == 402)
+        if (reply.refusal == Redirar::Refusal::NotEnoughCoins)
           return offer_.OfferShop(*popups, FormatPrice(texts.insufficientFundsDifficultyMessage, price), price, shop);
         if (analytics) analytics->LogException("Failed to unlock difficulty " + std::to_string(reply.code));
         popups->OpenConfirm(
             texts.failedUnlockingMessage, [this, difficulty, unlocked, shop] { UnlockDifficulty(difficulty, unlocked, shop); },
             nullptr);
-      });
+      }));
 }
 
 }  // namespace Kestrix

@@ -15,6 +15,7 @@
 
 #include "economy/coin_offer.h"
 #include "engine/base_behaviour.h"
+#include "engine/liveness.h"
 #include "progress/track_catalogue.h"
 
 class PlayerBehaviour;
@@ -77,9 +78,9 @@ class UnlockBehaviour : public engine::BaseBehaviour {
   Redirar::Api* server = nullptr;
   CoinOffer offer_;
   int waiting_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Liveness liveness_;
 
-  void OnDestroy() override { *alive_ = false; }
+  void OnDestroy() override { liveness_.End(); }
 };
 
 // "{0}" becomes the track's name, "{1}" its price.

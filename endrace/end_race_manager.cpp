@@ -324,15 +324,12 @@ void EndRaceManager::TryUploadTime() {
   if (!currentTime || !leaderboard) return;
   const TimeUploader& u = *currentTime;
   StartRoutine(leaderboard->UploadTime(
-      u.track, u.totalMilliseconds, u.splits, u.rewards, u.ghost, [this, alive = alive_] {
-        if (*alive) uploadTimeDone = true;
-      },
-      [this, alive = alive_](std::int32_t code) {
-        if (!*alive) return;
+      u.track, u.totalMilliseconds, u.splits, u.rewards, u.ghost, liveness_.Guard([this] { uploadTimeDone = true; }),
+      liveness_.Guard([this](std::int32_t code) {
         if (data.analytics) data.analytics->LogException("Failed to upload new time " + std::to_string(code));
         if (!data.popups) return GiveUpUpload();
         data.popups->OpenConfirm(kUploadRetryText, [this] { TryUploadTime(); }, [this] { GiveUpUpload(); });
-      }));
+      })));
 }
 
 void EndRaceManager::ReportToGamesService(const TimeUploader& upload) {
@@ -352,10 +349,7 @@ void EndRaceManager::GiveUpUpload() {
     if (!keeper_) keeper_ = std::make_unique<OfflineLeaderboard>(*settings_);
     const TimeUploader& u = *currentTime;
     StartRoutine(keeper_->UploadTime(u.track, u.totalMilliseconds, u.splits, u.rewards, u.ghost,
-                                     [this, alive = alive_] {
-                                       if (*alive) keeperDone_ = true;
-                                     },
-                                     nullptr));
+                                     liveness_.Guard([this] { keeperDone_ = true; }), nullptr));
   } else {
     keeperDone_ = true;
   }
@@ -404,12 +398,10 @@ engine::Routine EndRaceManager::UpdateTrophiesPosition() {
     co_await engine::NextFrame();
     co_return;
   }
-  Redirar::PendingResponse reply;
+  Redirar::PendingReply<Redirar::TrophiesPositionResponseData> reply;
   server_->TrophiesPosition(reply.Callback());
-  const Redirar::Response& r = co_await reply;
-  if (r.code != 200) co_return;
-  auto data = Redirar::Json::Read<Redirar::TrophiesPositionResponseData>(r.body);
-  if (!data) co_return;
+  const Redirar::Reply<Redirar::TrophiesPositionResponseData>& data = co_await reply;
+  if (!data.ok()) co_return;
   try {
     settings_->save(TrophiesPositions(data->world_position, data->national_position, data->world_players,
                                       data->national_players));

@@ -38,6 +38,7 @@
 #include "endrace/room_interfaces.h"
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "engine/routine.h"
 #include "leaderboards/leaderboard.h"
 #include "model/lap_result.h"
@@ -191,5 +192,5 @@ class EndRaceManager : public engine::BaseBehaviour {
   std::vector<TrophyData> rewards_;
   LapResult lap_;  // the lap the finish carried
   std::optional<RaceEndEventArgs> result_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Liveness liveness_;
 };

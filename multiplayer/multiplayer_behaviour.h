@@ -14,17 +14,20 @@
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "multiplayer/fetch_multiplayer_times_behaviour.h"
 #include "multiplayer/finish_multiplayer_room_behaviour.h"
-#include "multiplayer/reply_guard.h"
 #include "multiplayer/send_multiplayer_time_behaviour.h"
 
 class TracksListBehaviour;
 class MultiplayerGameState;
 
 namespace Redirar {
+struct Response;
 struct RoomResponseData;
-}
+template <class T>
+struct Reply;
+}  // namespace Redirar
 
 class MultiplayerBehaviour : public engine::BaseBehaviour {
  public:
@@ -67,12 +70,12 @@ class MultiplayerBehaviour : public engine::BaseBehaviour {
 
  private:
   enum class Tick { Room, RaceTimes, None };
-  void RoomFound(const Redirar::Response& reply);
+  void RoomFound(const Redirar::Reply<Redirar::RoomResponseData>& reply);
   void RoomTick();
-  void RoomTicked(const Redirar::Response& reply);
+  void RoomTicked(const Redirar::Reply<Redirar::RoomResponseData>& reply);
   void RaceTimesOnStart();
   void RoomLeft(const Redirar::Response& reply);
-  void CloseRoomFail(std::int32_t code, const std::string& body);
+  void CloseRoomFail(const Redirar::Response& failure);
   void CheckMultiplayer();
   void FullLobby();
   void Results();
@@ -89,5 +92,5 @@ class MultiplayerBehaviour : public engine::BaseBehaviour {
   Tick tick = Tick::None;
   std::vector<engine::EventToken> tokens;
   engine::EventToken failToken = 0;
-  ReplyGuard guard_;
+  engine::Liveness liveness_;
 };
