@@ -229,10 +229,13 @@ TEST(WindowedRaceKeys, AStuckCarIsToldHowToGetAwayAndTheRestartKeyRestarts) {
   for (int i = 0; i < 600 && !start->IsRaceStarted(); ++i) race.Frames(1);
   ASSERT_TRUE(start->IsRaceStarted());
 
+  // Turned towards the barrier, then straight at it: the steering's lock at speed is
+  // small, so a car held on full right lock would only circle.
   race.keys->PressKey(engine::Key::UpArrow);
   race.keys->PressKey(engine::Key::RightArrow);
   int framesToHint = 0;
   while (!race.Shown("RaceInterface/StuckHint") && framesToHint < 60 * 40) {
+    if (framesToHint == 90) race.keys->ReleaseKey(engine::Key::RightArrow);
     race.Frames(1);
     ++framesToHint;
   }

@@ -126,6 +126,7 @@ KeyboardLap DriveLapWithKeys(const std::string& name, float timeLimit = 400) {
     const ArrowKeys keys = driver.Drive(
         {engine.time().time, car.Position(), car.Forward(), dynamics->Speed(), race.start->IsRaceStarted()});
     SendKeys(desktop, held, keys);
+    desktop.Advance();  // as the window does once a frame, before the frame
     const bool before[4] = {held.up, held.down, held.left, held.right}, after[4] = {keys.up, keys.down, keys.left, keys.right};
     for (int k = 0; k < 4; ++k) {
       if (!before[k] && after[k]) since[k] = engine.time().time;
