@@ -242,8 +242,10 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   init.raceTutorial = [tutorial, persist = options.persist](engine::Scene& s) {
     engine::Canvas& canvas = CreateHudCanvas(s, "RaceTutorial");
     canvas.sortingOrder = 30;
-    engine::GameObject& panel =
-        AddPanel(s, &canvas.gameObject(), "Pages", {0.5f, 0.5f}, {0, 0}, {760, 320}, kScrim);
+    // Below the start lamps and near-opaque, so the held countdown behind it does not
+    // show through the page's text.
+    engine::GameObject& panel = AddPanel(s, &canvas.gameObject(), "Pages", {0.5f, 0.5f}, {0, -24}, {760, 320},
+                                         engine::Color{kScrim.r, kScrim.g, kScrim.b, 0.97f});
     auto& body = AddLabel(s, panel, "Body", {0.5f, 0.5f}, {0, 40}, {720, 180}, 24);
     body.wrap = true;
     engine::Button& next = AddButton(s, panel, "Next", "next", {0.5f, 0}, {0, 50});
