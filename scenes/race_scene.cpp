@@ -242,10 +242,8 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   init.raceTutorial = [tutorial, persist = options.persist](engine::Scene& s) {
     engine::Canvas& canvas = CreateHudCanvas(s, "RaceTutorial");
     canvas.sortingOrder = 30;
-    // Below the start lamps and near-opaque, so the held countdown behind it does not
-    // show through the page's text.
-    engine::GameObject& panel = AddPanel(s, &canvas.gameObject(), "Pages", {0.5f, 0.5f}, {0, -24}, {760, 320},
-                                         engine::Color{kScrim.r, kScrim.g, kScrim.b, 0.97f});
+    engine::GameObject& panel =
+        AddPanel(s, &canvas.gameObject(), "Pages", {0.5f, 0.5f}, {0, 0}, {760, 320}, kScrim);
     auto& body = AddLabel(s, panel, "Body", {0.5f, 0.5f}, {0, 40}, {720, 180}, 24);
     body.wrap = true;
     engine::Button& next = AddButton(s, panel, "Next", "next", {0.5f, 0}, {0, 50});
@@ -254,6 +252,12 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
     auto& pages = panel.AddComponent<Race::TutorialPages>(Race::ControlsGuide().FirstLapPages(Race::SchemeInUse(s)),
                                                           &body, next.gameObject().GetComponentInChildren<engine::Text>());
     next.onClickAdded.Subscribe([&pages] { pages.Next(); });
+    // The lights' countdown stands frozen under the pages, its digit in the middle of
+    // their text: out of sight until they close.
+    if (engine::GameObject* countdown = s.Find("RaceInterface/CountDown")) {
+      countdown->SetActive(false);
+      pages.onEnd.Subscribe([countdown] { countdown->SetActive(true); });
+    }
     canvas.gameObject().AddComponent<Race::RaceTutorialBehaviour>(&pages, &canvas, tutorial, persist);
   };
   race.initializer = &scene.CreateObject("Initializer").AddComponent<Race::InitializerBehaviour>(init);
