@@ -28,14 +28,14 @@ std::string Base64(std::string_view bytes) {
 // A reply whose transfer failed is a failure whatever status line came before the
 // fault: a 200 with half a ghost must not pass for a 200.
 Response PlainResponse(const HttpResult& result) {
-  if (!result.transferred || result.statusLine.empty()) return {kNoStatusCode, result.errorText};
-  return {StatusCodeFromStatusLine(result.statusLine), result.body};
+  if (!result.transferred || result.statusLine.empty()) return Classify(kNoStatusCode, result.errorText);
+  return Classify(StatusCodeFromStatusLine(result.statusLine), result.body);
 }
 
 // A DELETE reports curl's numeric status; a failed transfer reports 0, never a 2xx.
 Response DeleteResponse(const HttpResult& result) {
-  if (!result.transferred) return {0, result.errorText};
-  return {static_cast<std::int32_t>(result.responseCode), result.body};
+  if (!result.transferred) return Classify(0, result.errorText);
+  return Classify(static_cast<std::int32_t>(result.responseCode), result.body);
 }
 
 std::int32_t Negated(std::uint32_t price) {
@@ -83,9 +83,9 @@ void Api::Pump() {
   // Refusals first: they were asked for before anything the transport completes now.
   auto refused = std::move(refused_);
   refused_.clear();
-  for (auto& [completion, result] : refused) {
+  for (auto& answer : refused) {
     try {
-      completion(std::move(result));
+      answer();
     } catch (const std::exception& e) {
       spdlog::error("api: a reply handler failed: {}", e.what());
     }
@@ -117,16 +117,28 @@ HttpHeaders Api::GetPlayerHeaders() const {
   return headers;
 }
 
-void Api::Refuse(std::function<void(HttpResult)> completion, std::string why) {
-  HttpResult result;
-  result.errorText = std::move(why);
-  refused_.emplace_back(std::move(completion), std::move(result));
+Api::Done Api::Plain(Callback callback) {
+  if (!callback) return nullptr;
+  return [callback = std::move(callback)](Response response) { callback(response); };
 }
 
-void Api::Send(Method method, std::string_view endpoint, std::optional<std::string> body,
-               std::function<void(HttpResult)> completion, For who) {
+template <Json::Record T>
+Api::Done Api::Reading(ReplyCallback<T> callback, const char* wrappedIn) {
+  if (!callback) return nullptr;
+  return [callback = std::move(callback), wrappedIn](Response response) {
+    callback(ReadReply<T>(std::move(response), wrappedIn));
+  };
+}
+
+void Api::Send(Method method, std::string_view endpoint, std::optional<std::string> body, Done done, For who) {
+  const std::string what = fmt::format("{} {}", MethodName(method), endpoint);
+  if (!done) {
+    spdlog::error("api: {} was sent without a callback; its reply is dropped", what);
+    done = [](Response) {};
+  }
   if (!configured_) {
-    Refuse(std::move(completion), "the game server is not configured (missing " + settings_.Missing() + ")");
+    refused_.push_back([done = std::move(done), why = "the game server is not configured (missing " +
+                                                      settings_.Missing() + ")"] { done(OfflineResponse(why)); });
     return;
   }
   HttpRequest request;
@@ -134,102 +146,90 @@ void Api::Send(Method method, std::string_view endpoint, std::optional<std::stri
   request.url = GetUrl(endpoint);
   request.headers = who == For::Player ? GetPlayerHeaders() : GetHeaders();
   request.body = std::move(body);
-  transport_->Start(std::move(request), std::move(completion));
-}
-
-void Api::Send(Method method, std::string_view endpoint, std::optional<std::string> body, Callback callback,
-               For who) {
-  if (!callback) {
-    spdlog::error("api: {} {} was sent without a callback; its reply is dropped", MethodName(method), endpoint);
-    callback = [](const Response&) {};
-  }
   const bool isDelete = method == Method::Delete;
-  Send(method, endpoint, std::move(body),
-       [callback = std::move(callback), isDelete, what = fmt::format("{} {}", MethodName(method), endpoint)](
-           HttpResult result) {
-         if (!result.transferred) spdlog::warn("api: {} got no reply: {}", what, result.errorText);
-         callback(isDelete ? DeleteResponse(result) : PlainResponse(result));
-       },
-       who);
+  transport_->Start(std::move(request), [done = std::move(done), isDelete, what](HttpResult result) {
+    if (!result.transferred) spdlog::warn("api: {} got no reply: {}", what, result.errorText);
+    done(isDelete ? DeleteResponse(result) : PlainResponse(result));
+  });
 }
 
-void Api::PlayerGet(std::string_view endpoint, Callback callback) {
-  Send(Method::Get, endpoint, std::nullopt, std::move(callback), For::Player);
+void Api::Get(std::string_view endpoint, Done done, For who) {
+  Send(Method::Get, endpoint, std::nullopt, std::move(done), who);
 }
 
-void Api::PlayerDelete(std::string_view endpoint, Callback callback) {
-  Send(Method::Delete, endpoint, std::nullopt, std::move(callback), For::Player);
-}
+void Api::MakeRequest(std::string_view endpoint, Callback callback) { Get(endpoint, Plain(std::move(callback))); }
 
-void Api::MakeRequest(std::string_view endpoint, Callback callback) {
-  Send(Method::Get, endpoint, std::nullopt, std::move(callback));
-}
-
+// A picture that came but cannot be shown is no answer either: ok() promises the texture.
 void Api::MakeTexRequest(std::string_view endpoint, TextureCallback callback) {
   if (!callback) callback = [](const TextureResponse&) {};
-  Send(Method::Get, endpoint, std::nullopt, [callback = std::move(callback)](HttpResult result) {
+  Get(endpoint, [callback = std::move(callback)](Response result) {
     TextureResponse response;
-    static_cast<Response&>(response) = PlainResponse(result);
-    if (result.transferred) {
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(result.body.data());
-      response.decoded = response.tex.LoadImage(std::span(bytes, result.body.size()));
+    static_cast<Response&>(response) = std::move(result);
+    if (response.ok()) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(response.body.data());
+      response.decoded = response.tex.LoadImage(std::span(bytes, response.body.size()));
+      if (!response.decoded) {
+        response.outcome = ApiOutcome::Unreachable;
+        response.reason = "the picture could not be decoded";
+      }
     }
     callback(response);
   });
 }
 
 void Api::DeleteRequest(std::string_view endpoint, Callback callback) {
-  Send(Method::Delete, endpoint, std::nullopt, std::move(callback));
+  Send(Method::Delete, endpoint, std::nullopt, Plain(std::move(callback)));
 }
 
 // --- accounts ---
 
-void Api::GetGooglePlayPlayer(std::string_view id, Callback callback) {
-  MakeRequest(Paths::GooglePlayPlayer(id), std::move(callback));
+void Api::GetGooglePlayPlayer(std::string_view id, ReplyCallback<CreateUserResponseData> callback) {
+  Get(Paths::GooglePlayPlayer(id), Reading(std::move(callback)));
 }
 
-void Api::GetDevicePlayer(std::string_view id, Callback callback) {
-  MakeRequest(Paths::DevicePlayer(id), std::move(callback));
+void Api::GetDevicePlayer(std::string_view id, ReplyCallback<CreateUserResponseData> callback) {
+  Get(Paths::DevicePlayer(id), Reading(std::move(callback)));
 }
 
 void Api::CreateUser(std::string id, std::string nickname, std::uint32_t country,
-                     std::vector<std::uint32_t> unlockedTracks, Callback callback) {
+                     std::vector<std::uint32_t> unlockedTracks, ReplyCallback<CreateUserResponseData> callback) {
   CreateUserRequestData data;
   data.gid = std::move(id);
   data.nickname = std::move(nickname);
   data.country = std::to_string(country);
   data.unlocked_tracks = std::move(unlockedTracks);
-  MakeRequest(Paths::kUsers, std::move(callback), data);
+  Post(Paths::kUsers, data, Reading(std::move(callback)), For::Anyone);
 }
 
 void Api::CreateDeviceUser(std::string id, std::string nickname, std::uint32_t country,
-                           std::vector<std::uint32_t> unlockedTracks, Callback callback) {
+                           std::vector<std::uint32_t> unlockedTracks, ReplyCallback<CreateUserResponseData> callback) {
   CreateUserRequestData data;
   data.device_id = std::move(id);
   data.nickname = std::move(nickname);
   data.country = std::to_string(country);
   data.unlocked_tracks = std::move(unlockedTracks);
-  MakeRequest(Paths::kDeviceUsers, std::move(callback), data);
+  Post(Paths::kDeviceUsers, data, Reading(std::move(callback)), For::Anyone);
 }
 
-void Api::LinkAccounts(std::int32_t id, std::string gid, Callback callback) {
-  PlayerPost(Paths::LinkAccounts(id), std::move(callback), LinkAccountsRequestData{std::move(gid)});
+void Api::LinkAccounts(std::int32_t id, std::string gid, ReplyCallback<CreateUserResponseData> callback) {
+  Post(Paths::LinkAccounts(id), LinkAccountsRequestData{std::move(gid)}, Reading(std::move(callback)));
 }
 
-void Api::UserIntro(std::int32_t id, std::string_view date, Callback callback) {
+void Api::UserIntro(std::int32_t id, std::string_view date, ReplyCallback<UserIntroResponseData> callback) {
   userId_ = id;
   authenticated_ = true;
-  PlayerGet(Paths::UserIntro(id, date), std::move(callback));
+  Get(Paths::UserIntro(id, date), Reading(std::move(callback)), For::Player);
 }
 
 void Api::UpdateUserProfile(std::string profile, Callback callback) {
-  PlayerPost(Paths::UserProfile(userId_), std::move(callback), UpdateUserProfileRequestData{std::move(profile)});
+  Post(Paths::UserProfile(userId_), UpdateUserProfileRequestData{std::move(profile)}, Plain(std::move(callback)));
 }
 
 // --- times, ranks, leaderboards, ghosts ---
 
 void Api::FinishedRace(std::int32_t track, std::int64_t totalMilliseconds, std::vector<std::int64_t> splits,
-                       const std::vector<EarnedTrophy>& rewards, std::string ghost, Callback callback) {
+                       const std::vector<EarnedTrophy>& rewards, std::string ghost,
+                       ReplyCallback<UploadTimeResponseData> callback) {
   FinishedRaceRequestData data;
   data.user = userId_;
   data.track = track;
@@ -240,154 +240,168 @@ void Api::FinishedRace(std::int32_t track, std::int64_t totalMilliseconds, std::
     data.coins.push_back(CoinsData::ForTrophy(reward.trophy, reward.coins));
   }
   data.ghost = std::move(ghost);
-  PlayerPost(Paths::kFinishedRaces, std::move(callback), data);
+  Post(Paths::kFinishedRaces, data, Reading(std::move(callback)));
 }
 
-void Api::TrackPosition(std::uint32_t track, Callback callback) {
-  MakeRequest(Paths::TrackPosition(userId_, track), std::move(callback));
+void Api::TrackPosition(std::uint32_t track, ReplyCallback<PositionResponseData> callback) {
+  Get(Paths::TrackPosition(userId_, track), Reading(std::move(callback)));
 }
 
-void Api::TrophiesPosition(Callback callback) { MakeRequest(Paths::TrophiesPosition(userId_), std::move(callback)); }
+void Api::TrophiesPosition(ReplyCallback<TrophiesPositionResponseData> callback) {
+  Get(Paths::TrophiesPosition(userId_), Reading(std::move(callback)));
+}
 
-void Api::TrophiesSeen(Callback callback) { PlayerGet(Paths::TrophiesSeen(userId_), std::move(callback)); }
+void Api::TrophiesSeen(Callback callback) {
+  Get(Paths::TrophiesSeen(userId_), Plain(std::move(callback)), For::Player);
+}
 
 void Api::Leaderboards(std::uint32_t track, std::uint32_t offset, std::uint32_t limit,
-                       std::optional<std::uint32_t> country, Callback callback) {
-  MakeRequest(Paths::Leaderboards(track, offset, limit, country), std::move(callback));
+                       std::optional<std::uint32_t> country, ReplyCallback<LeaderboardsResponseData> callback) {
+  Get(Paths::Leaderboards(track, offset, limit, country), Reading(std::move(callback), "items"));
 }
 
 void Api::MultiplayerLeaderboards(std::uint32_t offset, std::uint32_t limit, std::optional<std::uint32_t> country,
-                                  Callback callback) {
-  MakeRequest(Paths::MultiplayerLeaderboards(userId_, offset, limit, country), std::move(callback));
+                                  ReplyCallback<MultiplayerLeaderboardsResponseData> callback) {
+  Get(Paths::MultiplayerLeaderboards(userId_, offset, limit, country), Reading(std::move(callback)));
 }
 
-void Api::Ghosts(std::uint32_t trackId, bool personal, bool world, bool national, Callback callback) {
-  MakeRequest(Paths::Ghosts(userId_, trackId, personal, world, national), std::move(callback));
+void Api::Ghosts(std::uint32_t trackId, bool personal, bool world, bool national,
+                 ReplyCallback<GhostsResponseData> callback) {
+  Get(Paths::Ghosts(userId_, trackId, personal, world, national), Reading(std::move(callback)));
 }
 
 // --- coins ---
 
-void Api::UnlockTrack(std::uint32_t track, std::uint32_t price, Callback callback) {
+void Api::UnlockTrack(std::uint32_t track, std::uint32_t price, ReplyCallback<CoinTransactionResponseData> callback) {
   UnlockTrackRequestData data;
   data.user = Unsigned(userId_);
   data.value = Negated(price);
   data.data.track = track;
-  PlayerPost(Paths::kTransactions, std::move(callback), data);
+  Post(Paths::kTransactions, data, Reading(std::move(callback)));
 }
 
-void Api::UnlockDifficulty(std::uint32_t difficulty, std::uint32_t price, Callback callback) {
+void Api::UnlockDifficulty(std::uint32_t difficulty, std::uint32_t price,
+                           ReplyCallback<CoinTransactionResponseData> callback) {
   UnlockDifficultyRequestData data;
   data.user = userId_;
   data.value = Negated(price);
   data.data.difficulty = difficulty;
-  PlayerPost(Paths::kTransactions, std::move(callback), data);
+  Post(Paths::kTransactions, data, Reading(std::move(callback)));
 }
 
-void Api::UnlockDecal(std::uint32_t decal, std::uint32_t price, Callback callback) {
+void Api::UnlockDecal(std::uint32_t decal, std::uint32_t price, ReplyCallback<CoinTransactionResponseData> callback) {
   UnlockedDecalRequestData data;
   data.user = userId_;
   data.value = Negated(price);
   data.data.decal = decal;
-  PlayerPost(Paths::kTransactions, std::move(callback), data);
+  Post(Paths::kTransactions, data, Reading(std::move(callback)));
 }
 
-void Api::UnlockColor(std::uint32_t color, std::uint32_t price, Callback callback) {
+void Api::UnlockColor(std::uint32_t color, std::uint32_t price, ReplyCallback<CoinTransactionResponseData> callback) {
   UnlockedColorRequestData data;
   data.user = userId_;
   data.value = Negated(price);
   data.data.color = color;
-  PlayerPost(Paths::kTransactions, std::move(callback), data);
+  Post(Paths::kTransactions, data, Reading(std::move(callback)));
 }
 
-void Api::UnlockAddon(std::uint32_t addon, std::uint32_t price, Callback callback) {
+void Api::UnlockAddon(std::uint32_t addon, std::uint32_t price, ReplyCallback<CoinTransactionResponseData> callback) {
   UnlockedAddonRequestData data;
   data.user = userId_;
   data.value = Negated(price);
   data.data.addon = addon;
-  PlayerPost(Paths::kTransactions, std::move(callback), data);
+  Post(Paths::kTransactions, data, Reading(std::move(callback)));
 }
 
 void Api::PurchaseCoins(std::string productId, std::int32_t coins, std::string transactionId, std::string payload,
-                        Callback callback) {
+                        ReplyCallback<PurchaseCoinsResponseData> callback) {
   PurchaseCoinsRequestData data;
   data.user = Unsigned(userId_);
   data.value = coins;
   data.data.product = std::move(productId);
   data.data.transaction = std::move(transactionId);
   data.data.payload = std::move(payload);
-  PlayerPost(Paths::kPurchases, std::move(callback), data);
+  Post(Paths::kPurchases, data, Reading(std::move(callback)));
 }
 
-void Api::RewardFreeCoins(std::string datetime, Callback callback) {
-  PlayerPost(Paths::kFreeCoins, std::move(callback), FreeCoinsRequestData{Unsigned(userId_), std::move(datetime)});
+void Api::RewardFreeCoins(std::string datetime, ReplyCallback<FreeCoinsRewarded> callback) {
+  Post(Paths::kFreeCoins, FreeCoinsRequestData{Unsigned(userId_), std::move(datetime)}, Reading(std::move(callback)));
 }
 
 // --- fuel ---
 
-void Api::Fuel(std::int32_t amount, std::uint32_t source, Callback callback) {
-  PlayerPost(Paths::kFuels, std::move(callback), FuelRequestData{Unsigned(userId_), source, amount});
+void Api::Fuel(std::int32_t amount, std::uint32_t source, ReplyCallback<RefuelResponseData> callback) {
+  Post(Paths::kFuels, FuelRequestData{Unsigned(userId_), source, amount}, Reading(std::move(callback)));
 }
 
-void Api::InitFuel(Callback callback) {
-  PlayerPost(Paths::kFuelInits, std::move(callback), InitFuelRequestData{Unsigned(userId_)});
+void Api::InitFuel(ReplyCallback<RefuelResponseData> callback) {
+  Post(Paths::kFuelInits, InitFuelRequestData{Unsigned(userId_)}, Reading(std::move(callback)));
 }
 
 // --- multiplayer rooms ---
 
-void Api::FindRoom(Callback callback) { PlayerGet(Paths::FindRoom(userId_), std::move(callback)); }
+void Api::FindRoom(ReplyCallback<RoomResponseData> callback) {
+  Get(Paths::FindRoom(userId_), Reading(std::move(callback)), For::Player);
+}
 
-void Api::RoomTick(std::uint32_t roomId, Callback callback) { MakeRequest(Paths::Room(roomId), std::move(callback)); }
+void Api::RoomTick(std::uint32_t roomId, ReplyCallback<RoomResponseData> callback) {
+  Get(Paths::Room(roomId), Reading(std::move(callback)));
+}
 
-void Api::RoomRaceTimes(std::uint32_t roomId, Callback callback) {
-  MakeRequest(Paths::RoomRaceTimes(roomId), std::move(callback));
+void Api::RoomRaceTimes(std::uint32_t roomId, ReplyCallback<RoomRaceTimesResponseData> callback) {
+  Get(Paths::RoomRaceTimes(roomId), Reading(std::move(callback), "times"));
 }
 
 void Api::RoomRaceTime(std::uint32_t roomId, std::int64_t raceTime, std::vector<std::int64_t> splits,
-                       std::string ghost, Callback callback) {
+                       std::string ghost, ReplyCallback<RoomRaceTimeKeptData> callback) {
   RoomRaceTimeRequestData data{Unsigned(userId_), raceTime, std::move(splits), std::move(ghost)};
-  PlayerPost(Paths::RoomRaceTimes(roomId), std::move(callback), data);
+  Post(Paths::RoomRaceTimes(roomId), data, Reading(std::move(callback)));
 }
 
 void Api::LeaveRoom(std::uint32_t roomId, Callback callback) {
-  PlayerDelete(Paths::RoomUser(roomId, userId_), std::move(callback));
+  Send(Method::Delete, Paths::RoomUser(roomId, userId_), std::nullopt, Plain(std::move(callback)), For::Player);
 }
 
-void Api::FinishRoom(std::uint32_t roomId, Callback callback) {
-  PlayerGet(Paths::FinishRoom(roomId, userId_), std::move(callback));
+void Api::FinishRoom(std::uint32_t roomId, ReplyCallback<RoomFinishResponseData> callback) {
+  Get(Paths::FinishRoom(roomId, userId_), Reading(std::move(callback)), For::Player);
 }
 
 // --- customizations ---
 
-void Api::Skins(Callback callback) { PlayerGet(Paths::Customizations(userId_), std::move(callback)); }
+void Api::Skins(ReplyCallback<CustomizationFetcherResponseData> callback) {
+  Get(Paths::Customizations(userId_), Reading(std::move(callback)), For::Player);
+}
 
 void Api::Skins(Skin carBody, Skin wheels, Skin helmet, Callback callback) {
   SkinsRequestData data{std::move(carBody), std::move(wheels), std::move(helmet)};
-  PlayerPost(Paths::Customizations(userId_), std::move(callback), data);
+  Post(Paths::Customizations(userId_), data, Plain(std::move(callback)));
 }
 
-void Api::UnlockedCustomizations(Callback callback) {
-  PlayerGet(Paths::UnlockedCustomizations(userId_), std::move(callback));
+void Api::UnlockedCustomizations(ReplyCallback<UnlockedFetcherResponseData> callback) {
+  Get(Paths::UnlockedCustomizations(userId_), Reading(std::move(callback)), For::Player);
 }
 
 // --- push and promotions ---
 
 void Api::SubscribeOneSignalUser(std::string externalId, Callback callback) {
-  PlayerPost(Paths::kOneSignalUsers, std::move(callback),
-              SubsribeOneSignalUserRequest{Unsigned(userId_), std::move(externalId)});
+  Post(Paths::kOneSignalUsers, SubsribeOneSignalUserRequest{Unsigned(userId_), std::move(externalId)},
+       Plain(std::move(callback)));
 }
 
 void Api::UnsubscribeOneSignalUser(std::uint32_t internalId, Callback callback) {
-  PlayerDelete(Paths::OneSignalUser(internalId), std::move(callback));
+  Send(Method::Delete, Paths::OneSignalUser(internalId), std::nullopt, Plain(std::move(callback)), For::Player);
 }
 
-void Api::NextPromo(Callback callback) { PlayerGet(Paths::NextPromo(userId_), std::move(callback)); }
+void Api::NextPromo(ReplyCallback<NextPromoResponseData> callback) {
+  Get(Paths::NextPromo(userId_), Reading(std::move(callback)), For::Player);
+}
 
 void Api::PromoBackground(std::uint32_t promoId, TextureCallback callback) {
   MakeTexRequest(Paths::PromoBackground(promoId), std::move(callback));
 }
 
 void Api::PromoView(std::int32_t promoId, bool clicked, Callback callback) {
-  PlayerPost(Paths::kPromos, std::move(callback), PromoViewData{promoId, userId_, 1, clicked ? 1 : 0});
+  Post(Paths::kPromos, PromoViewData{promoId, userId_, 1, clicked ? 1 : 0}, Plain(std::move(callback)));
 }
 
 }  // namespace Redirar

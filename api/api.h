@@ -4,25 +4,23 @@
 // Every endpoint operation formats its path, builds its request record (a request with
 // a record is a POST, one without a GET; the two deletes are DELETE) and hands it to the
 // transport with the caller's callback. It returns at once; the callback runs exactly
-// once, on the main thread, from the frame update that pumps the transport, with the
-// reply's status code and text. Api never reads a status or a body: each caller does.
-//
-// Codes: the reply's status as its status line gives it. 599 is the client's own code
-// for "no status could be read" (no network, no server, a TLS failure, a reply cut off
-// mid-way); its body is then the transport's error text. A DELETE reports curl's
-// numeric status and 0 when no reply came.
+// once, on the main thread, from the frame update that pumps the transport, with what
+// became of the request (api/api_result.h): ok, refused with a reason, server
+// unreachable, or offline. Callers switch on that; the status codes are read in one
+// place only. An endpoint whose reply the game reads hands over a Reply<record>, its
+// record parsed; the others a plain Response.
 //
 // A routine waits for a reply like this:
-//   PendingResponse reply;
+//   PendingReply<RoomResponseData> reply;
 //   api.FindRoom(reply.Callback());
-//   const Response& room = co_await reply;
+//   const Reply<RoomResponseData>& room = co_await reply;
 //
 // Requests that act for the player (everything but the account look-ups and creation
 // and the public reads: positions, boards, ghosts, rooms, promotion pictures) also
 // carry "X-Player-Key" with the key that start-up put into the Session, when it has one.
 //
 // Requests live on the Api object, so a reply still arrives after the scene that asked
-// for it is gone; callers guard their own state.
+// for it is gone; callers guard their own state (engine/liveness.h).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/api_result.h"
 #include "api/api_settings.h"
 #include "api/http_transport.h"
 #include "api/json_record.h"
@@ -41,47 +40,50 @@
 
 namespace Redirar {
 
-struct Response {
-  std::int32_t code = 0;
-  std::string body;
-};
-
 struct TextureResponse : Response {
   Texture tex;
-  bool decoded = false;  // the body was a picture within the size limits
+  bool decoded = false;  // the body was a picture within the size limits; ok() implies it
 };
 
 // A reply a routine can co_await. Copies share the one reply.
-class PendingResponse {
+template <class Result>
+class PendingResult {
  public:
-  PendingResponse() : slot_(std::make_shared<std::optional<Response>>()) {}
+  PendingResult() : slot_(std::make_shared<std::optional<Result>>()) {}
 
   // The callback to hand to an Api operation.
-  std::function<void(const Response&)> Callback() const {
-    return [slot = slot_, flag = flag_](const Response& response) {
+  std::function<void(const Result&)> Callback() const {
+    return [slot = slot_, flag = flag_](const Result& response) {
       *slot = response;
       flag.Set();
     };
   }
   bool Ready() const { return flag_.IsSet(); }
   // Valid once Ready().
-  const Response& Get() const { return **slot_; }
+  const Result& Get() const { return **slot_; }
 
   bool await_ready() const noexcept { return Ready(); }
   void await_suspend(engine::Routine::Handle routine) const { engine::WaitFor(flag_).await_suspend(routine); }
-  const Response& await_resume() const { return Get(); }
+  const Result& await_resume() const { return Get(); }
 
  private:
-  std::shared_ptr<std::optional<Response>> slot_;
+  std::shared_ptr<std::optional<Result>> slot_;
   engine::Flag flag_;
 };
 
+using PendingResponse = PendingResult<Response>;
+template <class T>
+using PendingReply = PendingResult<Reply<T>>;
+
 class Api : public engine::Singleton<Api> {
  public:
+  // For the requests whose reply body the game does not read.
   using Callback = std::function<void(const Response&)>;
+  template <class T>
+  using ReplyCallback = std::function<void(const Reply<T>&)>;
   using TextureCallback = std::function<void(const TextureResponse&)>;
 
-  // Until configured, every request completes with 599 and a text naming what is missing.
+  // Until configured, every request completes Offline with a text naming what is missing.
   Api();
   explicit Api(ApiSettings settings);
   ~Api() override;
@@ -113,7 +115,7 @@ class Api : public engine::Singleton<Api> {
   // POST `record` to `endpoint`.
   template <Json::Record R>
   void MakeRequest(std::string_view endpoint, Callback callback, const R& record) {
-    Send(HttpRequest::Method::Post, endpoint, GetData(record), std::move(callback));
+    Send(HttpRequest::Method::Post, endpoint, GetData(record), Plain(std::move(callback)));
   }
   // GET a picture.
   void MakeTexRequest(std::string_view endpoint, TextureCallback callback);
@@ -128,63 +130,69 @@ class Api : public engine::Singleton<Api> {
   void SetExternalNickname(std::string nickname) { externalNickname_ = std::move(nickname); }
 
   // --- accounts ---
-  void GetGooglePlayPlayer(std::string_view id, Callback callback);
-  void GetDevicePlayer(std::string_view id, Callback callback);
+  void GetGooglePlayPlayer(std::string_view id, ReplyCallback<CreateUserResponseData> callback);
+  void GetDevicePlayer(std::string_view id, ReplyCallback<CreateUserResponseData> callback);
   void CreateUser(std::string id, std::string nickname, std::uint32_t country,
-                  std::vector<std::uint32_t> unlockedTracks, Callback callback);
+                  std::vector<std::uint32_t> unlockedTracks, ReplyCallback<CreateUserResponseData> callback);
   void CreateDeviceUser(std::string id, std::string nickname, std::uint32_t country,
-                        std::vector<std::uint32_t> unlockedTracks, Callback callback);
-  void LinkAccounts(std::int32_t id, std::string gid, Callback callback);
+                        std::vector<std::uint32_t> unlockedTracks, ReplyCallback<CreateUserResponseData> callback);
+  void LinkAccounts(std::int32_t id, std::string gid, ReplyCallback<CreateUserResponseData> callback);
   // Issuing the intro makes `id` the player of every later request and marks the
   // client authenticated, before the reply arrives. `date` is LocalDateTimeNow().
-  void UserIntro(std::int32_t id, std::string_view date, Callback callback);
+  void UserIntro(std::int32_t id, std::string_view date, ReplyCallback<UserIntroResponseData> callback);
   void UpdateUserProfile(std::string profile, Callback callback);
 
   // --- times, ranks, leaderboards, ghosts ---
   void FinishedRace(std::int32_t track, std::int64_t totalMilliseconds, std::vector<std::int64_t> splits,
-                    const std::vector<EarnedTrophy>& rewards, std::string ghost, Callback callback);
-  void TrackPosition(std::uint32_t track, Callback callback);
-  void TrophiesPosition(Callback callback);
+                    const std::vector<EarnedTrophy>& rewards, std::string ghost,
+                    ReplyCallback<UploadTimeResponseData> callback);
+  void TrackPosition(std::uint32_t track, ReplyCallback<PositionResponseData> callback);
+  void TrophiesPosition(ReplyCallback<TrophiesPositionResponseData> callback);
   void TrophiesSeen(Callback callback);
   // `offset` counts rows from 0; no country asks for the world board.
   void Leaderboards(std::uint32_t track, std::uint32_t offset, std::uint32_t limit,
-                    std::optional<std::uint32_t> country, Callback callback);
+                    std::optional<std::uint32_t> country, ReplyCallback<LeaderboardsResponseData> callback);
   void MultiplayerLeaderboards(std::uint32_t offset, std::uint32_t limit, std::optional<std::uint32_t> country,
-                               Callback callback);
-  void Ghosts(std::uint32_t trackId, bool personal, bool world, bool national, Callback callback);
+                               ReplyCallback<MultiplayerLeaderboardsResponseData> callback);
+  void Ghosts(std::uint32_t trackId, bool personal, bool world, bool national,
+              ReplyCallback<GhostsResponseData> callback);
 
   // --- coins --- (prices as shown to the player; the server receives their negation)
-  void UnlockTrack(std::uint32_t track, std::uint32_t price, Callback callback);
-  void UnlockDifficulty(std::uint32_t difficulty, std::uint32_t price, Callback callback);
-  void UnlockDecal(std::uint32_t decal, std::uint32_t price, Callback callback);
-  void UnlockColor(std::uint32_t color, std::uint32_t price, Callback callback);
-  void UnlockAddon(std::uint32_t addon, std::uint32_t price, Callback callback);
+  void UnlockTrack(std::uint32_t track, std::uint32_t price, ReplyCallback<CoinTransactionResponseData> callback);
+  void UnlockDifficulty(std::uint32_t difficulty, std::uint32_t price,
+                        ReplyCallback<CoinTransactionResponseData> callback);
+  void UnlockDecal(std::uint32_t decal, std::uint32_t price, ReplyCallback<CoinTransactionResponseData> callback);
+  void UnlockColor(std::uint32_t color, std::uint32_t price, ReplyCallback<CoinTransactionResponseData> callback);
+  void UnlockAddon(std::uint32_t addon, std::uint32_t price, ReplyCallback<CoinTransactionResponseData> callback);
+  // Ok and created: the server booked the purchase now (its PurchaseCoinsResponseData);
+  // ok but not created: it knew the purchase already (the body is InAppPurchaseResponseData).
   void PurchaseCoins(std::string productId, std::int32_t coins, std::string transactionId, std::string payload,
-                     Callback callback);
-  void RewardFreeCoins(std::string datetime, Callback callback);
+                     ReplyCallback<PurchaseCoinsResponseData> callback);
+  void RewardFreeCoins(std::string datetime, ReplyCallback<FreeCoinsRewarded> callback);
 
   // --- fuel ---
-  void Fuel(std::int32_t amount, std::uint32_t source, Callback callback);
-  void InitFuel(Callback callback);
+  void Fuel(std::int32_t amount, std::uint32_t source, ReplyCallback<RefuelResponseData> callback);
+  // Created: fuel set up now; ok but not created: it was set up already.
+  void InitFuel(ReplyCallback<RefuelResponseData> callback);
 
   // --- multiplayer rooms ---
-  void FindRoom(Callback callback);
-  void RoomTick(std::uint32_t roomId, Callback callback);
-  void RoomRaceTimes(std::uint32_t roomId, Callback callback);
+  void FindRoom(ReplyCallback<RoomResponseData> callback);
+  void RoomTick(std::uint32_t roomId, ReplyCallback<RoomResponseData> callback);
+  void RoomRaceTimes(std::uint32_t roomId, ReplyCallback<RoomRaceTimesResponseData> callback);
   void RoomRaceTime(std::uint32_t roomId, std::int64_t raceTime, std::vector<std::int64_t> splits,
-                    std::string ghost, Callback callback);
+                    std::string ghost, ReplyCallback<RoomRaceTimeKeptData> callback);
   void LeaveRoom(std::uint32_t roomId, Callback callback);
-  void FinishRoom(std::uint32_t roomId, Callback callback);
+  void FinishRoom(std::uint32_t roomId, ReplyCallback<RoomFinishResponseData> callback);
 
   // --- customizations ---
-  void Skins(Callback callback);
+  void Skins(ReplyCallback<CustomizationFetcherResponseData> callback);
   void Skins(Skin carBody, Skin wheels, Skin helmet, Callback callback);
-  void UnlockedCustomizations(Callback callback);
+  void UnlockedCustomizations(ReplyCallback<UnlockedFetcherResponseData> callback);
 
   // --- push and promotions ---
   void SubscribeOneSignalUser(std::string externalId, Callback callback);
   void UnsubscribeOneSignalUser(std::uint32_t internalId, Callback callback);
-  void NextPromo(Callback callback);
+  void NextPromo(ReplyCallback<NextPromoResponseData> callback);
   void PromoBackground(std::uint32_t promoId, TextureCallback callback);
   void PromoView(std::int32_t promoId, bool clicked, Callback callback);
 
@@ -194,24 +202,26 @@ class Api : public engine::Singleton<Api> {
 
  private:
   enum class For { Anyone, Player };
-  void Send(HttpRequest::Method method, std::string_view endpoint, std::optional<std::string> body,
-            std::function<void(HttpResult)> completion, For who = For::Anyone);
-  void Send(HttpRequest::Method method, std::string_view endpoint, std::optional<std::string> body,
-            Callback callback, For who = For::Anyone);
-  // The requests that act for the player.
-  void PlayerGet(std::string_view endpoint, Callback callback);
+  // What a request does once it is classified; empty when its caller gave no callback.
+  using Done = std::function<void(Response)>;
+  static Done Plain(Callback callback);
+  template <Json::Record T>
+  static Done Reading(ReplyCallback<T> callback, const char* wrappedIn = nullptr);
+
+  void Send(HttpRequest::Method method, std::string_view endpoint, std::optional<std::string> body, Done done,
+            For who = For::Anyone);
+  void Get(std::string_view endpoint, Done done, For who = For::Anyone);
+  // Every POST but the account creations acts for the player.
   template <Json::Record R>
-  void PlayerPost(std::string_view endpoint, Callback callback, const R& record) {
-    Send(HttpRequest::Method::Post, endpoint, GetData(record), std::move(callback), For::Player);
+  void Post(std::string_view endpoint, const R& record, Done done, For who = For::Player) {
+    Send(HttpRequest::Method::Post, endpoint, GetData(record), std::move(done), who);
   }
-  void PlayerDelete(std::string_view endpoint, Callback callback);
-  // A request that cannot be sent still answers, from the next Pump.
-  void Refuse(std::function<void(HttpResult)> completion, std::string why);
 
   ApiSettings settings_;
   bool configured_ = false;
   std::unique_ptr<HttpTransport> transport_;
-  std::vector<std::pair<std::function<void(HttpResult)>, HttpResult>> refused_;
+  // Requests that could not be sent answer from the next Pump, never from inside the call.
+  std::vector<std::function<void()>> refused_;
 
   std::int32_t userId_ = 0;
   bool authenticated_ = false;

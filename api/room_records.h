@@ -75,6 +75,12 @@ struct RoomRaceTimeRequestData {
   }
 };
 
+// Reply 201 of POST "rooms/{0}/racetimes".
+struct RoomRaceTimeKeptData {
+  bool kept = false;  // the time is the player's best in the room
+  static constexpr auto Fields() { return std::make_tuple(Json::field("kept", &RoomRaceTimeKeptData::kept)); }
+};
+
 struct RoomResultResponseData {
   CreateUserResponseData user;
   std::int64_t time = 0;
@@ -105,17 +111,28 @@ struct MultiplayerRanksData {
   }
 };
 
-// Reply of "rooms/{0}/finish?user_id={1}".
+// Reply of "rooms/{0}/users/{1}" (leaving): the player's tank with the room's fee given
+// back (-1 from a server that does not say).
+struct LeaveRoomResponseData {
+  std::int16_t fuel = -1;
+
+  static constexpr auto Fields() { return std::make_tuple(Json::field("fuel", &LeaveRoomResponseData::fuel)); }
+};
+
+// Reply of "rooms/{0}/finish?user_id={1}". `coins` is the asking player's balance with
+// the room's coins in it (-1 from a server that does not say).
 struct RoomFinishResponseData {
   RoomResponseData room;
   std::vector<RoomResultResponseData> results;
   MultiplayerRanksData world_rank;
   MultiplayerRanksData national_rank;
+  std::int64_t coins = -1;
 
   static constexpr auto Fields() {
     using R = RoomFinishResponseData;
     return std::make_tuple(Json::field("room", &R::room), Json::field("results", &R::results),
-                           Json::field("world_rank", &R::world_rank), Json::field("national_rank", &R::national_rank));
+                           Json::field("world_rank", &R::world_rank), Json::field("national_rank", &R::national_rank),
+                           Json::field("coins", &R::coins));
   }
 };
 

@@ -122,6 +122,22 @@ struct PurchaseCoinsRequestData {
   }
 };
 
+// The `coins` of the replies below is the player's balance once the server applied the
+// request: the game takes it instead of working the change out itself. It is -1 from a
+// server that does not say, and the game then applies the change.
+
+// Reply 201 of "transactions": what the purchase moved (`value`, the negated price
+// charged: 0 for an item owned already or open for free) and the balance after it.
+struct CoinTransactionResponseData {
+  std::int32_t value = 0;
+  std::int64_t coins = -1;
+
+  static constexpr auto Fields() {
+    using R = CoinTransactionResponseData;
+    return std::make_tuple(Json::field("value", &R::value), Json::field("coins", &R::coins));
+  }
+};
+
 // Reply 201 of "transactions/purchases": the stored transaction.
 struct PurchaseCoinsResponseData {
   std::uint32_t id = 0;
@@ -130,19 +146,25 @@ struct PurchaseCoinsResponseData {
   std::int32_t value = 0;
   std::string time;
   TransactionPurchaseCoinsData data;
+  std::int64_t coins = -1;
 
   static constexpr auto Fields() {
     using R = PurchaseCoinsResponseData;
     return std::make_tuple(Json::field("id", &R::id), Json::field("user", &R::user), Json::field("type", &R::type),
                            Json::field("value", &R::value), Json::field("time", &R::time),
-                           Json::field("data", &R::data));
+                           Json::field("data", &R::data), Json::field("coins", &R::coins));
   }
 };
 
 // Reply 200 of "transactions/purchases": the server already knew the purchase.
 struct InAppPurchaseResponseData {
   std::string product;
-  static constexpr auto Fields() { return std::make_tuple(Json::field("product", &InAppPurchaseResponseData::product)); }
+  std::int64_t coins = -1;
+
+  static constexpr auto Fields() {
+    using R = InAppPurchaseResponseData;
+    return std::make_tuple(Json::field("product", &R::product), Json::field("coins", &R::coins));
+  }
 };
 
 // Body of "transactions/freecoins".
@@ -160,11 +182,12 @@ struct FreeCoinsRequestData {
 struct FreeCoinsRewarded {
   std::uint16_t free_coins_amount = 0;
   std::uint32_t free_coins_after = 0;  // seconds until the next claim
+  std::int64_t coins = -1;
 
   static constexpr auto Fields() {
     using R = FreeCoinsRewarded;
     return std::make_tuple(Json::field("free_coins_amount", &R::free_coins_amount),
-                           Json::field("free_coins_after", &R::free_coins_after));
+                           Json::field("free_coins_after", &R::free_coins_after), Json::field("coins", &R::coins));
   }
 };
 

@@ -190,7 +190,7 @@ void Autoplay::AddShopping() {
              // A second on the screen first: the daily bonus has rolled into the balance by then.
              if (a.MenuScreen() != "Shop" || a.FramesOnScreen() <= std::max(a.framesOnScreen, 60)) return Outcome::Wait();
              if (a.OpenPopup("ConfirmPopup")) return Outcome::Fail("the purchase could not be booked");
-             const std::uint32_t balance = GameSettings::GetInstance().Profile().currency;
+             const std::uint32_t balance = GameSettings::GetInstance().Wallet()->GetCoins();
              // Buying needs the store and the server that books it.
              engine::GameObject* unavailable = a.Engine().ActiveScene().Find("MainMenuCanvas/Content/Shop/Unavailable");
              if (!*coins && ((unavailable && unavailable->ActiveInHierarchy()) || !Redirar::Api::GetInstance().authenticated())) {
@@ -361,7 +361,7 @@ void Autoplay::AddAdvertRewards() {
              }
              engine::Button* claim = a.FindButton("ClaimFreeCoins");
              if (!claim) return Outcome::Wait();
-             *coins = GameSettings::GetInstance().Profile().currency;
+             *coins = GameSettings::GetInstance().Wallet()->GetCoins();
              return a.Press(*claim) ? Outcome::Done() : Outcome::Fail("\"Free coins\" did not respond");
            },
            60});
@@ -369,7 +369,7 @@ void Autoplay::AddAdvertRewards() {
              if (*noAdvert) return Outcome::Done();
              engine::GameObject* timer = a.Engine().ActiveScene().Find("MainMenuCanvas/Header/FreeCoinsSlot/FreeCoins");
              timer = timer ? timer->FindChild("FreeCoinsTimer") : nullptr;
-             const std::uint32_t now = GameSettings::GetInstance().Profile().currency;
+             const std::uint32_t now = GameSettings::GetInstance().Wallet()->GetCoins();
              if (a.OpenPopup("RewardedVideo") || !timer || !timer->ActiveSelf() || now <= *coins) return Outcome::Wait();
              a.Out() << "free coins: +" << now - *coins << "\n";
              return Outcome::Done();

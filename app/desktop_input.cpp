@@ -34,8 +34,6 @@ float Normalise(Sint16 raw, float deadZone) {
   return std::copysign((std::abs(v) - deadZone) / (1 - deadZone), v);
 }
 
-float Strongest(float a, float b) { return std::abs(a) >= std::abs(b) ? a : b; }
-
 }  // namespace
 
 std::optional<Key> EngineKey(SDL_Scancode scancode) {
@@ -66,36 +64,34 @@ void DesktopInput::OpenFirstPad() {
 
 void DesktopInput::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_KEYDOWN: held_.insert(event.key.keysym.scancode); break;
-    case SDL_KEYUP: held_.erase(event.key.keysym.scancode); break;
-    case SDL_TEXTINPUT: typed_ += event.text.text; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
     case SDL_MOUSEMOTION:
-      if (rightHeld_) drag_ = drag_ + engine::Vector2{static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel)};
-      pointer_ = engine::Vector2{static_cast<float>(event.motion.x) * pixelsPerPoint_,
-                                 drawableHeight_ - static_cast<float>(event.motion.y) * pixelsPerPoint_};
-      break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (event.button.button == SDL_BUTTON_RIGHT) rightHeld_ = event.type == SDL_MOUSEBUTTONDOWN;
-      if (event.button.button != SDL_BUTTON_LEFT) break;
-      mouseHeld_ = event.type == SDL_MOUSEBUTTONDOWN;
-      pointer_ = engine::Vector2{static_cast<float>(event.button.x) * pixelsPerPoint_,
-                                 drawableHeight_ - static_cast<float>(event.button.y) * pixelsPerPoint_};
-      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: queue_.push_back(event); break;
+    case SDL_TEXTINPUT: typed_ += event.text.text; break;
     case SDL_MOUSEWHEEL:
       wheel_ += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.preciseY : event.wheel.preciseY;
       break;
     case SDL_WINDOWEVENT:
-      // A pointer that left the window hovers nothing; a held button stays held until
-      // SDL reports it up, which it does even outside the window while it captures the mouse.
-      if (event.window.event == SDL_WINDOWEVENT_LEAVE && !mouseHeld_) pointer_.reset();
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.clear();
+      // Leaving is ordered with the motion before it, or that motion would bring the pointer back.
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE) queue_.push_back(event);
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        held_.clear();
+        std::erase_if(queue_, [](const SDL_Event& e) { return e.type == SDL_KEYDOWN || e.type == SDL_KEYUP; });
+      }
       break;
     case SDL_CONTROLLERDEVICEADDED: OpenFirstPad(); break;
     case SDL_CONTROLLERDEVICEREMOVED:
       if (pad_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == event.cdevice.which) {
         SDL_GameControllerClose(pad_);
         pad_ = nullptr;
+        padHeld_.clear();
+        std::erase_if(queue_, [](const SDL_Event& e) {
+          return e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP;
+        });
         OpenFirstPad();
       }
       break;
@@ -103,10 +99,69 @@ void DesktopInput::HandleEvent(const SDL_Event& event) {
   }
 }
 
-float DesktopInput::KeyAxis(std::initializer_list<SDL_Scancode> keys) const {
-  for (SDL_Scancode k : keys)
-    if (held_.contains(k)) return 1;
-  return 0;
+void DesktopInput::Advance() {
+  std::set<int> changed;
+  while (!queue_.empty() && Apply(queue_.front(), changed)) queue_.pop_front();
+}
+
+bool DesktopInput::Apply(const SDL_Event& event, std::set<int>& changed) {
+  // Each key, button and the mouse's buttons as one number, to see what changed already.
+  constexpr int kLeftMouse = 1000, kRightMouse = 1001, kPadButtons = 2000;
+  auto change = [&changed](int input, bool now, bool wanted) {
+    if (now == wanted) return true;
+    return changed.insert(input).second;
+  };
+  auto at = [this](Sint32 x, Sint32 y) {
+    return engine::Vector2{static_cast<float>(x) * pixelsPerPoint_, drawableHeight_ - static_cast<float>(y) * pixelsPerPoint_};
+  };
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const SDL_Scancode code = event.key.keysym.scancode;
+      const bool down = event.type == SDL_KEYDOWN;
+      if (!change(static_cast<int>(code), held_.contains(code), down)) return false;
+      if (down) held_.insert(code);
+      else held_.erase(code);
+      return true;
+    }
+    case SDL_MOUSEMOTION:
+      // The UI sees a press or release where it happened: the pointer moves on next frame.
+      if (changed.contains(kLeftMouse)) return false;
+      if (rightHeld_) drag_ = drag_ + engine::Vector2{static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel)};
+      pointer_ = at(event.motion.x, event.motion.y);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      if (event.button.button == SDL_BUTTON_RIGHT) {
+        if (!change(kRightMouse, rightHeld_, down)) return false;
+        rightHeld_ = down;
+      }
+      if (event.button.button != SDL_BUTTON_LEFT) return true;
+      if (!change(kLeftMouse, mouseHeld_, down)) return false;
+      mouseHeld_ = down;
+      // SDL plays a finger on a touch screen as the mouse too, marked as such.
+      if (down) fromTouch_ = event.button.which == SDL_TOUCH_MOUSEID;
+      pointer_ = at(event.button.x, event.button.y);
+      return true;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      // SDL reports the buttons of opened pads only, and this opens one at a time.
+      const auto button = static_cast<SDL_GameControllerButton>(event.cbutton.button);
+      const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+      if (!change(kPadButtons + button, padHeld_.contains(button), down)) return false;
+      if (down) padHeld_.insert(button);
+      else padHeld_.erase(button);
+      return true;
+    }
+    case SDL_WINDOWEVENT:
+      // A pointer that left the window hovers nothing; a held button stays held until
+      // SDL reports it up, which it does even outside the window while it captures the mouse.
+      if (!mouseHeld_) pointer_.reset();
+      return true;
+    default: return true;
+  }
 }
 
 float DesktopInput::PadAxis(SDL_GameControllerAxis axis) const {
@@ -115,9 +170,7 @@ float DesktopInput::PadAxis(SDL_GameControllerAxis axis) const {
   return Normalise(SDL_GameControllerGetAxis(pad_, axis), trigger ? 0.02f : kStickDeadZone);
 }
 
-bool DesktopInput::PadButton(SDL_GameControllerButton button) const {
-  return pad_ && SDL_GameControllerGetButton(pad_, button) == 1;
-}
+bool DesktopInput::PadButton(SDL_GameControllerButton button) const { return padHeld_.contains(button); }
 
 void DesktopInput::Poll(engine::InputState& state) {
   state = {};
@@ -129,25 +182,23 @@ void DesktopInput::Poll(engine::InputState& state) {
   // A popup's button answers Return; a gamepad's A presses it too.
   if (PadButton(SDL_CONTROLLER_BUTTON_A)) state.keys.insert(Key::Return);
 
-  const float left = KeyAxis({SDL_SCANCODE_LEFT, SDL_SCANCODE_A});
-  const float right = KeyAxis({SDL_SCANCODE_RIGHT, SDL_SCANCODE_D});
+  // The keys' share of the car's axes and buttons is the engine's (its key bindings).
   const float stick = PadAxis(SDL_CONTROLLER_AXIS_LEFTX);
-  state.axes["Horizontal"] = Strongest(right - left, stick);
-  state.axes["Vertical"] = Strongest(KeyAxis({SDL_SCANCODE_UP, SDL_SCANCODE_W}) - KeyAxis({SDL_SCANCODE_DOWN, SDL_SCANCODE_S}),
-                                     -PadAxis(SDL_CONTROLLER_AXIS_LEFTY));
-  state.axes["Throttle"] = std::max(KeyAxis({SDL_SCANCODE_UP, SDL_SCANCODE_W}), PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-  state.axes["Brake"] = std::max(KeyAxis({SDL_SCANCODE_DOWN, SDL_SCANCODE_S}), PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-  state.axes["Handbrake"] = std::max(KeyAxis({SDL_SCANCODE_SPACE}), PadButton(SDL_CONTROLLER_BUTTON_A) ? 1.0f : 0.0f);
+  state.axes["Horizontal"] = stick;
+  state.axes["Vertical"] = -PadAxis(SDL_CONTROLLER_AXIS_LEFTY);
+  state.axes["Throttle"] = PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+  state.axes["Brake"] = PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+  state.axes["Handbrake"] = PadButton(SDL_CONTROLLER_BUTTON_A) ? 1.0f : 0.0f;
   state.axes["Clutch"] = 0;
 
   auto button = [&](const char* name, bool held) {
     if (held) state.buttons.insert(name);
   };
-  button("ShiftUp", held_.contains(SDL_SCANCODE_E) || PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER));
-  button("ShiftDown", held_.contains(SDL_SCANCODE_Q) || PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
-  button("StartEngine", held_.contains(SDL_SCANCODE_RETURN));
-  button("Kers", held_.contains(SDL_SCANCODE_LCTRL) || PadButton(SDL_CONTROLLER_BUTTON_X));
+  button("ShiftUp", PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER));
+  button("ShiftDown", PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
+  button("Kers", PadButton(SDL_CONTROLLER_BUTTON_X));
   button("Camera", PadButton(SDL_CONTROLLER_BUTTON_Y));
+  button("Restart", PadButton(SDL_CONTROLLER_BUTTON_BACK));
   // The orbit camera's look: degrees are the camera's business, these are about a tenth
   // of a degree per point dragged, and a full right stick turns as a brisk drag does.
   state.axes["Mouse X"] = drag_.x * 0.03f + PadAxis(SDL_CONTROLLER_AXIS_RIGHTX) * 0.3f;
@@ -170,6 +221,7 @@ void DesktopInput::Poll(engine::InputState& state) {
   state.axes["OrbitY"] = PadAxis(SDL_CONTROLLER_AXIS_RIGHTY);
 
   if (mouseHeld_ && pointer_) state.touches.push_back({0, *pointer_});
+  state.touchScreen = fromTouch_;
 }
 
 }  // namespace app

@@ -1,8 +1,11 @@
 #include "app/desktop_input.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/pointer_router.h"
 #include "engine/engine.h"
+#include "render/ui_fixture.h"
 
 namespace app {
 namespace {
@@ -32,11 +35,44 @@ SDL_Event WindowEvent(Uint8 what) {
   return e;
 }
 
+SDL_Event PadButton(SDL_GameControllerButton button, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+  e.cbutton.button = static_cast<Uint8>(button);
+  return e;
+}
+
+SDL_Event Motion(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+
+// One frame as the window has it: the frame's share of the events, then the report.
 engine::InputState Poll(DesktopInput& input) {
+  input.Advance();
   engine::InputState s;
   input.Poll(s);
   return s;
 }
+
+// The desktop as the game reads it: the window's events, each frame's share, the engine's input.
+struct ThroughTheEngine {
+  ThroughTheEngine() {
+    auto owned = std::make_unique<DesktopInput>();
+    desktop = owned.get();
+    input = std::make_unique<engine::Input>(engine, std::move(owned));
+  }
+  void Frame() {
+    desktop->Advance();
+    engine.Frame(0.02f);
+  }
+  engine::Engine engine;
+  DesktopInput* desktop;
+  std::unique_ptr<engine::Input> input;
+};
 
 TEST(DesktopInput, KeysBecomeEngineKeysAxesAndButtons) {
   struct Case {
@@ -51,40 +87,41 @@ TEST(DesktopInput, KeysBecomeEngineKeysAxesAndButtons) {
       {SDL_SCANCODE_SPACE, Key::Space, "Handbrake", nullptr}, {SDL_SCANCODE_RIGHT, Key::RightArrow, "Horizontal", nullptr},
       {SDL_SCANCODE_E, Key::E, nullptr, "ShiftUp"},           {SDL_SCANCODE_Q, Key::Q, nullptr, "ShiftDown"},
       {SDL_SCANCODE_RETURN, Key::Return, nullptr, "StartEngine"}, {SDL_SCANCODE_LCTRL, Key::LeftControl, nullptr, "Kers"},
-      {SDL_SCANCODE_ESCAPE, Key::Escape, nullptr, nullptr},   {SDL_SCANCODE_0, Key::Alpha0, nullptr, nullptr},
-      {SDL_SCANCODE_7, Key::Alpha7, nullptr, nullptr},
+      {SDL_SCANCODE_R, Key::R, nullptr, "Restart"},           {SDL_SCANCODE_ESCAPE, Key::Escape, nullptr, nullptr},
+      {SDL_SCANCODE_0, Key::Alpha0, nullptr, nullptr},        {SDL_SCANCODE_7, Key::Alpha7, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(SDL_GetScancodeName(c.code));
-    DesktopInput input;
-    input.HandleEvent(KeyEvent(c.code, true));
-    engine::InputState held = Poll(input);
-    EXPECT_TRUE(held.keys.contains(c.key));
+    ThroughTheEngine game;
+    const engine::Input& input = *game.input;
+    game.desktop->HandleEvent(KeyEvent(c.code, true));
+    game.Frame();
+    EXPECT_TRUE(input.GetKey(c.key));
     if (c.axis) {
-      EXPECT_EQ(held.axes[c.axis], 1.0f);
+      EXPECT_EQ(input.GetAxis(c.axis), 1.0f);
     }
     if (c.button) {
-      EXPECT_TRUE(held.buttons.contains(c.button));
+      EXPECT_TRUE(input.GetButton(c.button));
     }
-    input.HandleEvent(KeyEvent(c.code, false));
-    engine::InputState released = Poll(input);
-    EXPECT_TRUE(released.keys.empty());
-    EXPECT_TRUE(released.buttons.empty());
+    game.desktop->HandleEvent(KeyEvent(c.code, false));
+    game.Frame();
+    EXPECT_FALSE(input.AnyKey()) << "no key or button left held";
     if (c.axis) {
-      EXPECT_EQ(released.axes[c.axis], 0.0f);
+      EXPECT_EQ(input.GetAxis(c.axis), 0.0f);
     }
   }
 }
 
 TEST(DesktopInput, SteeringKeysCancelOutAndTheDeviceLiesLevel) {
-  DesktopInput input;
-  input.HandleEvent(KeyEvent(SDL_SCANCODE_LEFT, true));
-  EXPECT_EQ(Poll(input).axes["Horizontal"], -1.0f);
-  input.HandleEvent(KeyEvent(SDL_SCANCODE_D, true));
-  const engine::InputState both = Poll(input);
-  EXPECT_EQ(both.axes.at("Horizontal"), 0.0f);
-  EXPECT_EQ(both.axes.at("StickX"), 0.0f);
-  EXPECT_EQ(both.acceleration, (engine::Vector3{0, 0, -1}));
+  ThroughTheEngine game;
+  game.desktop->HandleEvent(KeyEvent(SDL_SCANCODE_LEFT, true));
+  game.Frame();
+  EXPECT_EQ(game.input->GetAxis("Horizontal"), -1.0f);
+  game.desktop->HandleEvent(KeyEvent(SDL_SCANCODE_D, true));
+  game.Frame();
+  EXPECT_EQ(game.input->GetAxis("Horizontal"), 0.0f);
+  EXPECT_EQ(game.input->GetAxis("StickX"), 0.0f);
+  EXPECT_EQ(game.input->Acceleration(), (engine::Vector3{0, 0, -1}));
 }
 
 TEST(DesktopInput, TheLeftButtonIsAFingerWithYUpInDrawablePixels) {
@@ -102,7 +139,23 @@ TEST(DesktopInput, TheLeftButtonIsAFingerWithYUpInDrawablePixels) {
   EXPECT_TRUE(Poll(input).touches.empty());
   EXPECT_EQ(input.Pointer(), (engine::Vector2{220, 1320}));
   input.HandleEvent(WindowEvent(SDL_WINDOWEVENT_LEAVE));
+  input.Advance();
   EXPECT_FALSE(input.Pointer().has_value());
+}
+
+// The touch buttons come only for a touch screen: SDL plays its fingers as the mouse, marked.
+TEST(DesktopInput, AFingerOnATouchScreenIsATouchAndTheMouseIsNot) {
+  ThroughTheEngine game;
+  game.desktop->HandleEvent(MouseButton(100, 60, true));
+  game.desktop->HandleEvent(MouseButton(100, 60, false));
+  for (int i = 0; i < 3; ++i) game.Frame();
+  EXPECT_FALSE(game.input->TouchArrived());
+  SDL_Event finger = MouseButton(300, 200, true);
+  finger.button.which = SDL_TOUCH_MOUSEID;
+  game.desktop->HandleEvent(finger);
+  game.Frame();
+  EXPECT_EQ(game.input->TouchCount(), 1);
+  EXPECT_TRUE(game.input->TouchArrived());
 }
 
 // The orbit camera's look: only a drag with the right button turns it (the left one is
@@ -142,15 +195,113 @@ TEST(DesktopInput, LosingFocusLetsGoOfEveryKey) {
 }
 
 TEST(DesktopInput, ThroughTheEngineEscapeIsTheBackKey) {
-  engine::Engine engine;
-  auto desktop = std::make_unique<DesktopInput>();
-  DesktopInput& keys = *desktop;
-  engine::Input input(engine, std::move(desktop));
-  keys.HandleEvent(KeyEvent(SDL_SCANCODE_ESCAPE, true));
-  engine.Frame(0.02f);
-  EXPECT_TRUE(input.BackKeyDown());
-  engine.Frame(0.02f);
-  EXPECT_FALSE(input.BackKeyDown());  // one edge per press
+  ThroughTheEngine game;
+  game.desktop->HandleEvent(KeyEvent(SDL_SCANCODE_ESCAPE, true));
+  game.Frame();
+  EXPECT_TRUE(game.input->BackKeyDown());
+  game.Frame();
+  EXPECT_FALSE(game.input->BackKeyDown());  // one edge per press
+}
+
+// A tap quicker than a frame (xdotool's, a light finger's) is held for one frame and let
+// go in the next, whether from the keyboard or a gamepad; two taps in one frame are two.
+TEST(DesktopInput, APressAndReleaseInOneFrameCountOnce) {
+  struct Case {
+    const char* what;
+    SDL_Event down, up;
+    std::function<bool(const engine::Input&)> pressed, released;
+  };
+  auto key = [](Key k) {
+    return std::pair<std::function<bool(const engine::Input&)>, std::function<bool(const engine::Input&)>>{
+        [k](const engine::Input& in) { return in.GetKeyDown(k); }, [k](const engine::Input& in) { return in.GetKeyUp(k); }};
+  };
+  auto button = [](std::string name) {
+    return std::pair<std::function<bool(const engine::Input&)>, std::function<bool(const engine::Input&)>>{
+        [name](const engine::Input& in) { return in.GetButtonDown(name); },
+        [name](const engine::Input& in) { return in.GetButtonUp(name); }};
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* what, SDL_Event down, SDL_Event up, auto edges) {
+    cases.push_back({what, down, up, edges.first, edges.second});
+  };
+  add("Escape", KeyEvent(SDL_SCANCODE_ESCAPE, true), KeyEvent(SDL_SCANCODE_ESCAPE, false), key(Key::Escape));
+  add("R", KeyEvent(SDL_SCANCODE_R, true), KeyEvent(SDL_SCANCODE_R, false), key(Key::R));
+  add("Return", KeyEvent(SDL_SCANCODE_RETURN, true), KeyEvent(SDL_SCANCODE_RETURN, false), key(Key::Return));
+  add("C", KeyEvent(SDL_SCANCODE_C, true), KeyEvent(SDL_SCANCODE_C, false), key(Key::C));
+  add("E shifts up", KeyEvent(SDL_SCANCODE_E, true), KeyEvent(SDL_SCANCODE_E, false), button("ShiftUp"));
+  add("pad Start", PadButton(SDL_CONTROLLER_BUTTON_START, true), PadButton(SDL_CONTROLLER_BUTTON_START, false),
+      key(Key::Escape));
+  add("pad A", PadButton(SDL_CONTROLLER_BUTTON_A, true), PadButton(SDL_CONTROLLER_BUTTON_A, false), key(Key::Return));
+  add("pad d-pad down", PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true),
+      PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false), button("UiDown"));
+  add("pad Y", PadButton(SDL_CONTROLLER_BUTTON_Y, true), PadButton(SDL_CONTROLLER_BUTTON_Y, false), button("Camera"));
+  add("pad Back", PadButton(SDL_CONTROLLER_BUTTON_BACK, true), PadButton(SDL_CONTROLLER_BUTTON_BACK, false),
+      button("Restart"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ThroughTheEngine game;
+    const engine::Input& input = *game.input;
+    std::vector<std::string> seen;
+    auto frame = [&] {
+      game.Frame();
+      seen.push_back(c.pressed(input) ? "down" : c.released(input) ? "up" : input.AnyKey() ? "held" : "-");
+    };
+    for (int taps = 1; taps <= 2; ++taps) {
+      for (int i = 0; i < taps; ++i) {
+        game.desktop->HandleEvent(c.down);
+        game.desktop->HandleEvent(c.up);
+      }
+      for (int i = 0; i < 2 * taps + 1; ++i) frame();
+    }
+    EXPECT_THAT(seen, ::testing::ElementsAre("down", "up", "-", "down", "up", "down", "up", "-"));
+  }
+}
+
+// A key held down over the tap of another: each keeps its own edges in the same frames.
+TEST(DesktopInput, OnlyTheKeyTappedTwiceWaitsForTheNextFrame) {
+  DesktopInput input;
+  input.HandleEvent(KeyEvent(SDL_SCANCODE_UP, true));
+  input.HandleEvent(KeyEvent(SDL_SCANCODE_ESCAPE, true));
+  input.HandleEvent(KeyEvent(SDL_SCANCODE_ESCAPE, false));
+  input.HandleEvent(KeyEvent(SDL_SCANCODE_LEFT, true));
+  engine::InputState first = Poll(input);
+  EXPECT_TRUE(first.keys.contains(Key::UpArrow));
+  EXPECT_TRUE(first.keys.contains(Key::Escape));
+  EXPECT_FALSE(first.keys.contains(Key::LeftArrow)) << "what came after the held-back release waits with it";
+  engine::InputState second = Poll(input);
+  EXPECT_TRUE(second.keys.contains(Key::UpArrow));
+  EXPECT_FALSE(second.keys.contains(Key::Escape));
+  EXPECT_TRUE(second.keys.contains(Key::LeftArrow));
+}
+
+// The window's path to the UI: a click whose press and release come between two frames
+// presses the button it was made on, once, even when the pointer moved on before the frame.
+TEST(DesktopInput, AClickFasterThanAFrameClicksTheButtonUnderIt) {
+  render::UiFixture ui;
+  ui.MakeButton("Resume", {100, 560, 200, 60});  // y up: 100..160 points from the top
+  ui.MakeButton("Quit", {600, 560, 200, 60});
+  DesktopInput desktop;
+  desktop.SetScreen(720, 1);
+  PointerRouter router(ui.engine);
+  auto frame = [&] {
+    desktop.Advance();
+    router.SetPointer(desktop.Pointer(), desktop.PointerHeld());
+    ui.engine.Frame(0.02f);
+  };
+  desktop.HandleEvent(Motion(150, 130));
+  desktop.HandleEvent(MouseButton(150, 130, true));
+  desktop.HandleEvent(MouseButton(150, 130, false));
+  desktop.HandleEvent(Motion(700, 400));
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_THAT(ui.clicks, ::testing::ElementsAre("Resume"));
+
+  // Two quick clicks on the other button, all before one frame.
+  for (int i = 0; i < 2; ++i) {
+    desktop.HandleEvent(MouseButton(700, 130, true));
+    desktop.HandleEvent(MouseButton(700, 130, false));
+  }
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_THAT(ui.clicks, ::testing::ElementsAre("Resume", "Quit", "Quit"));
 }
 
 }  // namespace

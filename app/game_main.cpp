@@ -116,6 +116,9 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   cli.add_option("--driver", driver, "Who drives in the window: player, autopilot or script")
       ->check(CLI::IsMember({"player", "autopilot", "script"}));
   cli.add_option("--screenshot", windowedRace.screenshot, "Save the last frame drawn as a PNG");
+  cli.add_option("--telemetry", windowedRace.telemetry,
+                 "With --track in a window: write the car's place, heading and speed every frame, and the race time "
+                 "at the finish, to this file (for tools that watch the race)");
   cli.add_option("--graphics", windowedRace.graphics,
                  "Play at the low or high graphics preset instead of the stored options (and without the first "
                  "launch's frame-rate measurement)")

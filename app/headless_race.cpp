@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "api/api.h"
@@ -136,12 +137,13 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
   }
   result.end.signedIn = Redirar::Api::GetInstance().authenticated();
   result.track = track->SceneName();
-  bool finished = false;
-  engine::EventToken finishToken = FinishLineController::onFinished.Subscribe([&] { finished = true; });
+  // The lap as the finish carried it: the race's record may take the server's time after it.
+  std::optional<LapResult> lap;
+  engine::EventToken finishToken = FinishLineController::onFinished.Subscribe([&](const LapResult& l) { lap = l; });
   engine::EventToken startToken =
       RaceStartController::onRaceStart.Subscribe([&] { result.lightsOutAt = static_cast<float>(engine.time().time); });
   engine::EventToken zoneToken = PenaltyZoneController::onPenaltyZoneTriggered.Subscribe([&] {
-    if (!result.penaltyZoneAt) result.penaltyZoneAt = RaceTimeController::actualTime;
+    if (!result.penaltyZoneAt && race.clock) result.penaltyZoneAt = race.clock->ActualTime();
   });
   const float dt = engine.time().fixedDeltaTime;
   const float timeLimit = options.timeLimit > 0 ? options.timeLimit : SaneTimeLimit(track->SceneName());
@@ -149,10 +151,10 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
     if (!sceneOpen) engine.LoadScene(track->SceneName());
     sceneOpen = false;
     const double until = engine.time().time + timeLimit;
-    while (!finished && !restart && engine.time().time < until) engine.Frame(dt);
+    while (!lap && !restart && engine.time().time < until) engine.Frame(dt);
   };
   runRace();
-  if (restart && !finished) {
+  if (restart && !lap) {
     // A false start restarts the race, as it does for a player who has seen the rule.
     result.falseStart = true;
     restart = false;
@@ -165,6 +167,7 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
   PenaltyZoneController::onPenaltyZoneTriggered.Unsubscribe(zoneToken);
   // The end of the race: uploads, rewards, the results. A failed upload is tried again
   // three times, then given up (the race is kept for the next start).
+  const bool finished = lap.has_value();
   EndRaceManager* end = finished ? engine.ActiveScene().FindComponent<EndRaceManager>(true) : nullptr;
   if (end) {
     auto* results = engine.ActiveScene().FindComponent<EndRaceInterfaceBehaviour>(true);
@@ -180,8 +183,11 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
     }
     if (const auto& args = end->Result()) {
       HeadlessRaceEnd& e = result.end;
+      e.raceTime = args->raceTime.seconds();
+      e.valid = args->isValidTime;
       e.uploaded = end->TimeUploadedToServer();
-      e.keptForUpload = args->isValidTime && args->isBetterTime && !e.uploaded;
+      e.keptForUpload = args->delivery == TimeDelivery::Kept;
+      e.lost = args->delivery == TimeDelivery::Lost;
       e.trophies = end->Rewards();
       e.coinsBefore = args->coinsBefore;
       e.coinsAfter = args->coinsAfter;
@@ -202,14 +208,17 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
   const Statistic& actual = records.ActualStats();
   result.finished = finished;
   if (!finished) result.gaveUpAfter = timeLimit;
-  result.raceTime = finished ? actual.RoundTime : RaceTimeController::actualTime;
-  for (const auto& [position, seconds] : actual.GapTimes()) {
+  // The lap to the millisecond, as the results show it and the records keep it; a race
+  // given up has no lap, only what the clock and the record hold when it stopped.
+  result.raceTime = finished ? TrackTime::createFromMilliseconds(TrackTime(lap->raceTime).ToMilliseconds()).seconds()
+                             : race.clock->ActualTime();
+  for (const auto& [position, seconds] : finished ? lap->splits : actual.GapTimes()) {
     result.splits.emplace_back(position, seconds);
     result.bestSplits.push_back(result.previousBest.GetGapTime(position));
   }
   result.reaction = actual.StartReaction;
-  result.penalties = RaceTimeController::penalties;
-  result.valid = finished && !race.clock->FalseTime();
+  result.penalties = finished ? lap->penalties : race.clock->Penalties();
+  result.valid = finished && lap->isValidTime;
   result.ghostSamples = race.collector->Collection().GetLength();
   result.ghost = race.collector->Collection();
   result.best = result.end.stored.RoundTime;
@@ -256,9 +265,21 @@ void PrintRaceResult(const HeadlessRaceResult& r, std::ostream& out) {
   const HeadlessRaceEnd& e = r.end;
   if (!r.valid || !r.finished) return;
   if (e.uploaded) out << "Uploaded to the server\n";
-  if (e.keptForUpload) out << "Kept for upload at the next start with the server\n";
   std::string trophies;
-  for (const TrophyData& t : e.trophies) trophies += (trophies.empty() ? "" : ", ") + TrophyName(t.type);
+  std::uint32_t coins = 0;
+  for (const TrophyData& t : e.trophies) {
+    trophies += (trophies.empty() ? "" : ", ") + TrophyName(t.type);
+    coins += t.coins;
+  }
+  // What the server did not take it did not pay, nor rank: say what became of the time
+  // instead of printing a zero as if that were the outcome.
+  if (e.keptForUpload || e.lost) {
+    out << DeliveryNotice(e.keptForUpload ? TimeDelivery::Kept : TimeDelivery::Lost) << "\n";
+    if (e.keptForUpload && !e.trophies.empty())
+      out << "Trophies beaten: " << trophies << ", worth " << coins
+          << " coins, paid when the server takes the time\n";
+    return;
+  }
   out << "Trophies won: " << (trophies.empty() ? "none" : trophies) << "\n";
   out << "Coins credited: " << (e.coinsAfter - e.coinsBefore) << " (balance " << e.coinsBefore << " -> "
       << e.coinsAfter << ")\n";

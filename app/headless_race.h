@@ -32,9 +32,12 @@ struct HeadlessRaceOptions {
 
 // What the end of the race made of it.
 struct HeadlessRaceEnd {
+  float raceTime = 0;         // the time the results screens were handed
+  bool valid = false;         // and whether they were told it counts
   bool signedIn = false;      // the race was run with an authenticated server session
   bool uploaded = false;      // the server took the new time
   bool keptForUpload = false; // offline or given up: waits for the next authenticated start
+  bool lost = false;          // not taken by the server, and the device could not keep it
   std::vector<TrophyData> trophies;  // newly beaten, with their coins
   std::uint32_t coinsBefore = 0, coinsAfter = 0;
   std::uint32_t trophiesBefore = 0, trophiesAfter = 0;
@@ -48,7 +51,7 @@ struct HeadlessRaceResult {
   std::string track;  // scene name
   bool finished = false;
   bool falseStart = false;  // the first attempt jumped the lights and was restarted
-  float raceTime = 0;
+  float raceTime = 0;  // whole milliseconds when finished
   std::vector<std::pair<int, float>> splits;     // position, seconds
   std::vector<float> bestSplits;                 // stored best at each split, -1 for none
   float reaction = 0;

@@ -1,12 +1,15 @@
 // Whole races on a shipped track: physics, the autopilot and every race rule together.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "app/headless_race.h"
 #include "engine/device.h"
 #include "engine/test_support.h"
 #include "progress/game_settings.h"
+#include "race/checkpoint_controller.h"
+#include "race/penalties.h"
 #include "model/track_time.h"
 #include "saves/object_store.h"
 
@@ -53,6 +56,39 @@ TEST_F(HeadlessRace, CleanLapIsValidWithSplitsAndOneGhostSamplePerStep) {
   PrintRaceResult(r, text);
   EXPECT_NE(text.str().find("Race time: 00:"), std::string::npos);
   EXPECT_NE(text.str().find("Penalty: + 0 sec\nvalid\n"), std::string::npos);
+}
+
+// Subscribed before the race scene exists, so before its clock and its end of the race:
+// the lap the finish carries is the one the recorder ended on, the end of the race
+// reported and the device stored. A zone entered once the line is crossed (here by that
+// early listener, before the end of the race hears of the finish) changes none of it.
+TEST_F(HeadlessRace, AListenerSubscribedBeforeTheEndOfTheRaceHearsTheLapItReports) {
+  struct Case {
+    bool cut;
+    bool zoneAfterTheLine;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+    std::optional<LapResult> heard;
+    engine::Subscriptions early;
+    early.Add(FinishLineController::onFinished, [&](const LapResult& lap) {
+      heard = lap;
+      if (c.zoneAfterTheLine) PenaltyZoneController::onPenaltyZoneTriggered.Invoke();
+    });
+    HeadlessRaceOptions o = Options();
+    o.cut = c.cut;
+    const HeadlessRaceResult r = RunHeadlessRace(o);
+    ASSERT_TRUE(heard.has_value()) << "cut " << c.cut;
+    EXPECT_EQ(heard->isValidTime, !c.cut);
+    EXPECT_EQ(r.end.valid, !c.cut);
+    EXPECT_EQ(r.valid, !c.cut);
+    EXPECT_FLOAT_EQ(r.end.raceTime, heard->raceTime);
+    EXPECT_FLOAT_EQ(r.ghost.GetRaceTime().seconds(), heard->raceTime);
+    EXPECT_EQ(heard->splits.size(), 3u);
+    EXPECT_EQ(heard->penalties, 0);
+    if (c.cut) continue;  // an invalid lap is not stored
+    EXPECT_EQ(TrackTime(r.end.stored.RoundTime).ToMilliseconds(), TrackTime(heard->raceTime).ToMilliseconds());
+    EXPECT_EQ(r.end.stored.GetGapTimes(), heard->SplitMilliseconds());
+  }
 }
 
 TEST_F(HeadlessRace, MisbehaviourIsPunished) {

@@ -53,10 +53,11 @@ class RealTimeFrames {
 std::optional<std::uint8_t> AccountFuel() {
   std::optional<std::uint8_t> fuel;
   bool done = false;
-  Redirar::Api::GetInstance().GetDevicePlayer(engine::DeviceId(), [&](const Redirar::Response& r) {
-    if (auto user = Redirar::Json::Read<Redirar::CreateUserResponseData>(r.body)) fuel = user->fuel;
-    done = true;
-  });
+  Redirar::Api::GetInstance().GetDevicePlayer(
+      engine::DeviceId(), [&](const Redirar::Reply<Redirar::CreateUserResponseData>& user) {
+        if (user.ok()) fuel = user->fuel;
+        done = true;
+      });
   for (int i = 0; i < 400 && !done; ++i) {
     Redirar::Api::GetInstance().Wait(std::chrono::milliseconds(25));
     Redirar::Api::GetInstance().Pump();

@@ -8,6 +8,7 @@
 #include "app/pointer_router.h"
 #include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/event.h"
 #include "engine/input.h"
 #include "engine/state_machine.h"
 #include "engine/test_support.h"
@@ -19,6 +20,7 @@
 #include "menus/main_menu_scene.h"
 #include "menus/multiplayer_tile.h"
 #include "widgets/popups.h"
+#include "menus/sale_offers.h"
 #include "progress/game_settings.h"
 
 namespace app {
@@ -241,6 +243,32 @@ TEST_F(MainMenuWalk, TheMultiplayerTileOpensOnlyAtItsTrophies) {
       Click("Ok");
       EXPECT_FALSE(PopupOpen());
     }
+  }
+}
+
+// An offer opens by itself over the menu a keyboard player is driving: the focus starts
+// on "Not now", so the Return that carried the player through the screens never buys.
+TEST_F(MainMenuWalk, AnOfferOpensWithTheFocusOnTheWayOut) {
+  std::vector<std::string> pressed;
+  engine::Subscriptions clicks;
+  clicks.Add(engine::Selectable::AnyClicked(), [&](engine::Selectable& c) { pressed.push_back(c.gameObject().Name()); });
+  Tap(Key::Tab);  // navigating with the keys
+  ASSERT_FALSE(Focused().empty());
+  struct Case {
+    const char* offer;
+    Redirar::BasePopupBehaviour* popup;
+  };
+  engine::Scene& menu = engine.ActiveScene();
+  for (const Case& c : {Case{"sale", menu.FindComponent<Redirar::SalePopupBehaviour>(true)},
+                        Case{"special offer", menu.FindComponent<Redirar::SpecialOfferPopupBehaviour>(true)}}) {
+    ASSERT_NE(c.popup, nullptr) << c.offer;
+    pressed.clear();
+    c.popup->Open();
+    Frames(2);
+    EXPECT_EQ(Focused(), "Later") << c.offer;
+    Tap(Key::Return);
+    EXPECT_FALSE(c.popup->IsOpened()) << c.offer;
+    EXPECT_EQ(pressed, std::vector<std::string>{"Later"}) << c.offer;
   }
 }
 

@@ -52,14 +52,16 @@ void DrawMinimap(engine::Engine& engine, engine::Vector2 size, ImDrawList& list,
   // The authored x counts from the right edge, so the panel keeps to the right whatever the width.
   const float width = size.x * pointsPerPixel;
   const ImVec2 from(width + r.x, r.y), to(width + r.x + r.width, r.y + r.height);
-  const ImVec2 centre((from.x + to.x) / 2, (from.y + to.y) / 2);
-  const float metres = 420;  // across the panel
-  const float scale = r.width / metres;
+  // The car sits low in the panel, so most of it is the road to come, as far as the
+  // camera reaches ahead at the car's speed.
+  constexpr float kCarFromBottom = 0.22f;
+  const ImVec2 car((from.x + to.x) / 2, to.y - r.height * kCarFromBottom);
+  const float scale = r.height * (1 - kCarFromBottom) / std::max(1.0f, minimap->ahead);
   const engine::Transform& eye = minimap->transform();
   const engine::Quaternion inverse = eye.Rotation().Inverse();
   auto map = [&](Vector3 world) {
     const Vector3 local = inverse * (world - eye.Position());
-    return ImVec2(centre.x + local.x * scale, centre.y - local.y * scale);
+    return ImVec2(car.x + local.x * scale, car.y - local.y * scale);
   };
 
   list.AddRectFilled(from, to, IM_COL32(12, 18, 26, 170), 10);

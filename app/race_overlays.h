@@ -1,7 +1,7 @@
 #pragma once
 // What is drawn over the race picture before the HUD: the minimap inset, the track seen
-// from the minimap camera (the car in the middle, its heading up, the shadow cars where
-// they are), and the spectators' camera flashes, bright stars where the lit flash objects
+// from the minimap camera (the car low in the middle, its heading up and the road of the
+// next seconds above it, the shadow cars where they are), and the spectators' camera flashes, bright stars where the lit flash objects
 // stand, unless a wall, a bank of ground or a car is between them and the lens.
 #include <vector>
 

@@ -1,5 +1,6 @@
 // What a race shows in a drawn frame, in a real window under Xvfb: the spectators'
-// camera flashes going off in the grandstand the car drives towards.
+// camera flashes going off in the grandstand the car drives towards, and the braking
+// boards before the first bend with their numbers the right way round.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/game_window.h"
+#include "render/braking_board_drawing.h"
 #include "render/gl.h"
 #include "app/race_overlays.h"
 #include "render/scene_renderer.h"
@@ -21,6 +23,7 @@
 #include "engine/test_support.h"
 #include "progress/game_settings.h"
 #include "track/track.h"
+#include "scenes/track_markers.h"
 #include "track/trackside_scenery.h"
 
 namespace app {
@@ -51,6 +54,25 @@ std::vector<unsigned char> Picture(GameWindow& window, render::SceneRenderer& re
   return flipped;
 }
 
+// One window for the pictures of the whole binary: a display that several test binaries
+// start at once is best asked for a window only once.
+class RacePicture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    WindowSettings settings;
+    settings.vsync = false;
+    shared = GameWindow::Open(settings).release();
+  }
+  static void TearDownTestSuite() {
+    delete shared;
+    shared = nullptr;
+  }
+  static GameWindow* shared;
+  GameWindow* window = shared;
+};
+GameWindow* RacePicture::shared = nullptr;
+
 // The first grandstand past `from` along the line: its tiers and roof.
 std::vector<engine::OrientedBox> StandAfter(const Redirar::Track& track, float from, float& distance) {
   std::vector<engine::OrientedBox> stand;
@@ -69,11 +91,7 @@ std::vector<engine::OrientedBox> StandAfter(const Redirar::Track& track, float f
 // start, with every flash the manager may pick now forced on and then all off: the lit
 // picture has bright stars on the stand that the dark one has not. The rest of the
 // picture is the same scene, so what differs on the stand is the flashes.
-TEST(RacePicture, FlashesGoOffInTheGrandstandTheCarDrivesTowards) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  WindowSettings settings;
-  settings.vsync = false;
-  std::unique_ptr<GameWindow> window = GameWindow::Open(settings);
+TEST_F(RacePicture, FlashesGoOffInTheGrandstandTheCarDrivesTowards) {
   if (!window) {
     if (GameWindow::DisplayNamed()) FAIL() << "the window did not open";
     GTEST_SKIP() << "no display: run under xvfb-run";
@@ -140,6 +158,83 @@ TEST(RacePicture, FlashesGoOffInTheGrandstandTheCarDrivesTowards) {
   // A flash's white core is a few pixels across; a stand's crowd sets off several.
   EXPECT_GE(stars, 40u) << "white flash pixels on the stand (" << left << ", " << top << ") - (" << right << ", "
                         << bottom << "); elsewhere " << elsewhere;
+}
+
+// The chase camera 50 m short of the first bend's 150 m board on track 01: the board
+// stands on the outside of the approach, its face white, its figures black and the
+// right way round for the driver.
+TEST_F(RacePicture, BrakingBoardsStandBeforeTheFirstBendWithTheirNumbersReadable) {
+  if (!window) {
+    if (GameWindow::DisplayNamed()) FAIL() << "the window did not open";
+    GTEST_SKIP() << "no display: run under xvfb-run";
+  }
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  engine::Engine engine;
+  const auto track = RegisterWindowedRaces(engine, "01", WindowedDriver::Autopilot, 0.6f, 7u);
+  GameSettings::GetInstance().Options(GameOptions::HighSettings());
+  GameSettings::GetInstance().Gameplay(GameplayOptions(CameraPosition::behindVehicle, GhostSetting::off));
+  engine.LoadScene(track->SceneName());
+  const engine::GameObject* car = engine.ActiveScene().Find("Redirar");
+  ASSERT_NE(car, nullptr);
+  const engine::GameObject* board = nullptr;
+  for (const engine::GameObject* b : engine.ActiveScene().FindAllWithTag(Redirar::kBrakingBoardTag))
+    if (b->GetComponent<Redirar::BrakingBoardMarker>()->metres == 150 && !board) board = b;
+  ASSERT_NE(board, nullptr) << "no 150 m board on track 01";
+  const float boardAt = track->line.Project(board->transform().Position()).distance;
+  for (int i = 0; i < 3000 && track->line.Project(car->transform().Position()).distance < boardAt - 50; ++i)
+    engine.Frame(1.0f / 60);
+  ASSERT_GE(track->line.Project(car->transform().Position()).distance, boardAt - 50) << "the car never got there";
+
+  render::SceneRenderer renderer;
+  const std::filesystem::path shots = std::filesystem::path(REDIRAR_TEST_BINARY_DIR) / "race_picture";
+  std::filesystem::create_directories(shots);
+  const auto picture = Picture(*window, renderer, engine, shots / "braking-boards.png");
+
+  // The face's outline on the screen, and its left edge as the driver sees it.
+  const engine::Vector2 size = window->DrawableSize();
+  const engine::OrientedBox face = render::BrakingBoardFace();
+  const engine::Transform& t = board->transform();
+  float left = size.x, right = 0, top = size.y, bottom = 0;
+  for (float x : {-1.0f, 1.0f})
+    for (float y : {-1.0f, 1.0f}) {
+      const Vector3 corner = face.center + Vector3{x * face.halfExtents.x, y * face.halfExtents.y, face.halfExtents.z};
+      const auto p = render::ProjectToScreen(renderer.ViewProjection(), t.Position() + t.Rotation() * corner, size);
+      ASSERT_TRUE(p) << "the board is behind the camera";
+      left = std::min(left, p->x), right = std::max(right, p->x), top = std::min(top, p->y), bottom = std::max(bottom, p->y);
+    }
+  ASSERT_GT(left, 0);
+  ASSERT_LT(right, size.x);
+  ASSERT_GT(right - left, 40) << "the board is too small to read";
+  const float middle = (left + right) / 2;
+  EXPECT_LT(middle, size.x / 2) << "a right-hand bend's boards stand on the left";
+  const int w = static_cast<int>(size.x);
+  auto brightness = [&](int x, int y) {
+    const std::size_t p = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+    return picture[p] + picture[p + 1] + picture[p + 2];
+  };
+  std::size_t white = 0, black = 0;
+  for (int y = static_cast<int>(top) + 1; y < static_cast<int>(bottom); ++y)
+    for (int x = static_cast<int>(left) + 1; x < static_cast<int>(right); ++x) {
+      if (brightness(x, y) > 3 * 170) ++white;
+      if (brightness(x, y) < 3 * 60) ++black;
+    }
+  EXPECT_GT(white, black) << "the face is white";
+  EXPECT_GT(black, 40u) << "the figures are black";
+  // The figures' bars: the "1" (one bar), the "5", then the "0". The driver reads the "1"
+  // left of the "0", its upright in ink and the hole in the middle of the "0" in white.
+  std::vector<Vector3> bars;
+  for (const render::BoardPart& part : render::BrakingBoardParts(150))
+    if (part.figure) bars.push_back(part.box.center);
+  ASSERT_EQ(bars.size(), 1u + 5u + 6u);
+  Vector3 hole{};
+  for (std::size_t i = 6; i < bars.size(); ++i) hole = hole + bars[i] * (1.0f / 6);
+  const auto one = render::ProjectToScreen(renderer.ViewProjection(), t.Position() + t.Rotation() * bars[0], size);
+  const auto zero = render::ProjectToScreen(renderer.ViewProjection(), t.Position() + t.Rotation() * hole, size);
+  ASSERT_TRUE(one && zero);
+  EXPECT_LT(one->x, zero->x) << "the number reads backwards";
+  EXPECT_LT(brightness(static_cast<int>(one->x), static_cast<int>(one->y)), 3 * 90) << "the one's upright is ink";
+  EXPECT_GT(brightness(static_cast<int>(zero->x), static_cast<int>(zero->y)), 3 * 150) << "the zero's hole is face";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "race/menu_screen_frame.h"
 #include "scenes/pause_menu_behaviour.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 
 #include "fuel/refuel.h"
 #include "menus/refuel_screen.h"
@@ -66,7 +67,11 @@ class AutopilotStarter : public engine::Component {
 void AddGhostChoice(engine::Scene& scene, RaceScene& race, GameSettings& settings) {
   if (!race.pauseMenu || !race.pauseMenu->menuScreen) return;
   engine::GameObject& menu = *race.pauseMenu->menuScreen;
-  engine::Button& button = Race::AddButton(scene, menu, "Ghosts", "Ghosts", {0.5f, 0.5f}, {0, -180});
+  // Below the menu's other buttons, in their column.
+  const engine::GameObject* resume = menu.FindChild("Resume");
+  const auto* rect = resume ? resume->GetComponent<engine::RectTransform>() : nullptr;
+  const float column = rect ? rect->anchoredPosition.x : 0;
+  engine::Button& button = Race::AddButton(scene, menu, "Ghosts", "Ghosts", {0.5f, 0.5f}, {column, -180});
   GhostsPopupBehaviour& popup = GhostsPopupTemplate(scene, menu, &settings);
   if (engine::GameObject* ok = popup.gameObject().FindChild("Ok"))
     ok->AddComponent<Race::ButtonKeyBinding>(std::vector<engine::Key>{engine::Key::Return});

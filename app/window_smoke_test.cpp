@@ -249,6 +249,45 @@ TEST(WindowSmoke, RealKeyPressesDriveTheCarAwayFromASlopedGrid) {
   EXPECT_GT(std::stof(moved[1]), 5.0f) << output;
 }
 
+// Real key taps and clicks through the X server, each pressed and let go faster than a
+// frame of the software renderer: every Escape pauses the race and every click on
+// Resume resumes it, none lost. The log says each change.
+TEST(WindowSmoke, QuickKeyTapsAndClicksAreNeverLost) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is missing";
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
+  const std::filesystem::path dir = std::filesystem::path(REDIRAR_TEST_BINARY_DIR) / "window_taps";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path script = dir / "taps.sh", log = dir / "game.log";
+  std::ofstream(script) << "ASAN_OPTIONS=detect_leaks=0 '" << REDIRAR_GAME_BINARY
+                        << "' --track 01 --driver player --seed 3 --data-dir '" << (dir / "data").string() << "' > '"
+                        << log.string() << "' 2>&1 &\n"
+                        << "game=$!\n"
+                        // Waits (up to a minute: a loaded machine draws slowly) for $1 lines saying $2.
+                        << "said() { for i in $(seq 600); do [ \"$(grep -c \"$2\" '" << log.string()
+                        << "')\" -ge \"$1\" ] && return 0; kill -0 $game 2>/dev/null || return 1; sleep 0.1; done; return 1; }\n"
+                        << "window=$(xdotool search --sync --name Redirar | head -1)\n"
+                        << "xdotool windowfocus --sync \"$window\"\n"
+                        // The first-lap pages answer Return; they are done once the lights go out.
+                        << "until grep -q 'Lights out' '" << log.string() << "' || ! kill -0 $game 2>/dev/null; do\n"
+                        << "  xdotool key Return; sleep 0.3\n"
+                        << "done\n"
+                        << "status=0\n"
+                        << "for n in 1 2 3; do\n"
+                        << "  xdotool key Escape\n"
+                        << "  said $n 'Race paused' || { echo \"tap $n of Escape lost\"; status=1; break; }\n"
+                        // Resume, as the pause menu lays it out in a 1280 x 720 window.
+                        << "  xdotool mousemove --window \"$window\" 385 260 click 1\n"
+                        << "  said $n 'Race resumed' || { echo \"click $n on Resume lost\"; status=1; break; }\n"
+                        << "done\n"
+                        << "kill $game; wait $game\n"
+                        << "exit $status\n";
+  const std::string command = "xvfb-run -a -s '-screen 0 1280x720x24' bash '" + script.string() + "' > '" +
+                              (dir / "taps.log").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(status, 0) << ReadAll(dir / "taps.log") << ReadAll(log);
+}
+
 TEST(WindowSmoke, ADisplayThatCannotBeOpenedFallsBackToHeadless) {
   const std::filesystem::path dir = std::filesystem::path(REDIRAR_TEST_BINARY_DIR) / "window_fallback";
   std::filesystem::create_directories(dir);

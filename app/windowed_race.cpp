@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "app/race_camera_rig.h"
+#include "app/race_telemetry.h"
 #include "menus/achievement_toast.h"
 #include "menus/menu_sounds.h"
 #include "app/game_window.h"
@@ -112,7 +113,8 @@ SoundMixer& GameSound() {
 
 std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engine, const std::string& name,
                                                             WindowedDriver driver, float skill,
-                                                            std::optional<std::uint32_t> seed, engine::Vector3* grid) {
+                                                            std::optional<std::uint32_t> seed, engine::Vector3* grid,
+                                                            const std::filesystem::path& telemetry) {
   Redirar::RaceScenesOptions scenes;
   UseDesktopServices(scenes);
   scenes.seed = seed;
@@ -125,9 +127,10 @@ std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engi
       driving.skill = skill;
       return driving;
     };
-  scenes.customize = [grid](engine::Scene& scene, RaceScene& race, const Redirar::Track&) {
+  scenes.customize = [grid, telemetry](engine::Scene& scene, RaceScene& race, const Redirar::Track&) {
     if (grid) *grid = race.car->transform().Position();
     AddRaceCamera(scene, race);
+    if (!telemetry.empty()) race.car->AddComponent<RaceTelemetry>(telemetry);
   };
   if (driver != WindowedDriver::Autopilot) MigrateOldOptions();
   const auto tracks = Redirar::RegisterRaceScenes(engine, std::move(scenes));
@@ -143,7 +146,8 @@ std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engi
 WindowedRaceResult RunWindowedRace(GameWindow& window, const WindowedRaceOptions& options) {
   engine::Engine engine;
   engine::Vector3 grid;
-  const auto track = RegisterWindowedRaces(engine, options.track, options.driver, options.skill, options.seed, &grid);
+  const auto track =
+      RegisterWindowedRaces(engine, options.track, options.driver, options.skill, options.seed, &grid, options.telemetry);
   bool raceStarted = false;
   ConfigureServer();
   if (!options.graphics.empty()) {

@@ -37,6 +37,7 @@ struct WindowedRaceOptions {
   float fixedDelta = 0;  // seconds per frame, whatever the clock says; 0: real time
   std::string graphics;  // "low" or "high": race at that preset instead of the stored options
   std::optional<int> camera;  // the camera view instead of the stored option (not stored)
+  std::filesystem::path telemetry;  // where the car's state goes every frame (RaceTelemetry), when set
 };
 
 struct WindowedRaceResult {
@@ -53,12 +54,14 @@ class SoundMixer;
 SoundMixer& GameSound();
 
 // Registers the game's race scenes with `driver` at the wheel and the follow camera
-// behind the car, and returns the named track; no scene is loaded. Throws
-// std::runtime_error for an unknown track.
+// behind the car, and returns the named track; no scene is loaded. With `telemetry` the
+// car reports its state there every frame (RaceTelemetry). Throws std::runtime_error
+// for an unknown track.
 std::shared_ptr<const Redirar::Track> RegisterWindowedRaces(engine::Engine& engine, const std::string& track,
                                                             WindowedDriver driver, float skill,
                                                             std::optional<std::uint32_t> seed,
-                                                            engine::Vector3* grid = nullptr);
+                                                            engine::Vector3* grid = nullptr,
+                                                            const std::filesystem::path& telemetry = {});
 // The scripted driver's keys for this frame (WindowedDriver::Script), given the tilt
 // the desktop reported last (Race::DesktopTilt::Tilt).
 void ScriptedDriving(engine::ScriptedInput& keys, engine::Engine& engine, const Redirar::Track& track, float tilt);

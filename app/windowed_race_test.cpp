@@ -29,6 +29,7 @@
 #include "engine/preferences.h"
 #include "engine/state_machine.h"
 #include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/car_dynamics.h"
 #include "ghosts/ghosts_popup.h"
@@ -210,6 +211,85 @@ TEST(WindowedRaceTutorials, AReturningPlayerIsRestartedAfterAFalseStart) {
 }
 
 
+// A new desktop player's race, at the keys: the keyboard scheme with nothing over the
+// road; a car steered into the barrier and left there is told how to get away, reverses
+// off it with the brake key, and R starts the race again.
+TEST(WindowedRaceKeys, AStuckCarIsToldHowToGetAwayAndTheRestartKeyRestarts) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  SaveTutorial(0x7f);
+  KeyboardRace race;
+  race.Frames(2);
+  engine::Scene& scene = race.engine.ActiveScene();
+  engine::GameObject* car = scene.Find("Redirar");
+  auto* dynamics = car->GetComponent<Kestrix::Car::CarDynamics>();
+  EXPECT_EQ(dynamics->ControllerMode(), "axis");
+  EXPECT_TRUE(race.Shown("RaceInterface/KeyboardControls"));
+  EXPECT_FALSE(race.Shown("RaceInterface/TiltControls") || race.Shown("RaceInterface/TouchControls"));
+  const auto* start = race.engine.FindComponent<RaceStartController>();
+  for (int i = 0; i < 600 && !start->IsRaceStarted(); ++i) race.Frames(1);
+  ASSERT_TRUE(start->IsRaceStarted());
+
+  // Turned towards the barrier, then straight at it: the steering's lock at speed is
+  // small, so a car held on full right lock would only circle.
+  race.keys->PressKey(engine::Key::UpArrow);
+  race.keys->PressKey(engine::Key::RightArrow);
+  int framesToHint = 0;
+  while (!race.Shown("RaceInterface/StuckHint") && framesToHint < 60 * 40) {
+    if (framesToHint == 90) race.keys->ReleaseKey(engine::Key::RightArrow);
+    race.Frames(1);
+    ++framesToHint;
+  }
+  ASSERT_TRUE(race.Shown("RaceInterface/StuckHint")) << "no hint; the car is at " << dynamics->Speed() << " m/s";
+  EXPECT_LT(std::abs(dynamics->Speed()), 1.0f) << "the wheels may spin; the car stands";
+  EXPECT_GT(framesToHint, 3 * 60) << "at least the three seconds against the barrier";
+  EXPECT_EQ(scene.Find("RaceInterface/StuckHint/Text")->GetComponent<engine::Text>()->text,
+            "Stuck? Hold ↓ to back away, or press R to restart");
+
+  race.keys->ReleaseAll();
+  race.keys->PressKey(engine::Key::DownArrow);
+  for (int i = 0; i < 60 * 5 && race.Shown("RaceInterface/StuckHint"); ++i) race.Frames(1);
+  EXPECT_FALSE(race.Shown("RaceInterface/StuckHint")) << "backing away keeps the hint up";
+  race.keys->ReleaseAll();
+
+  race.keys->TapKey(engine::Key::R);
+  for (int i = 0; i < 120 && race.engine.FindComponent<RaceStartController>() == start; ++i) race.Frames(1);
+  EXPECT_NE(race.engine.FindComponent<RaceStartController>(), start) << "R did not restart the race";
+}
+
+// The schemes a player chose keep their own first-lap pages and card: the phone's pages
+// for tilt and touch, the keyboard's keys for the desktop's scheme.
+TEST(WindowedRaceKeys, TheTutorialAndTheCardFollowTheChosenScheme) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  struct Case {
+    ControlsScheme scheme;
+    const char* firstPage;
+    const char* cardHeading;
+  };
+  for (const Case& c : {Case{ControlsScheme::Tilt, "Tilt or steer to follow the road.", "On screen"},
+                        Case{ControlsScheme::Touch, "Tilt or steer to follow the road.", "On screen"},
+                        Case{ControlsScheme::Keyboard, "Drive with the keyboard: ↑ accelerates", "Keyboard"}}) {
+    SCOPED_TRACE(static_cast<int>(c.scheme));
+    SaveTutorial(0x00);  // a new player each time
+    GameOptions options = GameOptions::Defaults();
+    options.controlsScheme = c.scheme;
+    Kestrix::Saves::ObjectStore().save(options);
+    KeyboardRace race;
+    race.Frames(90);
+    engine::Scene& scene = race.engine.ActiveScene();
+    auto text = [&](const std::string& path) {
+      engine::GameObject* o = scene.Find(path);
+      return o ? o->GetComponent<engine::Text>()->text : "(no " + path + ")";
+    };
+    EXPECT_EQ(text("RaceTutorial/Pages/Body").rfind(c.firstPage, 0), 0u) << text("RaceTutorial/Pages/Body");
+    for (int page = 0; page < 3; ++page) race.Confirm();
+    race.keys->TapKey(engine::Key::Escape);
+    race.Frames(3);
+    EXPECT_EQ(text("PauseMenu/PauseMenuScreen/ControlsCard/Headings/First"), c.cardHeading);
+  }
+}
+
 TEST(WindowedRaceScene, OldSensitivityIsConvertedOnceAndAppliedOptionsReachTheSteering) {
   engine::test_support::TempDir dir;
   engine::SetDataDirectory(dir.path());
@@ -217,6 +297,7 @@ TEST(WindowedRaceScene, OldSensitivityIsConvertedOnceAndAppliedOptionsReachTheSt
   engine::Preferences::Local().DeleteAll();  // a device that never ran a conversion
   GameOptions old = GameOptions::Defaults();
   old.sensitivity = 0.5f;  // as the oldest version stored it
+  old.controlsScheme = ControlsScheme::Tilt;  // whose steering the value scales
   Kestrix::Saves::ObjectStore().save(old);
   auto steering = [](KeyboardRace& race) {
     return race.engine.ActiveScene().Find("Redirar")->GetComponent<Race::UICarController>()->SteerSensitivity;
@@ -260,7 +341,7 @@ TEST(WindowedRaceScene, EverySceneKnowsItsTrackHidesCloseShadowsOffersTheGhostCh
   race.Frames(2);
 
   bool finished = false;
-  engine::EventToken token = FinishLineController::onFinished.Subscribe([&] { finished = true; });
+  engine::EventToken token = FinishLineController::onFinished.Subscribe([&](const LapResult&) { finished = true; });
   for (int i = 0; i < 20000 && !finished; ++i) race.Frames(1);
   FinishLineController::onFinished.Unsubscribe(token);
   ASSERT_TRUE(finished);
@@ -337,7 +418,8 @@ TEST(WindowedRaceCamera, NothingOnEveryShippedTrackComesBetweenTheCarAndTheLensI
     engine::Input input(engine, std::move(mouse));
     const auto track = RegisterWindowedRaces(engine, shipped->SceneName(), WindowedDriver::Autopilot, 0.5f, 2);
     bool finished = false;
-    engine::EventToken token = FinishLineController::onFinished.Subscribe([&] { finished = true; });
+    engine::EventToken token =
+        FinishLineController::onFinished.Subscribe([&](const LapResult&) { finished = true; });
     engine.LoadScene(track->SceneName());
     engine::Scene& scene = engine.ActiveScene();
     ASSERT_GE(GameSettings::GetInstance().Options().details, LevelOfDetails::High);

@@ -65,6 +65,7 @@ WindowedResult RunWindowed(engine::Engine& engine, GameWindow& window, WindowedO
     const engine::Vector2 size = window.DrawableSize();
     const float pointsPerPixel = 1.0f / window.PixelsPerPoint();
     desktop.SetScreen(size.y, window.PixelsPerPoint());
+    desktop.Advance();
     router.SetPointer(desktop.Pointer(), desktop.PointerHeld());
     router.Wheel(desktop.TakeWheel());
     SizeCanvases(engine, size);

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the engine in the game's window. One frame of the window, in order:
-//   1. SDL's events go to ImGui and the desktop input (keys, mouse, gamepad);
-//   2. every canvas learns the drawable size, and the pointer router the pointer;
+//   1. SDL's events go to ImGui and the desktop input's queue (keys, mouse, gamepad);
+//   2. the desktop input takes this frame's share of its queue; every canvas learns the
+//      drawable size, and the pointer router the pointer;
 //   3. Engine::Frame with the wall-clock time since the last frame, clamped so a
 //      stall (a window drag, a breakpoint) does not turn into a burst of physics steps;
 //      the fixed physics step is the engine's own;

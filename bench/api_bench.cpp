@@ -97,7 +97,7 @@ void BM_RequestsInFlight(benchmark::State& state) {
   Api api(Server().Settings());
   std::int64_t answered = 0;
   for (auto _ : state) {
-    for (int i = 0; i < inFlight; ++i) api.RoomTick(8, [&](const Response& r) { answered += r.code == 200; });
+    for (int i = 0; i < inFlight; ++i) api.RoomTick(8, [&](const Response& r) { answered += r.ok(); });
     while (api.InFlight() > 0) {
       api.Wait(std::chrono::milliseconds(5));
       api.Pump();

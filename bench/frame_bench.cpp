@@ -42,7 +42,8 @@ void RaceFrame(benchmark::State& state, app::WindowedDriver driver) {
   tilt = tilted.get();
   engine::Input input(engine, std::move(tilted));
   bool finished = false;
-  const engine::EventToken token = FinishLineController::onFinished.Subscribe([&] { finished = true; });
+  const engine::EventToken token =
+      FinishLineController::onFinished.Subscribe([&](const LapResult&) { finished = true; });
   const std::string scene = track->SceneName();
   auto toLightsOut = [&] {
     engine.LoadScene(scene);

@@ -1,9 +1,13 @@
 #include "car/axis_car_controller.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
+#include "engine/engine.h"
+#include "engine/game_object.h"
 #include "engine/input.h"
+#include "engine/vehicle/car_dynamics.h"
 #include "engine/vehicle/drivetrain.h"
 
 namespace Race {
@@ -31,7 +35,17 @@ void AxisCarController::GetInput(float& throttleInput, float& brakeInput, float&
   }
   throttleInput = input->GetAxis(throttleAxis);
   brakeInput = input->GetAxis(brakeAxis);
-  steerInput = input->GetAxis(steerAxis);
+  const engine::Time& clock = engine().time();
+  if (clock.frameCount != steeredFrame_) {
+    // Game time since the last poll, so a car that skipped polls is not left behind; a
+    // long gap (a car switched back to this mode) counts as one frame.
+    const double since = steeredAt_ < 0 ? clock.deltaTime : clock.time - steeredAt_;
+    const float dt = since > 0.25 ? clock.deltaTime : static_cast<float>(since);
+    steeredFrame_ = clock.frameCount;
+    steeredAt_ = clock.time;
+    steer_ = steering_.Step(input->GetAxis(steerAxis), UsableLock(), SteerSensitivity, dt);
+  }
+  steerInput = steer_;
   handbrakeInput = input->GetAxis(handbrakeAxis);
   clutchInput = input->GetAxis(clutchAxis);
   startEngineInput = input->GetButton(startEngineButton);
@@ -48,6 +62,12 @@ void AxisCarController::GetInput(float& throttleInput, float& brakeInput, float&
       }
     }
   }
+}
+
+float AxisCarController::UsableLock() const {
+  const auto* car = gameObject().GetComponentInParent<Kestrix::Car::CarDynamics>();
+  if (!car || car->Settings().maxSteerAngle <= 0) return 1;
+  return car->SteerLimit(std::abs(car->Speed())) / car->Settings().maxSteerAngle;
 }
 
 }  // namespace Race

@@ -137,6 +137,27 @@ TEST_F(CamerasFixture, TheMapAndTheMinimapHangOverTheCarWithItsHeadingUp) {
   EXPECT_NEAR(minimap.transform().Position().y, 150, 1e-3);
 }
 
+// At 230 km/h the minimap reaches far enough ahead for a bend to show five seconds before
+// the car gets there; stopped, it closes in again.
+TEST_F(CamerasFixture, TheMinimapLooksFurtherAheadTheFasterTheCarGoes) {
+  auto& minimap = scene.CreateObject("MinimapCamera").AddComponent<MinimapCamera>(car);
+  const float speed = 230 / 3.6f;
+  Frames(1);
+  const float near = minimap.ahead;
+  EXPECT_LE(near, 250);
+  for (int i = 0; i < 150; ++i) {
+    car->transform().SetPosition(car->transform().Position() + Vector3{0, 0, speed * 0.02f});
+    Frames(1);
+  }
+  EXPECT_GE(minimap.ahead, 5 * speed);
+  Frames(300);
+  EXPECT_NEAR(minimap.ahead, near, 10) << "standing still";
+  // A restart's jump back to the grid is no speed.
+  car->transform().SetPosition({10, 2, -3000});
+  Frames(1);
+  EXPECT_LT(minimap.ahead, near + 50);
+}
+
 TEST(CarCameraController, SelectsEveryModeByOptionCyclesWithTheCameraKeyAndStoresTheChoice) {
   engine::test_support::TempDir data;
   engine::Engine engine;

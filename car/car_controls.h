@@ -1,7 +1,8 @@
 #pragma once
 // The on-screen control set of one control scheme. The tilt set has throttle, brake and
-// KERS; the touch set adds two steering buttons. The sets are built from templates
-// (control_set_templates.h) and wired to the car by CarControlsSetup.
+// KERS; the touch set adds two steering buttons; the keyboard and gamepad's set has no
+// button at all. The sets are built from templates (control_set_templates.h) and wired
+// to the car by CarControlsSetup.
 #include "engine/base_behaviour.h"
 
 namespace engine {
@@ -66,6 +67,15 @@ class TouchCarControls : public engine::BaseBehaviour, public CarControls {
             {"steerLeftButton", steerLeftButton != nullptr},
             {"steerRightButton", steerRightButton != nullptr}};
   }
+};
+
+// The keyboard and gamepad drive through the input's named axes and buttons (KERS is
+// "Kers"), so nothing covers the road.
+class KeyboardCarControls : public engine::BaseBehaviour, public CarControls {
+ public:
+  engine::Button* getKersButton() const override { return nullptr; }
+  engine::Button* getBrakeButton() const override { return nullptr; }
+  engine::Button* getThrottleButton() const override { return nullptr; }
 };
 
 }  // namespace Race

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "car/axis_car_controller.h"
 #include "car/ui_car_controller.h"
+#include "engine/input.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
@@ -56,9 +59,20 @@ void CarControlsSetup::SetupOrDefault(ControlsScheme scheme) {
   BindKers();
 }
 
+void CarControlsSetup::OnFrame() {
+  if (scheme_ != ControlsScheme::Keyboard || touchTakeover_) return;
+  const engine::Input* input = engine::Input::Current();
+  if (!input || !input->TouchArrived()) return;
+  spdlog::info("A touch arrived: the race goes over to the touch controls");
+  touchTakeover_ = true;
+  SetupCarControls(ControlsScheme::Touch);
+  BindKers();
+}
+
 CarControls& CarControlsSetup::SetupCarControls(ControlsScheme scheme) {
   Remove(touchControls_);
   Remove(tiltControls_);
+  Remove(keyboardControls_);
   if (car)
     for (auto* controller : car->GetComponents<Kestrix::Car::CarController>()) controller->SetEnabled(false);
   switch (scheme) {
@@ -66,6 +80,8 @@ CarControls& CarControlsSetup::SetupCarControls(ControlsScheme scheme) {
       return CreateTouchControls();
     case ControlsScheme::Tilt:
       return CreateTiltControls();
+    case ControlsScheme::Keyboard:
+      return CreateKeyboardControls();
   }
   throw std::invalid_argument("Unrecognized controls scheme");
 }
@@ -103,6 +119,18 @@ CarControls& CarControlsSetup::CreateTouchControls() {
   return *touchControls_;
 }
 
+CarControls& CarControlsSetup::CreateKeyboardControls() {
+  engine::GameObject& set = scene().CreateObject("KeyboardControls", &gameObject());
+  set.AddComponent<engine::RectTransform>().Stretch();
+  keyboardControls_ = &set.AddComponent<KeyboardCarControls>();
+  if (car) {
+    auto& controller = ControllerOn<AxisCarController>(*car);
+    controller.SetEnabled(true);
+    SwitchCar(controller.Mode());
+  }
+  return *keyboardControls_;
+}
+
 void CarControlsSetup::SwitchCar(const std::string& mode) {
   if (auto* dynamics = car->GetComponent<Kestrix::Car::CarDynamics>()) dynamics->SetController(mode);
 }
@@ -111,6 +139,7 @@ void CarControlsSetup::OnPauseMenuOptionsApply() {
   const ControlsScheme wanted = options_().controlsScheme;
   if (wanted == scheme_) return;
   // The KERS charge lives in the dashboard's KERS input, which only gets the new button.
+  touchTakeover_ = false;
   SetupOrDefault(wanted);
 }
 
@@ -123,18 +152,26 @@ void CarControlsSetup::BindKers() {
 
 CarControls* CarControlsSetup::Controls() const {
   if (touchControls_) return touchControls_;
+  if (keyboardControls_) return keyboardControls_;
   return tiltControls_;
 }
 
 bool ApplySteeringSensitivity(engine::Scene& scene, const GameOptions& options) {
   engine::GameObject* car = scene.Find("Redirar");
-  auto* controller = car ? car->GetComponent<UICarController>() : nullptr;
-  if (!controller) return false;
+  auto* tilt = car ? car->GetComponent<UICarController>() : nullptr;
+  auto* keys = car ? car->GetComponent<AxisCarController>() : nullptr;
+  if (!tilt && !keys) return false;
   // A damaged options file must not leave the steering dead or wild.
   const float factor =
       std::isfinite(options.sensitivity) ? std::clamp(options.sensitivity, 0.0f, 1.0f) : Sensitivity::Half;
-  controller->SteerSensitivity = SteeringSensitivity::compute(factor);
+  if (tilt) tilt->SteerSensitivity = SteeringSensitivity::compute(factor);
+  if (keys) keys->SteerSensitivity = SteeringSensitivity::compute(factor);
   return true;
+}
+
+ControlsScheme SchemeInUse(const engine::Scene& scene) {
+  for (const CarControlsSetup* setup : scene.FindComponents<CarControlsSetup>(true)) return setup->SchemeInUse();
+  return GameOptions::Defaults().controlsScheme;
 }
 
 }  // namespace Race

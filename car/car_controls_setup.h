@@ -4,6 +4,9 @@
 // car to that controller's mode. It does this when it is created and again whenever the
 // options are applied with another scheme (the pause menu), so at most one set exists.
 //
+// A player on the keyboard and gamepad scheme who touches the screen has a touch screen
+// after all: the race goes over to the touch scheme's buttons (the stored option stays).
+//
 // The race interface owns one of these; the options come in through a reader so that a
 // test, the headless runner and the game's settings singleton can all supply them.
 #include <functional>
@@ -38,10 +41,14 @@ class CarControlsSetup : public engine::BaseBehaviour {
   CarControls& SetupCarControls(ControlsScheme scheme);
   CarControls& CreateTiltControls();
   CarControls& CreateTouchControls();
+  CarControls& CreateKeyboardControls();
   // On the options' apply event: rebuilds the set when the scheme changed.
   void OnPauseMenuOptionsApply();
 
+  // The options' scheme the set was built for.
   ControlsScheme CurrentScheme() const { return scheme_; }
+  // What the player drives with now: the touch scheme once a touch took the keyboard's place.
+  ControlsScheme SchemeInUse() const { return touchTakeover_ ? ControlsScheme::Touch : scheme_; }
   // The set in use, or nullptr.
   CarControls* Controls() const;
 
@@ -49,6 +56,7 @@ class CarControlsSetup : public engine::BaseBehaviour {
 
  protected:
   void OnCreate() override;
+  void OnFrame() override;
   void OnDestroy() override { subscriptions_.Clear(); }
   std::vector<Dependency> Dependencies() const override { return {{"car", car != nullptr}}; }
 
@@ -66,12 +74,18 @@ class CarControlsSetup : public engine::BaseBehaviour {
   ControlsScheme scheme_ = ControlsScheme::Tilt;
   TiltCarControls* tiltControls_ = nullptr;
   TouchCarControls* touchControls_ = nullptr;
+  KeyboardCarControls* keyboardControls_ = nullptr;
+  bool touchTakeover_ = false;
   engine::Subscriptions subscriptions_;
 };
 
-// The initializer's half: sets the tilt controller of the car named "Redirar" in
-// `scene` to the multiplier of the options' sensitivity (0 to 1). False when there is
-// no such car or it has no tilt controller.
+// The initializer's half: sets the tilt and the keyboard controller of the car named
+// "Redirar" in `scene` to the multiplier of the options' sensitivity (0 to 1). False
+// when there is no such car or it has neither controller.
 bool ApplySteeringSensitivity(engine::Scene& scene, const GameOptions& options);
+
+// The scheme the player of `scene` drives with, for the texts that name its controls:
+// its set-up's, or the device's default scheme in a race without controls.
+ControlsScheme SchemeInUse(const engine::Scene& scene);
 
 }  // namespace Race

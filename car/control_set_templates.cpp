@@ -2,8 +2,10 @@
 
 #include "car/car_controls.h"
 #include "car/ui_item_controller.h"
+#include "engine/input.h"
 #include "engine/scene.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 
@@ -51,6 +53,7 @@ ControlsTemplate TiltControlsTemplate(DesktopControlsSettings keys) {
     engine::Button* throttle = Pad(scene, set, keys, "Throttle", "GAS", {1, 0}, {-40, 40}, 180);
     engine::Button* kers = Pad(scene, set, keys, "Kers", "KERS", {1, 0}, {-70, 250}, 120);
     set.AddComponent<TiltCarControls>(kers, brake, throttle);
+    set.AddComponent<PadsShownOnTouch>();
     return set;
   };
 }
@@ -66,6 +69,28 @@ ControlsTemplate TouchControlsTemplate(DesktopControlsSettings keys) {
     set.AddComponent<TouchCarControls>(kers, brake, throttle, left, right);
     return set;
   };
+}
+
+namespace {
+bool TouchArrived() {
+  const engine::Input* input = engine::Input::Current();
+  return input && input->TouchArrived();
+}
+}  // namespace
+
+void PadsShownOnTouch::OnCreate() { Show(TouchArrived()); }
+
+void PadsShownOnTouch::OnFrame() {
+  if (!shown_ && TouchArrived()) Show(true);
+}
+
+void PadsShownOnTouch::Show(bool shown) {
+  shown_ = shown;
+  auto* group = gameObject().GetComponent<engine::CanvasGroup>();
+  if (!group) group = &gameObject().AddComponent<engine::CanvasGroup>();
+  group->alpha = shown ? 1.0f : 0.0f;
+  // Unseen pads let the pointer through to the road; their keys press them directly.
+  for (engine::Image* pad : gameObject().GetComponentsInChildren<engine::Image>(true)) pad->raycastTarget = shown;
 }
 
 }  // namespace Race

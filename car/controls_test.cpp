@@ -50,6 +50,7 @@ struct ControlsFixture : ::testing::Test {
     car = &scene.CreateObject("Redirar");
     car->transform().SetPosition({0, 0.36f, 0});
     dynamics = &Kestrix::Car::AssembleCar(*car);
+    options.controlsScheme = ControlsScheme::Tilt;  // the phone's scheme, unless a case says otherwise
   }
 
   CarControlsSetup& CreateInterface(DesktopControlsSettings keys = {}) {
@@ -198,7 +199,7 @@ TEST_F(ControlsFixture, AnUnknownSchemeThrowsAndAStoredOneFallsBackToTilt) {
   EXPECT_EQ(dynamics->ControllerMode(), "ui");
 
   try {
-    setup.SetupCarControls(static_cast<ControlsScheme>(2));
+    setup.SetupCarControls(static_cast<ControlsScheme>(9));
     ADD_FAILURE() << "no exception";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "Unrecognized controls scheme");
@@ -223,9 +224,18 @@ TEST_F(ControlsFixture, BoundKeysAndTheMouseHoldTheOnScreenButtons) {
   engine.Frame(0.02f);
   EXPECT_EQ(dynamics->RawThrottle(), 0);
 
-  // The mouse presses whatever the pointer hits, the way the window routes it.
+  // Unseen until a touch screen shows itself, the pads let the pointer through to the road.
   engine::Button* brake = setup.Controls()->getBrakeButton();
   const engine::Vector2 onBrake = brake->gameObject().GetComponent<engine::RectTransform>()->ScreenRect().Center();
+  EXPECT_EQ(engine::UiRaycast(engine, onBrake).selectable, nullptr);
+  EXPECT_FLOAT_EQ(brake->gameObject().GetComponent<engine::Image>()->DisplayedColor().a, 0.0f);
+  script->TouchAt(3, {640, 400});
+  engine.Frame(0.02f);
+  script->Lift(3);
+  engine.Frame(0.02f);
+  EXPECT_GT(brake->gameObject().GetComponent<engine::Image>()->DisplayedColor().a, 0.0f);
+
+  // Then the pointer presses whatever it hits, the way the window routes it.
   engine::Selectable* hit = engine::UiRaycast(engine, onBrake).selectable;
   ASSERT_EQ(hit, brake);
   hit->PointerDown();
@@ -236,9 +246,68 @@ TEST_F(ControlsFixture, BoundKeysAndTheMouseHoldTheOnScreenButtons) {
   EXPECT_EQ(dynamics->RawBrake(), 0);
 }
 
+// The desktop's scheme: the car answers the keyboard's named axes and buttons, nothing
+// covers the road, and a touch on the screen brings the touch scheme's buttons for the
+// rest of the race while the stored option stays the keyboard.
+TEST_F(ControlsFixture, TheKeyboardSchemeDrivesByKeysWithNoButtonsUntilATouchArrives) {
+  options.controlsScheme = ControlsScheme::Keyboard;
+  CarControlsSetup& setup = CreateInterface();
+  ASSERT_NE(dynamic_cast<KeyboardCarControls*>(setup.Controls()), nullptr);
+  EXPECT_EQ(dynamics->ControllerMode(), "axis");
+  EXPECT_THAT(EnabledControllers(), ::testing::ElementsAre(car->GetComponent<AxisCarController>()));
+  EXPECT_TRUE(interface->GetComponentsInChildren<engine::Button>(true).empty());
+  ASSERT_EQ(boundKers.size(), 1u);
+  EXPECT_EQ(boundKers[0], nullptr) << "KERS is the named button";
+  script->PressKey(Key::UpArrow);
+  script->PressKey(Key::LeftArrow);
+  engine.Frame(0.02f);
+  EXPECT_EQ(dynamics->RawThrottle(), 1);
+  EXPECT_LT(dynamics->RawSteer(), 0);
+  script->ReleaseAll();
+  engine.Frame(0.02f);
+  EXPECT_EQ(setup.SchemeInUse(), ControlsScheme::Keyboard);
+
+  script->TouchAt(0, {900, 100});
+  engine.Frame(0.02f);
+  engine.Frame(0.02f);
+  EXPECT_EQ(setup.CurrentScheme(), ControlsScheme::Keyboard);
+  EXPECT_EQ(setup.SchemeInUse(), ControlsScheme::Touch);
+  EXPECT_EQ(SchemeInUse(scene), ControlsScheme::Touch);
+  auto* touch = dynamic_cast<TouchCarControls*>(setup.Controls());
+  ASSERT_NE(touch, nullptr);
+  EXPECT_EQ(dynamics->ControllerMode(), "fullUi");
+  EXPECT_EQ(interface->FindChild("KeyboardControls"), nullptr);
+  EXPECT_EQ(boundKers.back(), touch->getKersButton());
+  EXPECT_GT(touch->getThrottleButton()->gameObject().GetComponent<engine::Image>()->DisplayedColor().a, 0.0f);
+  options.OnOptionsApply().Invoke();  // the pause menu saved without a change: the touch set stays
+  EXPECT_EQ(setup.Controls(), touch);
+}
+
+// A mouse is no touch screen: clicking in the menus or on the road brings no buttons.
+TEST_F(ControlsFixture, AMouseClickIsNoTouch) {
+  options.controlsScheme = ControlsScheme::Keyboard;
+  CarControlsSetup& setup = CreateInterface();
+  script->ReleaseAll();
+  struct MouseFinger : engine::InputSource {
+    void Poll(engine::InputState& state) override {
+      state.touches.push_back({0, {640, 360}});
+      state.touchScreen = false;
+    }
+  };
+  input->SetSource(std::make_unique<MouseFinger>());
+  engine.Frame(0.02f);
+  engine.Frame(0.02f);
+  EXPECT_FALSE(input->TouchArrived());
+  EXPECT_EQ(setup.SchemeInUse(), ControlsScheme::Keyboard);
+  EXPECT_NE(dynamic_cast<KeyboardCarControls*>(setup.Controls()), nullptr);
+}
+
 TEST_F(ControlsFixture, AxisControllerReadsNamedAxesAndShiftsOnButtonEdges) {
   auto& axis = car->AddComponent<AxisCarController>();
+  // A gamepad's triggers and stick: the pedals as far as they are pressed, the
+  // steering eased towards where the stick is pushed.
   script->SetAxis("Throttle", 0.7f);
+  script->SetAxis("Brake", 0.25f);
   script->SetAxis("Horizontal", -0.3f);
   script->PressButton("StartEngine");
   script->TapButton("ShiftUp");
@@ -246,12 +315,16 @@ TEST_F(ControlsFixture, AxisControllerReadsNamedAxesAndShiftsOnButtonEdges) {
   const int gear = dynamics->Gear();
   Inputs in = Poll(axis);
   EXPECT_FLOAT_EQ(in.throttle, 0.7f);
-  EXPECT_FLOAT_EQ(in.steer, -0.3f);
-  EXPECT_EQ(in.brake, 0);
+  EXPECT_FLOAT_EQ(in.brake, 0.25f);
+  EXPECT_LT(in.steer, 0);
+  EXPECT_GT(in.steer, -0.3f);
+  EXPECT_FLOAT_EQ(Poll(axis).steer, in.steer) << "asked twice in a frame, the steering does not move on twice";
   EXPECT_TRUE(in.startEngine);
   EXPECT_EQ(in.gear, gear + 1);
   engine.Frame(0.02f);  // the button is still down only on its first frame
   EXPECT_EQ(Poll(axis).gear, dynamics->Gear());
+  for (int i = 0; i < 10; ++i) engine.Frame(0.02f);
+  EXPECT_FLOAT_EQ(Poll(axis).steer, -0.3f) << "a car at rest can use its whole lock";
   script->TapButton("ShiftUp");
   script->TapButton("ShiftDown");
   engine.Frame(0.02f);

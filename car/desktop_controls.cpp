@@ -148,9 +148,12 @@ void ButtonKeyBinding::Read() {
   const bool held = std::any_of(keys.begin(), keys.end(), [&](Key k) { return input->GetKey(k); });
   if (held && !holding_) {
     holding_ = selectable->PointerDown();
+    heldSince_ = engine().time().frameCount + 1;
   } else if (!held && holding_) {
     holding_ = false;
-    selectable->PointerUp(true);
+    // The focus navigator presses a focused button on Return itself: a press it made
+    // while the key was down is the one press, or a tutorial page would be skipped.
+    selectable->PointerUp(selectable->PressedInFrame() < heldSince_);
   }
 }
 

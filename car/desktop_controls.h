@@ -81,6 +81,7 @@ class ButtonKeyBinding : public engine::Component {
  private:
   void Read();
   bool holding_ = false;
+  std::uint64_t heldSince_ = 0;  // frame count + 1 when the keys went down
   engine::Subscriptions subscriptions_;
 };
 

@@ -4,7 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
 #include "engine/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/focus_navigator.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 
 namespace Race {
 namespace {
@@ -92,6 +99,36 @@ TEST(DesktopControlsSettings, ReadsTheShippedBindingsAndRefusesBadEntries) {
   const DesktopControlsSettings fallback = DesktopControlsSettings::Load("controls/none.json");
   EXPECT_TRUE(fallback.buttons.empty());
   EXPECT_FLOAT_EQ(fallback.maxTilt, 1.0f);
+}
+
+// A button bound to Return, as the first-lap pages' "next" is: one tap is one press,
+// whether or not the focus navigator has the button focused (it presses a focused
+// button on Return itself).
+TEST(ButtonKeyBinding, OneTapOfReturnPressesOnceFocusedOrNot) {
+  for (bool focused : {false, true}) {
+    SCOPED_TRACE(focused ? "focused" : "not focused");
+    engine::Engine engine;
+    auto source = std::make_unique<engine::ScriptedInput>();
+    engine::ScriptedInput* keys = source.get();
+    engine::Input input(engine, std::move(source));
+    engine::FocusNavigator navigator(engine);
+    engine::GameObject& canvas = engine.ActiveScene().CreateObject("Canvas");
+    canvas.AddComponent<engine::Canvas>();
+    canvas.AddComponent<engine::RectTransform>();
+    engine::GameObject& next = engine.ActiveScene().CreateObject("Next", &canvas);
+    auto& rect = next.AddComponent<engine::RectTransform>();
+    rect.sizeDelta = {200, 60};
+    next.AddComponent<engine::Image>();
+    auto& button = next.AddComponent<engine::Button>();
+    int presses = 0;
+    button.onClick.Subscribe([&] { ++presses; });
+    next.AddComponent<ButtonKeyBinding>(std::vector<Key>{Key::Return});
+    engine.Frame(0.016f);
+    if (focused) navigator.Focus(&button);
+    keys->TapKey(Key::Return);
+    for (int i = 0; i < 4; ++i) engine.Frame(0.016f);
+    EXPECT_EQ(presses, 1);
+  }
 }
 
 }  // namespace

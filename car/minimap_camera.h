@@ -2,6 +2,8 @@
 // The minimap: a camera high over the car, keeping its own height, pitch and roll, that
 // follows the car's place on the ground and turns with its heading, so the map ahead of
 // the car is always up; and the panel it is shown in, nudged to fit the screen's width.
+// The map reaches as far ahead as the car covers in a few seconds at its speed, so at
+// racing speed the next bend is on it in time to brake.
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -15,8 +17,20 @@ class MinimapCamera : public engine::Component {
   // rotation cannot tell roll from yaw.
   float pitch = 90, roll = 0;
 
+  static constexpr float kNearAhead = 200;   // m, at a crawl
+  static constexpr float kSecondsAhead = 6;  // of road at the car's speed
+  // The ground ahead of the car the map should show at `speed` m/s.
+  static float AheadFor(float speed);
+  // What it shows now, m ahead of the car: eased towards AheadFor the car's speed over
+  // the ground, so a lift or a brake does not make the map pump.
+  float ahead = kNearAhead;
+
  protected:
   void OnLateFrame() override;
+
+ private:
+  engine::Vector3 last_;
+  bool seen_ = false;
 };
 
 // The minimap's rectangle on the screen, in pixels from the top left.

@@ -77,68 +77,27 @@ std::vector<Addon> DecalsCollection::AddonsOf(Parts part) const {
   return out;
 }
 
-namespace {
-
-Parts PartOf(const json& j) {
-  const std::string name = j.get<std::string>();
-  if (name == "CarBody") return Parts::CarBody;
-  if (name == "Wheels") return Parts::Wheels;
-  if (name == "Helmet") return Parts::Helmet;
-  throw CatalogueError("Unknown customization part " + name);
-}
-
-}  // namespace
-
 Catalogue ReadCatalogue(const std::string& text) {
   Catalogue c;
   try {
-    const json j = json::parse(text);
-    for (const json& d : j.at("decals")) {
-      CarDecal decal;
-      decal.id = d.at("id").get<std::uint32_t>();
-      decal.price = d.at("price").get<std::uint32_t>();
-      const auto count = d.value("colorsCount", 1u);
-      if (count < 1 || count > 4) throw CatalogueError("Decal " + std::to_string(decal.id) + " has " +
-                                                       std::to_string(count) + " colours, not 1 to 4");
-      decal.colorsCount = static_cast<std::uint8_t>(count);
-      decal.part = PartOf(d.at("part"));
-      decal.shader = d.value("shader", std::string("Decal_R"));
-      decal.name = d.value("name", "decal " + std::to_string(decal.id));
+    const Redirar::Rules::CustomizationRows rows = Redirar::Rules::CustomizationRowsOf(json::parse(text));
+    for (const auto& d : rows.decals) {
       // Every id the catalogue sells must load a texture.
-      decal.decalTexture = CustomizationDatabase::DecalPath(decal.id);
-      c.decals.decals.push_back(std::move(decal));
+      const std::string texture = CustomizationDatabase::DecalPath(d.id);
+      c.decals.decals.push_back({d.id, d.price, d.shader, texture, d.colorsCount, d.part,
+                                 d.name.empty() ? "decal " + std::to_string(d.id) : d.name});
     }
-    for (const json& a : j.at("addons")) {
-      Addon addon;
-      addon.id = a.at("id").get<std::uint32_t>();
-      addon.price = a.at("price").get<std::uint32_t>();
-      addon.part = PartOf(a.at("part"));
-      addon.name = a.value("name", "add-on " + std::to_string(addon.id));
-      addon.texture = CustomizationDatabase::AddonPath(addon.id);
-      c.decals.addons.push_back(std::move(addon));
-    }
-    for (const json& d : j.at("colors")) {
+    for (const auto& a : rows.addons)
+      c.decals.addons.push_back({a.id, CustomizationDatabase::AddonPath(a.id), a.price, a.part,
+                                 a.name.empty() ? "add-on " + std::to_string(a.id) : a.name});
+    for (const auto& color : rows.colors) {
       DyeDefinition def;
-      def.name = d.at("name").get<std::string>();
-      const auto rgba = d.at("color").get<std::vector<float>>();
-      if (rgba.size() != 4) throw CatalogueError("Colour " + def.name + " is not four numbers");
-      def.color = {rgba[0], rgba[1], rgba[2], rgba[3]};
-      def.order = d.value("order", 0);
-      for (const json& p : d.at("pricings")) {
-        DyePricing pricing;
-        pricing.id = p.at("id").get<std::uint32_t>();
-        pricing.part = PartOf(p.at("part"));
-        const std::string type = p.at("type").get<std::string>();
-        if (type != "Main" && type != "Additional") throw CatalogueError("Unknown dye type " + type);
-        pricing.type = type == "Main" ? DyeTypes::Main : DyeTypes::Additional;
-        pricing.price = p.at("price").get<std::uint32_t>();
-        pricing.unlocked = p.value("unlocked", false);
-        def.pricings.push_back(pricing);
-      }
+      def.name = color.name;
+      def.color = {color.rgba[0], color.rgba[1], color.rgba[2], color.rgba[3]};
+      def.order = color.order;
+      for (const auto& p : color.pricings) def.pricings.push_back({p.id, p.part, p.type, p.price, p.unlocked});
       c.dyes.colors.push_back(std::move(def));
     }
-  } catch (const CatalogueError&) {
-    throw;
   } catch (const std::exception& e) {
     throw CatalogueError(std::string("Invalid customization catalogue: ") + e.what());
   }

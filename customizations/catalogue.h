@@ -1,8 +1,8 @@
 #pragma once
 // The customization catalogue: decals, add-ons and the paint palette for the car body,
-// the wheels and the helmet. The same authored file (catalogue/customizations.json)
-// feeds the server's prices, so the game never offers an item at a price the server
-// would refuse. Collections are plain objects a scene owns; lookups that miss give
+// the wheels and the helmet. The same authored file (catalogue/customizations.json),
+// read by the same reader (rules/customization_rows.h), feeds the server's prices, so
+// the game never offers an item at a price the server would refuse. Collections are plain objects a scene owns; lookups that miss give
 // nullptr so a skin from an older catalogue draws without the missing piece.
 #include <cstdint>
 #include <optional>
@@ -12,12 +12,14 @@
 
 #include "engine/math.h"
 #include "model/track_price.h"
+#include "rules/catalogue_file.h"
+#include "rules/customization_rows.h"
 
 namespace Kestrix::Customizations {
 
-enum class Parts : std::int32_t { None = 0, CarBody = 1, Wheels = 2, Helmet = 3 };
+using Parts = Redirar::Rules::CustomizationPart;
 enum class CarColors : std::int32_t { Main = 0, Primary = 1, Secondary = 2, Tertiary = 3, Addons = 4 };
-enum class DyeTypes : std::int32_t { Main = 0, Additional = 1 };
+using DyeTypes = Redirar::Rules::DyeType;
 
 struct CarDecal {
   std::uint32_t id = 0;
@@ -120,10 +122,7 @@ struct Catalogue {
   DyesCollection dyes;
 };
 
-class CatalogueError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using CatalogueError = Redirar::Rules::CatalogueError;
 
 // Reads the authored catalogue text; throws CatalogueError naming the fault.
 Catalogue ReadCatalogue(const std::string& text);

@@ -130,9 +130,7 @@ void CustomizationInterface::OnLateFrame() {
 }
 
 void CustomizationInterface::AfterAd(std::function<void()> step) {
-  Adverts::AdvertManager::GetInstance().ShowInterstitial([alive = alive_, step = std::move(step)] {
-    if (*alive) step();
-  });
+  Adverts::AdvertManager::GetInstance().ShowInterstitial(liveness_.Guard(std::move(step)));
 }
 
 void CustomizationInterface::ShowLoading(bool shown) {
@@ -149,19 +147,17 @@ void CustomizationInterface::LoadData() {
   if (!state->IsUnlockedCustomizationsLoaded()) {
     unlockedFetcher_->onFetched.Clear();
     unlockedFetcher_->onFailed.Clear();
-    unlockedFetcher_->onFetched += [this, alive = alive_](std::vector<std::uint32_t> decals, std::vector<std::uint32_t> colors,
+    unlockedFetcher_->onFetched += liveness_.Guard([this](std::vector<std::uint32_t> decals,
+                                                          std::vector<std::uint32_t> colors,
                                                           std::vector<std::uint32_t> addons) {
-      if (!*alive) return;
       PlayerState* s = PlayerState::GetInstance();
       if (!s) return FetchFailed();
       s->SetUnlockedDecals(decals);
       s->SetUnlockedColors(colors);
       s->SetUnlockedAddons(addons);
       FetchSkins();
-    };
-    unlockedFetcher_->onFailed += [this, alive = alive_] {
-      if (*alive) FetchFailed();
-    };
+    });
+    unlockedFetcher_->onFailed += liveness_.Guard([this] { FetchFailed(); });
     unlockedFetcher_->Fetch();
     return;
   }
@@ -173,14 +169,11 @@ void CustomizationInterface::FetchSkins() {
   if (state && state->IsCustomizationLoaded()) return ApplySkins();
   customizationFetcher_->onFetched.Clear();
   customizationFetcher_->onFailed.Clear();
-  customizationFetcher_->onFetched += [this, alive = alive_](Customization skins) {
-    if (!*alive) return;
+  customizationFetcher_->onFetched += liveness_.Guard([this](Customization skins) {
     if (PlayerState* s = PlayerState::GetInstance()) s->SetSkins(std::move(skins));
     ApplySkins();
-  };
-  customizationFetcher_->onFailed += [this, alive = alive_] {
-    if (*alive) FetchFailed();
-  };
+  });
+  customizationFetcher_->onFailed += liveness_.Guard([this] { FetchFailed(); });
   customizationFetcher_->Fetch();
 }
 
@@ -513,14 +506,11 @@ void CustomizationInterface::BackToMenu() {
   ShowLoading(true);
   customizationPersister_->onPersisted.Clear();
   customizationPersister_->onFailed.Clear();
-  customizationPersister_->onPersisted += [this, alive = alive_] {
-    if (*alive) Persisted();
-  };
-  customizationPersister_->onFailed += [this, alive = alive_] {
-    if (!*alive) return;
+  customizationPersister_->onPersisted += liveness_.Guard([this] { Persisted(); });
+  customizationPersister_->onFailed += liveness_.Guard([this] {
     ShowLoading(false);
     errorPopup->Open(texts.persistFailed);
-  };
+  });
   customizationPersister_->Persist(preview_->GetSkins());
 }
 

@@ -27,6 +27,7 @@
 #include "customizations/customization_texts.h"
 #include "customizations/redirar_skin.h"
 #include "engine/base_behaviour.h"
+#include "engine/liveness.h"
 
 class PlayerBehaviour;
 namespace engine {
@@ -117,7 +118,7 @@ class CustomizationInterface : public engine::BaseBehaviour {
   void OnStart() override;
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override { *alive_ = false; }
+  void OnDestroy() override { liveness_.End(); }
   // The back key goes where the back button goes, unless a popup or a wait is up.
   void OnFrame() override;
   // Each view the player is shown is a screen view.
@@ -163,7 +164,7 @@ class CustomizationInterface : public engine::BaseBehaviour {
   std::unique_ptr<CustomizationPreview> preview_;
   std::unique_ptr<CustomizationPurchase> purchase_;
   std::vector<std::pair<engine::Event<TexturePtr>*, engine::EventToken>> textureTokens_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Liveness liveness_;
 };
 
 }  // namespace Kestrix::Customizations

@@ -11,7 +11,7 @@ CustomizationPurchase::CustomizationPurchase(Redirar::Api& api, PlayerState* sta
     : player_(player), screen_(screen) {
   if (!state || !player) return;
   Wallet wallet{[p = player] { return p->currency(); }, [p = player](std::uint32_t paid) { p->ClampedPayCurrency(paid); },
-                [p = player] { p->Persist(); }};
+                [p = player] { p->Persist(); }, [p = player](std::int64_t balance) { p->wallet().Settle(balance, 0); }};
   shop_ = std::make_unique<CustomizationShop>(api, *state, std::move(wallet));
   shop_->onDecalBought += [this, done = bought.decal](CarDecal d) {
     ShowLoading(false);

@@ -94,7 +94,7 @@ class CustomizationScreen : public ::testing::Test {
                                                        intro.customizations.addons, intro.skins, 0);
     LoadSkinTextures(state);
     Profile& profile = GameSettings::GetInstance().Profile();
-    profile.currency = localCoins.value_or(intro.coins);
+    profile.wallet->SetCoins(localCoins.value_or(intro.coins));
     GameSettings::GetInstance().SaveProfile();
   }
   void Open() {
@@ -174,7 +174,7 @@ TEST_F(CustomizationScreen, ADecalBoughtWithCoinsIsOwnedAfterTheServerSaysSoAndL
   Popups().confirm->accept->Press();
   ASSERT_TRUE(RunUntil([&] { return ui->CurrentView() == View::DecalColors; }));
   EXPECT_TRUE(PlayerState::GetInstance()->IsDecalUnlocked(2));
-  EXPECT_EQ(GameSettings::GetInstance().Profile().currency, coins - 150);
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), coins - 150);
   EXPECT_EQ(Intro().coins, coins - 150);
   // A decal with one decal colour: the main colour's and the colour A button, and the add-on's.
   EXPECT_EQ(ItemNames(), (std::vector<std::string>{"main color", "color A", "addons"}));
@@ -224,7 +224,7 @@ TEST_F(CustomizationScreen, TooFewCoinsOfferTheShopAndChangeNothing) {
     EXPECT_EQ(Popups().confirm->question->text,
               "You don't have enough coins to purchase this customization.\nVisit the shop?");
     EXPECT_FALSE(PlayerState::GetInstance()->IsDecalUnlocked(2));
-    EXPECT_EQ(GameSettings::GetInstance().Profile().currency, c.localCoins);
+    EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), c.localCoins);
     EXPECT_EQ(Intro().coins, serverCoins_);
     EXPECT_EQ(ui->CurrentView(), View::DecalPreview);
     // Yes leads to the shop, in the main menu.

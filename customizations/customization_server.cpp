@@ -1,60 +1,47 @@
 #include "customizations/customization_server.h"
 
-#include <nlohmann/json.hpp>
-
-#include "api/json_record.h"
-
 namespace Kestrix::Customizations {
 
-namespace {
-bool Ok(const Redirar::Response& r) { return r.code == 200; }
-}  // namespace
-
 void UnlockedFetcher::Fetch() {
-  api.UnlockedCustomizations([this](const Redirar::Response& r) {
-    auto record = Ok(r) ? Redirar::Json::Read<Redirar::UnlockedFetcherResponseData>(r.body) : std::nullopt;
-    if (record) onFetched.Invoke(record->decals, record->colors, record->addons);
+  api.UnlockedCustomizations(liveness_.Guard([this](const Redirar::Reply<Redirar::UnlockedFetcherResponseData>& r) {
+    if (r.ok()) onFetched.Invoke(r->decals, r->colors, r->addons);
     else onFailed.Invoke();
-  });
+  }));
 }
 
 void CustomizationFetcher::Fetch() {
-  api.Skins([this](const Redirar::Response& r) {
-    auto record = Ok(r) ? Redirar::Json::Read<Redirar::CustomizationFetcherResponseData>(r.body) : std::nullopt;
-    if (record) onFetched.Invoke(*record);
+  api.Skins(liveness_.Guard([this](const Redirar::Reply<Redirar::CustomizationFetcherResponseData>& r) {
+    if (r.ok()) onFetched.Invoke(*r);
     else onFailed.Invoke();
-  });
+  }));
 }
 
 void CustomizationPersister::Persist(const Customization& c) {
-  api.Skins(c.car_body, c.wheels, c.helmet, [this](const Redirar::Response& r) {
-    if (Ok(r)) onPersisted.Invoke();
+  api.Skins(c.car_body, c.wheels, c.helmet, liveness_.Guard([this](const Redirar::Response& r) {
+    if (r.ok()) onPersisted.Invoke();
     else onFailed.Invoke();
-  });
+  }));
 }
 
 template <class Item>
 void ItemPurchaser<Item>::Send(Item item, std::uint32_t id, std::uint32_t price, const char* kind) {
   pending = item;
-  auto done = [this, price](const Redirar::Response& r) {
+  auto done = liveness_.Guard([this, price](const Redirar::Reply<Redirar::CoinTransactionResponseData>& r) {
     Item bought = *pending;
     pending.reset();
-    if (r.code == PurchaseOk) {
-      // The server says what it charged (nothing for an item that opened for free);
-      // the local copy follows it rather than the price shown.
+    if (r.ok()) {
+      // The server says what it charged (nothing for an item that opened for free) and
+      // the balance it left; the wallet follows those rather than the price shown.
       std::uint32_t charged = price;
-      auto body = nlohmann::json::parse(r.body, nullptr, false);
-      if (body.is_object() && body.contains("value") && body["value"].is_number_integer()) {
-        const auto value = body["value"].get<std::int64_t>();
-        if (value <= 0 && -value <= static_cast<std::int64_t>(price)) charged = static_cast<std::uint32_t>(-value);
-      }
-      onSuccess.Invoke(bought, charged);
-    } else if (r.code == InsufficientFunds) {
+      const std::int64_t value = r->value;
+      if (value <= 0 && -value <= static_cast<std::int64_t>(price)) charged = static_cast<std::uint32_t>(-value);
+      onSuccess.Invoke(bought, charged, r->coins);
+    } else if (r.refusal == Redirar::Refusal::NotEnoughCoins) {
       onInsufficientFunds.Invoke(price);
     } else {
       onFail.Invoke();
     }
-  };
+  });
   const std::string type = kind;
   if (type == "decal") api.UnlockDecal(id, price, done);
   else if (type == "color") api.UnlockColor(id, price, done);
@@ -67,20 +54,20 @@ template class ItemPurchaser<Addon>;
 
 CustomizationShop::CustomizationShop(Redirar::Api& api, PlayerState& state, Wallet wallet)
     : decals(api), colors(api), addons(api), state(state), wallet(std::move(wallet)) {
-  decals.onSuccess += [this](CarDecal d, std::uint32_t charged) {
-    Charge(charged);
+  decals.onSuccess += [this](CarDecal d, std::uint32_t charged, std::int64_t balance) {
+    Charge(charged, balance);
     if (!this->state.IsDecalUnlocked(d.id)) this->state.AddUnlockedDecal(d.id);
     if (this->wallet.persist) this->wallet.persist();
     onDecalBought.Invoke(d);
   };
-  colors.onSuccess += [this](ColorPurchase c, std::uint32_t charged) {
-    Charge(charged);
+  colors.onSuccess += [this](ColorPurchase c, std::uint32_t charged, std::int64_t balance) {
+    Charge(charged, balance);
     if (!this->state.IsColorUnlocked(c.dye.id)) this->state.AddUnlockedColor(c.dye.id);
     if (this->wallet.persist) this->wallet.persist();
     onColorBought.Invoke(c.carColor, c.dye);
   };
-  addons.onSuccess += [this](Addon a, std::uint32_t charged) {
-    Charge(charged);
+  addons.onSuccess += [this](Addon a, std::uint32_t charged, std::int64_t balance) {
+    Charge(charged, balance);
     if (!this->state.IsAddonUnlocked(a.id)) this->state.AddUnlockedAddon(a.id);
     if (this->wallet.persist) this->wallet.persist();
     onAddonBought.Invoke(a);
@@ -97,8 +84,9 @@ bool CustomizationShop::Afford(std::uint32_t price) {
   return false;
 }
 
-void CustomizationShop::Charge(std::uint32_t charged) {
-  if (charged > 0) wallet.pay(charged);
+void CustomizationShop::Charge(std::uint32_t charged, std::int64_t balance) {
+  if (balance >= 0 && wallet.take) wallet.take(balance);
+  else if (charged > 0) wallet.pay(charged);
 }
 
 bool CustomizationShop::BuyDecal(const CarDecal& decal) {

@@ -2,7 +2,8 @@
 // The customization endpoints as the game uses them: fetching what the player owns and
 // wears, saving the worn skins, and buying decals, colours and add-ons. Each completes
 // through its event lists and never throws; the server is the only store of all of it,
-// so local state changes only after its success reply (see CustomizationShop).
+// so local state changes only after its success reply (see CustomizationShop). A reply
+// that comes after its fetcher, persister or purchaser is gone does nothing.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "api/api.h"
 #include "customizations/catalogue.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "startup/player_state.h"
 
 namespace Kestrix::Customizations {
@@ -23,6 +25,7 @@ class UnlockedFetcher {
 
  private:
   Redirar::Api& api;
+  engine::Liveness liveness_;
 };
 
 class CustomizationFetcher {
@@ -34,6 +37,7 @@ class CustomizationFetcher {
 
  private:
   Redirar::Api& api;
+  engine::Liveness liveness_;
 };
 
 class CustomizationPersister {
@@ -45,22 +49,21 @@ class CustomizationPersister {
 
  private:
   Redirar::Api& api;
+  engine::Liveness liveness_;
 };
 
-// One pending purchase at a time. 201 tells the typed success list (with the coins the
-// server charged: 0 when the item was owned already), 402 the insufficient-funds list
-// with the price, anything else onFail.
+// One pending purchase at a time. Success tells the typed success list (with the coins
+// the server charged: 0 when the item was owned already, and the balance after the
+// purchase when the reply carries it, else -1), a refusal for want of coins the
+// insufficient-funds list with the price, anything else onFail.
 template <class Item>
 class ItemPurchaser {
  public:
-  static constexpr std::int32_t PurchaseOk = 201;
-  static constexpr std::int32_t InsufficientFunds = 402;
-
   explicit ItemPurchaser(Redirar::Api& api) : api(api) {}
   std::uint32_t GetPurchasePrice() const { return pending ? pending->price : 0; }
   bool IsPending() const { return pending.has_value(); }
 
-  engine::Event<Item, std::uint32_t> onSuccess;  // item, coins charged
+  engine::Event<Item, std::uint32_t, std::int64_t> onSuccess;  // item, coins charged, balance
   engine::Event<std::uint32_t> onInsufficientFunds;
   engine::Event<> onFail;
 
@@ -68,6 +71,7 @@ class ItemPurchaser {
   void Send(Item item, std::uint32_t id, std::uint32_t price, const char* kind);
   Redirar::Api& api;
   std::optional<Item> pending;
+  engine::Liveness liveness_;
 };
 
 class DecalPurchaser : public ItemPurchaser<CarDecal> {
@@ -94,11 +98,15 @@ class AddonPurchaser : public ItemPurchaser<Addon> {
   void Buy(const Addon& addon) { Send(addon, addon.id, addon.price, "addon"); }
 };
 
-// The player's coins as the shop flow needs them.
+// The player's coins as the shop flow needs them: in the game, the one Kestrix::Wallet
+// reached through the scene's player; a test may hand in coins of its own.
 struct Wallet {
   std::function<std::uint32_t()> coins;
   std::function<void(std::uint32_t)> pay;
   std::function<void()> persist;  // writes the local profile after a change
+  // Takes the balance a success reply reported, instead of paying the charge; unset, the
+  // charge is paid.
+  std::function<void(std::int64_t)> take;
 };
 
 // Buying an item: a coin check before any request, the purchase, and on success the
@@ -125,7 +133,7 @@ class CustomizationShop {
 
  private:
   bool Afford(std::uint32_t price);
-  void Charge(std::uint32_t charged);
+  void Charge(std::uint32_t charged, std::int64_t balance);
   PlayerState& state;
   Wallet wallet;
 };

@@ -81,9 +81,10 @@ struct CustomizationServer : ::testing::Test {
     return std::count(owned.begin(), owned.end(), decal);
   }
 
+  // Pays what the server charged, without taking the balance it reports.
   Wallet LocalWallet() {
     return {[this] { return coins; }, [this](std::uint32_t price) { coins -= std::min(price, coins); },
-            [this] { ++persisted; }};
+            [this] { ++persisted; }, nullptr};
   }
 };
 

@@ -98,12 +98,13 @@ void ShowDailyBonusBehaviour::AdjustCoinBalance() {
   const PlayerState* state = PlayerState::GetInstance();
   shownReward_ = state ? state->GetDailyBonusReward() : 0;
   player->ClampedPayCurrency(shownReward_);
-  if (balanceChanged) balanceChanged();
+  heldBack_ = player->currency();
 }
 
 void ShowDailyBonusBehaviour::AddDailyBonus() {
-  player->AddCurrency(std::exchange(shownReward_, 0));
-  if (balanceChanged) balanceChanged();
+  const std::uint32_t reward = std::exchange(shownReward_, 0);
+  // A reply that set the balance meanwhile brought the server's, which holds the bonus.
+  if (player->currency() == heldBack_) player->AddCurrency(reward);
 }
 
 }  // namespace Kestrix

@@ -5,7 +5,6 @@
 // balance shown while the popup is open, and roll them back in a moment after it closes,
 // so the player sees them arrive. Nothing here asks the server or saves the profile.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,7 +69,6 @@ class ShowDailyBonusBehaviour : public engine::BaseBehaviour {
   DailyBonusPopup* popup;
   PlayerBehaviour* player;
   float rewardDelay = 0.6f;
-  std::function<void()> balanceChanged;  // the menus show the new balance
 
  protected:
   void OnCreate() override;
@@ -81,6 +79,7 @@ class ShowDailyBonusBehaviour : public engine::BaseBehaviour {
 
  private:
   std::uint32_t shownReward_ = 0;
+  std::uint32_t heldBack_ = 0;  // the balance the popup left while it holds the reward back
   engine::EventToken openToken_ = 0, closeToken_ = 0;
 };
 

@@ -94,7 +94,7 @@ class UnlockOnServer : public ::testing::Test {
   // The menu over a profile that holds `coins` (the start-up copies the server's there).
   void OpenMenu(std::uint32_t coins) {
     Profile& profile = GameSettings::GetInstance().Profile();
-    profile.currency = coins;
+    profile.wallet->SetCoins(coins);
     profile.unlockedTracks = {1, 2};
     GameSettings::GetInstance().SaveProfile();
     RegisterMainMenuScene(engine, {});
@@ -135,7 +135,7 @@ class UnlockOnServer : public ::testing::Test {
   std::string StartCaption() { return Detail().texts.start->text; }
   TracksBehaviour& Tracks() { return *engine.ActiveScene().FindComponent<TracksBehaviour>(true); }
   DifficultyTilesBehaviour& Levels() { return *engine.ActiveScene().FindComponent<DifficultyTilesBehaviour>(true); }
-  std::uint32_t MenuCoins() { return engine.ActiveScene().FindComponent<MenuPlayer>(true)->Facts().coins; }
+  std::uint32_t MenuCoins() { return engine.ActiveScene().FindComponent<MenuPlayer>(true)->Coins(); }
   bool Unlocked(int track) {
     const auto& tracks = GameSettings::GetInstance().Profile().unlockedTracks;
     return tracks && std::find(tracks->begin(), tracks->end(), track) != tracks->end();
@@ -171,7 +171,7 @@ TEST_F(UnlockOnServer, ATrackAndALevelBoughtWithCoinsOpenTheirTiles) {
   ASSERT_TRUE(RunUntil([&] { return Unlocked(3); }));
   Frames(2);
   EXPECT_EQ(MenuCoins(), coins - 300);
-  EXPECT_EQ(GameSettings::GetInstance().Profile().currency, coins - 300);
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), coins - 300);
   EXPECT_EQ(ServerCoins(), coins - 300);
   // The detail now shows the open track: its button races, with the entry fee on it.
   EXPECT_EQ(menu->machine->CurrentStateName(), "Track");
@@ -198,6 +198,28 @@ TEST_F(UnlockOnServer, ATrackAndALevelBoughtWithCoinsOpenTheirTiles) {
             "RACE  ▶");
 }
 
+TEST_F(UnlockOnServer, TheBalanceTheServerLeavesWinsOverWhatTheDeviceWorksOut) {
+  Grant(3000);
+  const std::uint32_t coins = ServerCoins();
+  // This device believes in 400 coins more than the server holds (a track bought
+  // offline that the server never took, say).
+  OpenMenu(coins + 400);
+  engine::Text* header = engine.ActiveScene().Find("MainMenuCanvas/Header/PlayerCard/Coins")->GetComponent<engine::Text>();
+  EXPECT_EQ(header->text, Player::Currency(coins + 400, 10000).ToString());
+  menu->ChangeScreen("Race");
+  Frames(2);
+  menu->Tracks(1);
+  Frames(2);
+  OfferFromDetail("track-03");
+  popups->confirm->accept->Press();
+  ASSERT_TRUE(RunUntil([&] { return Unlocked(3); }));
+  EXPECT_EQ(ServerCoins(), coins - 300);
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), coins - 300)
+      << "the reply's balance, not the " << coins + 100 << " the price would leave";
+  EXPECT_EQ(MenuCoins(), coins - 300);
+  EXPECT_EQ(header->text, Player::Currency(coins - 300, 10000).ToString()) << "the header follows at once";
+}
+
 TEST_F(UnlockOnServer, TooFewCoinsOfferTheShopAndChangeNothing) {
   // The server holds fewer coins than the track's 300; this device still believes in
   // 1 000 (spent elsewhere).
@@ -214,7 +236,7 @@ TEST_F(UnlockOnServer, TooFewCoinsOfferTheShopAndChangeNothing) {
   EXPECT_EQ(popups->confirm->question->text, "Lakeside Sweep costs 300 coins.\nYou need more: visit the shop?");
   EXPECT_EQ(engine.ActiveScene().FindComponent<Kestrix::UnlockBehaviour>(true)->LastInsufficientFunds().amount, 300u);
   EXPECT_FALSE(Unlocked(3));
-  EXPECT_EQ(GameSettings::GetInstance().Profile().currency, 1000u);
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), 1000u);
   EXPECT_EQ(ServerCoins(), coins);
   popups->confirm->accept->Press();
   Frames(2);

@@ -18,19 +18,13 @@ namespace Kestrix::FreeCoins {
 ServerFreeCoinsBehaviour::ServerFreeCoinsBehaviour() : server(&Redirar::Api::GetInstance()) {}
 
 void ServerFreeCoinsBehaviour::RewardFreeCoins() {
-  server->RewardFreeCoins(Redirar::LocalDateTimeNow(), [this, alive = alive_](const Redirar::Response& response) {
-    if (*alive) Rewarded(response);
-  });
+  server->RewardFreeCoins(Redirar::LocalDateTimeNow(),
+                          liveness_.Guard([this](const auto& reply) { Rewarded(reply); }));
 }
 
-void ServerFreeCoinsBehaviour::Rewarded(const Redirar::Response& response) {
-  if (response.code == 201) {
-    if (const auto reply = Redirar::Json::Read<Redirar::FreeCoinsRewarded>(response.body))
-      return OnRewarded(reply->free_coins_amount, reply->free_coins_after);
-    // Granted but unreadable: asking again would be refused, so it ends here.
-    return OnLimitExceeded();
-  }
-  if (response.code == 422) return OnLimitExceeded();
+void ServerFreeCoinsBehaviour::Rewarded(const Redirar::Reply<Redirar::FreeCoinsRewarded>& reply) {
+  if (reply.ok()) return OnRewarded(reply->free_coins_amount, reply->free_coins_after, reply->coins);
+  if (reply.refusal == Redirar::Refusal::LimitReached) return OnLimitExceeded();
   OnRewardFailed();
 }
 
@@ -43,7 +37,8 @@ void ClaimButtonBehaviour::OnCreate() {
 void ClaimButtonBehaviour::OnEnable() {
   adverts->AddVideoListener(this);
   if (server) {
-    rewarded_ = server->OnRewarded.Subscribe([this](std::uint16_t a, std::uint32_t after) { Rewarded(a, after); });
+    rewarded_ = server->OnRewarded.Subscribe(
+        [this](std::uint16_t a, std::uint32_t after, std::int64_t balance) { Rewarded(a, after, balance); });
     limit_ = server->OnLimitExceeded.Subscribe([this] { ShowLoading(false); });
     failed_ = server->OnRewardFailed.Subscribe([this] { Failed(); });
   }
@@ -103,13 +98,12 @@ void ClaimButtonBehaviour::ShowLoading(bool shown) {
   RefreshInterface();
 }
 
-void ClaimButtonBehaviour::Rewarded(std::uint16_t amount, std::uint32_t freeAfter) {
+void ClaimButtonBehaviour::Rewarded(std::uint16_t amount, std::uint32_t freeAfter, std::int64_t balance) {
   ShowLoading(false);
   if (player) {
-    player->AddCurrency(amount);
+    player->wallet().Settle(balance, amount);
     player->Persist();
   }
-  if (onCredited) onCredited(amount);
   if (FreeCoinsState* state = FreeCoinsState::GetInstance())
     state->SetFreeAfter(freeAfter, static_cast<float>(engine().time().realtimeSinceStartup));
 }

@@ -1,15 +1,16 @@
 #pragma once
 // The free-coins button: claimable once the server's timer has run out, by watching a
-// rewarded advert to its end; the server then grants the coins and restarts its timer.
+// rewarded advert to its end; the server then grants the coins (the wallet takes the
+// balance its reply reports) and restarts its timer.
 // Until then the button shows the time left. A 422 (claimed too early) ends the claim
 // with nothing credited; other failures are tried again a few times.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "fuel/countdown.h"
 #include "services/advert_manager.h"
 
@@ -23,7 +24,9 @@ class Text;
 
 namespace Redirar {
 class Api;
-struct Response;
+struct FreeCoinsRewarded;
+template <class T>
+struct Reply;
 }  // namespace Redirar
 
 namespace Kestrix {
@@ -38,17 +41,18 @@ namespace Kestrix::FreeCoins {
 class ServerFreeCoinsBehaviour : public engine::BaseBehaviour {
  public:
   ServerFreeCoinsBehaviour();
-  ~ServerFreeCoinsBehaviour() override { *alive_ = false; }
   void RewardFreeCoins();
 
   Redirar::Api* server;
-  engine::Event<std::uint16_t, std::uint32_t> OnRewarded;
+  // The coins granted, the seconds until the next claim, and the balance after the
+  // claim (-1 from a server that does not say).
+  engine::Event<std::uint16_t, std::uint32_t, std::int64_t> OnRewarded;
   engine::Event<> OnLimitExceeded;
   engine::Event<> OnRewardFailed;
 
  private:
-  void Rewarded(const Redirar::Response& response);
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  void Rewarded(const Redirar::Reply<Redirar::FreeCoinsRewarded>& reply);
+  engine::Liveness liveness_;
 };
 
 class ClaimButtonBehaviour : public engine::BaseBehaviour, public Adverts::RewardedVideoListener {
@@ -77,8 +81,6 @@ class ClaimButtonBehaviour : public engine::BaseBehaviour, public Adverts::Rewar
   float retriesDelay = 2;
   std::uint8_t retries = 0;
   Adverts::AdvertManager* adverts = nullptr;
-  // Called after coins were credited (the header shows the new balance).
-  std::function<void(std::uint16_t)> onCredited;
 
  protected:
   void OnCreate() override;
@@ -90,7 +92,7 @@ class ClaimButtonBehaviour : public engine::BaseBehaviour, public Adverts::Rewar
 
  private:
   void ShowLoading(bool shown);
-  void Rewarded(std::uint16_t amount, std::uint32_t freeAfter);
+  void Rewarded(std::uint16_t amount, std::uint32_t freeAfter, std::int64_t balance);
   void Failed();
   bool noAdvert_ = false;
   Adverts::RewardedVideo* watched_ = nullptr;

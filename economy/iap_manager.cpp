@@ -22,13 +22,6 @@ namespace Kestrix {
 
 namespace {
 
-// Packs of more coins than this switch adverts off.
-constexpr std::uint32_t kAdvertFreeAbove = 2000;
-
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // A receipt's inner records come as JSON text or as records, depending on the store.
 nlohmann::json Inner(const nlohmann::json& outer, const char* key) {
   if (!outer.is_object() || !outer.contains(key)) return nullptr;
@@ -43,10 +36,7 @@ void IAPManager::OnCreate() {
   server = &Redirar::Api::GetInstance();
   sales = &Sales::GetInstance();
   purchasing = &Purchasing::GetInstance();
-  for (const std::string& id : Purchasing::ProductIds()) {
-    const std::string digits = id.substr(5, id.find('_') == std::string::npos ? std::string::npos : id.find('_') - 5);
-    products[id] = static_cast<std::uint32_t>(std::stoul(digits));
-  }
+  for (const Redirar::Rules::CoinProduct& p : Redirar::Rules::CoinProducts()) products[p.id] = p.coins;
   purchasing->Purchased = [this](const StorePurchase& p) { return ProcessPurchase(p); };
   purchasing->purchasedOwner = this;
   failedToken_ = purchasing->PurchaseFailed.Subscribe([this](std::string product, PurchaseFailureReason reason) {
@@ -59,7 +49,7 @@ void IAPManager::OnCreate() {
 void IAPManager::OnStart() { purchasing->InitializePurchasing(); }
 
 void IAPManager::OnDestroy() {
-  *alive_ = false;
+  liveness_.End();
   if (!Purchasing::HasInstance()) return;
   if (purchasing->purchasedOwner == this) {
     purchasing->Purchased = nullptr;
@@ -103,44 +93,45 @@ PurchaseProcessingResult IAPManager::ProcessPurchase(const StorePurchase& purcha
   ShowLoading(+1);
   server->PurchaseCoins(purchase.productId, static_cast<std::int32_t>(amount), purchase.transactionId,
                         GetStorePayload(purchase.receipt),
-                        [this, alive = alive_, product = purchase.productId](const Redirar::Response& reply) {
-                          if (*alive) OnPersisted(reply, product);
-                        });
+                        liveness_.Guard([this, product = purchase.productId](const auto& reply) {
+                          OnPersisted(reply, product);
+                        }));
   return PurchaseProcessingResult::Pending;
 }
 
-void IAPManager::OnPersisted(const Redirar::Response& response, const std::string& requestedProduct) {
+void IAPManager::OnPersisted(const Redirar::Reply<Redirar::PurchaseCoinsResponseData>& response,
+                             const std::string& requestedProduct) {
   ShowLoading(-1);
   auto coinsOf = [this](const std::string& id) {
     const auto at = products.find(id);
     return at == products.end() ? 0u : at->second;
   };
-  if (response.code == 422) {
+  if (response.refusal == Redirar::Refusal::LimitReached) {
     std::string text = texts.fraudulentMessage;
-    const nlohmann::json body = nlohmann::json::parse(response.body, nullptr, false);
-    if (body.is_object() && body.contains("error") && body["error"].is_string())
-      text += "\n(" + body["error"].get<std::string>() + ")";
+    if (!response.reason.empty()) text += "\n(" + response.reason + ")";
     error->Open(text);
     return;
   }
-  if (response.code == 201) {
-    const auto data = Redirar::Json::Read<Redirar::PurchaseCoinsResponseData>(response.body);
-    const std::string product = data && !data->data.product.empty() ? data->data.product : requestedProduct;
+  if (response.ok() && response.created) {
+    const std::string product = !response->data.product.empty() ? response->data.product : requestedProduct;
     purchasing->ConfirmPendingPurchase(product);
     const std::uint32_t amount = coinsOf(product);
-    player->AddCurrency(amount);
-    if (amount > kAdvertFreeAbove) player->DisableAdverts();
+    player->wallet().Settle(response->coins, amount);
+    if (Redirar::Rules::SwitchesAdvertsOff(amount)) player->DisableAdverts();
     player->Persist();
-    if (balanceChanged) balanceChanged();
     error->Open(FormatPrice(texts.successMessage, amount));
-    if (EndsWith(product, "_sale")) sales->TriggerSaleBought();
+    if (Redirar::Rules::IsSaleProduct(product)) sales->TriggerSaleBought();
     OnPurchase.Invoke(amount);
     return;
   }
-  if (response.code == 200) {
+  if (response.ok()) {
+    // Known already: its reply is the purchase the server holds, not a new booking.
     const auto data = Redirar::Json::Read<Redirar::InAppPurchaseResponseData>(response.body);
     const std::string product = data && !data->product.empty() ? data->product : requestedProduct;
     purchasing->ConfirmPendingPurchase(product);
+    // Nothing is added: the coins are in the server's balance already, which the reply may carry.
+    if (data) player->wallet().Settle(data->coins, 0);
+    player->Persist();
     error->Open(FormatPrice(texts.successMessage, coinsOf(product)));
     return;
   }

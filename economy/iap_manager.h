@@ -1,11 +1,11 @@
 #pragma once
 // Coin packs bought with real money. The store sells a pack; the game server books the
-// purchase ("transactions/purchases") and only then are the coins credited and the
-// store told the purchase is complete. Until then it stays pending at the store, which
-// offers it again at the next launch, so a paid pack is never lost when the server
-// cannot be reached, and it is credited once: a booking the server already knows
-// (200) confirms the purchase without crediting, because the start-up balance already
-// holds those coins.
+// purchase ("transactions/purchases") and only then are the coins credited (the wallet
+// takes the balance the booking reports) and the store told the purchase is complete.
+// Until then it stays pending at the store, which offers it again at the next launch, so
+// a paid pack is never lost when the server cannot be reached, and it is credited once:
+// a booking the server already knows (200) confirms the purchase without crediting,
+// because the server's balance, at start-up or in that reply, already holds those coins.
 //
 // A booking the server refuses (422: the store's record does not check out) credits
 // nothing and says so; any other failure asks whether to quit, since a restart is what
@@ -20,6 +20,7 @@
 #include "economy/in_app_store.h"
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "engine/math.h"
 
 class PlayerBehaviour;
@@ -33,7 +34,9 @@ namespace Redirar {
 class Api;
 class ErrorPopupBehaviour;
 class PopupsBehaviour;
-struct Response;
+struct PurchaseCoinsResponseData;
+template <class T>
+struct Reply;
 }  // namespace Redirar
 
 namespace Kestrix {
@@ -90,7 +93,8 @@ class IAPManager : public engine::BaseBehaviour {
   // The store's purchase record from a receipt, written with its five keys in order;
   // empty when the receipt holds none.
   static std::string GetStorePayload(const std::string& receipt);
-  void OnPersisted(const Redirar::Response& response, const std::string& requestedProduct);
+  void OnPersisted(const Redirar::Reply<Redirar::PurchaseCoinsResponseData>& response,
+                   const std::string& requestedProduct);
   void OnPurchaseFailed(const std::string& product, PurchaseFailureReason reason);
   static std::string FailureText(PurchaseFailureReason reason);
   void Quit();
@@ -120,11 +124,10 @@ class IAPManager : public engine::BaseBehaviour {
   std::map<std::string, std::uint32_t> products;
   IAPTexts texts;
   Tracking::Analytics* analytics = nullptr;
-  std::function<void()> quit;            // unset: the scene loader quits
-  std::function<void()> balanceChanged;  // the menus show the new balance
+  std::function<void()> quit;  // unset: the scene loader quits
   int Waiting() const { return waiting_; }
-  // Expires when this manager goes, for those that must let go of its events.
-  std::weak_ptr<bool> Alive() const { return alive_; }
+  // Ends when this manager goes, for those that must let go of its events.
+  engine::Liveness::Token Alive() const { return liveness_.Watch(); }
 
  protected:
   void OnCreate() override;
@@ -142,7 +145,7 @@ class IAPManager : public engine::BaseBehaviour {
   Purchasing* purchasing = nullptr;
   engine::EventToken initToken_ = 0, failToken_ = 0, failedToken_ = 0;
   int waiting_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Liveness liveness_;
 };
 
 }  // namespace Kestrix

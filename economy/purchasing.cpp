@@ -12,9 +12,11 @@ std::shared_ptr<InAppStore>& PlatformStore() {
 }  // namespace
 
 const std::vector<std::string>& Purchasing::ProductIds() {
-  static const std::vector<std::string> ids{PRODUCT_2000_COINS,      PRODUCT_6000_COINS,       PRODUCT_15000_COINS,
-                                            PRODUCT_45000_COINS,     PRODUCT_100000_COINS,     PRODUCT_6000_COINS_SALE,
-                                            PRODUCT_15000_COINS_SALE, PRODUCT_45000_COINS_SALE, PRODUCT_100000_COINS_SALE};
+  static const std::vector<std::string> ids = [] {
+    std::vector<std::string> all;
+    for (const Redirar::Rules::CoinProduct& p : Redirar::Rules::CoinProducts()) all.push_back(p.id);
+    return all;
+  }();
   return ids;
 }
 

@@ -16,21 +16,22 @@
 #include "economy/in_app_store.h"
 #include "engine/event.h"
 #include "engine/singleton.h"
+#include "rules/coin_packs.h"
 
 namespace Kestrix {
 
 class Purchasing : public engine::Singleton<Purchasing> {
  public:
-  static constexpr const char* PRODUCT_2000_COINS = "coins2000";
-  static constexpr const char* PRODUCT_6000_COINS = "coins6000";
-  static constexpr const char* PRODUCT_15000_COINS = "coins15000";
-  static constexpr const char* PRODUCT_45000_COINS = "coins45000";
-  static constexpr const char* PRODUCT_100000_COINS = "coins100000";
-  static constexpr const char* PRODUCT_6000_COINS_SALE = "coins6000_sale";
-  static constexpr const char* PRODUCT_15000_COINS_SALE = "coins15000_sale";
-  static constexpr const char* PRODUCT_45000_COINS_SALE = "coins45000_sale";
-  static constexpr const char* PRODUCT_100000_COINS_SALE = "coins100000_sale";
-  // In registration order.
+  static constexpr const char* PRODUCT_2000_COINS = Redirar::Rules::kCoins2000;
+  static constexpr const char* PRODUCT_6000_COINS = Redirar::Rules::kCoins6000;
+  static constexpr const char* PRODUCT_15000_COINS = Redirar::Rules::kCoins15000;
+  static constexpr const char* PRODUCT_45000_COINS = Redirar::Rules::kCoins45000;
+  static constexpr const char* PRODUCT_100000_COINS = Redirar::Rules::kCoins100000;
+  static constexpr const char* PRODUCT_6000_COINS_SALE = Redirar::Rules::kCoins6000Sale;
+  static constexpr const char* PRODUCT_15000_COINS_SALE = Redirar::Rules::kCoins15000Sale;
+  static constexpr const char* PRODUCT_45000_COINS_SALE = Redirar::Rules::kCoins45000Sale;
+  static constexpr const char* PRODUCT_100000_COINS_SALE = Redirar::Rules::kCoins100000Sale;
+  // In registration order (rules/coin_packs.h, which the server books by).
   static const std::vector<std::string>& ProductIds();
 
   static void UseStore(std::shared_ptr<InAppStore> store);

@@ -40,11 +40,11 @@ void PurchaseTileBehaviour::OnCreate() {
 }
 
 void PurchaseTileBehaviour::OnDestroy() {
-  if (subscribed_ && !subscribedAlive_.expired()) subscribed_->OnInit.Unsubscribe(initToken_);
+  if (subscribed_ && subscribedAlive_.Alive()) subscribed_->OnInit.Unsubscribe(initToken_);
 }
 
 void PurchaseTileBehaviour::SetData(const CoinsProduct& pack, IAPManager* manager) {
-  if (subscribed_ && !subscribedAlive_.expired()) subscribed_->OnInit.Unsubscribe(initToken_);
+  if (subscribed_ && subscribedAlive_.Alive()) subscribed_->OnInit.Unsubscribe(initToken_);
   purchasing = manager;
   subscribed_ = manager;
   if (manager) {
@@ -131,7 +131,7 @@ void ShopBehaviour::OnEnable() {
 
 void ShopBehaviour::OnDisable() {
   if (Sales::HasInstance()) sales->OnSaleEnd.Unsubscribe(saleEndToken_);
-  if (!purchasing || purchasingAlive_.expired()) return;
+  if (!purchasing || !purchasingAlive_.Alive()) return;
   purchasing->OnInit.Unsubscribe(initToken_);
   purchasing->OnInitFailed.Unsubscribe(failToken_);
   purchasing->OnPurchase.Unsubscribe(purchaseToken_);

@@ -13,6 +13,7 @@
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "fuel/countdown.h"
 
 namespace engine {
@@ -78,7 +79,7 @@ class PurchaseTileBehaviour : public engine::BaseBehaviour {
  private:
   engine::EventToken initToken_ = 0;
   IAPManager* subscribed_ = nullptr;
-  std::weak_ptr<bool> subscribedAlive_;
+  engine::Liveness::Token subscribedAlive_;
 };
 
 class SalePurchaseTileBehaviour : public PurchaseTileBehaviour {
@@ -128,7 +129,7 @@ class ShopBehaviour : public engine::BaseBehaviour {
 
  private:
   Sales* sales = nullptr;
-  std::weak_ptr<bool> purchasingAlive_;
+  engine::Liveness::Token purchasingAlive_;
   engine::EventToken initToken_ = 0, purchaseToken_ = 0, saleEndToken_ = 0, failToken_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "api/date_time.h"
 #include "api/intro_records.h"
 #include "api/player_records.h"
+#include "economy/currency.h"
 #include "economy/daily_bonus.h"
 #include "economy/iap_manager.h"
 #include "economy/purchasing.h"
@@ -110,7 +111,7 @@ class ShopOnServer : public ::testing::Test {
     const auto& d = intro.daily_bonus_config;
     GameSettings::GetInstance().dailyBonuses = {d.day_1, d.day_2, d.day_3, d.day_4, d.day_5};
     Profile& profile = GameSettings::GetInstance().Profile();
-    profile.currency = intro.coins;
+    profile.wallet->SetCoins(intro.coins);
     profile.showAdverts = intro.show_adverts;
     GameSettings::GetInstance().SaveProfile();
     RegisterMainMenuScene(engine, {});
@@ -143,7 +144,7 @@ class ShopOnServer : public ::testing::Test {
     return nullptr;
   }
   std::uint32_t ServerCoins() { return Intro().coins; }
-  std::uint32_t MenuCoins() { return engine.ActiveScene().FindComponent<MenuPlayer>(true)->Facts().coins; }
+  std::uint32_t MenuCoins() { return engine.ActiveScene().FindComponent<MenuPlayer>(true)->Coins(); }
   Response Ask(const std::function<void(Api::Callback)>& send) {
     return Redirar::Testing::AskWhileRunning([this] { Frames(1); }, send);
   }
@@ -191,10 +192,32 @@ TEST_F(ShopOnServer, APackIsBookedCreditedAndCompletedAtTheStore) {
   ASSERT_TRUE(RunUntil([&] { return Message() != nullptr; }));
   EXPECT_EQ(Message()->message->text, "Thank you!\n6" + kNbsp + "000 coins were added to your balance.");
   EXPECT_EQ(MenuCoins(), intro.coins + 6000);
-  EXPECT_EQ(GameSettings::GetInstance().Profile().currency, intro.coins + 6000);
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), intro.coins + 6000);
   EXPECT_FALSE(GameSettings::GetInstance().Profile().showAdverts);
   EXPECT_EQ(ServerCoins(), before + 6000);
   EXPECT_TRUE(store->PendingPurchases().empty());
+}
+
+TEST_F(ShopOnServer, APackLeavesTheServersBalanceInEveryScreenWhateverTheDeviceBelieved) {
+  const UserIntroResponseData intro = Intro();
+  StartGame(intro);
+  // This device believes in 700 coins the server never paid.
+  GameSettings::GetInstance().Wallet()->SetCoins(intro.coins + 700);
+  OpenShop();
+  Pack("coins2000")->GetComponent<engine::Button>()->Press();
+  ASSERT_TRUE(RunUntil([&] { return Message() != nullptr; }));
+  const std::uint32_t server = ServerCoins();
+  EXPECT_EQ(server, intro.coins + 2000);
+  EXPECT_EQ(GameSettings::GetInstance().Wallet()->GetCoins(), server) << "not the " << intro.coins + 2700 << " adding gives";
+  EXPECT_EQ(MenuCoins(), server);
+  EXPECT_EQ(Text(engine.ActiveScene().Find("MainMenuCanvas/Header/PlayerCard"), "Coins"),
+            Player::Currency(server, 10000).ToString());
+  // The next scene's player holds the same coins, and so does the stored profile.
+  engine.LoadScene(kMainMenuScene);
+  Frames(2);
+  EXPECT_EQ(MenuCoins(), server);
+  GameSettings::GetInstance().ForgetProfile();
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), server);
 }
 
 TEST_F(ShopOnServer, APurchaseWhoseBookingWasInterruptedIsBookedOnceAtTheNextStart) {
@@ -259,7 +282,7 @@ TEST_F(ShopOnServer, ABookingRetriedAfterItsReplyWasLostCreditsNothingMore) {
   ASSERT_TRUE(RunUntil([&] { return store->PendingPurchases().empty() && Message() != nullptr; }));
   EXPECT_EQ(Message()->message->text, "Thank you!\n15" + kNbsp + "000 coins were added to your balance.");
   EXPECT_EQ(MenuCoins(), next.coins);
-  EXPECT_EQ(GameSettings::GetInstance().Profile().currency, next.coins);
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), next.coins);
   EXPECT_EQ(ServerCoins(), before + 15000);
 }
 
@@ -273,7 +296,7 @@ TEST_F(ShopOnServer, APurchaseTheServerRefusesCreditsNothingAndSaysWhy) {
   EXPECT_EQ(Message()->message->text,
             "The store could not confirm this purchase,\nso no coins were added.\n(purchase signature does not match)");
   EXPECT_EQ(MenuCoins(), intro.coins);
-  EXPECT_EQ(GameSettings::GetInstance().Profile().currency, intro.coins);
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), intro.coins);
   EXPECT_TRUE(GameSettings::GetInstance().Profile().showAdverts);
   EXPECT_EQ(ServerCoins(), intro.coins);
   EXPECT_EQ(store->PendingPurchases().size(), 1u);
@@ -315,7 +338,7 @@ TEST_F(ShopOnServer, TheDailyBonusShowsItsDayOncePerDayAndItsCoinsRollInAfterItC
   EXPECT_EQ(MenuCoins(), firstIntro_.coins - reward);
   Frames(60);
   EXPECT_EQ(MenuCoins(), firstIntro_.coins);
-  EXPECT_EQ(GameSettings::GetInstance().Profile().currency, firstIntro_.coins);
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), firstIntro_.coins);
   // Back in the menu later in the run: no popup.
   engine.LoadScene(kMainMenuScene);
   Frames(3);

@@ -1,6 +1,7 @@
 #include "economy/unlocks.h"
 
 #include "api/api.h"
+#include "api/transaction_records.h"
 #include "engine/game_object.h"
 #include "widgets/popups.h"
 #include "model/track_price.h"
@@ -36,25 +37,24 @@ void UnlockBehaviour::OfferDifficulty(const Difficulty& difficulty, Done unlocke
 }
 
 void UnlockBehaviour::UnlockTile(const TrackData& track, std::uint32_t price, Done unlocked, Done shop) {
-  auto apply = [this, track, price, unlocked] {
-    player->UnlockTrack(track, price);
+  auto apply = [this, track, price, unlocked](std::int64_t balance) {
+    player->UnlockTrack(track, price, balance);
     player->Persist();
     if (unlocked) unlocked();
   };
-  if (!server->authenticated()) return apply();
+  if (!server->authenticated()) return apply(Wallet::kNotReported);
   ShowLoading(+1);
   server->UnlockTrack(static_cast<std::uint32_t>(track.id), price,
-                      [this, alive = alive_, track, price, apply, unlocked, shop](const Redirar::Response& reply) {
-                        if (!*alive) return;
+                      liveness_.Guard([this, track, price, apply, unlocked, shop](const auto& reply) {
                         ShowLoading(-1);
-                        if (reply.code == 201) return apply();
-                        if (reply.code == 402)
+                        if (reply.ok()) return apply(reply->coins);
+                        if (reply.refusal == Redirar::Refusal::NotEnoughCoins)
                           return offer_.OfferShop(*popups, FormatTrack(texts.insufficientFundsTrackMessage, track, price), price, shop);
                         if (analytics) analytics->LogException("Failed to unlock track " + std::to_string(reply.code));
                         popups->OpenConfirm(
                             texts.failedUnlockingMessage,
                             [this, track, price, unlocked, shop] { UnlockTile(track, price, unlocked, shop); }, nullptr);
-                      });
+                      }));
 }
 
 void UnlockBehaviour::UnlockDifficulty(const Difficulty& difficulty, Done unlocked, Done shop) {
@@ -63,23 +63,22 @@ void UnlockBehaviour::UnlockDifficulty(const Difficulty& difficulty, Done unlock
   ShowLoading(+1);
   server->UnlockDifficulty(
       difficulty.id, difficulty.difficultyPrice,
-      [this, alive = alive_, difficulty, unlocked, shop](const Redirar::Response& reply) {
-        if (!*alive) return;
+      liveness_.Guard([this, difficulty, unlocked, shop](const auto& reply) {
         ShowLoading(-1);
         const std::uint32_t price = difficulty.difficultyPrice;
-        if (reply.code == 201) {
-          player->UnlockDifficulty(difficulty, price);
+        if (reply.ok()) {
+          player->UnlockDifficulty(difficulty, price, reply->coins);
           player->Persist();
           if (unlocked) unlocked();
           return;
         }
-        if (reply.code == 402)
+        if (reply.refusal == Redirar::Refusal::NotEnoughCoins)
           return offer_.OfferShop(*popups, FormatPrice(texts.insufficientFundsDifficultyMessage, price), price, shop);
         if (analytics) analytics->LogException("Failed to unlock difficulty " + std::to_string(reply.code));
         popups->OpenConfirm(
             texts.failedUnlockingMessage, [this, difficulty, unlocked, shop] { UnlockDifficulty(difficulty, unlocked, shop); },
             nullptr);
-      });
+      }));
 }
 
 }  // namespace Kestrix

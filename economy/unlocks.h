@@ -1,8 +1,9 @@
 #pragma once
 // Buying tracks and difficulty levels with coins. The server is the bank: a purchase is
-// a "transactions" request, and the local balance and the unlocked lists change only
-// after its success reply (a track bought offline is the one exception: it is applied
-// at once, and the next start-up brings the server's balance and tracks back).
+// a "transactions" request, and the wallet and the unlocked lists change only after its
+// success reply, the wallet to the balance that reply reports (a track bought offline
+// is the one exception: its price is paid locally at once, and the next start-up brings
+// the server's balance and tracks back).
 //
 // A tile whose price the balance covers asks for confirmation and then buys; a tile
 // the balance does not cover offers the coin shop instead. A server that refuses for
@@ -14,6 +15,7 @@
 
 #include "economy/coin_offer.h"
 #include "engine/base_behaviour.h"
+#include "engine/liveness.h"
 #include "progress/track_catalogue.h"
 
 class PlayerBehaviour;
@@ -76,9 +78,9 @@ class UnlockBehaviour : public engine::BaseBehaviour {
   Redirar::Api* server = nullptr;
   CoinOffer offer_;
   int waiting_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Liveness liveness_;
 
-  void OnDestroy() override { *alive_ = false; }
+  void OnDestroy() override { liveness_.End(); }
 };
 
 // "{0}" becomes the track's name, "{1}" its price.

@@ -57,6 +57,8 @@ void EndRaceInterfaceBehaviour::OnRaceEnd(const RaceEndEventArgs& args) {
   }
   if (splashTrophies_.empty() || !data.splashScreen) return PlayStatsAnimation();
   Tracking::AnalyticsInitializer::GetInstance().analytics().LogScreen("TrophySplash");
+  const std::string notice = DeliveryNotice(args.delivery);
+  data.splashScreen->SetNotice(args.delivery == TimeDelivery::Kept ? notice + "\n\n" + kRewardsLaterText : notice);
   data.splashScreen->Activate(splashTrophies_, args.worldBeforeRank, args.worldAfterRank, args.nationalBeforeRank,
                               args.nationalAfterRank, args.worldPlayers, args.nationalPlayers, args.nationalFlag,
                               args.trophiesBefore, args.trophiesAfter, args.coinsBefore, args.coinsAfter);

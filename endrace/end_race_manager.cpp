@@ -17,7 +17,6 @@
 #include "progress/track_catalogue.h"
 #include "race/checkpoint_controller.h"
 #include "race/penalties.h"
-#include "race/race_time_controller.h"
 #include "saves/base64.h"
 #include "scenes/race_state_machine_behaviour.h"
 #include "services/achievements.h"
@@ -36,8 +35,9 @@ std::vector<engine::BaseBehaviour::Dependency> EndRaceManager::Dependencies() co
 }
 
 void EndRaceManager::OnEnable() {
-  subscriptions_.Add(FinishLineController::onFinished, [this] { DoEndRace(); });
-  subscriptions_.Add(PenaltyZoneController::onPenaltyZoneTriggered, [this] { SetFalseTime(); });
+  // No penalty-zone handler: the finish says whether the lap is valid, and a zone the car
+  // rolls into after the line does not change a result already on its way to the server.
+  subscriptions_.Add(FinishLineController::onFinished, [this](const LapResult& lap) { DoEndRace(lap); });
   if (data.multiplayer) subscriptions_.Add(data.multiplayer->OnRaceEnd(), [this] { EndMultiplayer(); });
 }
 
@@ -68,7 +68,7 @@ bool EndRaceManager::IsFirstTime() const { return settings_->Stats().RoundTime <
 // In whole milliseconds, as the server compares and stores times: the stored best is a
 // millisecond value, and a race a fraction of one faster is the same time.
 bool EndRaceManager::IsBetterTime() const {
-  return TrackTime(settings_->ActualStats().RoundTime).ToMilliseconds() <
+  return TrackTime(lap_.raceTime).ToMilliseconds() <
          TrackTime(settings_->Stats().RoundTime).ToMilliseconds();
 }
 
@@ -103,22 +103,25 @@ const std::vector<TrophyData>& EndRaceManager::Rewards() const {
   return rewards_ ? rewards_->Rewards() : none;
 }
 
-void EndRaceManager::DoEndRace() {
-  if (data.multiplayer && data.multiplayer->HasLoadedTrack()) {
-    if (!endMultiplayerRunning && !endMultiplayerRaceRunning) StartRoutine(EndMultiplayerRaceProcedure());
-    return;
-  }
-  if (running_ || result_) return;
-  StartRoutine(EndRaceProcedure());
+void EndRaceManager::DoEndRace(const LapResult& lap) {
+  const bool room = data.multiplayer && data.multiplayer->HasLoadedTrack();
+  const bool busy = room ? endMultiplayerRunning || endMultiplayerRaceRunning : running_ || result_.has_value();
+  if (busy) return;
+  lap_ = lap;
+  if (!lap.isValidTime) SetFalseTime();
+  if (room)
+    StartRoutine(EndMultiplayerRaceProcedure());
+  else
+    StartRoutine(EndRaceProcedure());
 }
 
 engine::Routine EndRaceManager::EndRaceProcedure() {
   running_ = true;
-  // Inside the finish event: the clock has just stored the race time.
+  // Inside the finish event; the lap is the one it carried.
   TrophiesPositions trophies = settings_->load<TrophiesPositions>("trophiesPositions").value_or(TrophiesPositions{});
   const float bestTime = settings_->Stats().RoundTime;
-  const float raceTime = settings_->ActualStats().RoundTime;
-  const std::vector<std::int64_t> splits = settings_->ActualStats().GetGapTimes();
+  const float raceTime = lap_.raceTime;
+  const std::vector<std::int64_t> splits = lap_.SplitMilliseconds();
   std::uint32_t worldBefore = trophies.worldRank;
   std::uint32_t nationalBefore = trophies.nationalRank;
   const std::uint32_t trophiesBefore = data.player->trophies();
@@ -131,15 +134,15 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
   const std::uint32_t trackWorldRank = storedTrack.WorldRank;
   const bool isNewTime = IsBetterTime() || IsFirstTime();
   const bool isValidTime = !falseTime;
+  TimeDelivery delivery = TimeDelivery::None;
 
-  results_->DrawRaceTimeDifference(RaceTime(), nullptr);
+  results_->DrawRaceTimeDifference(lap_, RaceTime(), nullptr);
   co_await results_->FadeInAndShowEnd("EndRace");
   if (data.car) data.car->SetActive(true);
 
   if (isValidTime && data.analytics) {
     const Statistic& actual = settings_->ActualStats();
-    data.analytics->LogFinishedRace(trackScene, raceTime, actual.TopSpeed(), actual.StartReaction,
-                                    RaceTimeController::penalties,
+    data.analytics->LogFinishedRace(trackScene, raceTime, actual.TopSpeed(), actual.StartReaction, lap_.penalties,
                                     static_cast<std::int32_t>(settings_->Options().controlsScheme));
   }
   if (data.progress) data.progress->Log("firstRaceTime");
@@ -186,6 +189,7 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
     TimeUploader upload{track, totalMilliseconds, splits, rewards, std::move(ghost)};
     upload_->ReportToGamesService(upload);
     co_await upload_->UploadTime(std::move(upload));
+    delivery = upload_->Delivery();
     if (upload_->TimeUploaded()) {
       co_await upload_->UploadSaveFile();
       co_await upload_->UpdateTrophiesPosition();
@@ -212,13 +216,14 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
   if (nationalBefore == 0) nationalBefore = trophies.nationalPlayers;
   const std::uint32_t worldAfter = trophies.worldRank;
   const std::uint32_t nationalAfter = trophies.nationalRank;
-  results_->PopulateRaceStatsWithData(trackNationalRank, trackWorldRank, falseTime);
+  results_->PopulateRaceStatsWithData(lap_, trackNationalRank, trackWorldRank, falseTime);
+  results_->ShowDelivery(delivery, lap_, falseTime);
 
   if (isValidTime) {
     Vornalis::Achievements::FinishedRaceData finished;
     const float kmh = settings_->ActualStats().TopSpeedInKmh(settings_->SpeedUnit());
     finished.TopSpeed = static_cast<std::uint16_t>(std::clamp(kmh, 0.0f, 65535.0f));
-    finished.penalties = Penalty::PenaltyTime(RaceTimeController::penalties);
+    finished.penalties = Penalty::PenaltyTime(lap_.penalties);
     finished.reactionTime = settings_->ActualStats().StartReaction;
     co_await rewards_->ReportAchievements(finished);
   }
@@ -234,6 +239,7 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
                              TrackRank(worldAfter), TrackRank(nationalBefore), TrackRank(nationalAfter),
                              trophies.worldPlayers, trophies.nationalPlayers, flag, trophiesBefore, trophiesAfter,
                              coinsBefore, coinsAfter);
+  result_->delivery = delivery;
   running_ = false;
   OnRaceEnd(*result_);
 }
@@ -251,11 +257,11 @@ void EndRaceManager::EndMultiplayer() {
 engine::Routine EndRaceManager::EndMultiplayerRaceProcedure() {
   endMultiplayerRaceRunning = true;
   const TrackTime roomTime = data.multiplayer->PlayerTime();
-  const TrackTime raceTime(settings_->ActualStats().RoundTime);
-  const std::vector<std::int64_t> splits = settings_->ActualStats().GetGapTimes();
+  const TrackTime raceTime(lap_.raceTime);
+  const std::vector<std::int64_t> splits = lap_.SplitMilliseconds();
   const bool isNewTime = raceTime.CompareTo(roomTime) < 0;
   const bool isValidTime = !falseTime;
-  results_->DrawRaceTimeDifference(RaceTime(), data.multiplayer);
+  results_->DrawRaceTimeDifference(lap_, RaceTime(), data.multiplayer);
   co_await results_->FadeInAndShowEnd("EndMultiplayerRace");
   std::string refused;  // why the room did not take the lap, told once the lobby shows
   if (isValidTime && isNewTime) {

@@ -20,6 +20,8 @@
 //
 // Declining the retry does not lose the race: it is kept as a pending upload (the next
 // authenticated start sends it) and the procedure goes on to the results without it.
+// The results then say so, and show neither coins, trophies nor ranks that the server
+// has not given: the result's `delivery` tells them what became of the time.
 //
 // The new time is also reported as a score to the track's board at the platform games
 // service, when a user is signed in there. That board is the player's own view beside
@@ -44,6 +46,7 @@
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
 #include "engine/routine.h"
+#include "model/lap_result.h"
 #include "model/statistic.h"
 #include "progress/trophy.h"
 
@@ -108,7 +111,8 @@ class EndRaceManager : public engine::BaseBehaviour {
   engine::EventList<> OnMultiplayerEndRace;
   engine::EventList<const MultiplayerEndData&> OnMultiplayerEnd;
 
-  void DoEndRace();
+  // At the finish, with the lap it carried: the procedures turn that lap into the result.
+  void DoEndRace(const LapResult& lap);
   void SetFalseTime() { falseTime = true; }
   void EndMultiplayer();
   void OnRaceEnd(const RaceEndEventArgs& args) { RaceEnd.Invoke(args); }
@@ -154,5 +158,6 @@ class EndRaceManager : public engine::BaseBehaviour {
   bool running_ = false;
   bool endMultiplayerRaceRunning = false;
   bool endMultiplayerRunning = false;
+  LapResult lap_;  // the lap the finish carried
   std::optional<RaceEndEventArgs> result_;
 };

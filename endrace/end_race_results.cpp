@@ -13,12 +13,12 @@
 #include "scenes/race_state_machine_behaviour.h"
 #include "widgets/popups.h"
 
-void EndRaceResults::DrawRaceTimeDifference(TrackTime referenceTime, const RoomState* room) {
+void EndRaceResults::DrawRaceTimeDifference(const LapResult& lap, TrackTime referenceTime, const RoomState* room) {
   RaceTimeBehaviour* panel = data.raceTime ? *data.raceTime : nullptr;
   if (!panel) return;
   const auto& palette = Redirar::Palette();
   const float reference = referenceTime.seconds();
-  const float time = settings_->ActualStats().RoundTime;
+  const float time = lap.raceTime;
   const float difference = DisplayedDifference(time, reference);
   if (reference <= 0) {
     panel->SetTime(TrackTime(time));
@@ -54,16 +54,17 @@ engine::Routine EndRaceResults::EndCameraAndFadeOut() {
   if (data.overlay) data.overlay->gameObject().SetActive(false);
 }
 
-void EndRaceResults::PopulateRaceStatsWithData(std::uint32_t nationalRank, std::uint32_t worldRank, bool falseTime) {
+void EndRaceResults::PopulateRaceStatsWithData(const LapResult& lap, std::uint32_t nationalRank, std::uint32_t worldRank,
+                                               bool falseTime) {
   if (!data.raceStats) return;
   const TrackTime best = TrackTime::createFromMilliseconds(TrackTime(settings_->Stats().RoundTime).ToMilliseconds());
-  const TrackTime race =
-      TrackTime::createFromMilliseconds(TrackTime(settings_->ActualStats().RoundTime).ToMilliseconds());
+  // The lap, not the race's record: the upload's answer has written the server's time there.
+  const TrackTime race = TrackTime::createFromMilliseconds(TrackTime(lap.raceTime).ToMilliseconds());
   data.raceStats->SetTimes(best, race, falseTime);
   data.raceStats->SetReaction(settings_->ActualStats().StartReaction);
   data.raceStats->SetTopSpeed(settings_->ActualStats().TopSpeed(),
                               settings_->SpeedUnit() == Statistic::kMph ? "mph" : "km/h");
-  data.raceStats->SetTotalPenalty(RaceTimeController::penalties);
+  data.raceStats->SetTotalPenalty(lap.penalties);
   TrackTime goal = race;
   if ((falseTime || !(race < best)) && !best.IsEmpty()) goal = best;
   try {
@@ -75,4 +76,22 @@ void EndRaceResults::PopulateRaceStatsWithData(std::uint32_t nationalRank, std::
   const Statistic stored = settings_->getTrackStatistic(settings_->GetRound().Id);
   data.raceStats->SetNationalRank(nationalRank, stored.NationalRank);
   data.raceStats->SetWorldRank(worldRank, stored.WorldRank);
+}
+
+void EndRaceResults::ShowDelivery(TimeDelivery delivery, const LapResult& lap, bool falseTime) {
+  if (!data.raceStats) return;
+  data.raceStats->SetUploadNotice(DeliveryNotice(delivery));
+  // The device's best is now this time, waiting to be sent.
+  if (delivery == TimeDelivery::Kept) {
+    const TrackTime kept = TrackTime::createFromMilliseconds(TrackTime(lap.raceTime).ToMilliseconds());
+    data.raceStats->SetTimes(kept, kept, falseTime);
+  }
+}
+
+const char* DeliveryNotice(TimeDelivery delivery) {
+  switch (delivery) {
+    case TimeDelivery::Kept: return kTimeKeptText;
+    case TimeDelivery::Lost: return kTimeLostText;
+    default: return "";
+  }
 }

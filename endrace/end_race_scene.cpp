@@ -36,6 +36,7 @@ const engine::Color kPanel{0.05f, 0.06f, 0.09f, 0.9f};
 const engine::Color kRow{1, 1, 1, 0.06f};
 const engine::Color kMuted{0.7f, 0.74f, 0.8f, 1};
 const engine::Color kGold{0.98f, 0.82f, 0.3f, 1};
+const engine::Color kNotice{0.98f, 0.82f, 0.3f, 0.14f};
 
 // The milestones' logger and its preferences, alive as long as the scene.
 class ProgressHolder : public engine::Component {
@@ -125,6 +126,15 @@ RaceStatsBehaviour& BuildStats(engine::Scene& scene, engine::GameObject& parent,
   };
   rankRow("NationalRank", "National rank", texts.nationalRank, texts.nationalRankChange);
   rankRow("WorldRank", "World rank", texts.worldRank, texts.worldRankChange);
+  // Over the two rank rows, for a time the server did not take.
+  engine::GameObject& notice =
+      AddPanel(scene, &content, "UploadNotice", {0.5f, 0.5f}, {0, y + 51 * 1.5f}, {kWidth - 60, 97}, kNotice);
+  notice.GetComponent<engine::Image>()->cornerRadius = 8;
+  texts.notice =
+      &Label(scene, notice, "Text", {0, 0}, {kWidth - 100, 90}, 22, "", engine::TextAnchor::MiddleCenter, kGold);
+  texts.notice->wrap = true;
+  texts.noticePanel = &notice;
+  notice.SetActive(false);
 
   auto& stats = screen.AddComponent<RaceStatsBehaviour>(texts);
   stats.statsWidth = kWidth;
@@ -154,9 +164,17 @@ SingleplayerSplashScreen& BuildSplash(engine::Scene& scene, engine::GameObject& 
   engine::GameObject& info = scene.CreateObject("Info", &splash);
   Race::PlaceRect(info, {0.5f, 0.5f}, {0, 0}, {1280, 720});
   AddLabel(scene, info, "Title", {0.5f, 0.5f}, {0, 250}, {800, 60}, 40, "REWARDS").SetColor(kGold);
+  engine::GameObject& rewards = scene.CreateObject("Rewards", &info);
+  Race::PlaceRect(rewards, {0.5f, 0.5f}, {0, 0}, {1280, 720});
+  parts.rewards = &rewards;
+  // For a time the server did not take: no counts it has not given, but what became of it.
+  parts.notice = &AddLabel(scene, info, "Notice", {0.5f, 0.5f}, {0, 20}, {760, 200}, 30, "");
+  parts.notice->wrap = true;
+  parts.notice->SetColor(kGold);
+  parts.notice->gameObject().SetActive(false);
   auto column = [&](const std::string& name, float x, const std::string& title, RollingNumber*& number,
                     engine::Text*& addition, std::shared_ptr<const RollingNumberFormat> format) {
-    engine::GameObject& box = AddPanel(scene, &info, name, {0.5f, 0.5f}, {x, 100}, {300, 190}, kPanel);
+    engine::GameObject& box = AddPanel(scene, &rewards, name, {0.5f, 0.5f}, {x, 100}, {300, 190}, kPanel);
     box.GetComponent<engine::Image>()->cornerRadius = 14;
     AddLabel(scene, box, "Title", {0.5f, 0.5f}, {0, 60}, {280, 40}, 24, title).SetColor(kMuted);
     engine::Text& value = AddLabel(scene, box, "Value", {0.5f, 0.5f}, {0, 5}, {280, 60}, 44);
@@ -171,7 +189,7 @@ SingleplayerSplashScreen& BuildSplash(engine::Scene& scene, engine::GameObject& 
          std::make_shared<RollingNumberFormat>());
   auto rank = [&](const std::string& name, float x, const std::string& title, RollingNumber*& number,
                   engine::Text*& improvement, engine::Text*& players) {
-    engine::GameObject& box = AddPanel(scene, &info, name, {0.5f, 0.5f}, {x, -140}, {300, 210}, kPanel);
+    engine::GameObject& box = AddPanel(scene, &rewards, name, {0.5f, 0.5f}, {x, -140}, {300, 210}, kPanel);
     box.GetComponent<engine::Image>()->cornerRadius = 14;
     AddLabel(scene, box, "Title", {0.5f, 0.5f}, {0, 70}, {280, 40}, 24, title).SetColor(kMuted);
     engine::Text& value = AddLabel(scene, box, "Value", {0.5f, 0.5f}, {0, 15}, {280, 60}, 44);
@@ -186,7 +204,7 @@ SingleplayerSplashScreen& BuildSplash(engine::Scene& scene, engine::GameObject& 
   rank("World", -170, "World trophy rank", parts.worldPlacement, parts.worldRankImprovement, parts.worldPlayers);
   rank("National", 170, "National trophy rank", parts.nationalPlacement, parts.nationalRankImprovement,
        parts.nationalPlayers);
-  engine::GameObject& flag = scene.CreateObject("Flag", info.FindChild("National"));
+  engine::GameObject& flag = scene.CreateObject("Flag", rewards.FindChild("National"));
   Race::PlaceRect(flag, {0.5f, 0.5f}, {118, 70}, {36, 24});
   parts.nationalFlag = &flag.AddComponent<engine::Image>();
   parts.infoPage = &info;

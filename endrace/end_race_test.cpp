@@ -13,6 +13,7 @@
 #include "api/date_time.h"
 #include "api/intro_records.h"
 #include "api/race_records.h"
+#include "endrace/end_race_manager.h"
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
@@ -263,8 +264,8 @@ TEST_F(EndRaceServerTest, AFailedUploadIsRetriedAndKeptUntilTheServerTakesIt) {
   ASSERT_EQ(failed.status, 0) << failed.err;
   EXPECT_NE((failed.out + failed.err).find("The upload failed, trying again"), std::string::npos) << failed.err;
   EXPECT_NE((failed.out + failed.err).find("Failed to upload new time 500"), std::string::npos) << failed.err;
-  EXPECT_NE(failed.out.find("Kept for upload at the next start with the server\n"), std::string::npos) << failed.out;
-  EXPECT_EQ(Printed(failed.out, "Coins credited"), 0) << "nothing shown as paid that the server did not pay";
+  EXPECT_NE(failed.out.find(std::string(kTimeKeptText) + "\n"), std::string::npos) << failed.out;
+  EXPECT_EQ(failed.out.find("Coins credited"), std::string::npos) << "nothing shown as paid that the server did not pay";
   EXPECT_EQ(view.Position(2)->time, before->time);
   EXPECT_EQ(Coins(view.Intro(account)), coins);
   const std::int64_t kept = TrackTime(beta.Stored("track-02").RoundTime).ToMilliseconds();
@@ -287,7 +288,7 @@ TEST_F(EndRaceServerTest, AnOfflineBestIsKeptAndGoesUpAtTheNextAuthenticatedStar
   const Ran offline = gamma.Race("--track 03 --skill 0.8 --seed 4");
   ASSERT_EQ(offline.status, 0) << offline.err;
   EXPECT_EQ(offline.out.find("Signed in"), std::string::npos) << offline.out;
-  EXPECT_NE(offline.out.find("Kept for upload"), std::string::npos) << offline.out;
+  EXPECT_NE(offline.out.find(kTimeKeptText), std::string::npos) << offline.out;
   const std::int64_t kept = TrackTime(gamma.Stored("track-03").RoundTime).ToMilliseconds();
   ASSERT_GT(kept, 0);
 
@@ -301,6 +302,61 @@ TEST_F(EndRaceServerTest, AnOfflineBestIsKeptAndGoesUpAtTheNextAuthenticatedStar
   ASSERT_TRUE(atServer) << online.out << online.err;
   EXPECT_EQ(atServer->time, kept);
   EXPECT_EQ(TrackTime(gamma.Stored("track-03").RoundTime).ToMilliseconds(), kept);
+}
+
+// The server goes down after a player's first race, so the next race cannot reach it.
+// Its result says the time is kept for the next start and prints no coins, trophies or
+// ranks as if nothing had been won; the next start, with the server back, sends it and
+// the server pays the trophies the result promised.
+TEST_F(EndRaceServerTest, WithTheServerDownTheResultSaysTheTimeIsKeptAndTheNextStartSendsIt) {
+  Device delta(dir.path() / "delta");
+  ServerView view(Settings());
+  ASSERT_EQ(delta.Race("--track 05 --skill 0.2 --seed 6 --nickname Delta").status, 0);
+  const auto account = view.Player(delta);
+  const std::uint32_t coins = Coins(view.Intro(account));
+  const auto before = view.Position(5);
+  ASSERT_TRUE(before);
+
+  server->Kill();
+  const Ran down = delta.Race("--track 05 --skill 0.9 --seed 6");
+  server->Restart();
+  ASSERT_EQ(down.status, 0) << down.err;
+  EXPECT_NE(down.out.find("New best time!"), std::string::npos) << down.out;
+  EXPECT_NE(down.out.find(std::string(kTimeKeptText) + "\n"), std::string::npos) << down.out;
+  for (const char* line : {"Uploaded", "Trophies won", "Coins credited", "World rank", "National rank"})
+    EXPECT_EQ(down.out.find(line), std::string::npos) << "\"" << line << "\" for a time the server never saw:\n"
+                                                      << down.out;
+  std::smatch beaten;
+  ASSERT_TRUE(std::regex_search(down.out, beaten,
+                                std::regex("Trophies beaten: .+, worth (\\d+) coins, paid when the server takes the time\n")))
+      << "a lap at 0.9 after one at 0.2 beats trophies:\n" << down.out;
+  const std::int64_t kept = TrackTime(delta.Stored("track-05").RoundTime).ToMilliseconds();
+  EXPECT_LT(kept, before->time);
+  EXPECT_TRUE(delta.Find("pendingUploads.dat"));
+
+  const Ran next = delta.Race("--track 05 --skill 0.2 --seed 6");
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(view.Position(5)->time, kept);
+  EXPECT_EQ(Coins(view.Intro(account)), coins + std::stoul(beaten[1])) << "the server paid what the result promised";
+  EXPECT_FALSE(delta.Find("pendingUploads.dat"));
+}
+
+// Offline, a device that cannot keep the race (its file of pending uploads is a folder,
+// so nothing can be written there) must not say the time will be sent.
+TEST_F(EndRaceServerTest, AnOfflineTimeTheDeviceCannotKeepIsNotPromised) {
+  Device epsilon(dir.path() / "epsilon");
+  Offline();
+  ASSERT_EQ(epsilon.Race("--track 06 --skill 0.2 --seed 2").status, 0);
+  const auto pending = epsilon.Find("pendingUploads.dat");
+  ASSERT_TRUE(pending);
+  fs::remove(*pending);
+  fs::create_directory(*pending);
+  const Ran faster = epsilon.Race("--track 06 --skill 0.9 --seed 2");
+  ASSERT_EQ(faster.status, 0) << faster.err;
+  EXPECT_NE(faster.out.find("New best time!"), std::string::npos) << faster.out;
+  EXPECT_NE(faster.out.find(std::string(kTimeLostText) + "\n"), std::string::npos) << faster.out;
+  EXPECT_EQ(faster.out.find(kTimeKeptText), std::string::npos) << faster.out;
+  EXPECT_EQ(faster.out.find("Trophies"), std::string::npos) << faster.out;
 }
 
 TEST_F(EndRaceServerTest, TwoPlayersSeeEachOtherInTheRanksAndGetEachOthersGhost) {

@@ -20,7 +20,7 @@ EndRaceUpload::EndRaceUpload(engine::Component& owner, Redirar::Api& server, Gam
   cloud = Kestrix::Saves::Cloud::Create(server);
 }
 
-EndRaceUpload::~EndRaceUpload() { *alive_ = false; }
+EndRaceUpload::~EndRaceUpload() = default;
 
 engine::RoutineHandle EndRaceUpload::StartRoutine(engine::Routine routine) {
   return owner_.StartRoutine(std::move(routine));
@@ -28,25 +28,23 @@ engine::RoutineHandle EndRaceUpload::StartRoutine(engine::Routine routine) {
 
 engine::Routine EndRaceUpload::UploadTime(TimeUploader upload) {
   uploadTimeDone = false;
-  uploadGivenUp_ = false;
+  uploadGivenUp_ = keeperDone_ = false;
   currentTime = std::move(upload);
   TryUploadTime();
-  while (!uploadTimeDone && !uploadGivenUp_) co_await engine::NextFrame();
+  // A given-up race is on the device before the results say it is.
+  while (!uploadTimeDone && !(uploadGivenUp_ && keeperDone_)) co_await engine::NextFrame();
 }
 
 void EndRaceUpload::TryUploadTime() {
   if (!currentTime || !leaderboard) return;
   const TimeUploader& u = *currentTime;
   StartRoutine(leaderboard->UploadTime(
-      u.track, u.totalMilliseconds, u.splits, u.rewards, u.ghost, [this, alive = alive_] {
-        if (*alive) uploadTimeDone = true;
-      },
-      [this, alive = alive_](std::int32_t code) {
-        if (!*alive) return;
+      u.track, u.totalMilliseconds, u.splits, u.rewards, u.ghost, liveness_.Guard([this] { uploadTimeDone = true; }),
+      liveness_.Guard([this](std::int32_t code) {
         if (data.analytics) data.analytics->LogException("Failed to upload new time " + std::to_string(code));
         if (!data.popups) return GiveUpUpload();
         data.popups->OpenConfirm(kUploadRetryText, [this] { TryUploadTime(); }, [this] { GiveUpUpload(); });
-      }));
+      })));
 }
 
 void EndRaceUpload::ReportToGamesService(const TimeUploader& upload) {
@@ -65,9 +63,30 @@ void EndRaceUpload::GiveUpUpload() {
   if (currentTime) {
     if (!keeper_) keeper_ = std::make_unique<OfflineLeaderboard>(*settings_);
     const TimeUploader& u = *currentTime;
-    StartRoutine(keeper_->UploadTime(u.track, u.totalMilliseconds, u.splits, u.rewards, u.ghost, nullptr, nullptr));
+    StartRoutine(keeper_->UploadTime(u.track, u.totalMilliseconds, u.splits, u.rewards, u.ghost,
+                                     liveness_.Guard([this] { keeperDone_ = true; }), nullptr));
+  } else {
+    keeperDone_ = true;
   }
   uploadGivenUp_ = true;
+}
+
+bool EndRaceUpload::KeptForLater(std::int32_t trackId, std::int64_t totalMilliseconds) const {
+  try {
+    const auto pending = settings_->load<PendingUploads>("pendingUploads");
+    if (!pending) return false;
+    for (const TimeUploader& u : pending->uploads)
+      if (u.track.id == trackId && u.totalMilliseconds <= totalMilliseconds) return true;
+  } catch (const std::exception& e) {
+    spdlog::error("Could not read the races kept for upload: {}", e.what());
+  }
+  return false;
+}
+
+TimeDelivery EndRaceUpload::Delivery() const {
+  if (!currentTime) return TimeDelivery::None;
+  if (TimeUploadedToServer()) return TimeDelivery::Sent;
+  return KeptForLater(currentTime->track.id, currentTime->totalMilliseconds) ? TimeDelivery::Kept : TimeDelivery::Lost;
 }
 
 engine::Routine EndRaceUpload::UploadSaveFile() {
@@ -92,12 +111,10 @@ engine::Routine EndRaceUpload::UpdateTrophiesPosition() {
     co_await engine::NextFrame();
     co_return;
   }
-  Redirar::PendingResponse reply;
+  Redirar::PendingReply<Redirar::TrophiesPositionResponseData> reply;
   server_->TrophiesPosition(reply.Callback());
-  const Redirar::Response& r = co_await reply;
-  if (r.code != 200) co_return;
-  auto data = Redirar::Json::Read<Redirar::TrophiesPositionResponseData>(r.body);
-  if (!data) co_return;
+  const Redirar::Reply<Redirar::TrophiesPositionResponseData>& data = co_await reply;
+  if (!data.ok()) co_return;
   try {
     settings_->save(TrophiesPositions(data->world_position, data->national_position, data->world_players,
                                       data->national_players));

@@ -7,6 +7,14 @@
 #include "model/track_price.h"
 #include "model/track_time.h"
 
+// What became of a race's new valid time at the server.
+enum class TimeDelivery {
+  None,  // nothing to send: not a new best, or not valid
+  Sent,  // the server took it, and paid what it pays
+  Kept,  // the server did not take it (unreachable or failing): it waits on the device for the next start
+  Lost,  // the server did not take it, and the device could not keep it
+};
+
 class RaceEndEventArgs {
  public:
   RaceEndEventArgs() = default;
@@ -35,4 +43,5 @@ class RaceEndEventArgs {
   std::uint32_t trophiesAfter = 0;
   std::uint32_t coinsBefore = 0;
   std::uint32_t coinsAfter = 0;
+  TimeDelivery delivery = TimeDelivery::None;
 };

@@ -64,6 +64,16 @@ void RaceStatsBehaviour::SetWorldRank(std::uint32_t initial, std::uint32_t rank)
   SetRank(texts.worldRank, texts.worldRankChange, initial, rank);
 }
 
+void RaceStatsBehaviour::SetUploadNotice(const std::string& text) {
+  auto row = [](RollingNumber* number) {
+    return number && number->text ? number->text->gameObject().Parent() : nullptr;
+  };
+  for (engine::GameObject* rank : {row(texts.nationalRank), row(texts.worldRank)})
+    if (rank) rank->SetActive(text.empty());
+  if (texts.notice) texts.notice->text = text;
+  if (texts.noticePanel) texts.noticePanel->SetActive(!text.empty());
+}
+
 void RaceStatsBehaviour::EnableScrollRect() {
   if (scrollable_) scrollable_->SetEnabled(true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The statistics screen after a solo race: best and race time, reaction, top speed,
-// penalty, the next goal and how the track's national and world ranks moved. It slides
+// penalty, the next goal and how the track's national and world ranks moved; or, when
+// the server did not take a new time, a notice of what became of it in the ranks' place. It slides
 // in from the right, counts the ranks to their new values, and slides out to the left
 // before the player leaves for the menu or races again.
 #include <functional>
@@ -11,6 +12,7 @@
 #include "model/track_time.h"
 
 namespace engine {
+class GameObject;
 class RectTransform;
 class ScrollView;
 class Text;
@@ -30,6 +32,9 @@ struct RaceStatsTexts {
   RollingNumber* worldRank = nullptr;
   SplashAddition* nationalRankChange = nullptr;
   SplashAddition* worldRankChange = nullptr;
+  // What became of a time the server did not take, on a panel shown instead of the rank rows.
+  engine::GameObject* noticePanel = nullptr;
+  engine::Text* notice = nullptr;
 };
 
 class RaceStatsBehaviour : public engine::BaseBehaviour {
@@ -45,6 +50,9 @@ class RaceStatsBehaviour : public engine::BaseBehaviour {
   void SetNextGoal(TrackTime time);
   void SetNationalRank(std::uint32_t initial, std::uint32_t rank);
   void SetWorldRank(std::uint32_t initial, std::uint32_t rank);
+  // A non-empty text replaces the two rank rows, which the server has not given; empty
+  // brings them back.
+  void SetUploadNotice(const std::string& text);
   void SetRaceStatusMessage(const std::string&) {}
   void SetRaceStatusLabel(const std::string&) {}
   engine::Routine AnimateIn();

@@ -1,7 +1,8 @@
 // The results screens in the game's window under a virtual X server, after a real race
 // against the real server: a new player's first finish on track 01 (the autopilot
 // driving, stepped at the physics rate), the trophy splash with its trophy page and its
-// rolling rewards, then the statistics screen; each saved as a screenshot.
+// rolling rewards, then the statistics screen; and the same finish with the server
+// stopped mid-race, whose results say the time is kept. Each saved as a screenshot.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -25,7 +26,10 @@
 #include "engine/game_object.h"
 #include "engine/resources.h"
 #include "engine/test_support.h"
+#include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "widgets/popups.h"
+#include "progress/game_settings.h"
 #include "track/track.h"
 #include "server/testing/server_process.h"
 
@@ -45,6 +49,17 @@ std::size_t Colours(const fs::path& picture) {
   return colours.size();
 }
 
+void UseServer(const Redirar::Server::Testing::ServerProcess& server, const fs::path& config) {
+  setenv("REDIRAR_SERVER_URL", "https://127.0.0.1", 1);
+  setenv("REDIRAR_SERVER_PORT", std::to_string(server.port()).c_str(), 1);
+  setenv("REDIRAR_API_USER", "game", 1);
+  setenv("REDIRAR_API_PASSWORD", Redirar::Server::Testing::TestSecrets::kPassword, 1);
+  setenv("REDIRAR_CA_FILE", Redirar::Server::Testing::Secrets().cert.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  unsetenv("REDIRAR_CONFIG");
+  setenv("REDIRAR_GAMES_SERVICE", "off", 1);
+}
+
 TEST(ResultsWindow, ANewPlayersFirstFinishShowsTheTrophySplashThenTheStatistics) {
   if (!app::GameWindow::DisplayNamed()) GTEST_SKIP() << "no display: run under xvfb-run";
   engine::test_support::TempDir data;
@@ -53,14 +68,7 @@ TEST(ResultsWindow, ANewPlayersFirstFinishShowsTheTrophySplashThenTheStatistics)
   ServerProcess server(REDIRAR_SERVER_BINARY,
                        "sqlite:" + (Redirar::Server::Testing::Secrets().dir / "results-window.db").string(),
                        engine::ContentDirectory().string(), {"--game-version", engine::ApplicationVersion()});
-  setenv("REDIRAR_SERVER_URL", "https://127.0.0.1", 1);
-  setenv("REDIRAR_SERVER_PORT", std::to_string(server.port()).c_str(), 1);
-  setenv("REDIRAR_API_USER", "game", 1);
-  setenv("REDIRAR_API_PASSWORD", Redirar::Server::Testing::TestSecrets::kPassword, 1);
-  setenv("REDIRAR_CA_FILE", Redirar::Server::Testing::Secrets().cert.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", data.path().c_str(), 1);
-  unsetenv("REDIRAR_CONFIG");
-  setenv("REDIRAR_GAMES_SERVICE", "off", 1);
+  UseServer(server, data.path());
 
   std::unique_ptr<app::GameWindow> window = app::GameWindow::Open({});
   ASSERT_TRUE(window) << "the window did not open";
@@ -117,6 +125,94 @@ TEST(ResultsWindow, ANewPlayersFirstFinishShowsTheTrophySplashThenTheStatistics)
   EXPECT_GT(Colours(shoot("results_statistics.png", 20)), 20u);
   auto* stats = engine.ActiveScene().FindComponent<RaceStatsBehaviour>(true);
   EXPECT_EQ(stats->texts.worldRank->text->text, "1st");
+  engine::SetDataDirectory({});
+}
+
+// The server stops while the new player drives the first lap. At the finish the upload
+// fails; the player tries once more, then declines. The race is kept on the device, and
+// the results say so: the trophy splash's rewards page and the statistics show the notice
+// where the coins, trophies and ranks would be, the best time is the time kept, and
+// nothing is credited.
+TEST(ResultsWindow, AFinishWithTheServerDownSaysTheTimeIsKept) {
+  if (!app::GameWindow::DisplayNamed()) GTEST_SKIP() << "no display: run under xvfb-run";
+  engine::test_support::TempDir data;
+  engine::SetDataDirectory(data.path());
+  using Redirar::Server::Testing::ServerProcess;
+  ServerProcess server(REDIRAR_SERVER_BINARY,
+                       "sqlite:" + (Redirar::Server::Testing::Secrets().dir / "results-offline.db").string(),
+                       engine::ContentDirectory().string(), {"--game-version", engine::ApplicationVersion()});
+  UseServer(server, data.path());
+
+  std::unique_ptr<app::GameWindow> window = app::GameWindow::Open({});
+  ASSERT_TRUE(window) << "the window did not open";
+  engine::Engine engine;
+  const auto track = app::RegisterWindowedRaces(engine, "01", app::WindowedDriver::Autopilot, 0.8f, 7u);
+  app::HeadlessSignInOptions player;
+  player.nickname = "Offline";
+  app::RegisterTrackLoading(engine, track->SceneName());
+  ASSERT_TRUE(app::SignInHeadless(engine, player, app::kLoadingScene, track->SceneName()).online);
+
+  const float dt = engine.time().fixedDeltaTime;
+  auto step = [&] {
+    engine.Frame(dt);
+    if (Redirar::Api::GetInstance().InFlight() > 0) Redirar::Api::GetInstance().Wait(std::chrono::milliseconds(5));
+  };
+  // Ten seconds into the race, the server goes.
+  for (int frame = 0; frame < 20 * 50; ++frame) step();
+  server.Kill();
+  EndRaceManager* end = nullptr;
+  int questions = 0;
+  for (int frame = 0; frame < 300 * 50 && !(end && end->Ended()); ++frame) {
+    step();
+    if (!end) end = engine.ActiveScene().FindComponent<EndRaceManager>(true);
+    Redirar::ConfirmPopupBehaviour* retry = end && end->data.popups ? end->data.popups->confirm : nullptr;
+    if (retry && retry->IsOpened()) {
+      EXPECT_EQ(retry->question->text, kUploadRetryText);
+      (++questions == 1 ? retry->accept : retry->decline)->Press();
+    }
+  }
+  ASSERT_TRUE(end && end->Ended()) << "the race did not end";
+  EXPECT_EQ(questions, 2) << "asked, tried again, asked again";
+  const RaceEndEventArgs args = *end->Result();
+  EXPECT_EQ(args.delivery, TimeDelivery::Kept);
+  EXPECT_FALSE(end->TimeUploadedToServer());
+  EXPECT_EQ(args.coinsAfter, args.coinsBefore) << "nothing is credited that the server did not pay";
+  EXPECT_EQ(args.trophiesAfter, args.trophiesBefore);
+  const auto pending = GameSettings::GetInstance().load<PendingUploads>("pendingUploads");
+  ASSERT_TRUE(pending && pending->uploads.size() == 1u) << "the race is kept for the next start";
+  EXPECT_EQ(pending->uploads[0].totalMilliseconds, args.raceTime.ToMilliseconds());
+
+  const fs::path dir(REDIRAR_TEST_BINARY_DIR);
+  auto shoot = [&](const std::string& name, std::uint64_t frames) {
+    const fs::path picture = dir / name;
+    fs::remove(picture);
+    app::WindowedOptions run;
+    run.maxFrames = frames;
+    run.screenshot = picture;
+    EXPECT_TRUE(app::RunWindowed(engine, *window, std::move(run)).screenshotSaved) << name;
+    return picture;
+  };
+  auto* splash = engine.ActiveScene().FindComponent<SingleplayerSplashScreen>(true);
+  ASSERT_TRUE(splash && splash->gameObject().ActiveInHierarchy()) << "a first finish beats trophies";
+  for (int frame = 0; frame < 50 * 20 && splash->Page() != "Info"; ++frame) step();
+  ASSERT_EQ(splash->Page(), "Info");
+  for (int frame = 0; frame < 60; ++frame) step();
+  EXPECT_FALSE(splash->parts.rewards->ActiveInHierarchy()) << "no coins, trophies or ranks the server did not give";
+  ASSERT_TRUE(splash->parts.notice->gameObject().ActiveInHierarchy());
+  EXPECT_EQ(splash->parts.notice->text, std::string(kTimeKeptText) + "\n\n" + kRewardsLaterText);
+  EXPECT_GT(Colours(shoot("results_offline_rewards.png", 10)), 20u);
+
+  auto* results = engine.ActiveScene().FindComponent<EndRaceInterfaceBehaviour>(true);
+  for (int frame = 0; frame < 50 * 20 && !results->ShowingStats(); ++frame) step();
+  ASSERT_TRUE(results->ShowingStats());
+  for (int frame = 0; frame < 150; ++frame) step();
+  EXPECT_GT(Colours(shoot("results_offline_statistics.png", 20)), 20u);
+  auto* stats = engine.ActiveScene().FindComponent<RaceStatsBehaviour>(true);
+  ASSERT_TRUE(stats->texts.noticePanel->ActiveInHierarchy());
+  EXPECT_EQ(stats->texts.notice->text, kTimeKeptText);
+  EXPECT_FALSE(stats->texts.worldRank->text->gameObject().ActiveInHierarchy()) << "no rank the server did not give";
+  EXPECT_EQ(stats->texts.bestTime->text, args.raceTime.ToString()) << "the best kept on the device";
+  EXPECT_EQ(stats->texts.raceTime->text, args.raceTime.ToString());
   engine::SetDataDirectory({});
 }
 

@@ -132,6 +132,14 @@ void SingleplayerSplashScreen::TriggerDone() {
   OnDone.Invoke();
 }
 
+void SingleplayerSplashScreen::SetNotice(const std::string& text) {
+  if (parts.rewards) parts.rewards->SetActive(text.empty());
+  if (parts.notice) {
+    parts.notice->text = text;
+    parts.notice->gameObject().SetActive(!text.empty());
+  }
+}
+
 void SingleplayerSplashScreen::Skip() {
   if (page_ == "Info") return TriggerDone();
   skip_ = true;

@@ -1,7 +1,8 @@
 #pragma once
 // The trophy splash after a race that beat trophies: a page per newly beaten trophy,
 // slowest first, then the information page where the coins, the trophy count and the
-// trophy ranking count to their new values. The page timeline calls the same named
+// trophy ranking count to their new values; when the server did not take the time, a
+// notice of what became of it stands there instead of counts it has not given. The page timeline calls the same named
 // steps an authored animation would (SetTrophy, NextTrophy, RollRewardNumbers, ...);
 // its timings are scene data.
 #include <cstdint>
@@ -37,6 +38,8 @@ struct SplashScreenParts {
   engine::Text* nationalRankImprovement = nullptr;
   engine::Text* nationalPlayers = nullptr;
   engine::Image* nationalFlag = nullptr;
+  engine::GameObject* rewards = nullptr;  // the four boxes of the information page
+  engine::Text* notice = nullptr;         // shown on that page instead of them
 };
 
 class SingleplayerSplashScreen : public engine::BaseBehaviour {
@@ -56,6 +59,8 @@ class SingleplayerSplashScreen : public engine::BaseBehaviour {
   void TriggerDone();
   // Skips to the information page, or past it when already there.
   void Skip();
+  // A non-empty text takes the information page's boxes' place; empty brings them back.
+  void SetNotice(const std::string& text);
 
   static std::string GetTrophyName(TrophyType type);
   std::string GetTrophySprite(TrophyType type) const;

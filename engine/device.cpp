@@ -22,6 +22,7 @@ namespace engine {
 namespace {
 
 std::filesystem::path dataDirectoryOverride;
+bool accelerometer = false;
 std::string cachedDeviceId;
 std::filesystem::path cachedDeviceIdDirectory;
 
@@ -161,5 +162,8 @@ bool OpenUrl(const std::string& url) {
 void Quit() {
   if (Engine* engine = Engine::Current()) engine->Quit();
 }
+
+bool HasAccelerometer() { return accelerometer; }
+void SetHasAccelerometer(bool has) { accelerometer = has; }
 
 }  // namespace engine

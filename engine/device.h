@@ -21,6 +21,12 @@ std::string DeviceId();
 
 std::string ApplicationVersion();
 
+// Whether the device reports how it is tilted. A desktop has no accelerometer (its input
+// reports the device lying level), so the game starts there with the keyboard and
+// gamepad controls; a platform that reads a real one says so before the options load.
+bool HasAccelerometer();
+void SetHasAccelerometer(bool has);
+
 // Opens an http or https page in the desktop's browser (xdg-open, given the address as
 // one argument, no shell). Returns false, and opens nothing, for any other address.
 bool OpenUrl(const std::string& url);

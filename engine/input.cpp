@@ -1,6 +1,7 @@
 #include "engine/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/engine.h"
 
@@ -13,7 +14,23 @@ template <class Set, class Item>
 bool Went(const Set& now, const Set& before, const Item& item) {
   return now.contains(item) && !before.contains(item);
 }
+
+bool AnyHeld(const std::set<Key>& held, const std::vector<Key>& keys) {
+  return std::any_of(keys.begin(), keys.end(), [&](Key k) { return held.contains(k); });
+}
 }  // namespace
+
+KeyBindings KeyBindings::Desktop() {
+  KeyBindings b;
+  b.axes = {{"Throttle", {}, {Key::UpArrow, Key::W}},
+            {"Brake", {}, {Key::DownArrow, Key::S}},
+            {"Horizontal", {Key::LeftArrow, Key::A}, {Key::RightArrow, Key::D}},
+            {"Vertical", {Key::DownArrow, Key::S}, {Key::UpArrow, Key::W}},
+            {"Handbrake", {}, {Key::Space}}};
+  b.buttons = {{"ShiftUp", {Key::E}},           {"ShiftDown", {Key::Q}}, {"StartEngine", {Key::Return}},
+               {"Kers", {Key::LeftControl}},    {"Restart", {Key::R}},   {"Camera", {Key::C}}};
+  return b;
+}
 
 void ScriptedInput::TapKey(Key key) {
   PressKey(key);
@@ -76,6 +93,8 @@ void Input::Update() {
   previous_ = std::move(current_);
   current_ = InputState{};
   source_->Poll(current_);
+  ApplyKeyBindings();
+  if (current_.touchScreen && !current_.touches.empty()) touchArrived_ = true;
 
   const std::vector<Touch> before = std::move(touches_);
   touches_.clear();
@@ -95,6 +114,19 @@ void Input::Update() {
                                   [&](const InputState::Finger& f) { return f.fingerId == was.fingerId; });
     if (!held) touches_.push_back({was.fingerId, was.position, {}, TouchPhase::Ended});
   }
+}
+
+void Input::ApplyKeyBindings() {
+  for (const KeyAxis& axis : bindings_.axes) {
+    const float keys =
+        (AnyHeld(current_.keys, axis.positive) ? 1.0f : 0.0f) - (AnyHeld(current_.keys, axis.negative) ? 1.0f : 0.0f);
+    if (keys == 0) continue;
+    // A stick pushed further than the keys (both -1..1) keeps its value.
+    float& value = current_.axes[axis.name];
+    if (std::abs(keys) > std::abs(value)) value = keys;
+  }
+  for (const KeyButton& button : bindings_.buttons)
+    if (AnyHeld(current_.keys, button.keys)) current_.buttons.insert(button.name);
 }
 
 float Input::GetAxis(const std::string& name) const {

@@ -7,6 +7,10 @@
 // consecutive reports Input derives the edges (down this frame, up this frame) and the
 // touch phases, so every source gets them the same way. Screen positions are in pixels
 // with the origin at the bottom left, y up, as in the UI.
+//
+// Named axes and buttons can also be driven by keys (KeyBindings): the window's keyboard
+// and a test's scripted keys then drive the car alike, through the same names a
+// gamepad's sticks and buttons report.
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,11 +57,31 @@ struct InputState {
     Vector2 position;
   };
   std::vector<Finger> touches;
+  // The touches come from a touch screen; false when a mouse plays finger 0.
+  bool touchScreen = true;
   Vector3 acceleration;  // in g; lying flat, screen up: (0, 0, -1)
   std::map<std::string, float> axes;
   std::set<std::string> buttons;
   std::set<Key> keys;
   std::string text;  // typed since the last report (UTF-8), for the focused text field
+};
+
+// An axis that keys push to -1 or 1, and a button that keys hold.
+struct KeyAxis {
+  std::string name;
+  std::vector<Key> negative, positive;
+};
+struct KeyButton {
+  std::string name;
+  std::vector<Key> keys;
+};
+struct KeyBindings {
+  std::vector<KeyAxis> axes;
+  std::vector<KeyButton> buttons;
+  // The desktop keyboard: Up/W "Throttle", Down/S "Brake", Left/A and Right/D
+  // "Horizontal", Down/S and Up/W "Vertical", Space "Handbrake", E "ShiftUp",
+  // Q "ShiftDown", Return "StartEngine", Left Control "Kers", R "Restart", C "Camera".
+  static KeyBindings Desktop();
 };
 
 class InputSource {
@@ -110,6 +134,9 @@ class Input {
 
   void SetSource(std::unique_ptr<InputSource> source);
   InputSource& Source() const { return *source_; }
+  // Keys that drive named axes and buttons besides the source's own values for them: the
+  // stronger axis value counts, and a button is held when either holds it.
+  void SetKeyBindings(KeyBindings bindings) { bindings_ = std::move(bindings); }
 
   const std::vector<Touch>& Touches() const { return touches_; }
   int TouchCount() const { return static_cast<int>(touches_.size()); }
@@ -128,17 +155,23 @@ class Input {
   const std::string& TypedText() const { return current_.text; }
   // Any key, button or finger held.
   bool AnyKey() const;
+  // A touch screen has reported a touch since this input began: the player has one.
+  bool TouchArrived() const { return touchArrived_; }
 
   // Takes a fresh report now; the engine's frame start does this on its own.
   void Update();
 
  private:
+  void ApplyKeyBindings();
+
   Engine& engine_;
   std::unique_ptr<InputSource> source_;
+  KeyBindings bindings_ = KeyBindings::Desktop();
   EventToken frameToken_ = 0;
   InputState previous_;
   InputState current_;
   std::vector<Touch> touches_;
+  bool touchArrived_ = false;
   Input* before_ = nullptr;
 };
 

@@ -91,5 +91,35 @@ TEST_F(InputTest, AxesAndAccelerometerFollowTheSourceEachFrame) {
   EXPECT_EQ(Input::Current(), nullptr);
 }
 
+// Scripted keys drive the car as the keyboard does; a stick beside them keeps its own
+// value until a key asks for more.
+TEST_F(InputTest, KeysDriveTheNamedAxesAndButtonsBesideTheSource) {
+  struct Case {
+    std::vector<Key> keys;
+    float stick;  // the source's own "Horizontal"
+    float horizontal, throttle;
+  };
+  for (const Case& c : {Case{{}, 0.4f, 0.4f, 0}, Case{{Key::UpArrow}, 0, 0, 1}, Case{{Key::W, Key::RightArrow}, -0.8f, 1, 1},
+                        Case{{Key::LeftArrow, Key::D}, 0.3f, 0.3f, 0}, Case{{Key::A}, -1, -1, 0}}) {
+    script->ReleaseAll();
+    for (Key k : c.keys) script->PressKey(k);
+    script->SetAxis("Horizontal", c.stick);
+    engine.Frame(0.02f);
+    EXPECT_FLOAT_EQ(input->GetAxis("Horizontal"), c.horizontal) << c.keys.size() << " keys, stick " << c.stick;
+    EXPECT_FLOAT_EQ(input->GetAxis("Throttle"), c.throttle);
+  }
+  script->ReleaseAll();
+  script->TapKey(Key::R);
+  engine.Frame(0.02f);
+  EXPECT_TRUE(input->GetButtonDown("Restart"));
+  engine.Frame(0.02f);
+  EXPECT_TRUE(input->GetButtonUp("Restart"));
+
+  input->SetKeyBindings({});
+  script->PressKey(Key::LeftControl);
+  engine.Frame(0.02f);
+  EXPECT_FALSE(input->GetButton("Kers")) << "bindings taken away";
+}
+
 }  // namespace
 }  // namespace engine

@@ -20,22 +20,19 @@ void FuelInitializerBehaviour::NewPlayer() {
 
 engine::Routine FuelInitializerBehaviour::Send() {
   for (;;) {
-    Redirar::PendingResponse reply;
-    server->InitFuel(reply.Callback());
-    const Redirar::Response response = co_await reply;
+    Redirar::PendingReply<Redirar::RefuelResponseData> pending;
+    server->InitFuel(pending.Callback());
+    const Redirar::Reply<Redirar::RefuelResponseData> reply = co_await pending;
     ++retries;
-    if (response.code == 201) {
-      if (const auto fuel = Redirar::Json::Read<Redirar::RefuelResponseData>(response.body)) {
-        if (FuelState* state = FuelState::GetInstance()) {
-          state->SetInitialized(true);
-          state->SetAmount(static_cast<std::uint8_t>(fuel->fuel.amount));
-        }
-        break;
+    if (reply.ok() && reply.created) {
+      if (FuelState* state = FuelState::GetInstance()) {
+        state->SetInitialized(true);
+        state->SetAmount(static_cast<std::uint8_t>(reply->fuel.amount));
       }
-    } else if (response.code == 200) {
-      break;  // set up already: the tank the intro gave stands
+      break;
     }
-    spdlog::warn("Fuel set-up failed ({}); asking again in {} s", response.code, kRetryDelay);
+    if (reply.ok()) break;  // set up already: the tank the intro gave stands
+    spdlog::warn("Fuel set-up failed ({}: {}); asking again in {} s", reply.code, reply.reason, kRetryDelay);
     co_await engine::WaitSeconds(kRetryDelay);
   }
   waiting_ = false;

@@ -1,19 +1,18 @@
 #pragma once
-// The server's ids of the fuel sources, as the catalogue the server also reads names
-// them. The game itself sends four of them; the others are applied by the server only.
+// The server's ids of the fuel sources, read from the catalogue by the server's own
+// reader (rules/fuel_catalogue.h). The game itself sends four of them; the others are
+// applied by the server only.
 #include <cstdint>
 #include <filesystem>
 
 #include "engine/base_behaviour.h"
+#include "rules/fuel_catalogue.h"
 
 namespace Kestrix {
 
-struct FuelSources {
-  std::uint32_t newPlayer = 1, rewardedVideo = 2, timer = 3, multiplayerStartup = 4, multiplayerWin = 5,
-                raceStartup = 6, raceDuration = 7;
-};
+using FuelSources = Redirar::Rules::FuelSources;
 
-// The sources of content/catalogue/fuel.json; the defaults above when it cannot be read.
+// The sources of content/catalogue/fuel.json; the default ids when it cannot be read.
 FuelSources ShippedFuelSources();
 
 class FuelSourceListBehaviour : public engine::BaseBehaviour {

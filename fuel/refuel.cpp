@@ -44,19 +44,12 @@ void ServerRefuelingBehaviour::RefuelTimer(std::int8_t amount) { Refuel(amount, 
 void ServerRefuelingBehaviour::RefuelRewardedVideo(std::int8_t amount) { Refuel(amount, Sources().rewardedVideo); }
 
 void ServerRefuelingBehaviour::Refuel(std::int8_t amount, std::uint32_t source) {
-  server->Fuel(amount, source, [this, alive = alive_](const Redirar::Response& response) {
-    if (*alive) Refueled(response);
-  });
+  server->Fuel(amount, source, liveness_.Guard([this](const auto& reply) { Refueled(reply); }));
 }
 
-void ServerRefuelingBehaviour::Refueled(const Redirar::Response& response) {
-  if (response.code == 201) {
-    if (const auto reply = Redirar::Json::Read<Redirar::RefuelResponseData>(response.body))
-      return OnRefueled(reply->fuel.amount, reply->free_fuel_after);
-    // A confirmation we cannot read changes nothing; asking again would pay twice.
-    return OnRefuelFailed();
-  }
-  if (response.code == 422) return OnFullCapacity();
+void ServerRefuelingBehaviour::Refueled(const Redirar::Reply<Redirar::RefuelResponseData>& reply) {
+  if (reply.ok()) return OnRefueled(reply->fuel.amount, reply->free_fuel_after);
+  if (reply.refusal == Redirar::Refusal::LimitReached) return OnFullCapacity();
   OnRefuelFailed();
 }
 

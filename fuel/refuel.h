@@ -3,13 +3,14 @@
 // free canister ("timer" source) once its timer has run out, and a rewarded advert
 // ("rewardedVideo" source) once it was watched to the end. Each button owns its own
 // request component, shows a loading mark from its click to the final outcome, and
-// retries a failed request a few times; a 422 (tank full, canister not ready) ends it.
+// retries a failed request a few times; a refusal (tank full, canister not ready) ends it.
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "fuel/countdown.h"
 #include "fuel/fuel_gate.h"
 #include "fuel/fuel_source_list.h"
@@ -24,7 +25,9 @@ class Text;
 
 namespace Redirar {
 class Api;
-struct Response;
+struct RefuelResponseData;
+template <class T>
+struct Reply;
 }  // namespace Redirar
 
 namespace Kestrix {
@@ -54,11 +57,10 @@ namespace Fuel {
 class ServerRefuelingBehaviour : public engine::BaseBehaviour {
  public:
   ServerRefuelingBehaviour();
-  ~ServerRefuelingBehaviour() override { *alive_ = false; }
   void RefuelTimer(std::int8_t amount);
   void RefuelRewardedVideo(std::int8_t amount);
   void Refuel(std::int8_t amount, std::uint32_t source);
-  void Refueled(const Redirar::Response& response);
+  void Refueled(const Redirar::Reply<Redirar::RefuelResponseData>& reply);
 
   const FuelSourceListBehaviour* fuelSourceList = nullptr;
   Redirar::Api* server = nullptr;
@@ -68,7 +70,7 @@ class ServerRefuelingBehaviour : public engine::BaseBehaviour {
 
  private:
   FuelSources Sources() const { return fuelSourceList ? fuelSourceList->sources : ShippedFuelSources(); }
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Liveness liveness_;
 };
 
 // What the pour and advert buttons share: the request, its loading mark and its retries.

@@ -14,7 +14,7 @@ void ServerFuelConsumptionBehaviour::OnSingletonCreate() {
   units.resize(1);
 }
 
-void ServerFuelConsumptionBehaviour::OnSingletonDestroy() { *alive_ = false; }
+void ServerFuelConsumptionBehaviour::OnSingletonDestroy() { liveness_.End(); }
 
 void ServerFuelConsumptionBehaviour::SyncUnit(FuelConsumptionUnit unit) {
   FuelConsumptionSync sync;
@@ -70,26 +70,23 @@ void ServerFuelConsumptionBehaviour::ConsumeRacingFuel(std::int32_t amount) {
 
 void ServerFuelConsumptionBehaviour::ConsumeFuel(std::int32_t amount, std::uint32_t source) {
   const std::uint64_t ticket = ++sent_;
-  server->Fuel(-amount, source, [this, ticket, alive = alive_](const Redirar::Response& response) {
-    if (!*alive || ticket != sent_) return;
-    FuelConsumed(response);
-  });
+  server->Fuel(-amount, source, liveness_.Guard([this, ticket](const auto& reply) {
+    if (ticket == sent_) FuelConsumed(reply);
+  }));
 }
 
-void ServerFuelConsumptionBehaviour::FuelConsumed(const Redirar::Response& response) {
+void ServerFuelConsumptionBehaviour::FuelConsumed(const Redirar::Reply<Redirar::RefuelResponseData>& reply) {
   if (count == 0 || !units[0].IsSyncing()) return;
   FuelConsumptionSync& head = units[0];
-  if (response.code == 201) {
-    if (const auto reply = Redirar::Json::Read<Redirar::RefuelResponseData>(response.body)) {
-      head.Synced();
-      OnFuelConsumed.Invoke(reply->fuel.amount);
-      return;
-    }
-    spdlog::warn("Fuel report: a reply that cannot be read: {}", response.body.substr(0, 200));
+  if (reply.ok()) {
+    head.Synced();
+    OnFuelConsumed.Invoke(reply->fuel.amount);
+    return;
   }
+  spdlog::warn("Fuel report failed ({}): {}", reply.code, reply.reason.substr(0, 200));
   ++head.attempts;
   // The server refused the fuel the tank does not hold: asking again cannot change that.
-  if (response.code == 412 || head.attempts >= kMaxAttempts) {
+  if (reply.refusal == Redirar::Refusal::NotEnoughFuel || head.attempts >= kMaxAttempts) {
     head.Canceled();
   } else {
     delay = 0;

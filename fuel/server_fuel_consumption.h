@@ -1,12 +1,12 @@
 #pragma once
 // The queue that reports burnt fuel to the server, one unit at a time and in the order
 // they fell due. Each report is tried at most three times, 3 real seconds apart; a
-// "not enough fuel" refusal (412) is the server's final word and ends the unit at once.
+// "not enough fuel" refusal is the server's final word and ends the unit at once.
 // Only a confirmed report changes the local tank, through OnFuelConsumed. The queue is
 // process-wide: units due in one scene are still sent after the scene changes.
 //
-// Per unit: Pending (queued) -> Syncing (sent) -> Synced (201) -> removed; a failure
-// goes Delayed -> Pending again, and after the third failure (or a 412) Canceled ->
+// Per unit: Pending (queued) -> Syncing (sent) -> Synced (confirmed) -> removed; a failure
+// goes Delayed -> Pending again, and after the third failure (or that refusal) Canceled ->
 // removed. Physics steps drive it, so it rests while the game is paused.
 #include <cstdint>
 #include <memory>
@@ -14,6 +14,7 @@
 
 #include "api/api.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "engine/singleton.h"
 #include "fuel/fuel_consumption_state.h"
 #include "fuel/fuel_source_list.h"
@@ -67,7 +68,7 @@ class ServerFuelConsumptionBehaviour : public engine::Singleton<ServerFuelConsum
   void ConsumeStartupFuel(std::int32_t amount);
   void ConsumeRacingFuel(std::int32_t amount);
   void ConsumeFuel(std::int32_t amount, std::uint32_t source);
-  void FuelConsumed(const Redirar::Response& response);
+  void FuelConsumed(const Redirar::Reply<Redirar::RefuelResponseData>& reply);
 
   const FuelSourceListBehaviour* fuelSourceList = nullptr;
   FuelSources defaultSources_ = ShippedFuelSources();
@@ -77,7 +78,7 @@ class ServerFuelConsumptionBehaviour : public engine::Singleton<ServerFuelConsum
   float delay = 0;
   // Each reply belongs to the last report sent; a late reply to an earlier one is dropped.
   std::uint64_t sent_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Liveness liveness_;
 };
 
 }  // namespace Kestrix::Fuel

@@ -13,8 +13,6 @@ void CarDataCollector::OnEnable() {
 
 void CarDataCollector::OnDisable() { subscriptions_.Clear(); }
 
-void CarDataCollector::OnStart() { timeController = gameObject().GetComponent<RaceTimeController>(); }
-
 void CarDataCollector::SetStartPosition() {
   if (!redirarBody) return;
   CarData start;
@@ -25,9 +23,9 @@ void CarDataCollector::SetStartPosition() {
 }
 
 void CarDataCollector::OnPhysicsStep() {
-  if (!timeController || !timeController->IsTimeRunning() || !redirarBody) return;
+  if (!timeController.IsTimeRunning() || !redirarBody) return;
   CarData sample;
-  sample.raceTime = RaceTimeController::actualTime;
+  sample.raceTime = timeController.ActualTime();
   sample.SetPosition(redirarBody->transform().Position());
   sample.SetRotation(redirarBody->transform().Rotation());
   collection.AddData(sample);

@@ -1,6 +1,7 @@
 #pragma once
 // Records the player's car while the race clock runs: one pose per physics step,
-// stamped with the clock. Nothing but the sample itself is allocated per step.
+// stamped with the clock. Nothing but the sample itself is allocated per step. The clock
+// is the race's own, given when the race is built: it is sampled every step.
 #include <functional>
 #include <string>
 
@@ -17,8 +18,9 @@ class CarDataCollector : public engine::BaseBehaviour {
  public:
   // `round` is the track scene's name; `save` persists a ghost under its object id.
   using SaveGhost = std::function<void(const CarDataCollection&)>;
-  CarDataCollector(engine::GameObject* redirarBody, std::string round, SaveGhost save)
-      : redirarBody(redirarBody), round_(std::move(round)), save_(std::move(save)) {}
+  CarDataCollector(const RaceTimeController& timeController, engine::GameObject* redirarBody, std::string round,
+                   SaveGhost save)
+      : redirarBody(redirarBody), timeController(timeController), round_(std::move(round)), save_(std::move(save)) {}
 
   CarDataCollection& Collection() { return collection; }
   void SetStartPosition();
@@ -31,15 +33,12 @@ class CarDataCollector : public engine::BaseBehaviour {
  protected:
   void OnEnable() override;
   void OnDisable() override;
-  void OnStart() override;
   void OnPhysicsStep() override;
-  std::vector<Dependency> Dependencies() const override {
-    return {{"redirarBody", redirarBody != nullptr}, {"timeController", timeController != nullptr}};
-  }
+  std::vector<Dependency> Dependencies() const override { return {{"redirarBody", redirarBody != nullptr}}; }
 
  private:
   engine::GameObject* redirarBody;
-  RaceTimeController* timeController = nullptr;
+  const RaceTimeController& timeController;
   CarDataCollection collection;
   std::string round_;
   SaveGhost save_;

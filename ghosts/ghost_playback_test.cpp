@@ -75,7 +75,7 @@ struct Race {
     engine::GameObject& manager = scene.CreateObject("RaceTimeManager");
     clock = &manager.AddComponent<RaceTimeController>(settings());
     car = &scene.CreateObject("Redirar");
-    collector = &manager.AddComponent<CarDataCollector>(car, kRound, [](const CarDataCollection&) {});
+    collector = &manager.AddComponent<CarDataCollector>(*clock, car, kRound, [](const CarDataCollection&) {});
   }
   GameSettings& settings() { return GameSettings::GetInstance(); }
 
@@ -260,7 +260,7 @@ TEST(ShadowAI, EveryShadowLeavesAtTheFinishAndTheCloseOnesAreHidden) {
   race.engine.Frame(0.02f);
   EXPECT_TRUE(cars[0]->Rendered());
 
-  FinishLineController::onFinished.Invoke();
+  FinishLineController::onFinished.Invoke(LapResult{});
   race.engine.Frame(0.02f);
   EXPECT_THAT(race.shadows->ShadowCars(), ElementsAre());
   EXPECT_EQ(race.engine.ActiveScene().Find("Shadows")->ChildCount(), 0u);
@@ -360,7 +360,7 @@ TEST(StopAI, TakesTheCarOverAtTheFinishAndBrakes) {
   for (int i = 0; i < 100; ++i) engine.Frame(0.02f);
   ASSERT_GT(dynamics.Speed(), 5.0f);
 
-  FinishLineController::onFinished.Invoke();
+  FinishLineController::onFinished.Invoke(LapResult{});
   EXPECT_EQ(dynamics.ControllerMode(), "ai");
   EXPECT_EQ(car.GetComponent<Kestrix::Car::AICarController>()->Driver(), &stop);
   EXPECT_FALSE(dynamics.drivetrain().automaticReverse);

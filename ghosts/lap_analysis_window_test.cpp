@@ -34,7 +34,7 @@ TEST(LapAnalysisWindow, TheRacesLapAgainstTheNextTrophyAfterTheFinish) {
   engine::Engine engine;
   const auto track = app::RegisterWindowedRaces(engine, "01", app::WindowedDriver::Autopilot, 0.6f, 7u);
   bool finished = false;
-  engine::EventToken token = FinishLineController::onFinished.Subscribe([&] { finished = true; });
+  engine::EventToken token = FinishLineController::onFinished.Subscribe([&](const LapResult&) { finished = true; });
   engine.LoadScene(track->SceneName());
   for (int frame = 0; frame < 200 * 50 && !finished; ++frame) engine.Frame(engine.time().fixedDeltaTime);
   FinishLineController::onFinished.Unsubscribe(token);

@@ -6,7 +6,7 @@
 #include "race/race_time_controller.h"
 
 void ShadowAI::OnEnable() {
-  subscriptions_.Add(FinishLineController::onFinished, [this] { Remove(); });
+  subscriptions_.Add(FinishLineController::onFinished, [this](const LapResult&) { Remove(); });
 }
 
 void ShadowAI::OnStart() {
@@ -27,7 +27,7 @@ void ShadowAI::OnStart() {
 
 void ShadowAI::OnFrame() {
   if (removed_ || !raceTime || !raceTime->IsTimeRunning()) return;
-  now = RaceTimeController::actualTime;
+  now = raceTime->ActualTime();
   while (next.raceTime < now && data.NextDataExists()) {
     prev = next;
     next = data.GetNextData();

@@ -9,7 +9,7 @@
 #include "race/checkpoint_controller.h"
 
 void StopAI::OnEnable() {
-  if (stopAtEndRace) subscriptions_.Add(FinishLineController::onFinished, [this] { DoStop(); });
+  if (stopAtEndRace) subscriptions_.Add(FinishLineController::onFinished, [this](const LapResult&) { DoStop(); });
 }
 
 bool StopAI::TakeControl() {

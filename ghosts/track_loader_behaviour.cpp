@@ -63,26 +63,22 @@ engine::Routine TrackLoaderBehaviour::GhostRoutine(TrackData track, GhostSetting
   const GhostRequest request = OutOfDate(track.scene, setting);
   const std::string scene = track.scene;
   // Always asked, even for nothing: the reply is what lets the scene go.
-  Redirar::Api::GetInstance().Ghosts(static_cast<std::uint32_t>(track.id), request.personal, request.world,
-                                     request.national, [this, scene](const Redirar::Response& reply) {
-                                       if (reply.code == 200) SaveGhosts(scene, reply.body);
-                                       ghostsProgress = 1;
-                                       ghostLoadingIsDone = true;
-                                     });
+  Redirar::Api::GetInstance().Ghosts(
+      static_cast<std::uint32_t>(track.id), request.personal, request.world, request.national,
+      liveness_.Guard([this, scene](const Redirar::Reply<Redirar::GhostsResponseData>& reply) {
+        if (reply.ok()) SaveGhosts(scene, *reply);
+        else spdlog::warn("Ghost download for {}: {}", scene, reply.reason);
+        ghostsProgress = 1;
+        ghostLoadingIsDone = true;
+      }));
   co_await engine::WaitUntil([this] { return ghostLoadingIsDone; });
   load->allowSceneActivation = true;
 }
 
-void TrackLoaderBehaviour::SaveGhosts(const std::string& scene, const std::string& body) {
-  std::string error;
-  auto ghosts = Redirar::Json::Read<Redirar::GhostsResponseData>(body, &error);
-  if (!ghosts) {
-    spdlog::warn("Ghost download for {} unreadable: {}", scene, error);
-    return;
-  }
+void TrackLoaderBehaviour::SaveGhosts(const std::string& scene, const Redirar::GhostsResponseData& ghosts) {
   GameSettings& settings = GameSettings::GetInstance();
   const std::pair<const std::string*, const char*> texts[] = {
-      {&ghosts->personal, "playerBest"}, {&ghosts->world, "worldBest"}, {&ghosts->national, "nationalBest"}};
+      {&ghosts.personal, "playerBest"}, {&ghosts.world, "worldBest"}, {&ghosts.national, "nationalBest"}};
   for (const auto& [text, type] : texts) {
     if (text->empty()) continue;
     try {

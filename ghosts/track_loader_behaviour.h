@@ -6,11 +6,15 @@
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "engine/routine.h"
 
 struct TrackData;
 class GhostSetting;
 class GhostDecoderBehaviour;
+namespace Redirar {
+struct GhostsResponseData;
+}
 namespace engine {
 struct SceneLoad;
 }
@@ -47,8 +51,9 @@ class TrackLoaderBehaviour : public engine::BaseBehaviour {
  private:
   engine::Routine SceneRoutine(std::shared_ptr<engine::SceneLoad> load);
   engine::Routine GhostRoutine(TrackData track, GhostSetting setting, std::shared_ptr<engine::SceneLoad> load);
-  void SaveGhosts(const std::string& scene, const std::string& body);
+  void SaveGhosts(const std::string& scene, const Redirar::GhostsResponseData& ghosts);
   GhostDecoderBehaviour* decoder = nullptr;
+  engine::Liveness liveness_;
 };
 
 }  // namespace Race

@@ -38,40 +38,34 @@ engine::Routine ApiLeaderboard::UploadTime(TrackData track, std::int64_t totalMi
                                            std::vector<std::int64_t> splitTimes, std::vector<TrophyData> rewards,
                                            std::string ghost, std::function<void()> onDone,
                                            std::function<void(std::int32_t)> onError) {
-  Redirar::PendingResponse reply;
+  Redirar::PendingReply<Redirar::UploadTimeResponseData> reply;
   api_.FinishedRace(track.id, totalMilliseconds, std::move(splitTimes), Earned(rewards), std::move(ghost),
                     reply.Callback());
-  const Redirar::Response& r = co_await reply;
-  if (r.code != kUploaded) {
+  const Redirar::Reply<Redirar::UploadTimeResponseData>& r = co_await reply;
+  if (!r.ok()) {
+    spdlog::warn("Time upload on {} failed ({}): {}", track.scene, r.code, r.reason);
     if (onError) onError(r.code);
     co_return;
   }
-  auto data = Redirar::Json::Read<Redirar::UploadTimeResponseData>(r.body);
-  if (!data) {
-    // The server took the time; only its answer is unreadable. The ranks come with the
-    // next start-up's sync.
-    spdlog::error("The upload reply could not be read");
-  } else {
-    Statistic& actual = settings_.ActualStats();
-    actual.RoundTime = Seconds(data->player.time);
-    actual.WorldRank = data->player.world_position;
-    actual.NationalRank = data->player.national_position;
-    actual.WorldRecord = Seconds(data->world_record);
-    actual.NationalRecord = Seconds(data->national_record);
-    StoreActual(settings_);
-  }
+  Statistic& actual = settings_.ActualStats();
+  actual.RoundTime = Seconds(r->player.time);
+  actual.WorldRank = r->player.world_position;
+  actual.NationalRank = r->player.national_position;
+  actual.WorldRecord = Seconds(r->world_record);
+  actual.NationalRecord = Seconds(r->national_record);
+  StoreActual(settings_);
   if (onDone) onDone();
 }
 
 engine::Routine ApiLeaderboard::SyncTrack(TrackData track) {
-  Redirar::PendingResponse reply;
+  Redirar::PendingReply<Redirar::PositionResponseData> reply;
   api_.TrackPosition(static_cast<std::uint32_t>(track.id), reply.Callback());
-  const Redirar::Response& r = co_await reply;
-  auto data = r.code == 200 ? Redirar::Json::Read<Redirar::PositionResponseData>(r.body) : std::nullopt;
-  if (!data) {
-    spdlog::error("Track position of {}: {} {}", track.scene, r.code, r.body);
+  const Redirar::Reply<Redirar::PositionResponseData>& r = co_await reply;
+  if (!r.ok()) {
+    spdlog::error("Track position of {}: {} {}", track.scene, r.code, r.reason);
     co_return;
   }
+  const std::optional<Redirar::PositionResponseData>& data = r.value;
   Statistic& actual = settings_.ActualStats();
   actual.WorldRank = data->world_position;
   actual.RoundTime = Seconds(data->time);
@@ -140,12 +134,19 @@ struct PendingSender : std::enable_shared_from_this<PendingSender> {
   }
   void Answered(const Redirar::Response& r) {
     const TimeUploader& u = pending.uploads[next];
-    if (r.code == 201) {
-      spdlog::info("Sent the race kept from offline play on {}", u.track.scene);
-    } else if (r.code >= 400 && r.code < 500) {
-      spdlog::warn("The server refused the race kept from offline play on {}: {} {}", u.track.scene, r.code, r.body);
-    } else {
-      kept.uploads.push_back(u);
+    switch (r.outcome) {
+      case Redirar::ApiOutcome::Ok:
+        spdlog::info("Sent the race kept from offline play on {}", u.track.scene);
+        break;
+      case Redirar::ApiOutcome::Refused:
+        // The server's final word on this race: keeping it would send it at every start.
+        spdlog::warn("The server refused the race kept from offline play on {}: {} {}", u.track.scene, r.code,
+                     r.reason);
+        break;
+      case Redirar::ApiOutcome::Unreachable:
+      case Redirar::ApiOutcome::Offline:
+        kept.uploads.push_back(u);
+        break;
     }
     ++next;
     Next();

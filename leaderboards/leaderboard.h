@@ -48,7 +48,6 @@ class Leaderboard {
 class ApiLeaderboard : public Leaderboard {
  public:
   static constexpr std::int32_t kRunning = 0;
-  static constexpr std::int32_t kUploaded = 201;
   ApiLeaderboard(Redirar::Api& api, GameSettings& settings) : api_(api), settings_(settings) {}
   engine::Routine UploadTime(TrackData track, std::int64_t totalMilliseconds, std::vector<std::int64_t> splitTimes,
                              std::vector<TrophyData> rewards, std::string ghost, std::function<void()> onDone,

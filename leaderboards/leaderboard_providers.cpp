@@ -41,26 +41,30 @@ std::shared_ptr<LeaderboardScores> ApiLeaderboardProvider::loadRange(std::uint8_
   if (country) nation = static_cast<std::uint32_t>(*country);
   Redirar::Api& api = api_;
   const std::uint32_t track = static_cast<std::uint32_t>(trackId_);
-  api_.Leaderboards(track, offset, count, nation, [page, &api, track, nation](const Redirar::Response& r) {
-    // The body is a bare array; anything else leaves the page without rows.
-    auto rows = r.code == 200 ? Redirar::Json::Read<Redirar::LeaderboardsResponseData>("{\"items\":" + r.body + "}")
-                              : std::nullopt;
-    if (rows)
+  api_.Leaderboards(track, offset, count, nation,
+                    [page, &api, track, nation](const Redirar::Reply<Redirar::LeaderboardsResponseData>& rows) {
+    // Anything but the board's rows leaves the page without rows.
+    if (rows.ok())
       for (const auto& row : rows->items)
         page->AddRow(std::make_shared<TimeLeaderboardRow>(TrackRank(row.rank), row.player, row.country, FromMs(row.time)));
     else {
-      spdlog::warn("Leaderboard page of track {}: {}", track, r.code);
+      spdlog::warn("Leaderboard page of track {}: {} {}", track, rows.code, rows.reason);
       page->failed = true;
     }
     page->Sort();
-    api.TrackPosition(track, [page, nation](const Redirar::Response& p) {
-      if (p.code == 200) {
-        if (auto me = Redirar::Json::Read<Redirar::PositionResponseData>(p.body))
+    api.TrackPosition(track, [page, nation](const Redirar::Reply<Redirar::PositionResponseData>& me) {
+      switch (me.outcome) {
+        case Redirar::ApiOutcome::Ok:
           page->SetPlayerRow(std::make_shared<TimeLeaderboardRow>(
               TrackRank(nation ? me->national_position : me->world_position), me->user_name, me->country,
               FromMs(me->time)));
-      } else if (p.code == 500) {
-        spdlog::error("Track position: {}", p.body);
+          break;
+        case Redirar::ApiOutcome::Unreachable:
+          spdlog::error("Track position: {}", me.reason);
+          break;
+        case Redirar::ApiOutcome::Refused:  // no time on this track yet: no row of the player's own
+        case Redirar::ApiOutcome::Offline:
+          break;
       }
       page->Loaded();
     });
@@ -77,9 +81,10 @@ std::shared_ptr<LeaderboardScores> PointsLeaderboardProvider::loadRange(std::uin
   auto page = std::make_shared<LeaderboardScores>();
   std::optional<std::uint32_t> nation;
   if (country) nation = static_cast<std::uint32_t>(*country);
-  api_.MultiplayerLeaderboards(start > 0 ? start - 1u : 0u, count, nation, [page](const Redirar::Response& r) {
-    auto data = r.code == 200 ? Redirar::Json::Read<Redirar::MultiplayerLeaderboardsResponseData>(r.body) : std::nullopt;
-    if (data) {
+  api_.MultiplayerLeaderboards(start > 0 ? start - 1u : 0u, count, nation,
+                               [page](const Redirar::Reply<Redirar::MultiplayerLeaderboardsResponseData>& r) {
+    const std::optional<Redirar::MultiplayerLeaderboardsResponseData>& data = r.value;
+    if (r.ok()) {
       for (const auto& row : data->leaderboard)
         page->AddRow(std::make_shared<PointsLeaderboardRow>(TrackRank(row.rank), row.player, row.country, row.points));
       page->Sort();
@@ -87,7 +92,7 @@ std::shared_ptr<LeaderboardScores> PointsLeaderboardProvider::loadRange(std::uin
           TrackRank(data->user.user_position), data->user.nickname, static_cast<std::uint32_t>(data->user.country),
           static_cast<std::uint32_t>(std::max(0, data->user.points))));
     } else {
-      spdlog::warn("Multiplayer leaderboard page: {}", r.code);
+      spdlog::warn("Multiplayer leaderboard page: {} {}", r.code, r.reason);
       page->failed = true;
     }
     page->Loaded();

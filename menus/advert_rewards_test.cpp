@@ -113,7 +113,7 @@ class AdvertRewards : public ::testing::Test {
     FreeCoinsStartup().CreateFromIntro(intro, 0);
     PlayerState::CreateFromServer("Rewards", {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}, {}, {}, 0);
     Profile& profile = GameSettings::GetInstance().Profile();
-    profile.currency = intro.coins;
+    profile.wallet->SetCoins(intro.coins);
     profile.tutorial->FirstLapCompleted();
     // The first visit's hint sets the canister's own countdown; most tests meet the server's.
     if (hintSeen) profile.tutorial->FuelPopupCompleted();
@@ -268,7 +268,7 @@ TEST_F(AdvertRewards, FreeCoinsAfterAWatchedAdvertThenTheTimerAndTheServerRefuse
   ASSERT_TRUE(RunUntil([&] { return Shown(slot + "FreeCoinsTimer"); }));
   EXPECT_FALSE(Shown("Adverts/RewardedVideoOverlay"));
   EXPECT_EQ(Intro().coins, before + 100);
-  EXPECT_EQ(GameSettings::GetInstance().Profile().currency, before + 100) << "credited and saved";
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), before + 100) << "credited and saved";
   Frames(3);
   EXPECT_EQ(TextAt("MainMenuCanvas/Header/PlayerCard/Coins"), std::to_string(before + 100));
   EXPECT_TRUE(std::regex_match(TextAt(slot + "FreeCoinsTimer/Time"), std::regex("3h 59min|4h")))
@@ -277,12 +277,30 @@ TEST_F(AdvertRewards, FreeCoinsAfterAWatchedAdvertThenTheTimerAndTheServerRefuse
   auto& request = *Find("MainMenuCanvas/Header/FreeCoinsSlot/FreeCoins").GetComponent<FreeCoins::ServerFreeCoinsBehaviour>();
   bool refused = false, rewarded = false;
   request.OnLimitExceeded.Subscribe([&] { refused = true; });
-  request.OnRewarded.Subscribe([&](std::uint16_t, std::uint32_t) { rewarded = true; });
+  request.OnRewarded.Subscribe([&](std::uint16_t, std::uint32_t, std::int64_t) { rewarded = true; });
   request.RewardFreeCoins();
   ASSERT_TRUE(RunUntil([&] { return refused || rewarded; }));
   EXPECT_TRUE(refused) << "422: the claim ends";
   EXPECT_EQ(Intro().coins, before + 100);
-  EXPECT_EQ(GameSettings::GetInstance().Profile().currency, before + 100);
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), before + 100);
+}
+
+TEST_F(AdvertRewards, AClaimLeavesTheServersBalanceWhateverTheDeviceBelievedAndTheHeaderShowsIt) {
+  const std::string header = "MainMenuCanvas/Header/PlayerCard/Coins";
+  const std::uint32_t before = Intro().coins;
+  // This device believes in 300 coins the server never paid (a track bought offline,
+  // say, which the server did not take).
+  GameSettings::GetInstance().Wallet()->SetCoins(before + 300);
+  EXPECT_EQ(TextAt(header), std::to_string(before + 300)) << "the header follows the wallet, no refresh asked";
+  // The claim a watched advert makes.
+  auto& request = *Find("MainMenuCanvas/Header/FreeCoinsSlot/FreeCoins").GetComponent<FreeCoins::ServerFreeCoinsBehaviour>();
+  request.RewardFreeCoins();
+  ASSERT_TRUE(RunUntil([&] { return Shown("MainMenuCanvas/Header/FreeCoinsSlot/FreeCoins/FreeCoinsTimer"); }));
+  EXPECT_EQ(Intro().coins, before + 100);
+  EXPECT_EQ(GameSettings::GetInstance().Wallet()->GetCoins(), before + 100) << "the reply's balance, not " << before + 400;
+  EXPECT_EQ(TextAt(header), std::to_string(before + 100));
+  GameSettings::GetInstance().ForgetProfile();
+  EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), before + 100) << "and stored";
 }
 
 TEST_F(AdvertRewards, AnInterstitialCoversTheScreenAndOffersItsCloseButtonAfterItsViewingTime) {

@@ -21,11 +21,26 @@ void MainMenuBehaviour::AskToQuit() {
   popups->OpenConfirm("Do you want to quit the game?", [] { SceneLoader::GetInstance().Quit(); }, [] {});
 }
 
+void MainMenuBehaviour::OnEnable() {
+  if (!player || !player->wallet) return;
+  shown_ = player->wallet;
+  ShowCoins(shown_->GetCoins());
+  wallet_.Add(shown_->OnChange, [this](std::uint32_t balance) { ShowCoins(balance); });
+}
+
+void MainMenuBehaviour::OnDisable() {
+  wallet_.Clear();
+  shown_.reset();
+}
+
+void MainMenuBehaviour::ShowCoins(std::uint32_t balance) {
+  if (coins) coins->text = Player::Currency(balance, 10000).ToString();
+}
+
 void MainMenuBehaviour::OnFrame() {
   if (player) {
     const MenuPlayerFacts& f = player->Facts();
     if (nickname) nickname->text = f.nickname.empty() ? "Driver" : f.nickname;
-    if (coins) coins->text = Player::Currency(f.coins, 10000).ToString();
     if (trophies) trophies->text = std::to_string(player->TrophyCount());
   }
   const engine::Input* input = engine::Input::Current();

@@ -1,8 +1,14 @@
 #pragma once
 // The main menu scene's own behaviour: on start it applies the stored options, and the
 // back key on the main screen asks "Do you want to quit the game?" (yes quits through
-// the scene loader). The header's player card is kept up to date here too.
+// the scene loader). The header's player card is kept up to date here too: its coins
+// follow the wallet's change event, the rest is read every frame.
+#include <cstdint>
+#include <memory>
+
 #include "engine/base_behaviour.h"
+#include "engine/event.h"
+#include "model/wallet.h"
 
 namespace engine {
 class Text;
@@ -31,10 +37,19 @@ class MainMenuBehaviour : public engine::BaseBehaviour {
 
  protected:
   void OnStart() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnFrame() override;
   std::vector<Dependency> Dependencies() const override {
     return {{"menu", menu != nullptr}, {"player", player != nullptr}, {"popups", popups != nullptr}};
   }
+
+ private:
+  void ShowCoins(std::uint32_t balance);
+  // Held while subscribed, so the event outlives the subscription however the scene and
+  // the process's singletons are torn down.
+  std::shared_ptr<Kestrix::Wallet> shown_;
+  engine::Subscriptions wallet_;
 };
 
 }  // namespace Redirar

@@ -115,7 +115,6 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
         f.country = p.GetNationality().name;
       } catch (const UnknownNationality&) {
       }
-      f.coins = p.currency();
       f.unlockedTracks = p.unlockedTracks();
       if (p.playerState) f.unlockedDifficulties = p.playerState->GetUnlockedDifficulties();
       return f;
@@ -202,7 +201,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   InitializedSettingsPopup& presetPopup = BuildInitializedSettingsPopup(scene, popupCanvas.gameObject());
   auto& performance = popupCanvas.gameObject().AddComponent<PerformanceSettingsBehaviour>(&presetPopup);
   ShopScreen coinShop =
-      BuildShopScreen(scene, shopScreen, popupCanvas.gameObject(), playerBehaviour, popups, info, [&player] { player.Refresh(); });
+      BuildShopScreen(scene, shopScreen, popupCanvas.gameObject(), playerBehaviour, popups, info);
   auto& queue = popupCanvas.gameObject().AddComponent<PopupQueue>(&performance);
   queue.dailyBonusReady = [bonus = coinShop.dailyBonus] { return bonus->IsReady(); };
   queue.showDailyBonus = [bonus = coinShop.dailyBonus] { bonus->ShowPopup(); };
@@ -262,9 +261,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   // Free coins beside the player's card, where the balance is.
   engine::GameObject& freeCoinsSlot = Node(scene, header, "FreeCoinsSlot");
   Place(freeCoinsSlot, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-486, 0}, {240, 56});
-  BuildFreeCoinsButton(scene, freeCoinsSlot, playerBehaviour, {240, 56}).claim->onCredited = [&player](std::uint16_t) {
-    player.Refresh();
-  };
+  BuildFreeCoinsButton(scene, freeCoinsSlot, playerBehaviour, {240, 56});
   detail.startRace = [&gate, start = options.startRace](const TrackData& track) {
     if (gate.PassToStart() && start) start(track);
   };

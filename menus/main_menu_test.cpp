@@ -354,7 +354,7 @@ TEST(SmallControls, AnActivityManagerHidesItsObjectWhenTheRaceFinishes) {
   engine::GameObject& hint = engine.ActiveScene().CreateObject("Hint");
   hint.AddComponent<ActivityManager>();
   engine.Frame(0.02f);
-  FinishLineController::onFinished.Invoke();
+  FinishLineController::onFinished.Invoke(LapResult{});
   EXPECT_FALSE(hint.ActiveSelf());
   hint.GetComponent<ActivityManager>()->Activate();
   EXPECT_TRUE(hint.ActiveSelf());

@@ -4,6 +4,11 @@
 
 namespace Redirar {
 
+void MenuPlayer::OnCreate() {
+  if (!wallet) wallet = GameSettings::GetInstance().Wallet();
+  Refresh();
+}
+
 void MenuPlayer::Refresh() {
   if (facts_) current_ = facts_();
   tally_ = Trophies();

@@ -2,25 +2,27 @@
 // The player as the menus show them: name, country, coins, which tracks and levels are
 // open, and per track the stored record. Records come from the local object store; the
 // trophy tally is what those records earn (a gold time holds bronze, silver and gold).
-// Name, country, coins and the bought tracks and levels are handed in by the scene's
-// builder, from the player behaviour (the stored profile and the server's player state).
+// Name, country and the bought tracks and levels are handed in by the scene's builder,
+// from the player behaviour (the stored profile and the server's player state); the
+// coins are read from the one wallet whenever they are asked for, never kept here.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base_behaviour.h"
+#include "model/statistic.h"
+#include "model/wallet.h"
 #include "progress/track_catalogue.h"
 #include "progress/trophies.h"
-#include "model/statistic.h"
 
 namespace Redirar {
 
 struct MenuPlayerFacts {
   std::string nickname;
   std::string country;
-  std::uint32_t coins = 0;
   std::vector<std::int32_t> unlockedTracks;        // bought or given, on top of the catalogue's open tracks
   std::vector<std::uint32_t> unlockedDifficulties;  // bought before their trophies were reached
 };
@@ -32,6 +34,7 @@ class MenuPlayer : public engine::BaseBehaviour {
       : tracks(tracks), difficulties(difficulties), facts_(std::move(facts)) {}
 
   const MenuPlayerFacts& Facts() const { return current_; }
+  std::uint32_t Coins() const { return wallet ? wallet->GetCoins() : 0; }
   // Reads the facts and the records' tally again (after a race, a purchase).
   void Refresh();
 
@@ -46,9 +49,11 @@ class MenuPlayer : public engine::BaseBehaviour {
 
   const TracksListBehaviour* tracks;
   const DifficultiesBehaviour* difficulties;
+  // The run's wallet unless the builder hands in another.
+  std::shared_ptr<Kestrix::Wallet> wallet;
 
  protected:
-  void OnCreate() override { Refresh(); }
+  void OnCreate() override;
   std::vector<Dependency> Dependencies() const override {
     return {{"tracks", tracks != nullptr}, {"difficulties", difficulties != nullptr}};
   }

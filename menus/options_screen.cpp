@@ -80,12 +80,17 @@ OptionsBehaviour& BuildOptionsScreen(engine::Scene& scene, engine::GameObject& s
     engine::GameObject& row = Node(scene, dRows, "ControlsScheme");
     Place(row, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 48});
     engine::Text& l = Label(scene, row, "Label", "Controls", 20, kMuted, TextAnchor::MiddleLeft);
-    Place(l.gameObject(), {0, 0}, {0.42f, 1}, {0, 0.5f}, {0, 0}, {0, 0});
+    Place(l.gameObject(), {0, 0}, {0.22f, 1}, {0, 0.5f}, {0, 0}, {0, 0});
     std::vector<ControlsSchemeSelectBehaviour::Choice> choices;
-    for (auto [scheme, caption, x] : {std::tuple{ControlsScheme::Tilt, "Tilt", 0.42f},
-                                      std::tuple{ControlsScheme::Touch, "Touch", 0.71f}}) {
-      engine::Button& b = Button(scene, row, caption, caption, kCardRaised, 18);
-      Place(b.gameObject(), {x, 0}, {x + 0.29f, 1}, {0, 0.5f}, {x > 0.5f ? 4.0f : 0.0f, 0}, {-4, -6});
+    // The keyboard (and gamepad) first: the desktop's own scheme.
+    for (auto [scheme, caption, x] : {std::tuple{ControlsScheme::Keyboard, "Keyboard", 0.22f},
+                                      std::tuple{ControlsScheme::Touch, "Touch", 0.48f},
+                                      std::tuple{ControlsScheme::Tilt, "Tilt", 0.74f}}) {
+      engine::Button& b = Button(scene, row, caption, caption, kCardRaised, 17);
+      Place(b.gameObject(), {x, 0}, {x + 0.26f, 1}, {0, 0.5f}, {4, 0}, {-6, -6});
+      // The caption keeps clear of the check mark at the right.
+      if (engine::GameObject* text = b.gameObject().FindChild("Text"))
+        Place(*text, {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {-22, 0});
       engine::Text& check = Label(scene, b.gameObject(), "Check", "", 18, kSuccess, TextAnchor::MiddleRight, true);
       Place(check.gameObject(), {0, 0}, {1, 1}, {1, 0.5f}, {-10, 0}, {-10, 0});
       choices.push_back({scheme, &b, &check});

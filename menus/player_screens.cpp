@@ -45,7 +45,7 @@ void ProfileScreenBehaviour::Show() {
     }
   if (factNames) factNames->text = "Country\nCoins\nTrophies\nTracks open\nTracks raced";
   if (factValues)
-    factValues->text = (f.country.empty() ? std::string("—") : f.country) + "\n" + MenuStyle::Thousands(f.coins) + "\n" +
+    factValues->text = (f.country.empty() ? std::string("—") : f.country) + "\n" + MenuStyle::Thousands(player->Coins()) + "\n" +
                        std::to_string(player->TrophyCount()) + "\n" + std::to_string(open) + "\n" +
                        std::to_string(raced);
   if (bestNames) bestNames->text = names.empty() ? "No best times yet: race a track to set one." : names;

@@ -1,5 +1,7 @@
 // The room's fee is the server's: a server set to charge 3 fuel for a room has the
-// multiplayer screen say 3, and finding a room there takes 3 from the player's tank.
+// multiplayer screen say 3, and finding a room there takes 3 from the player's tank,
+// the game's one tank showing what the server holds from the first room record on, and
+// again once leaving the room has given the fee back.
 #include <gtest/gtest.h>
 
 #include "api/api.h"
@@ -86,6 +88,13 @@ TEST(RoomFee, TheMultiplayerScreenShowsTheServersFeeAndFindingARoomChargesIt) {
   const MultiplayerGameState& room = MultiplayerGameState::GetInstance();
   ASSERT_TRUE(Testing::RunFramesUntil([&] { frames(1); }, [&] { return room.GetRoomId() != 0; }));
   EXPECT_EQ(intro().fuel_amount, before.fuel_amount - 3) << "the room took the fee it showed";
+  EXPECT_EQ(Kestrix::FuelState::GetInstance()->GetAmount(), before.fuel_amount - 3)
+      << "the tank shows the fee taken before the room fills";
+
+  ASSERT_TRUE(find("Content/MultiplayerLobby/Leave")->GetComponent<engine::Button>()->Press());
+  ASSERT_TRUE(Testing::RunFramesUntil([&] { frames(1); }, [&] { return room.GetRoomId() == 0; }));
+  EXPECT_EQ(intro().fuel_amount, before.fuel_amount) << "leaving gave the fee back";
+  EXPECT_EQ(Kestrix::FuelState::GetInstance()->GetAmount(), before.fuel_amount);
   Kestrix::Saves::Session::GetInstance().SetPlayerKey("");
   engine::SetDataDirectory({});
 }

@@ -14,6 +14,7 @@
 #include "widgets/popup_builders.h"
 #include "widgets/popups.h"
 #include "menus/sale_offers.h"
+#include "rules/coin_packs.h"
 #include "saves/player_preferences.h"
 #include "services/analytics_initializer.h"
 
@@ -27,34 +28,24 @@ namespace {
 constexpr float kSmallWidth = 196, kLargeWidth = 232, kGap = 18;
 constexpr float kSmallHeight = 300, kLargeHeight = 334;
 
-// The shop's packs, smallest first: where each tile stands and what it shows.
+// The shop's packs, smallest first, as the store sells them (rules/coin_packs.h): where
+// each tile stands, large from 10 000 coins on.
 std::vector<Kestrix::CoinsProduct> CoinPacks() {
-  using P = Kestrix::Purchasing;
-  struct Row {
-    const char* original;
-    const char* discounted;
-    std::uint32_t amount;
-    bool disableAds, hot, large;
-  };
-  const Row rows[] = {{P::PRODUCT_2000_COINS, P::PRODUCT_6000_COINS_SALE, 2000, false, false, false},
-                      {P::PRODUCT_6000_COINS, P::PRODUCT_6000_COINS_SALE, 6000, true, false, false},
-                      {P::PRODUCT_15000_COINS, P::PRODUCT_15000_COINS_SALE, 15000, true, true, true},
-                      {P::PRODUCT_45000_COINS, P::PRODUCT_45000_COINS_SALE, 45000, true, false, true},
-                      {P::PRODUCT_100000_COINS, P::PRODUCT_100000_COINS_SALE, 100000, true, false, true}};
   std::vector<Kestrix::CoinsProduct> packs;
   float x = 0;
   std::uint8_t id = 1;
-  for (const Row& r : rows) {
+  for (const Redirar::Rules::ShopPack& r : Redirar::Rules::ShopPacks()) {
     Kestrix::CoinsProduct p;
     p.id = id++;
     p.original = r.original;
     p.discounted = r.discounted;
     p.amount = r.amount;
-    p.disableAds = r.disableAds;
+    p.disableAds = Redirar::Rules::SwitchesAdvertsOff(r.amount);
     p.hot = r.hot;
-    const float w = r.large ? kLargeWidth : kSmallWidth;
+    const bool large = r.amount > 9999;
+    const float w = large ? kLargeWidth : kSmallWidth;
     p.position = {x + w / 2, 0, 0};
-    p.size = {w, r.large ? kLargeHeight : kSmallHeight};
+    p.size = {w, large ? kLargeHeight : kSmallHeight};
     x += w + kGap;
     packs.push_back(p);
   }
@@ -223,6 +214,13 @@ OfferFrame BuildOfferFrame(engine::Scene& scene, engine::GameObject& parent, con
   return o;
 }
 
+// An offer opens by itself, often while the player is still pressing keys from the
+// race: Return and Escape both answer "Not now", and the keys' focus starts there, so
+// nothing is bought without moving to Buy on purpose.
+void WayOutFirst(BasePopupBehaviour& popup, const OfferFrame& o) {
+  popup.defaultButton = popup.cancelButton = o.later;
+}
+
 SalePopupBehaviour& BuildSalePopup(engine::Scene& scene, engine::GameObject& parent) {
   OfferFrame o = BuildOfferFrame(scene, parent, "SalePopup", "Sale");
   engine::GameObject& panel = *o.frame.panel;
@@ -248,8 +246,7 @@ SalePopupBehaviour& BuildSalePopup(engine::Scene& scene, engine::GameObject& par
   });
   o.buy->onClick.Subscribe([&popup] { popup.Buy(); });
   o.later->onClick.Subscribe([&popup] { popup.Close(); });
-  popup.defaultButton = o.buy;
-  popup.cancelButton = o.later;
+  WayOutFirst(popup, o);
   return popup;
 }
 
@@ -263,16 +260,14 @@ SpecialOfferPopupBehaviour& BuildSpecialOfferPopup(engine::Scene& scene, engine:
   popup.originalPrice = o.original;
   o.buy->onClick.Subscribe([&popup] { popup.Buy(); });
   o.later->onClick.Subscribe([&popup] { popup.Close(); });
-  popup.defaultButton = o.buy;
-  popup.cancelButton = o.later;
+  WayOutFirst(popup, o);
   return popup;
 }
 
 }  // namespace
 
 ShopScreen BuildShopScreen(engine::Scene& scene, engine::GameObject& screen, engine::GameObject& popupCanvas,
-                           PlayerBehaviour& player, PopupsBehaviour& popups, ErrorPopupBehaviour& messages,
-                           std::function<void()> balanceChanged) {
+                           PlayerBehaviour& player, PopupsBehaviour& popups, ErrorPopupBehaviour& messages) {
   ScreenTitle(scene, screen, "Shop", "Coin packs buy tracks, levels and looks for your car");
 
   // Over everything while the server books a purchase.
@@ -284,15 +279,12 @@ ShopScreen BuildShopScreen(engine::Scene& scene, engine::GameObject& screen, eng
   // Coins for a watched advert, here too, where a player looks for coins.
   engine::GameObject& freeCoinsSlot = Node(scene, screen, "FreeCoinsSlot");
   Place(freeCoinsSlot, {1, 1}, {1, 1}, {1, 1}, {-48, -34}, {330, 52});
-  BuildFreeCoinsButton(scene, freeCoinsSlot, player, {330, 52}).claim->onCredited = [balanceChanged](std::uint16_t) {
-    if (balanceChanged) balanceChanged();
-  };
+  BuildFreeCoinsButton(scene, freeCoinsSlot, player, {330, 52});
 
   engine::GameObject& managerObject = Node(scene, screen, "Purchases");
   auto& manager = managerObject.AddComponent<Kestrix::IAPManager>(&player, &popups, &messages, &booking.gameObject(),
                                                                   CoinPacks());
   manager.analytics = &Tracking::AnalyticsInitializer::GetInstance().analytics();
-  manager.balanceChanged = balanceChanged;
 
   engine::Text& loading = Label(scene, screen, "Loading", "Opening the store...", 26, kMuted);
   Place(loading.gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -20}, {0, -100});
@@ -322,7 +314,6 @@ ShopScreen BuildShopScreen(engine::Scene& scene, engine::GameObject& screen, eng
   Kestrix::DailyBonusPopup& bonusPopup = BuildDailyBonusPopup(scene, popupCanvas);
   engine::GameObject& bonusObject = Node(scene, popupCanvas, "DailyBonus");
   auto& dailyBonus = bonusObject.AddComponent<Kestrix::ShowDailyBonusBehaviour>(&bonusPopup, &player);
-  dailyBonus.balanceChanged = balanceChanged;
 
   SalePopupBehaviour& salePopup = BuildSalePopup(scene, popupCanvas);
   engine::GameObject& offers = Node(scene, popupCanvas, "Offers");

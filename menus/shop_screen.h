@@ -2,7 +2,6 @@
 // Builds the main menu's Shop screen (the coin packs, bought through the in-app store
 // and booked at the server) and the popups of the economy that open over the menu: the
 // daily bonus with its five days, and the booking indicator.
-#include <functional>
 
 #include "engine/scene.h"
 
@@ -24,10 +23,8 @@ struct ShopScreen {
   Kestrix::ShowDailyBonusBehaviour* dailyBonus = nullptr;
 };
 
-// `screen` is the Shop content screen, `popups` the popup canvas; `balanceChanged` runs
-// whenever the coins shown change.
+// `screen` is the Shop content screen, `popups` the popup canvas.
 ShopScreen BuildShopScreen(engine::Scene& scene, engine::GameObject& screen, engine::GameObject& popupCanvas,
-                           PlayerBehaviour& player, PopupsBehaviour& popups, ErrorPopupBehaviour& messages,
-                           std::function<void()> balanceChanged);
+                           PlayerBehaviour& player, PopupsBehaviour& popups, ErrorPopupBehaviour& messages);
 
 }  // namespace Redirar

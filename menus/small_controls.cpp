@@ -82,7 +82,7 @@ void ActivityManager::Activate() { gameObject().SetActive(true); }
 void ActivityManager::Deactivate() { gameObject().SetActive(false); }
 
 void ActivityManager::OnEnable() {
-  subscriptions_.Add(FinishLineController::onFinished, [this] { Deactivate(); });
+  subscriptions_.Add(FinishLineController::onFinished, [this](const LapResult&) { Deactivate(); });
 }
 
 }  // namespace Redirar

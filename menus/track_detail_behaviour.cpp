@@ -61,7 +61,7 @@ void TrackDetailBehaviour::SetDetails(std::int32_t trackId) {
       price = player->difficulties->getDifficulty(track.difficultyId).trackPrice;
     } catch (const UnknownDifficulty&) {
     }
-  const bool covered = player->Facts().coins >= price;
+  const bool covered = player->Coins() >= price;
   SetText(texts.start, open ? "RACE  ▶" : (covered ? "UNLOCK  ·  " : "LOCKED  ·  ") + MenuStyle::Thousands(price) + " coins");
   SetText(texts.fee, std::to_string(entryFee) + " fuel");
   const bool marked = open && (!firstLapDone || firstLapDone());

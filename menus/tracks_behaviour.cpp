@@ -39,7 +39,7 @@ void TracksBehaviour::SetDifficulty(std::uint32_t difficultyId) {
       }() : 0u;
   for (const TrackData& track : player->tracks->getTracks(difficultyId)) {
     const bool open = player->HasUnlockedTrack(track);
-    const bool buyable = !open && player->Facts().coins >= price;
+    const bool buyable = !open && player->Coins() >= price;
     engine::Button& tile = Button(scene, container->gameObject(), track.scene, "", open ? kCard : kLocked, 22);
     engine::GameObject& o = tile.gameObject();
     o.AddComponent<TileBehaviour>(1, track.name);

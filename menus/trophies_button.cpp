@@ -1,7 +1,6 @@
 #include "menus/trophies_button.h"
 
 #include "api/api.h"
-#include "api/json_record.h"
 #include "api/race_records.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
@@ -16,15 +15,13 @@ void TrophiesButtonBehaviour::OnClick() {
   if (waiting_) return;
   waiting_ = true;
   if (loadingAnimation) loadingAnimation->SetActive(true);
-  Api::GetInstance().TrophiesPosition([this](const Response& reply) {
+  Api::GetInstance().TrophiesPosition(liveness_.Guard([this](const Reply<TrophiesPositionResponseData>& places) {
     waiting_ = false;
     if (loadingAnimation) loadingAnimation->SetActive(false);
-    if (reply.code != 200 || !popup) return;
-    const auto places = Json::Read<TrophiesPositionResponseData>(reply.body);
-    if (!places) return;
+    if (!places.ok() || !popup) return;
     popup->Open("Your trophies rank\n\nWorld  " + TrackRank(places->world_position).ToPlacement() + "\nNational  " +
                 TrackRank(places->national_position).ToPlacement());
-  });
+  }));
 }
 
 void TrophiesPositionsTutorialBehaviour::Bind() {

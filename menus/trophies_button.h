@@ -8,6 +8,7 @@
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 
 namespace engine {
 class Button;
@@ -38,6 +39,7 @@ class TrophiesButtonBehaviour : public engine::BaseBehaviour {
 
  private:
   bool waiting_ = false;
+  engine::Liveness liveness_;  // the menu may close before the ranking comes
 };
 
 class TrophiesPositionsTutorialBehaviour : public engine::BaseBehaviour {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/lap_result.h"
 #include "model/track_time.h"
 
 float Statistic::GetGapTime(std::int32_t position) const {
@@ -18,12 +19,7 @@ void Statistic::SetGapTime(std::int32_t position, float seconds) {
   }
 }
 
-std::vector<std::int64_t> Statistic::GetGapTimes() const {
-  std::vector<std::int64_t> milliseconds;
-  milliseconds.reserve(gapTimes.size());
-  for (const auto& [position, seconds] : gapTimes) milliseconds.push_back(TrackTime(seconds).ToMilliseconds());
-  return milliseconds;
-}
+std::vector<std::int64_t> Statistic::GetGapTimes() const { return SplitMilliseconds(gapTimes); }
 
 TrackTime Statistic::GetRecordTime(ShadowType type) const {
   switch (type) {

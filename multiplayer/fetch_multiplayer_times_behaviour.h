@@ -8,14 +8,14 @@
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
-#include "multiplayer/reply_guard.h"
+#include "engine/liveness.h"
 
 class MultiplayerGameState;
 
 class FetchMultiplayerTimesBehaviour : public engine::BaseBehaviour {
  public:
   void FetchTimes();
-  // Fires after every reply, whatever its code.
+  // Fires after every reply, whatever became of the request.
   engine::Event<> OnTimesFetched;
 
  private:
@@ -23,5 +23,5 @@ class FetchMultiplayerTimesBehaviour : public engine::BaseBehaviour {
   std::map<std::uint32_t, std::vector<std::int64_t>> splits;
   std::map<std::uint32_t, std::uint8_t> positions;
   std::map<std::uint32_t, std::string> ghosts;
-  ReplyGuard guard_;
+  engine::Liveness liveness_;
 };

@@ -7,8 +7,15 @@
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "multiplayer/multiplayer_game_state.h"
-#include "multiplayer/reply_guard.h"
+
+namespace Redirar {
+struct Response;
+struct RoomFinishResponseData;
+template <class T>
+struct Reply;
+}  // namespace Redirar
 
 class FinishMultiplayerRoomBehaviour : public engine::BaseBehaviour {
  public:
@@ -19,16 +26,16 @@ class FinishMultiplayerRoomBehaviour : public engine::BaseBehaviour {
 
   std::uint8_t maxRetries = 2;
   float delay = 5;
-  // The last failure's code and body, for the report.
-  engine::Event<std::int32_t, const std::string&> OnFail;
+  // The last failure, for the report.
+  engine::Event<const Redirar::Response&> OnFail;
 
  private:
   void Send();
-  void Answered(const Redirar::Response& reply);
+  void Answered(const Redirar::Reply<Redirar::RoomFinishResponseData>& reply);
 
   std::map<std::uint32_t, MultiplayerResult> results_;
   bool draw_ = false;
   bool finished_ = false;
   std::uint8_t retries = 0;
-  ReplyGuard guard_;
+  engine::Liveness liveness_;
 };

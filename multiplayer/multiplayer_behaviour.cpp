@@ -2,9 +2,11 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "api/api.h"
 #include "api/room_records.h"
 #include "engine/game_object.h"
 #include "multiplayer/multiplayer_game_state.h"
@@ -29,7 +31,7 @@ void MultiplayerBehaviour::OnEnable() {
             }),
             state->OnEndRace.Subscribe([this] { CloseRoom(); }), state->OnFullLobby.Subscribe([this] { FullLobby(); }),
             state->OnResults.Subscribe([this] { Results(); })};
-  failToken = finisher->OnFail.Subscribe([this](std::int32_t code, const std::string& body) { CloseRoomFail(code, body); });
+  failToken = finisher->OnFail.Subscribe([this](const Redirar::Response& failure) { CloseRoomFail(failure); });
 }
 
 void MultiplayerBehaviour::OnDisable() {
@@ -46,18 +48,22 @@ void MultiplayerBehaviour::OnDisable() {
 void MultiplayerBehaviour::FindRoom() {
   if (hooks.loading) hooks.loading(true);
   tick = Tick::Room;
-  Redirar::Api::GetInstance().FindRoom(guard_([this](const Redirar::Response& r) { RoomFound(r); }));
+  Redirar::Api::GetInstance().FindRoom(liveness_.Guard([this](const auto& r) { RoomFound(r); }));
 }
 
-void MultiplayerBehaviour::RoomFound(const Redirar::Response& reply) {
-  if (reply.code != 200 && reply.code != 201) {
-    if (reply.code == 412) return FallbackToMenu(RoomTexts::kNotEnoughFuel);
-    if (reply.code == 599 || reply.code == 503) return FallbackToMenu(RoomTexts::kServerDown);
-    if (hooks.logException) hooks.logException("Failed to find a multiplayer room " + std::to_string(reply.code));
-    return FallbackToMenu(RoomTexts::kNoRoomFound);
+void MultiplayerBehaviour::RoomFound(const Redirar::Reply<Redirar::RoomResponseData>& reply) {
+  switch (reply.outcome) {
+    case Redirar::ApiOutcome::Ok:
+      break;
+    case Redirar::ApiOutcome::Refused:
+      if (reply.refusal == Redirar::Refusal::NotEnoughFuel) return FallbackToMenu(RoomTexts::kNotEnoughFuel);
+      if (hooks.logException) hooks.logException("Failed to find a multiplayer room " + std::to_string(reply.code));
+      return FallbackToMenu(RoomTexts::kNoRoomFound);
+    case Redirar::ApiOutcome::Unreachable:
+    case Redirar::ApiOutcome::Offline:
+      return FallbackToMenu(RoomTexts::kServerDown);
   }
-  const auto room = Redirar::Json::Read<Redirar::RoomResponseData>(reply.body);
-  if (!room) return FallbackToMenu(RoomTexts::kNoRoomFound);
+  const std::optional<Redirar::RoomResponseData>& room = reply.value;
   Call(hooks.showLobby);
   ApplyRoom(*room);
   roomId = room->id;
@@ -81,10 +87,11 @@ void MultiplayerBehaviour::ApplyRoom(const Redirar::RoomResponseData& room) {
     p.nickname = user.nickname;
     p.points = user.points;
     p.fuel = user.fuel;
-    if (user.id == me) serverFuel = user.fuel;
+    // The server charged the room's fee when it seated the player: every room record
+    // says what is left, and the tank takes it from the first one on.
+    if (user.id == me && hooks.serverFuel) hooks.serverFuel(user.fuel);
     players.push_back(std::move(p));
   }
-  // The filling join is the one that told us, so the fuel is taken before the event.
   state->SetPlayers(std::move(players));
   std::optional<TrackData> track;
   if (tracksList) {
@@ -117,35 +124,33 @@ void MultiplayerBehaviour::OnFrame() {
 }
 
 void MultiplayerBehaviour::RoomTick() {
-  Redirar::Api::GetInstance().RoomTick(roomId, guard_([this](const Redirar::Response& r) { RoomTicked(r); }));
+  Redirar::Api::GetInstance().RoomTick(roomId, liveness_.Guard([this](const auto& r) { RoomTicked(r); }));
 }
 
-void MultiplayerBehaviour::RoomTicked(const Redirar::Response& reply) {
-  if (reply.code != 200) return;  // the next poll tries again
-  const auto room = Redirar::Json::Read<Redirar::RoomResponseData>(reply.body);
-  if (!room || room->id != roomId) return;
+void MultiplayerBehaviour::RoomTicked(const Redirar::Reply<Redirar::RoomResponseData>& room) {
+  if (!room.ok() || room->id != roomId) return;  // the next poll tries again
   const bool wasFull = state->IsFull();
   ApplyRoom(*room);
   if (!wasFull && state->IsFull()) Call(hooks.vibrate);
 }
 
-void MultiplayerBehaviour::FullLobby() {
-  tick = Tick::RaceTimes;
-  if (hooks.serverFuel) hooks.serverFuel(serverFuel);
-}
+void MultiplayerBehaviour::FullLobby() { tick = Tick::RaceTimes; }
 
 void MultiplayerBehaviour::LeaveRoom() {
   if (hooks.loading) hooks.loading(true);
-  Redirar::Api::GetInstance().LeaveRoom(roomId, guard_([this](const Redirar::Response& r) { RoomLeft(r); }));
+  Redirar::Api::GetInstance().LeaveRoom(roomId, liveness_.Guard([this](const Redirar::Response& r) { RoomLeft(r); }));
 }
 
 void MultiplayerBehaviour::RoomLeft(const Redirar::Response& reply) {
   if (hooks.loading) hooks.loading(false);
-  if (reply.code != 200) {
+  if (!reply.ok()) {
     // The player stays in the lobby; a room that filled meanwhile says so.
-    if (reply.code == 422 && hooks.showError) hooks.showError(RoomTexts::kRoomFull);
+    if (reply.refusal == Redirar::Refusal::LimitReached && hooks.showError) hooks.showError(RoomTexts::kRoomFull);
     return;
   }
+  if (const auto left = Redirar::Json::Read<Redirar::LeaveRoomResponseData>(reply.body);
+      left && left->fuel >= 0 && hooks.serverFuel)
+    hooks.serverFuel(static_cast<std::uint8_t>(std::min<int>(left->fuel, 255)));
   roomId = 0;
   tick = Tick::None;
   state->SetRoom(0, 0, 0);
@@ -168,10 +173,12 @@ void MultiplayerBehaviour::Results() {
   if (hooks.loading) hooks.loading(false);
 }
 
-void MultiplayerBehaviour::CloseRoomFail(std::int32_t code, const std::string& body) {
+void MultiplayerBehaviour::CloseRoomFail(const Redirar::Response& failure) {
   Results();
-  spdlog::warn("Closing room {} failed with {}: {}", roomId, code, RoomTexts::RefusalReason(body));
-  if (hooks.showError) hooks.showError(code == 599 ? RoomTexts::kServerDown : RoomTexts::kCloseRoomFailed);
+  spdlog::warn("Closing room {} failed with {}: {}", roomId, failure.code, failure.reason);
+  const bool down =
+      failure.outcome == Redirar::ApiOutcome::Unreachable || failure.outcome == Redirar::ApiOutcome::Offline;
+  if (hooks.showError) hooks.showError(down ? RoomTexts::kServerDown : RoomTexts::kCloseRoomFailed);
   if (hooks.logException) hooks.logException("Failed to close multiplayer room");
 }
 

@@ -14,17 +14,20 @@
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "multiplayer/fetch_multiplayer_times_behaviour.h"
 #include "multiplayer/finish_multiplayer_room_behaviour.h"
-#include "multiplayer/reply_guard.h"
 #include "multiplayer/send_multiplayer_time_behaviour.h"
 
 class TracksListBehaviour;
 class MultiplayerGameState;
 
 namespace Redirar {
+struct Response;
 struct RoomResponseData;
-}
+template <class T>
+struct Reply;
+}  // namespace Redirar
 
 class MultiplayerBehaviour : public engine::BaseBehaviour {
  public:
@@ -35,7 +38,7 @@ class MultiplayerBehaviour : public engine::BaseBehaviour {
     std::function<void()> showLobby;
     std::function<void(std::int32_t)> loadTrack;        // the room's track, ghosts off
     std::function<void()> backToMenu;                   // left the room, or just went back
-    std::function<void(std::uint8_t)> serverFuel;       // the fuel the server holds after the room's charge
+    std::function<void(std::uint8_t)> serverFuel;       // the tank the server holds after the fee or its refund
     std::function<void()> vibrate;                      // the room has filled
     std::function<void(const std::string&)> logException;
   };
@@ -67,12 +70,12 @@ class MultiplayerBehaviour : public engine::BaseBehaviour {
 
  private:
   enum class Tick { Room, RaceTimes, None };
-  void RoomFound(const Redirar::Response& reply);
+  void RoomFound(const Redirar::Reply<Redirar::RoomResponseData>& reply);
   void RoomTick();
-  void RoomTicked(const Redirar::Response& reply);
+  void RoomTicked(const Redirar::Reply<Redirar::RoomResponseData>& reply);
   void RaceTimesOnStart();
   void RoomLeft(const Redirar::Response& reply);
-  void CloseRoomFail(std::int32_t code, const std::string& body);
+  void CloseRoomFail(const Redirar::Response& failure);
   void CheckMultiplayer();
   void FullLobby();
   void Results();
@@ -86,9 +89,8 @@ class MultiplayerBehaviour : public engine::BaseBehaviour {
   SendMultiplayerTimeBehaviour* sender = nullptr;
   float timePassed = 0;
   std::uint32_t roomId = 0;
-  std::uint8_t serverFuel = 0;
   Tick tick = Tick::None;
   std::vector<engine::EventToken> tokens;
   engine::EventToken failToken = 0;
-  ReplyGuard guard_;
+  engine::Liveness liveness_;
 };

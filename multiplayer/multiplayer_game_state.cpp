@@ -27,6 +27,7 @@ void MultiplayerGameState::SetRoom(std::uint32_t id, std::uint8_t roomSize, std:
     countdown = 0;
     raceStart = raceEnd = 0;
     players.clear();
+    results.clear();
     worldRank.reset();
     nationalRank.reset();
     track.reset();
@@ -110,9 +111,10 @@ void MultiplayerGameState::SetRaceTimes(const std::map<std::uint32_t, std::int64
   OnPlayerUpdate(players);
 }
 
-void MultiplayerGameState::SetResults(const std::map<std::uint32_t, MultiplayerResult>& results,
+void MultiplayerGameState::SetResults(const std::map<std::uint32_t, MultiplayerResult>& closed,
                                       const Redirar::MultiplayerRanksData& world,
                                       const Redirar::MultiplayerRanksData& national) {
+  results = closed;
   for (LobbyPlayer& player : players) {
     auto r = results.find(player.id);
     if (r == results.end()) continue;
@@ -126,6 +128,11 @@ void MultiplayerGameState::SetResults(const std::map<std::uint32_t, MultiplayerR
   nationalRank = national;
   OnPlayerUpdate(players);
   OnResults();
+}
+
+const MultiplayerResult* MultiplayerGameState::GetPlayersResult(std::uint32_t playerId) const {
+  const auto r = results.find(playerId);
+  return r == results.end() ? nullptr : &r->second;
 }
 
 void MultiplayerGameState::StartRace() {

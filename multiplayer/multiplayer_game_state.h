@@ -50,6 +50,10 @@ struct MultiplayerResult {
   std::int32_t totalPoints = 0;
   std::uint8_t raceFuel = 0;
   std::uint16_t raceCoins = 0;
+  // What the closed room left the player with, as the server reported it: the tank, and
+  // the balance (told to the asking player only). -1 where the reply did not say.
+  std::int16_t fuel = -1;
+  std::int64_t coins = -1;
 };
 
 class MultiplayerGameState : public engine::Singleton<MultiplayerGameState> {
@@ -87,6 +91,8 @@ class MultiplayerGameState : public engine::Singleton<MultiplayerGameState> {
   std::uint8_t GetPlayersRaceFuel(std::uint32_t playerId) const { return Player(playerId).raceFuel; }
   std::uint16_t GetPlayersRaceCoins(std::uint32_t playerId) const { return Player(playerId).raceCoins; }
   std::int32_t GetPlayersRacePoints(std::uint32_t playerId) const { return Player(playerId).racePoints; }
+  // The player's result of the closed room; nullptr before the results or without one.
+  const MultiplayerResult* GetPlayersResult(std::uint32_t playerId) const;
   bool HasPlayer(std::uint32_t playerId) const;
   std::uint32_t GetWorldRankBefore() const { return worldRank ? worldRank->from : 0; }
   std::uint32_t GetWorldRankAfter() const { return worldRank ? worldRank->to : 0; }
@@ -134,6 +140,7 @@ class MultiplayerGameState : public engine::Singleton<MultiplayerGameState> {
   std::uint8_t countdown = 0;
   std::uint32_t time = 0;
   std::vector<LobbyPlayer> players;
+  std::map<std::uint32_t, MultiplayerResult> results;
   std::optional<Redirar::MultiplayerRanksData> worldRank, nationalRank;
   std::optional<TrackData> track;
   bool full = false;

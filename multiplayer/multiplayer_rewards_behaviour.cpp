@@ -20,8 +20,9 @@ void MultiplayerRewardsBehaviour::AddRewards() {
   const auto me = static_cast<std::uint32_t>(Redirar::Api::GetInstance().UserId());
   if (!room.HasPlayer(me)) return;
   const std::int32_t points = room.GetPlayersRacePoints(me);
-  if (addFuel && room.GetPlayersRaceFuel(me) > 0) addFuel(room.GetPlayersRaceFuel(me));
-  if (addCoins && room.GetPlayersRaceCoins(me) > 0) addCoins(room.GetPlayersRaceCoins(me));
+  const MultiplayerResult* result = room.GetPlayersResult(me);
+  if (fuel) fuel(result ? result->fuel : std::int16_t{-1}, room.GetPlayersRaceFuel(me));
+  if (coins) coins(result ? result->coins : std::int64_t{-1}, room.GetPlayersRaceCoins(me));
   auto& session = Kestrix::Saves::Session::GetInstance();
   if (points > 0) session.MultiplayerWin();
   else session.MultiplayerLoss();

@@ -1,7 +1,8 @@
 #pragma once
 // Applies what the closed room paid the player to the game's own records: points, the
-// room count, wins and streaks, and (through hooks, the wallet and the tank being
-// elsewhere) the coins and fuel won.
+// room count, wins and streaks, and (through hooks to the tank and the wallet) the fuel
+// and coins: the tank and balance the server reported with the results where it did,
+// else the fuel and coins won added to what the game holds.
 #include <cstdint>
 #include <functional>
 
@@ -10,8 +11,10 @@
 
 class MultiplayerRewardsBehaviour : public engine::BaseBehaviour {
  public:
-  std::function<void(std::uint8_t)> addFuel;
-  std::function<void(std::uint16_t)> addCoins;  // and save the profile
+  // The tank after the room (-1: not reported) and the fuel won.
+  std::function<void(std::int16_t, std::uint8_t)> fuel;
+  // The balance after the room (-1: not reported) and the coins won; saves the profile.
+  std::function<void(std::int64_t, std::uint16_t)> coins;
 
   // Runs on the room's results; also callable by hand.
   void AddRewards();

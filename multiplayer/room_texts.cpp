@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 namespace RoomTexts {
 
@@ -41,12 +40,6 @@ std::string Standing(const std::vector<LobbyPlayer>& players, std::uint32_t play
   if (place == 0 && placed > 0) place = placed + 1;
   auto number = [](std::uint32_t n) { return n == 0 ? std::string("-") : std::to_string(n); };
   return fmt::format(fmt::runtime(format), number(place), number(static_cast<std::uint32_t>(players.size())));
-}
-
-std::string RefusalReason(const std::string& body) {
-  const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
-  if (j.is_object() && j.contains("error") && j["error"].is_string()) return j["error"].get<std::string>();
-  return body;
 }
 
 std::vector<LobbyPlayer> Ranked(std::vector<LobbyPlayer> players) {

@@ -37,8 +37,6 @@ std::string TimeInfo(const MultiplayerGameState& room);
 // "2/4": the player's place among the room's players; a player without a place while
 // others have one counts after them, and "-" stands for no place at all.
 std::string Standing(const std::vector<LobbyPlayer>& players, std::uint32_t playerId, const std::string& format = "{0}/{1}");
-// The server's reason for a refusal ("error" of its reply), or the body itself when it gave none.
-std::string RefusalReason(const std::string& body);
 // The lobby's order: by place, players without one last, otherwise the server's order.
 std::vector<LobbyPlayer> Ranked(std::vector<LobbyPlayer> players);
 

@@ -10,7 +10,6 @@
 #include "multiplayer/multiplayer_rewards_behaviour.h"
 #include "progress/game_settings.h"
 #include "race/room_race.h"
-#include "startup/player_behaviour.h"
 
 namespace {
 
@@ -21,19 +20,6 @@ const MultiplayerGameState* Room() {
 }
 
 }  // namespace
-
-void AddRoomCoins(engine::Scene& scene, std::uint16_t coins) {
-  std::vector<PlayerBehaviour*> players = scene.FindComponents<PlayerBehaviour>();
-  if (!players.empty()) {
-    // The scene's player writes the profile with its own coins, so they go there first.
-    players.front()->AddCurrency(coins);
-    players.front()->Persist();
-    return;
-  }
-  GameSettings& settings = GameSettings::GetInstance();
-  settings.Profile().currency += coins;
-  settings.SaveProfile();
-}
 
 void InstallRooms() {
   Race::RoomRace& race = Race::Rooms();
@@ -54,9 +40,16 @@ void InstallRooms() {
   MultiplayerGameState& room = MultiplayerGameState::GetInstance();
   if (room.gameObject().GetComponent<MultiplayerRewardsBehaviour>()) return;
   auto& rewards = room.gameObject().AddComponent<MultiplayerRewardsBehaviour>();
-  rewards.addFuel = [](std::uint8_t fuel) {
-    if (Kestrix::FuelState* tank = Kestrix::FuelState::GetInstance())
-      tank->AddAmount(static_cast<std::int8_t>(std::min<int>(fuel, 127)));
+  rewards.fuel = [](std::int16_t reported, std::uint8_t won) {
+    Kestrix::FuelState* tank = Kestrix::FuelState::GetInstance();
+    if (!tank) return;
+    if (reported >= 0) tank->SetAmount(static_cast<std::uint8_t>(std::min<int>(reported, 255)));
+    else if (won > 0) tank->AddAmount(static_cast<std::int8_t>(std::min<int>(won, 127)));
   };
-  rewards.addCoins = [&room](std::uint16_t coins) { AddRoomCoins(room.engine().ActiveScene(), coins); };
+  // Every scene's player shares the one wallet, so whichever scene is up shows the coins.
+  rewards.coins = [](std::int64_t reported, std::uint16_t won) {
+    GameSettings& settings = GameSettings::GetInstance();
+    settings.Wallet()->Settle(reported, won);
+    settings.SaveProfile();
+  };
 }

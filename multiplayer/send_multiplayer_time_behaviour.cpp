@@ -1,7 +1,5 @@
 #include "multiplayer/send_multiplayer_time_behaviour.h"
 
-#include <nlohmann/json.hpp>
-
 #include "api/api.h"
 #include "multiplayer/fetch_multiplayer_times_behaviour.h"
 #include "multiplayer/multiplayer_game_state.h"
@@ -17,24 +15,31 @@ void SendMultiplayerTimeBehaviour::Send(std::int64_t milliseconds, std::vector<s
   const MultiplayerGameState& state = MultiplayerGameState::GetInstance();
   Redirar::Api::GetInstance().RoomRaceTime(
       state.GetRoomId(), milliseconds, splits, ghost,
-      guard_([this, milliseconds, splits, ghost, retried, answered = std::move(answered)](const Redirar::Response& reply) {
+      liveness_.Guard([this, milliseconds, splits, ghost, retried, answered = std::move(answered)](
+                          const Redirar::Reply<Redirar::RoomRaceTimeKeptData>& reply) {
         const MultiplayerGameState& state = MultiplayerGameState::GetInstance();
         // A connection the server closed while the lap was driven fails without an answer;
         // the room keeps only a player's best, so sending the same time again is harmless.
-        if (reply.code == 599 && !retried && !state.IsFinished()) return Send(milliseconds, splits, ghost, answered, true);
+        if (reply.outcome == Redirar::ApiOutcome::Unreachable && !retried && !state.IsFinished())
+          return Send(milliseconds, splits, ghost, answered, true);
         RoomTimeAnswer answer;
         answer.code = reply.code;
-        if (reply.code == 201) {
-          answer.accepted = true;
-          const nlohmann::json j = nlohmann::json::parse(reply.body, nullptr, false);
-          answer.kept = j.is_object() && j.value("kept", false);
-          if (downloader) downloader->FetchTimes();  // the room's places move with this time
-        } else if (reply.code == 599 || reply.code == 503) {
-          answer.message = RoomTexts::kServerDown;
-        } else if (state.IsFinished() || (state.IsStarted() && RoomTexts::RefusalReason(reply.body) == "the race window is not open")) {
-          answer.message = RoomTexts::kWindowClosed;
-        } else {
-          answer.message = std::string(RoomTexts::kTimeRefused) + ": " + RoomTexts::RefusalReason(reply.body) + ".";
+        switch (reply.outcome) {
+          case Redirar::ApiOutcome::Ok:
+            answer.accepted = true;
+            answer.kept = reply->kept;
+            if (downloader) downloader->FetchTimes();  // the room's places move with this time
+            break;
+          case Redirar::ApiOutcome::Unreachable:
+          case Redirar::ApiOutcome::Offline:
+            answer.message = RoomTexts::kServerDown;
+            break;
+          case Redirar::ApiOutcome::Refused:
+            if (state.IsFinished() || (state.IsStarted() && reply.reason == "the race window is not open"))
+              answer.message = RoomTexts::kWindowClosed;
+            else
+              answer.message = std::string(RoomTexts::kTimeRefused) + ": " + reply.reason + ".";
+            break;
         }
         if (answered) answered(answer);
       }));

@@ -9,7 +9,7 @@
 
 #include "endrace/room_interfaces.h"
 #include "engine/base_behaviour.h"
-#include "multiplayer/reply_guard.h"
+#include "engine/liveness.h"
 
 class FetchMultiplayerTimesBehaviour;
 
@@ -28,5 +28,5 @@ class SendMultiplayerTimeBehaviour : public engine::BaseBehaviour {
  private:
   void Send(std::int64_t milliseconds, std::vector<std::int64_t> splits, std::string ghost,
             std::function<void(const RoomTimeAnswer&)> answered, bool retried);
-  ReplyGuard guard_;
+  engine::Liveness liveness_;
 };

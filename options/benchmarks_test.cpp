@@ -207,7 +207,7 @@ TEST(Benchmarks, TheFirstRaceIsReportedAtItsFinishOrAtQuitAndOnlyOnce) {
     launch.Frames(2, 1.0f / 30);
     RaceStartController::onRaceStart.Invoke();
     launch.Frames(300, 1.0f / 60);
-    FinishLineController::onFinished.Invoke();
+    FinishLineController::onFinished.Invoke(LapResult{});
     LogFirstRaceBenchmarkOnQuit(launch.analytics);
     EXPECT_TRUE(launch.analytics.reports.empty());
     EXPECT_EQ(launch.Stored().firstRace, 30);
@@ -225,7 +225,7 @@ TEST(Benchmarks, AFinishedFirstRaceIsReportedAtTheFinishAndPausedFramesDoNotCoun
   launch.Frames(500, 1.0f / 30);
   launch.engine.time().timeScale = 1;
   launch.Frames(300, 1.0f / 30);
-  FinishLineController::onFinished.Invoke();
+  FinishLineController::onFinished.Invoke(LapResult{});
   LogFirstRaceBenchmarkOnQuit(launch.analytics);
   EXPECT_EQ(launch.analytics.reports, (std::vector<Reported>{{"first_race", "None", 30, true}}));
   EXPECT_TRUE(launch.Stored().firstRaceFinished);

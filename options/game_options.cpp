@@ -1,5 +1,6 @@
 #include "options/game_options.h"
 
+#include "engine/device.h"
 #include "options/engine_options.h"
 
 GameOptions::GameOptions(std::int32_t antialiasing, std::int32_t textureQuality, std::int32_t shadows,
@@ -16,8 +17,10 @@ GameOptions::GameOptions(std::int32_t antialiasing, std::int32_t textureQuality,
       controlsScheme(controlsScheme) {}
 
 GameOptions GameOptions::Defaults() {
+  // Tilting steers only a device that can feel it.
+  const ControlsScheme scheme = engine::HasAccelerometer() ? ControlsScheme::Tilt : ControlsScheme::Keyboard;
   return GameOptions(Antialiasing::Off, TextureQuality::FullSize, ShadowsSetting::Off, LevelOfDetails::High,
-                     Volume::Full, Sensitivity::Half, ControlsScheme::Tilt, CameraTiltSetting::On, SpeedUnit::Kmh);
+                     Volume::Full, Sensitivity::Half, scheme, CameraTiltSetting::On, SpeedUnit::Kmh);
 }
 
 GameOptions GameOptions::LowSettings() {
@@ -114,7 +117,7 @@ nlohmann::json ObjectRecord<GameOptions>::Write(const GameOptions& o) {
 
 GameOptions ObjectRecord<GameOptions>::Read(const nlohmann::json& f) {
   const auto scheme = f.at("controlsScheme").get<std::uint8_t>();
-  if (scheme > static_cast<std::uint8_t>(ControlsScheme::Touch)) throw DamagedObjectRecord("unknown controls scheme");
+  if (scheme > static_cast<std::uint8_t>(ControlsScheme::Keyboard)) throw DamagedObjectRecord("unknown controls scheme");
   return GameOptions(f.at("antialiasing").get<std::int32_t>(), f.at("textureQuality").get<std::int32_t>(),
                      f.at("shadows").get<std::int32_t>(), f.at("details").get<std::int32_t>(),
                      f.at("volume").get<float>(), f.at("sensitivity").get<float>(), static_cast<ControlsScheme>(scheme),

@@ -21,6 +21,7 @@ class GameOptions : public ISaveable {
               float volume, float sensitivity, ControlsScheme controlsScheme, std::int32_t cameraTilt,
               std::int32_t speedUnit);
 
+  // The scheme is tilt on a device with an accelerometer, else the keyboard and gamepad.
   static GameOptions Defaults();
   static GameOptions LowSettings();
   static GameOptions HighSettings();

@@ -39,4 +39,6 @@ inline constexpr std::int32_t behindPilot = 0, firstPerson = 1, underVehicle = 2
 
 enum class GraphicsPreset : std::int32_t { None = 0, Low = 1, Medium = 2, High = 3, Ultra = 4 };
 
-enum class ControlsScheme : std::uint8_t { Tilt = 0, Touch = 1 };
+// Keyboard is the keyboard and gamepad (the car's named axes and buttons), the scheme of
+// a device without an accelerometer.
+enum class ControlsScheme : std::uint8_t { Tilt = 0, Touch = 1, Keyboard = 2 };

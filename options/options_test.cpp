@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/device.h"
 #include "engine/test_support.h"
 #include "options/engine_options.h"
 #include "options/game_options.h"
@@ -23,7 +24,24 @@ void ExpectSameOptions(const GameOptions& a, const GameOptions& b) {
   EXPECT_EQ(a.controlsScheme, b.controlsScheme);
 }
 
+// A device that can feel its tilt starts with the tilt scheme; a desktop, which cannot,
+// with the keyboard and gamepad, and its presets keep that.
+TEST(GameOptions, TheDefaultSchemeFollowsTheAccelerometer) {
+  struct Case {
+    bool accelerometer;
+    ControlsScheme scheme;
+  };
+  for (const Case c : {Case{true, ControlsScheme::Tilt}, Case{false, ControlsScheme::Keyboard}}) {
+    engine::SetHasAccelerometer(c.accelerometer);
+    EXPECT_EQ(GameOptions::Defaults().controlsScheme, c.scheme) << c.accelerometer;
+    EXPECT_EQ(GameOptions::LowSettings().controlsScheme, c.scheme);
+    EXPECT_EQ(GameOptions::HighSettings().controlsScheme, c.scheme);
+  }
+  EXPECT_FALSE(engine::HasAccelerometer()) << "the desktop's own answer is restored";
+}
+
 TEST(GameOptions, FreshInstallDefaultsAndPresets) {
+  engine::SetHasAccelerometer(true);  // the phone the defaults were written for
   const GameOptions d = GameOptions::Defaults();
   EXPECT_EQ(d.antialiasing, Antialiasing::Off);
   EXPECT_EQ(d.textureQuality, TextureQuality::FullSize);
@@ -53,6 +71,7 @@ TEST(GameOptions, FreshInstallDefaultsAndPresets) {
   }
   EXPECT_EQ(SpeedUnit::Label(SpeedUnit::Kmh), "km/h");
   EXPECT_EQ(SpeedUnit::Label(SpeedUnit::Mph), "mph");
+  engine::SetHasAccelerometer(false);
 }
 
 TEST(GameOptions, EveryUpdateAppliesTheEngineWideValuesAtOnce) {
@@ -101,9 +120,11 @@ TEST(OptionRecords, ReadBackFromTheStore) {
   Kestrix::Saves::ObjectStore store(dir.path(), "p1");
   GameOptions options = GameOptions::LowSettings();
   options.sensitivity = 0.73f;
-  options.controlsScheme = ControlsScheme::Touch;
-  store.save(options);
-  ExpectSameOptions(*store.load<GameOptions>("gameOptions"), options);
+  for (ControlsScheme scheme : {ControlsScheme::Touch, ControlsScheme::Keyboard, ControlsScheme::Tilt}) {
+    options.controlsScheme = scheme;
+    store.save(options);
+    ExpectSameOptions(*store.load<GameOptions>("gameOptions"), options);
+  }
   store.save(GameplayOptions(CameraPosition::behindVehicle, GhostSetting::worldRank));
   const auto gameplay = store.load<GameplayOptions>("gameplayOptions");
   EXPECT_EQ(gameplay->camera, 3);

@@ -34,6 +34,8 @@ void GameSettings::SetProfileId(std::string profileId) {
     spdlog::error("No starting tracks for a new profile: {}", e.what());
   }
   profile_ = ::Profile::ProfileFromPlayer(Player::GooglePlayPlayer::NewPlayer(starting));
+  profile_->wallet = wallet_;
+  wallet_->SetCoins(0);
   if (std::optional<::Profile> stored = store_.load<::Profile>(profile_->GetObjectId())) profile_->merge(*stored);
   return *profile_;
 }

@@ -13,6 +13,7 @@
 // anything touches the store).
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,13 @@ class GameSettings : public engine::Singleton<GameSettings>, public RaceRecords 
   // --- the player's profile: on first use a new player's (the catalogue's starting
   // tracks), with the stored one merged in; held for the rest of the run.
   ::Profile& Profile();
+  // The profile's coins, the one balance of the run. It stays the same object when
+  // another profile is loaded (it then holds that profile's coins), so whatever follows
+  // its change event keeps following the balance shown.
+  const std::shared_ptr<Kestrix::Wallet>& Wallet() {
+    Profile();
+    return wallet_;
+  }
   // Writes the held profile; a failed write is logged and the profile stays in memory.
   void SaveProfile();
   // Drops the held profile (its file was deleted); the next use builds it afresh.
@@ -139,5 +147,6 @@ class GameSettings : public engine::Singleton<GameSettings>, public RaceRecords 
   std::optional<GameOptions> options_;
   std::optional<GameplayOptions> gameplay_;
   std::optional<::Profile> profile_;
+  std::shared_ptr<Kestrix::Wallet> wallet_ = std::make_shared<Kestrix::Wallet>();
   engine::EventToken sceneLoaded_ = 0;
 };

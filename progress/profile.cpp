@@ -29,7 +29,7 @@ GuestPlayer GuestPlayer::NewPlayer(const std::vector<TrackData>& unlocked) {
 std::string GooglePlayPlayer::getId() const { return GameSettings::GetInstance().Store().ProfileId(); }
 
 void GooglePlayPlayer::award(std::uint32_t coins, const Trophies& reward) {
-  currency += coins;
+  wallet->AddCoins(coins);
   trophies.bronze.Add(reward.bronze.earned);
   trophies.silver.Add(reward.silver.earned);
   trophies.gold.Add(reward.gold.earned);
@@ -41,7 +41,7 @@ void GooglePlayPlayer::award(std::uint32_t coins, const Trophies& reward) {
 Profile Profile::ProfileFromPlayer(const Player::GooglePlayPlayer& player) {
   Profile profile;
   profile.id = player.getId();
-  profile.currency = player.currency;
+  profile.wallet = player.wallet;
   profile.unlockedTracks = player.unlockedTracks;
   profile.tutorial = player.tutorial;
   profile.showAdverts = player.showAdverts;
@@ -49,7 +49,7 @@ Profile Profile::ProfileFromPlayer(const Player::GooglePlayPlayer& player) {
 }
 
 void Profile::merge(const Profile& other) {
-  currency = other.currency;
+  wallet->SetCoins(other.wallet->GetCoins());
   if (other.unlockedTracks) {
     std::vector<std::int32_t> merged = unlockedTracks.value_or(std::vector<std::int32_t>{});
     for (std::int32_t id : *other.unlockedTracks)
@@ -65,7 +65,7 @@ void Profile::merge(const Profile& other) {
 namespace Kestrix::Saves {
 
 nlohmann::json ObjectRecord<::Profile>::Write(const ::Profile& p) {
-  nlohmann::json fields = {{"id", p.id}, {"currency", p.currency}, {"showAdverts", p.showAdverts}};
+  nlohmann::json fields = {{"id", p.id}, {"currency", p.wallet->GetCoins()}, {"showAdverts", p.showAdverts}};
   fields["unlockedTracks"] = p.unlockedTracks ? nlohmann::json(*p.unlockedTracks) : nlohmann::json(nullptr);
   fields["tutorial"] = p.tutorial ? nlohmann::json{{"steps", p.tutorial->steps}} : nlohmann::json(nullptr);
   return fields;
@@ -74,7 +74,7 @@ nlohmann::json ObjectRecord<::Profile>::Write(const ::Profile& p) {
 ::Profile ObjectRecord<::Profile>::Read(const nlohmann::json& f) {
   ::Profile p;
   p.id = f.at("id").get<std::string>();
-  p.currency = f.at("currency").get<std::uint32_t>();
+  p.wallet->SetCoins(f.at("currency").get<std::uint32_t>());
   p.showAdverts = f.at("showAdverts").get<bool>();
   if (!f.at("unlockedTracks").is_null()) p.unlockedTracks = f.at("unlockedTracks").get<std::vector<std::int32_t>>();
   if (!f.at("tutorial").is_null())

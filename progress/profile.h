@@ -1,8 +1,9 @@
 #pragma once
 // The player as the game keeps them on the device: coins, unlocked tracks, completed
-// tutorial steps and whether adverts show. The server is authoritative for coins; the
-// start-up copies its balance in, and the player object copies changes back out
-// (PlayerBehaviour::Persist) after every flow that changed them.
+// tutorial steps and whether adverts show. The coins are a Wallet that the profile, the
+// player object and every screen share, so there is one balance, not copies of it; the
+// server is authoritative for it (the start-up and the replies set it), and the player
+// object writes the profile out (PlayerBehaviour::Persist) after every flow that changed it.
 //
 // Race::Player is how the rest of the game sees that player during a run. The two
 // kinds differ only in whether they count as offline; the game builds GooglePlayPlayer.
@@ -12,10 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "model/tutorial.h"
+#include "model/wallet.h"
 #include "progress/track_catalogue.h"
 #include "progress/trophies.h"
 #include "saves/object_record.h"
-#include "model/tutorial.h"
 
 namespace Race {
 
@@ -50,10 +52,10 @@ class GooglePlayPlayer : public Race::Player {
   // The signed-in player's external id, which names the profile directory.
   std::string getId() const override;
   void award(std::uint32_t coins, const Trophies& reward) override;
-  void addCurrency(std::uint32_t amount) override { currency += amount; }
-  void pay(std::uint32_t price) override { currency = price > currency ? 0 : currency - price; }
+  void addCurrency(std::uint32_t amount) override { wallet->AddCoins(amount); }
+  void pay(std::uint32_t price) override { wallet->PayCoins(price); }
   void addUnlockedTrack(std::int32_t trackId) override { unlockedTracks.push_back(trackId); }
-  std::uint32_t getCurrency() const override { return currency; }
+  std::uint32_t getCurrency() const override { return wallet->GetCoins(); }
   std::uint32_t getCups() const override { return trophies.total(); }
   std::vector<std::int32_t> getUnlockedTracks() const override { return unlockedTracks; }
   bool isOffline() const override { return false; }
@@ -61,7 +63,9 @@ class GooglePlayPlayer : public Race::Player {
   bool getShowAdverts() const override { return showAdverts; }
   void disableAdverts() override { showAdverts = false; }
 
-  std::uint32_t currency = 0;
+  // A player of its own has a wallet of its own; the scenes' players share the
+  // profile's, which is the process's one balance.
+  std::shared_ptr<Kestrix::Wallet> wallet = std::make_shared<Kestrix::Wallet>();
   Trophies trophies;
   std::vector<std::int32_t> unlockedTracks;
   // Shared with the profile the player was made from, so a step marked during a race is
@@ -86,17 +90,18 @@ class Profile {
       : id(std::move(playerId)),
         unlockedTracks(std::vector<std::int32_t>{1}),
         tutorial(std::make_shared<Redirar::Tutorial>()) {}
-  // Shares the player's tutorial steps.
+  // Shares the player's wallet and tutorial steps.
   static Profile ProfileFromPlayer(const Player::GooglePlayPlayer& player);
 
-  // Takes the other's coins, adds the other's tracks this one lacks (after its own, in
-  // the other's order) and the other's tutorial steps; keeps this one's id and advert flag.
+  // Puts the other's coins in this one's wallet, adds the other's tracks this one lacks
+  // (after its own, in the other's order) and the other's tutorial steps; keeps this
+  // one's id and advert flag.
   void merge(const Profile& other);
   bool isComplete() const { return unlockedTracks.has_value(); }
   std::string GetObjectId() const { return "playerProfile"; }
 
   std::string id;
-  std::uint32_t currency = 0;
+  std::shared_ptr<Kestrix::Wallet> wallet = std::make_shared<Kestrix::Wallet>();
   std::optional<std::vector<std::int32_t>> unlockedTracks;
   std::shared_ptr<Redirar::Tutorial> tutorial;  // none in a record that predates the steps
   bool showAdverts = true;

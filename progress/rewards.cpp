@@ -1,42 +1,9 @@
 #include "progress/rewards.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-
 #include "progress/track_catalogue.h"
 
-using nlohmann::json;
-
-namespace {
-
-// The server reads the kind as its name or its number; so does the game.
-TrophyType TrophyTypeOf(const json& v) {
-  if (v.is_number_integer()) {
-    const int n = v.get<int>();
-    if (n < 0 || n > 4) throw std::invalid_argument("trophy type " + std::to_string(n) + " out of range");
-    return static_cast<TrophyType>(n);
-  }
-  const std::string name = v.get<std::string>();
-  for (int i = 0; i <= 4; ++i)
-    if (TrophyName(static_cast<TrophyType>(i)) == name) return static_cast<TrophyType>(i);
-  throw std::invalid_argument("unknown trophy type \"" + name + "\"");
-}
-
-}  // namespace
-
 std::vector<RewardDefinition> LoadRewardDefinitions(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw CatalogueFileError("Cannot read catalogue " + file.string());
-  std::vector<RewardDefinition> rows;
-  try {
-    const json doc = json::parse(in);
-    for (const json& row : doc.at("rewards"))
-      rows.push_back({row.at("difficultyId").get<std::uint32_t>(), TrophyTypeOf(row.at("type")),
-                      row.at("currency").get<std::uint32_t>(), row.value("trophies", 1u)});
-  } catch (const std::exception& e) {
-    throw CatalogueFileError("Invalid catalogue " + file.string() + ": " + e.what());
-  }
-  return rows;
+  return Redirar::Rules::ReadRewardRows(file);
 }
 
 std::vector<RewardDefinition> ShippedRewards() { return LoadRewardDefinitions(CatalogueDirectory() / "rewards.json"); }
@@ -107,18 +74,20 @@ std::vector<RewardDefinition> RewardsListBehaviour::getRewardsForDifficulty(std:
 std::map<TrophyType, Race::Reward> RewardsListBehaviour::getRewardsByTrophyTypesForDifficulty(
     std::uint32_t difficulty) const {
   std::map<TrophyType, Race::Reward> map;
-  for (const RewardDefinition& r : getRewardsForDifficulty(difficulty))
-    if (!map.emplace(r.type, Race::Reward::CreateSingleTrophy(r.currency, r.trophies, r.type)).second)
-      throw std::invalid_argument("Two rewards for trophy type " + TrophyName(r.type) + " on difficulty " +
-                                  std::to_string(difficulty));
+  for (const auto& [type, reward] : Redirar::Rules::RewardsOfDifficulty(rewards, difficulty))
+    map.emplace(type, Race::Reward::CreateSingleTrophy(reward.currency, reward.trophies, type));
   return map;
 }
 
 std::vector<TrophyData> ResolveTrophyRewards(const std::map<TrophyType, Race::Reward>& rewards, TrackTime bestTime,
                                              const TrackTrophyTimes& times, TrackTime raceTime) {
   const Race::InMemoryRewardValues values(rewards);
+  const Redirar::Rules::RaceReward paid =
+      Redirar::Rules::RewardForRace(times, bestTime.seconds(), raceTime.seconds(), [&](TrophyType type) {
+        const Race::Reward r = values.findReward(type);
+        return Redirar::Rules::TrophyReward{r.currency, r.TrophyCount()};
+      });
   std::vector<TrophyData> result;
-  for (const Trophy& t : Race::BeatenTrophiesMatcher(bestTime, times).matchByTime(raceTime).asList())
-    result.push_back({t.type(), values.findReward(t.type()).currency});
+  for (std::size_t i = 0; i < paid.trophies.size(); ++i) result.push_back({paid.trophies[i], paid.coins[i]});
   return result;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // What winning a trophy pays. The rows are authored content (content/catalogue/
-// rewards.json), the same file the game server pays from, so the coins the results
-// screens show are the coins the server credits. The chain that turns a race time into
-// a reward: the matcher finds the newly beaten trophies, the reward table gives each one
-// its reward, the factory sums them and the rewards system hands the sum to the player.
+// rewards.json), read and summed by the rules the game server pays by (rules/rewards.h),
+// so the coins the results screens show are the coins the server credits. The chain
+// that turns a race time into a reward: the matcher finds the newly beaten trophies, the
+// reward table gives each one its reward, the factory sums them and the rewards system
+// hands the sum to the player.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -17,13 +18,9 @@
 #include "progress/beaten_trophies.h"
 #include "progress/profile.h"
 #include "progress/trophy.h"
+#include "rules/rewards.h"
 
-struct RewardDefinition {
-  std::uint32_t difficultyId = 0;
-  TrophyType type = TrophyType::Empty;
-  std::uint32_t currency = 0;
-  std::uint32_t trophies = 1;
-};
+using RewardDefinition = Redirar::Rules::RewardRow;
 
 // Throws CatalogueFileError naming the file and the fault.
 std::vector<RewardDefinition> LoadRewardDefinitions(const std::filesystem::path& file);
@@ -50,11 +47,8 @@ struct Reward {
   friend bool operator==(const Reward&, const Reward&) = default;
 };
 
-class UnmappedTrophyTypeException : public std::runtime_error {
- public:
-  explicit UnmappedTrophyTypeException(TrophyType type)
-      : std::runtime_error("Reward for trophy type " + TrophyName(type) + " was not found") {}
-};
+// "Reward for trophy type {0} was not found".
+using UnmappedTrophyTypeException = Redirar::Rules::UnmappedTrophyType;
 
 class RewardValues {
  public:
@@ -124,7 +118,8 @@ class RewardsListBehaviour : public engine::BaseBehaviour {
  public:
   explicit RewardsListBehaviour(std::vector<RewardDefinition> rewards) : rewards(std::move(rewards)) {}
   std::vector<RewardDefinition> getRewardsForDifficulty(std::uint32_t difficulty) const;
-  // Two rows of one difficulty and kind are an authoring fault: throws std::invalid_argument.
+  // Two rows of one difficulty and kind are an authoring fault: throws
+  // Redirar::Rules::DuplicateReward, a std::invalid_argument.
   std::map<TrophyType, Race::Reward> getRewardsByTrophyTypesForDifficulty(std::uint32_t difficulty) const;
 
   std::vector<RewardDefinition> rewards;

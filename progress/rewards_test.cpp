@@ -26,13 +26,13 @@ TEST(Rewards, ANewTimePaysEveryTrophyItNewlyBeatsAsPending) {
   RewardsListBehaviour list(Rows());
   for (const Case& c : cases) {
     Player::GooglePlayPlayer player;
-    player.currency = 5;
+    player.wallet->SetCoins(5);
     auto matcher = std::make_shared<Race::BeatenTrophiesMatcher>(TrackTime(c.best), kTimes);
     auto values = std::make_shared<Race::InMemoryRewardValues>(list.getRewardsByTrophyTypesForDifficulty(1));
     Race::RewardsSystem system(player, std::make_shared<Race::TrophyRewardResolver>(
                                            matcher, std::make_shared<Race::TrophiesRewardFactory>(values)));
     system.onRaceEnd(TrackTime(c.race));
-    EXPECT_EQ(player.currency, 5 + c.coins) << c.best << " -> " << c.race;
+    EXPECT_EQ(player.wallet->GetCoins(), 5 + c.coins) << c.best << " -> " << c.race;
     EXPECT_EQ(player.trophies.bronze.pending, c.bronze);
     EXPECT_EQ(player.trophies.silver.pending, c.silver);
     EXPECT_EQ(player.trophies.gold.pending, c.gold);

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "engine/resources.h"
 #include "progress/game_settings.h"
-
-using nlohmann::json;
 
 TrackRecordTimes TrackData::GetRecordTimes() const {
   const Statistic stored = GameSettings::GetInstance().getTrackStatistic(scene);
@@ -23,19 +19,6 @@ std::vector<TrackData> EnabledRows(const std::vector<TrackData>& tracks, Keep ke
   std::copy_if(tracks.begin(), tracks.end(), std::back_inserter(found),
                [&](const TrackData& t) { return t.enabled && keep(t); });
   return found;
-}
-
-json ReadJson(const std::filesystem::path& file, const char* key) {
-  std::ifstream in(file);
-  if (!in) throw CatalogueFileError("Cannot read catalogue " + file.string());
-  try {
-    json doc = json::parse(in);
-    json rows = doc.at(key);
-    if (!rows.is_array()) throw CatalogueFileError(std::string("\"") + key + "\" must be an array");
-    return rows;
-  } catch (const std::exception& e) {
-    throw CatalogueFileError("Invalid catalogue " + file.string() + ": " + e.what());
-  }
 }
 
 }  // namespace
@@ -76,45 +59,27 @@ Difficulty DifficultiesBehaviour::getDifficulty(std::uint32_t difficultyId) cons
 
 std::vector<TrackData> LoadTracks(const std::filesystem::path& file) {
   std::vector<TrackData> tracks;
-  for (const json& row : ReadJson(file, "tracks")) {
-    try {
-      TrackData t;
-      t.id = row.at("id").get<std::int32_t>();
-      t.name = row.at("name").get<std::string>();
-      t.difficultyId = row.at("difficultyId").get<std::uint32_t>();
-      t.scene = row.at("scene").get<std::string>();
-      t.preview = row.value("preview", "");
-      t.tile = row.value("tile", "");
-      t.pressedTile = row.value("pressedTile", "");
-      t.requiredTimeForUpload = row.at("requiredTimeForUpload").get<float>();
-      const json& times = row.at("trophyTimes");
-      t.trophyTimes = TrackTrophyTimes(times.at("bronze").get<float>(), times.at("silver").get<float>(),
-                                       times.at("gold").get<float>(), times.at("platinum").get<float>());
-      t.leaderboardId = row.at("leaderboardId").get<std::string>();
-      t.enabled = row.at("enabled").get<bool>();
-      t.unlocked = row.at("unlocked").get<bool>();
-      tracks.push_back(std::move(t));
-    } catch (const json::exception& e) {
-      throw CatalogueFileError("Invalid catalogue " + file.string() + ": track " + row.value("scene", "?") + ": " +
-                               e.what());
-    }
+  for (Redirar::Rules::TrackRow& r : Redirar::Rules::ReadTrackRows(file)) {
+    TrackData t;
+    t.id = r.id;
+    t.name = std::move(r.name);
+    t.difficultyId = r.difficultyId;
+    t.scene = std::move(r.scene);
+    t.preview = std::move(r.preview);
+    t.tile = std::move(r.tile);
+    t.pressedTile = std::move(r.pressedTile);
+    t.requiredTimeForUpload = r.requiredTimeForUpload;
+    t.trophyTimes = TrackTrophyTimes(r.trophyTimes);
+    t.leaderboardId = std::move(r.leaderboardId);
+    t.enabled = r.enabled;
+    t.unlocked = r.unlocked;
+    tracks.push_back(std::move(t));
   }
   return tracks;
 }
 
 std::vector<Difficulty> LoadDifficulties(const std::filesystem::path& file) {
-  std::vector<Difficulty> difficulties;
-  for (const json& row : ReadJson(file, "difficulties")) {
-    try {
-      difficulties.push_back({row.at("id").get<std::uint32_t>(), row.at("name").get<std::string>(),
-                              row.value("background", ""), row.value("pressed", ""),
-                              row.at("trophyRequirement").get<std::uint32_t>(),
-                              row.at("difficultyPrice").get<std::uint32_t>(), row.at("trackPrice").get<std::uint32_t>()});
-    } catch (const json::exception& e) {
-      throw CatalogueFileError("Invalid catalogue " + file.string() + ": " + e.what());
-    }
-  }
-  return difficulties;
+  return Redirar::Rules::ReadDifficultyRows(file);
 }
 
 std::vector<TrackData> ShippedTracks() { return LoadTracks(CatalogueDirectory() / "tracks.json"); }

@@ -1,8 +1,8 @@
 #pragma once
 // The track and difficulty catalogues. The rows are authored content
-// (content/catalogue/tracks.json and difficulties.json, the same files the game server
-// reads, so a price the game shows is the price the server charges); the code only
-// reads them. Every lookup sees the enabled tracks only, in file order, and the first
+// (content/catalogue/tracks.json and difficulties.json, read by the same readers as the
+// game server's, rules/track_rows.h, so a price the game shows is the price the server
+// charges); the code only reads them. Every lookup sees the enabled tracks only, in file order, and the first
 // matching row wins. Lists are built fresh on each call.
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +14,8 @@
 #include "model/catalogue_directory.h"
 #include "model/track_price.h"
 #include "progress/trophy.h"
+#include "rules/catalogue_file.h"
+#include "rules/track_rows.h"
 
 struct TrackRecordTimes {
   float national = 0;
@@ -45,15 +47,8 @@ struct TrackData {
   TrackRecordTimes GetRecordTimes() const;
 };
 
-struct Difficulty {
-  std::uint32_t id = 0;
-  std::string name;
-  std::string background;
-  std::string pressed;
-  std::uint32_t trophyRequirement = 0;  // trophies at which the level opens by itself
-  std::uint32_t difficultyPrice = 0;    // coins to open it before that
-  std::uint32_t trackPrice = 0;         // coins for one locked track of the level
-};
+// A difficulty level is its authored row as it stands.
+using Difficulty = Redirar::Rules::DifficultyRow;
 
 // The exception's own default message; callers tell tracks apart by trackId.
 class UnknownTrack : public std::runtime_error {
@@ -78,10 +73,7 @@ class UnknownDifficulty : public std::runtime_error {
 };
 
 // Bad authored content: names the file and the fault.
-class CatalogueFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using CatalogueFileError = Redirar::Rules::CatalogueError;
 
 // Only the lookup the race needs.
 class TracksList {

@@ -1,17 +1,17 @@
 #pragma once
 // Trophies of one track. A track has four trophy times, bronze the slowest and platinum
-// the fastest; a race time equal to a trophy time earns that trophy.
+// the fastest; a race time equal to a trophy time earns that trophy. Which trophy a time
+// earns is the rule the server pays by (rules/trophy_rules.h); here it is dressed in the
+// game's own values, race times and trophies with their times.
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "model/track_time.h"
+#include "rules/trophy_rules.h"
 
-// Numbered from the slowest trophy to the fastest; Empty is no trophy.
-enum class TrophyType : std::int32_t { Bronze = 0, Silver = 1, Gold = 2, Platinum = 3, Empty = 4 };
-
-// "Bronze" ... "Platinum", "Empty".
-std::string TrophyName(TrophyType type);
+using Redirar::Rules::TrophyName;
+using Redirar::Rules::TrophyType;
 
 class Trophy {
  public:
@@ -40,11 +40,12 @@ struct TrophyData {
 };
 
 // The trophy times of one track: bronze >= silver >= gold >= platinum > 0, in seconds.
-class TrackTrophyTimes {
+class TrackTrophyTimes : public Redirar::Rules::TrophyTimes {
  public:
   TrackTrophyTimes() = default;
   TrackTrophyTimes(float bronze, float silver, float gold, float platinum)
-      : bronze(bronze), silver(silver), gold(gold), platinum(platinum) {}
+      : Redirar::Rules::TrophyTimes{bronze, silver, gold, platinum} {}
+  explicit TrackTrophyTimes(const Redirar::Rules::TrophyTimes& times) : Redirar::Rules::TrophyTimes(times) {}
 
   // By trophy index 0..3 (bronze .. platinum); 0 for any other index.
   float operator[](int index) const;
@@ -57,9 +58,4 @@ class TrackTrophyTimes {
   Trophy nextTrophy(TrackTime raceTime) const;
   // That trophy with this track's time for it; Empty (or any other value) has time 0.
   Trophy getTrophy(TrophyType type) const;
-
-  float bronze = 0;
-  float silver = 0;
-  float gold = 0;
-  float platinum = 0;
 };

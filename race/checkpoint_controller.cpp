@@ -35,16 +35,17 @@ void GapController::OnTriggerEnter(const engine::TriggerContact& contact) {
   if (!Accept(contact)) return;
   ActivateNextCheckpoint();
   // The clock moves per frame, so a split is the value of the last frame update.
-  const float seconds = RaceTimeController::actualTime;
+  const float seconds = clock_.ActualTime();
   if (raceTimeManager_)
     if (auto* display = raceTimeManager_->GetComponent<DrawGapTime>()) display->DrawTime(seconds, position);
-  records_.ActualStats().SetGapTime(position, seconds);
+  clock_.Records().ActualStats().SetGapTime(position, seconds);
   if (OnTriggered.HasHandlers()) OnTriggered.Invoke();
 }
 
 void FinishLineController::OnTriggerEnter(const engine::TriggerContact& contact) {
   if (!Accept(contact)) return;
-  if (onFinished.HasHandlers()) onFinished.Invoke();
+  const LapResult lap = clock_.Finish();
+  if (onFinished.HasHandlers()) onFinished.Invoke(lap);
 }
 
 int CheckpointComparer::Compare(const engine::GameObject& a, const engine::GameObject& b) const {

@@ -2,14 +2,19 @@
 // Split checkpoints and the finish line. Only the active checkpoint accepts the car and
 // passing one activates the next, so checkpoints count strictly in ascending position:
 // a car that misses one cannot finish until it goes back for it.
+//
+// Both kinds hold the race clock, given when the race is built: a split reads its
+// running time, and the finish line stops it and hands the finished lap to its
+// listeners as the event's value.
 #include <functional>
 #include <vector>
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "model/lap_result.h"
 
 class DrawGapTime;
-class RaceRecords;
+class RaceTimeController;
 
 // The one tag a checkpoint, penalty zone or the start line reacts to: the player's car.
 inline constexpr const char* kCarColliderTag = "CarCollider";
@@ -55,7 +60,7 @@ class CheckpointController : public engine::BaseBehaviour, public ICheckpoint {
 // A split checkpoint: takes the race time as a split and shows the comparison.
 class GapController : public CheckpointController {
  public:
-  GapController(int position, RaceRecords& records) : CheckpointController(position), records_(records) {}
+  GapController(int position, const RaceTimeController& clock) : CheckpointController(position), clock_(clock) {}
 
   engine::EventList<> OnTriggered;  // after a split was taken
   void OnTriggerEnter(const engine::TriggerContact& contact) override;
@@ -64,18 +69,23 @@ class GapController : public CheckpointController {
   void OnStart() override;
 
  private:
-  RaceRecords& records_;
+  const RaceTimeController& clock_;
   engine::GameObject* raceTimeManager_ = nullptr;  // tagged "TimeManager"; carries the split display
 };
 
 class FinishLineController : public CheckpointController {
  public:
-  using CheckpointController::CheckpointController;
-  static inline engine::Event<> onFinished;
+  FinishLineController(int position, RaceTimeController& clock) : CheckpointController(position), clock_(clock) {}
+  // Process-wide, as every race event is; raised once per race, with the lap the clock
+  // stopped on.
+  static inline engine::Event<const LapResult&> onFinished;
   void OnTriggerEnter(const engine::TriggerContact& contact) override;
 
  protected:
   void OnStart() override {}
+
+ private:
+  RaceTimeController& clock_;
 };
 
 struct CheckpointComparer {

@@ -20,7 +20,7 @@ void PenaltyWatcher::notice(float timestamp) {
 
 void TrackCollisionPenaltiesBehaviour::OnEnable() {
   raceEvents_.Add(RaceStartController::onRaceStart, [this] { startWatching(); });
-  raceEvents_.Add(FinishLineController::onFinished, [this] { stopWatching(); });
+  raceEvents_.Add(FinishLineController::onFinished, [this](const LapResult&) { stopWatching(); });
 }
 
 void TrackCollisionPenaltiesBehaviour::OnDisable() {

@@ -49,16 +49,16 @@ struct RaceFixture {
     collider = &scene.CreateObject("Body", car);
     collider->SetTag(kCarColliderTag);
     watcher = &collider->AddComponent<TrackCollisionPenaltiesBehaviour>(clock);
-    collector = &manager.AddComponent<CarDataCollector>(car, "track-fixture",
+    collector = &manager.AddComponent<CarDataCollector>(*clock, car, "track-fixture",
                                                         [this](const CarDataCollection& g) { saved.push_back(g); });
     for (int position : {3, 1, 2}) {  // scene order is not lap order
       engine::GameObject& cp = scene.CreateObject("Split" + std::to_string(position));
       cp.SetTag(kCheckpointTag);
-      splits[position] = &cp.AddComponent<GapController>(position, records);
+      splits[position] = &cp.AddComponent<GapController>(position, *clock);
     }
     engine::GameObject& finishObject = scene.CreateObject("Finish");
     finishObject.SetTag(kCheckpointTag);
-    finish = &finishObject.AddComponent<FinishLineController>(10);
+    finish = &finishObject.AddComponent<FinishLineController>(10, *clock);
     zone = &scene.CreateObject("Chicane cut").AddComponent<PenaltyZoneController>();
     for (int i = lamps; i >= 1; --i) this->lamps.push_back(&scene.CreateObject("Lamp").AddComponent<StartLight>(i));
     scene.CreateObject("Checkpoints").AddComponent<CheckpointManager>();

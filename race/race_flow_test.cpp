@@ -3,12 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "engine/ui/graphic.h"
 #include "scenes/false_start.h"
 #include "race/race_fixture.h"
+#include "race/stuck_hint.h"
 
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::FloatEq;
+using ::testing::Pair;
 
 int LampsOn(const RaceFixture& f) {
   int on = 0;
@@ -108,7 +114,7 @@ TEST(Checkpoints, SplitsCountOnlyInOrderAndTheFinishStopsTheClock) {
   std::vector<float> expected;
   for (int position : {1, 2, 3}) {
     f.Frames(50);
-    expected.push_back(RaceTimeController::actualTime);
+    expected.push_back(f.clock->ActualTime());
     f.Enter(*f.splits[position]);
     f.Enter(*f.splits[position]);  // a second entry changes nothing
   }
@@ -121,21 +127,70 @@ TEST(Checkpoints, SplitsCountOnlyInOrderAndTheFinishStopsTheClock) {
   }
   f.Frames(10);
   f.Enter(*f.finish);
-  const float atFinish = RaceTimeController::actualTime;
+  const float atFinish = f.clock->ActualTime();
   EXPECT_FALSE(f.clock->IsTimeRunning());
   EXPECT_FLOAT_EQ(f.records.ActualStats().RoundTime, atFinish);
   EXPECT_NEAR(atFinish, 4.2f, 0.03f);  // 210 frames of 0.02 s
   f.Frames(20);
-  EXPECT_FLOAT_EQ(RaceTimeController::actualTime, atFinish);
+  EXPECT_FLOAT_EQ(f.clock->ActualTime(), atFinish);
+}
+
+// The listener subscribes before the race manager, its clock and the checkpoints exist,
+// and still hears the lap the clock stopped on: time, splits, penalties and validity.
+TEST(Finish, EveryListenerHearsTheLapTheClockStoppedOnWhenEverItSubscribed) {
+  struct Case {
+    int barrierHits;  // on the way to the second split, a little over a second apart
+    bool zone;        // through the penalty zone before the third split
+  };
+  for (const Case& c : {Case{0, false}, Case{2, false}, Case{1, true}}) {
+    RaceFixture* race = nullptr;
+    std::optional<LapResult> heard;
+    bool clockRunning = true;
+    float recorded = -1;
+    engine::Subscriptions early;
+    early.Add(FinishLineController::onFinished, [&](const LapResult& lap) {
+      heard = lap;
+      clockRunning = race->clock->IsTimeRunning();
+      recorded = race->records.ActualStats().RoundTime;
+    });
+    RaceFixture f;
+    race = &f;
+    f.RunToLightsOut();
+    std::vector<float> taken;
+    for (int position : {1, 2, 3}) {
+      f.Frames(50);
+      for (int hit = 0; position == 2 && hit < c.barrierHits; ++hit) {
+        f.Touch(kBarrierMaterial);
+        f.Frames(60);
+      }
+      if (position == 3 && c.zone) f.zone->OnTriggerEnter({f.car, kCarColliderTag});
+      taken.push_back(f.clock->ActualTime());
+      f.Enter(*f.splits[position]);
+    }
+    f.Frames(10);
+    f.Enter(*f.finish);
+
+    ASSERT_TRUE(heard.has_value());
+    EXPECT_FALSE(clockRunning);  // stopped before anyone heard of the finish
+    EXPECT_FLOAT_EQ(recorded, heard->raceTime);
+    EXPECT_FLOAT_EQ(heard->raceTime, f.clock->ActualTime());
+    EXPECT_NEAR(heard->raceTime, (160 + 60 * c.barrierHits) * f.dt + c.barrierHits, 0.03f);
+    EXPECT_THAT(heard->splits, ElementsAre(Pair(1, FloatEq(taken[0])), Pair(2, FloatEq(taken[1])),
+                                           Pair(3, FloatEq(taken[2]))));
+    EXPECT_FLOAT_EQ(heard->penalties, static_cast<float>(c.barrierHits));
+    EXPECT_EQ(heard->isValidTime, !c.zone);
+  }
 }
 
 TEST(Checkpoints, BestRecordIsReplacedOnlyByAFasterTime) {
   RaceFixture f;
   f.records.Stats().RoundTime = 2.0f;
-  RaceTimeController::actualTime = 2.5f;
+  f.clock->StartTime();
+  f.engine.Frame(2.5f);  // the clock reads 2.5 s
   f.clock->SaveActualTime();
   EXPECT_EQ(f.records.saves, 0);
-  RaceTimeController::actualTime = 1.5f;
+  f.clock->ResetTime();
+  f.engine.Frame(1.5f);
   f.clock->SaveActualTime();
   EXPECT_EQ(f.records.saves, 1);
   EXPECT_FLOAT_EQ(f.records.Stats().RoundTime, 1.5f);
@@ -150,7 +205,7 @@ TEST(Penalties, ScrapingCostsASecondPerSecondOfContactDuringTheRaceOnly) {
   f.RunToLightsOut();
   f.Frames(15);  // 0.3 s into the race: within a second of the free notice
   f.Touch(kBarrierMaterial);
-  EXPECT_FLOAT_EQ(RaceTimeController::penalties, 0);
+  EXPECT_FLOAT_EQ(f.clock->Penalties(), 0);
   f.Frames(50);
 
   // 2.5 s of contact, reported every physics step: penalties at 0, 1.0 and 2.0 s.
@@ -159,12 +214,72 @@ TEST(Penalties, ScrapingCostsASecondPerSecondOfContactDuringTheRaceOnly) {
     f.Touch("Grass (Instance)");
     f.Frames(1);
   }
-  EXPECT_FLOAT_EQ(RaceTimeController::penalties, 3);
+  EXPECT_FLOAT_EQ(f.clock->Penalties(), 3);
   EXPECT_TRUE(f.clock->PenaltyTime());
   f.Frames(51);
   EXPECT_FALSE(f.clock->PenaltyTime());  // a second after the last one
   // The penalty seconds are on the clock: 3.6 s driven + 3 s.
-  EXPECT_NEAR(RaceTimeController::actualTime, 0.3f + 1.0f + 2.5f + 1.02f + 3.0f, 0.03f);
+  EXPECT_NEAR(f.clock->ActualTime(), 0.3f + 1.0f + 2.5f + 1.02f + 3.0f, 0.03f);
+}
+
+// The hint for a car stopped against a barrier, on the hand-driven car: each frame
+// (one physics step) the car moves `speed` m/s and, when `touching`, scrapes a barrier.
+struct StuckFixture : RaceFixture {
+  StuckFixture() {
+    hintObject = &engine.ActiveScene().CreateObject("StuckHint");
+    text = &hintObject->AddComponent<engine::Text>();
+    hintObject->SetActive(false);
+    hint = &car->AddComponent<StuckHint>(hintObject, text, [this] { return "hint " + std::to_string(++shown); });
+  }
+  // Seconds of frames; the hint's state at the end.
+  bool Drive(float seconds, float speed, bool touching) {
+    for (int i = 0; i < static_cast<int>(seconds / dt + 0.5f); ++i) {
+      car->transform().SetPosition(car->transform().Position() + engine::Vector3{speed * dt, 0, 0});
+      if (touching) {
+        engine::Collision c;
+        c.materialName = kBarrierMaterial;
+        hint->OnCollisionStay(c);
+      }
+      Frames(1);
+    }
+    return hint->Shown();
+  }
+  engine::GameObject* hintObject;
+  engine::Text* text;
+  StuckHint* hint;
+  int shown = 0;
+};
+
+TEST(StuckHint, ShownAfterThreeSecondsStoppedAgainstABarrierAndGoneOnceTheCarMoves) {
+  StuckFixture f;
+  EXPECT_FALSE(f.Drive(5, 0, true)) << "on the grid, before the lights: no race to be stuck in";
+  f.RunToLightsOut();
+  EXPECT_FALSE(f.Drive(4, 20, true)) << "scraping along a barrier at speed is driving";
+  EXPECT_FALSE(f.Drive(1, 10, false));
+  EXPECT_FALSE(f.Drive(4, 0, false)) << "stopped in the open";
+  EXPECT_FALSE(f.Drive(0.3f, 8, false));
+  EXPECT_FALSE(f.Drive(2.9f, 0.1f, true)) << "not yet three seconds against it";
+  EXPECT_TRUE(f.Drive(0.2f, 0, true));
+  EXPECT_EQ(f.text->text, "hint 1") << "the text is asked for when the hint shows";
+  EXPECT_TRUE(f.hintObject->ActiveSelf());
+  EXPECT_TRUE(f.Drive(1, 1.0f, true)) << "creeping is still stuck";
+  EXPECT_FALSE(f.Drive(0.1f, 3, false)) << "backed away";
+
+  // A car that hit the barrier and settled a hair away from it, out of contact.
+  EXPECT_FALSE(f.Drive(0.1f, 6, true));
+  EXPECT_TRUE(f.Drive(3.1f, 0, false));
+  EXPECT_EQ(f.text->text, "hint 2");
+
+  // A paused race adds nothing, and the finish takes the hint away.
+  EXPECT_FALSE(f.Drive(0.1f, 3, false));
+  f.Drive(2, 0, true);
+  f.engine.time().timeScale = 0;
+  EXPECT_FALSE(f.Drive(5, 0, true));
+  f.engine.time().timeScale = 1;
+  EXPECT_TRUE(f.Drive(1.1f, 0, true));
+  FinishLineController::onFinished.Invoke(LapResult{});
+  EXPECT_FALSE(f.hint->Shown());
+  EXPECT_FALSE(f.Drive(4, 0, true));
 }
 
 TEST(Penalties, WatcherRateTable) {
@@ -202,14 +317,14 @@ TEST(Clock, PauseFreezesIt) {
   RaceFixture f;
   f.RunToLightsOut();
   f.Frames(25);
-  const float before = RaceTimeController::actualTime;
+  const float before = f.clock->ActualTime();
   f.engine.time().timeScale = 0;
   f.Frames(100);
-  EXPECT_FLOAT_EQ(RaceTimeController::actualTime, before);
+  EXPECT_FLOAT_EQ(f.clock->ActualTime(), before);
   EXPECT_TRUE(f.clock->IsTimeRunning());
   f.engine.time().timeScale = 1;
   f.Frames(25);
-  EXPECT_NEAR(RaceTimeController::actualTime, before + 0.5f, 1e-4f);
+  EXPECT_NEAR(f.clock->ActualTime(), before + 0.5f, 1e-4f);
 }
 
 TEST(GhostRecording, OneSamplePerPhysicsStepFromLightsOutToTheFinish) {

@@ -3,7 +3,6 @@
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
-#include "race/checkpoint_controller.h"
 #include "race/draw_time.h"
 #include "race/penalties.h"
 #include "model/race_records.h"
@@ -17,11 +16,9 @@ void RaceTimeController::ResetTime() {
 void RaceTimeController::OnCreate() { ResetTime(); }
 
 void RaceTimeController::OnEnable() {
-  // The clock must see the finish before the end of the race reads its time, so it
-  // subscribes first: the race manager is built before anything else that listens.
+  // The finish needs no handler here: the finish line stops the clock itself (Finish)
+  // before it tells anyone.
   subscriptions_.Add(RaceStartController::onRaceStart, [this] { StartTime(); });
-  subscriptions_.Add(FinishLineController::onFinished, [this] { StopTime(); });
-  subscriptions_.Add(FinishLineController::onFinished, [this] { SetActualTime(); });
   subscriptions_.Add(PenaltyZoneController::onPenaltyZoneTriggered, [this] { SetFalseTime(); });
 }
 
@@ -39,6 +36,12 @@ void RaceTimeController::OnFrame() {
 }
 
 void RaceTimeController::SetActualTime() { records_.ActualStats().RoundTime = actualTime; }
+
+LapResult RaceTimeController::Finish() {
+  StopTime();
+  SetActualTime();
+  return LapResult{actualTime, records_.ActualStats().GapTimes(), penalties, !falseTime};
+}
 
 void RaceTimeController::SaveActualTime() {
   SetActualTime();

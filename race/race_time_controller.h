@@ -1,11 +1,13 @@
 #pragma once
 // The race clock. It runs from lights out to the finish in game time, so a pause (time
 // scale 0) freezes it. Collision penalties add whole seconds to it; a penalty zone marks
-// the time invalid for the rest of the race. The running time and penalty total are
-// process-wide because checkpoints, the ghost recorder and the end of the race read them.
+// the time invalid for the rest of the race. What needs the running time (the splits,
+// the ghost recorder, the shadows) holds this clock, given when the race is built; the
+// finished lap leaves it only as a value, through the finish line's event.
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
 #include "engine/routine.h"
+#include "model/lap_result.h"
 
 class DrawRaceTime;
 class DrawBestTime;
@@ -21,9 +23,6 @@ class IRaceTime {
 
 class RaceTimeController : public engine::BaseBehaviour, public IRaceTime {
  public:
-  static inline float actualTime = 0;
-  static inline float penalties = 0;
-
   explicit RaceTimeController(RaceRecords& records) : records_(records) {}
 
   void StartTime() override { runTime = true; }
@@ -33,6 +32,9 @@ class RaceTimeController : public engine::BaseBehaviour, public IRaceTime {
   bool FalseTime() const { return falseTime; }
   void SetFalseTime() { falseTime = true; }
   bool PenaltyTime() const { return penaltyTime; }
+  // The running race time, penalty seconds included, and the penalty seconds in it.
+  float ActualTime() const { return actualTime; }
+  float Penalties() const { return penalties; }
   // The race's time goes into the statistic of the race under way.
   void SetActualTime();
   // As SetActualTime; a new best replaces the stored record and is shown and saved.
@@ -40,6 +42,9 @@ class RaceTimeController : public engine::BaseBehaviour, public IRaceTime {
   // One collision penalty: a second on the clock and a second of warning colour.
   void OnPenalty();
   float BestTime() const;
+  // The finish: the clock stops, the race's record takes the time, and the lap as it
+  // stands comes back for the finish line to hand to its listeners.
+  LapResult Finish();
 
   RaceRecords& Records() const { return records_; }
 
@@ -54,6 +59,8 @@ class RaceTimeController : public engine::BaseBehaviour, public IRaceTime {
   engine::Routine PenaltyIndication();
 
   RaceRecords& records_;
+  float actualTime = 0;
+  float penalties = 0;
   bool runTime = false;
   bool falseTime = false;
   bool penaltyTime = false;

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <optional>
 
+#include "render/braking_board_drawing.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
+#include "scenes/track_markers.h"
 
 namespace render {
 
@@ -40,6 +42,10 @@ std::vector<OrientedBox> SceneryBoxes(const engine::Scene& scene) {
     boxes.insert(boxes.end(), more.begin(), more.end());
   }
   for (const engine::GameObject* lamp : scene.FindAllWithTag("StartLight")) boxes.push_back(LampHousing(*lamp));
+  for (const engine::GameObject* board : scene.FindAllWithTag(Redirar::kBrakingBoardTag)) {
+    const auto more = BrakingBoardBoxes(*board);
+    boxes.insert(boxes.end(), more.begin(), more.end());
+  }
   return boxes;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// What stands over the track on screen: each checkpoint gate (a post at each end of its
-// trigger and a banner across the top) and each start lamp's housing. The renderer
-// draws these boxes and the follow camera keeps clear of them, so both read one
-// description.
+// What stands over and beside the track on screen: each checkpoint gate (a post at each
+// end of its trigger and a banner across the top), each start lamp's housing and each
+// braking board. The renderer draws these boxes and the follow camera keeps clear of
+// them, so both read one description.
 #include <optional>
 #include <vector>
 
@@ -21,7 +21,7 @@ namespace render {
 std::vector<engine::OrientedBox> GateBoxes(const engine::GameObject& gate);
 // A start lamp's housing, behind the lamp's face.
 engine::OrientedBox LampHousing(const engine::GameObject& lamp);
-// Every gate and lamp housing of the scene, in one list.
+// Every gate, lamp housing and braking board of the scene, in one list.
 std::vector<engine::OrientedBox> SceneryBoxes(const engine::Scene& scene);
 
 // Where the segment from `from` to `to` first enters `box`, as a fraction of the way

@@ -312,6 +312,8 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
             on ? Color{1.0f, 0.08f, 0.05f, 1} : Color{0.25f, 0.05f, 0.05f, 1}, on);
   }
 
+  DrawBrakingBoards(engine, eye, look * Vector3::Forward(), fogStart + fogRange, night);
+
   // Blobs are for the ground: the cars and the rest draw without them.
   g.shadowed = false;
   const Kestrix::Car::CarSettings settings;

@@ -1,7 +1,7 @@
 #pragma once
 // Draws the active scene with OpenGL 3.3: the track's render mesh, one draw per surface
 // material; the checkpoint gates; the start lamps, lit while their StartLight is on;
-// the penalty zones as faint orange patches; every car; and the shadow cars that are
+// the penalty zones as faint orange patches; the braking boards; every car; and the shadow cars that are
 // shown, in their own tint and see-through by its alpha, after everything solid, with
 // their labels over them. Lighting is one sun and an ambient term with distance fog
 // that reaches the sky's colour by the far distance, under a sky that deepens towards
@@ -96,6 +96,8 @@ class SceneRenderer {
   void DrawCar(const Matrix4& pose, const engine::Color* body, float alpha, const CarLook& look, float steer = 0,
                float spin = 0, bool detailed = false, const CockpitPose* cockpit = nullptr);
   void DrawCockpit(const Matrix4& pose, const CockpitPose& cockpit, float alpha);
+  // The braking boards within `reach` of the eye and not behind it (`ahead` the view's direction).
+  void DrawBrakingBoards(engine::Engine& engine, engine::Vector3 eye, engine::Vector3 ahead, float reach, bool night);
   // Every part of a model's node placed by `at`, in its material's colour and the skin
   // of `look` that paints it (`body`, where given, the colour of an unskinned body), or
   // glowing in `glow`.

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "rules/track_rows.h"
+
 namespace Kestrix::Saves {
 
 std::vector<SaveTrack> LoadSaveTracks(const std::string& path) {
@@ -24,19 +26,10 @@ std::vector<SaveTrack> LoadSaveTracks(const std::string& path) {
 }
 
 std::vector<SaveTrack> LoadCatalogueSaveTracks(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("Cannot read track catalogue " + path);
-  try {
-    const nlohmann::json rows = nlohmann::json::parse(in).at("tracks");
-    std::vector<SaveTrack> tracks;
-    for (const auto& row : rows) {
-      if (!row.at("enabled").get<bool>() || row.at("leaderboardId").get<std::string>().empty()) continue;
-      tracks.push_back({row.at("id").get<std::int32_t>(), row.at("scene").get<std::string>()});
-    }
-    return tracks;
-  } catch (const std::exception& e) {
-    throw std::runtime_error("Invalid track catalogue " + path + ": " + e.what());
-  }
+  std::vector<SaveTrack> tracks;
+  for (const Redirar::Rules::TrackRow& row : Redirar::Rules::ReadTrackRows(path))
+    if (row.enabled && !row.leaderboardId.empty()) tracks.push_back({row.id, row.scene});
+  return tracks;
 }
 
 std::vector<SaveTrack> ShippedSaveTracks() {

@@ -14,8 +14,8 @@ struct SaveTrack {
 
 // `[{"id": 1, "scene": "track-01"}, ...]`; throws std::runtime_error naming the file.
 std::vector<SaveTrack> LoadSaveTracks(const std::string& path);
-// The enabled leaderboard tracks of a catalogue file ({"tracks": [...]}); throws
-// std::runtime_error naming the file.
+// The enabled leaderboard tracks of a catalogue file ({"tracks": [...]}), read as the
+// game's and the server's catalogues read it; throws a std::runtime_error naming the file.
 std::vector<SaveTrack> LoadCatalogueSaveTracks(const std::string& path);
 // The shipped catalogue's, under $REDIRAR_CONTENT_DIR (or the source tree's content/).
 std::vector<SaveTrack> ShippedSaveTracks();

@@ -1,5 +1,7 @@
 #include "scenes/pause_menu_behaviour.h"
 
+#include <spdlog/spdlog.h>
+
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -13,6 +15,9 @@ namespace Race {
 void PauseMenuBehaviour::OnStart() { TogglePauseMenu(false); }
 
 void PauseMenuBehaviour::TogglePauseMenu(bool show) {
+  // Said when it changes, so a log shows what the player's keys and clicks did.
+  if (show != shown_) spdlog::info(show ? "Race paused" : "Race resumed");
+  shown_ = show;
   if (menuScreen) menuScreen->SetActive(show);
   // Audio pauses with the game once the game has sound; nothing plays yet.
   engine().time().timeScale = show ? 0.0f : 1.0f;

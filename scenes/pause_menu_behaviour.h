@@ -35,6 +35,9 @@ class PauseMenuBehaviour : public engine::BaseBehaviour {
   std::vector<Dependency> Dependencies() const override {
     return {{"canvas", canvas != nullptr}, {"menuScreen", menuScreen != nullptr}};
   }
+
+ private:
+  bool shown_ = false;
 };
 
 }  // namespace Race

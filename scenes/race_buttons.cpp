@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/state_machine.h"
 #include "engine/ui/graphic.h"
 #include "fuel/fuel_consumption_state.h"
 #include "fuel/fuel_state.h"
@@ -35,6 +38,14 @@ void RestartRaceButton::Click() {
 
 void StartRaceButton::OnFrame() {
   if (cost) cost->SetActive(tutorial_.FirstLap());
+}
+
+void RestartKeyBehaviour::OnFrame() {
+  const engine::Input* input = engine::Input::Current();
+  if (!input || !button || !machine || !input->GetButtonDown("Restart")) return;
+  const std::string state = machine->CurrentStateName();
+  const bool racing = state == "Racing" && engine().time().timeScale > 0;
+  if (racing || state == "Paused") button->Click();
 }
 
 }  // namespace Race

@@ -8,6 +8,7 @@
 #include "engine/event.h"
 
 namespace engine {
+class StateMachine;
 class Text;
 }
 namespace Redirar {
@@ -48,6 +49,22 @@ class StartRaceButton : public FuelFeeButton {
 
  protected:
   void OnFrame() override;
+};
+
+// The restart key (R, or a gamepad's Back: the input's "Restart" button) presses the
+// pause menu's restart button, with its fuel rule, while racing or paused. The first-lap
+// tutorial holds the race (racing at a time scale of 0) and takes no restart.
+class RestartKeyBehaviour : public engine::BaseBehaviour {
+ public:
+  RestartKeyBehaviour(RestartRaceButton* button, engine::StateMachine* machine) : button(button), machine(machine) {}
+  RestartRaceButton* button;
+  engine::StateMachine* machine;
+
+ protected:
+  void OnFrame() override;
+  std::vector<Dependency> Dependencies() const override {
+    return {{"button", button != nullptr}, {"machine", machine != nullptr}};
+  }
 };
 
 }  // namespace Race

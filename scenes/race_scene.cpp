@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "car/car_controls_setup.h"
+#include "car/controls_guide.h"
 #include "car/desktop_controls.h"
 #include "race/room_race.h"
 #include "engine/game_object.h"
@@ -16,6 +18,7 @@
 #include "scenes/false_start.h"
 #include "scenes/initializer_behaviour.h"
 #include "scenes/pause_menu_behaviour.h"
+#include "scenes/pause_controls_card.h"
 #include "race/penalties.h"
 #include "scenes/race_buttons.h"
 #include "race/race_hud.h"
@@ -25,6 +28,7 @@
 #include "scenes/race_state_machine_behaviour.h"
 #include "race/race_time_controller.h"
 #include "scenes/race_tutorial_behaviour.h"
+#include "race/stuck_hint.h"
 #include "widgets/ui_builders.h"
 #include "track/track.h"
 #include "scenes/track_markers.h"
@@ -82,7 +86,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
 
   scene.CreateObject("Palette").AddComponent<Redirar::Colors>();
 
-  // The race manager first: its clock hears the finish before anything else does.
+  // The race manager first: the checkpoints, the recorder and the penalties hold its clock.
   engine::GameObject& manager = scene.CreateObject("RaceTimeManager");
   race.manager = &manager;
   manager.SetTag("TimeManager");
@@ -109,7 +113,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
 
   manager.AddComponent<DrawCountDown>(&countdown);
   race.start = &manager.AddComponent<RaceStartController>(records, options.seed);
-  race.collector = &manager.AddComponent<CarDataCollector>(race.car, scene.Name(), options.saveGhost);
+  race.collector = &manager.AddComponent<CarDataCollector>(*race.clock, race.car, scene.Name(), options.saveGhost);
   auto reload = options.reload ? options.reload : [] { Redirar::SceneLoader::GetInstance().ReloadSceneAfterAdvert(); };
   race.falseStartRestart = &manager.AddComponent<FalseStartRestart>(reload);
   race.checkpoints = &scene.CreateObject("Checkpoints").AddComponent<CheckpointManager>();
@@ -125,10 +129,12 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   // A room's race restarts without an advert and leads its leaderboard button to the lobby.
   const bool roomRace = Race::InRoomRace();
   race.pauseMenu->multiplayer = roomRace;
-  engine::Button& resume = AddButton(scene, pauseScreen, "Resume", "Resume", {0.5f, 0.5f}, {0, 100});
-  engine::Button& restart = AddButton(scene, pauseScreen, "Restart", "Restart", {0.5f, 0.5f}, {0, 30});
-  engine::Button& boards = AddButton(scene, pauseScreen, "Leaderboards", "Leaderboards", {0.5f, 0.5f}, {0, -40});
-  engine::Button& quit = AddButton(scene, pauseScreen, "Quit", "Quit race", {0.5f, 0.5f}, {0, -110});
+  // The buttons on the left, the controls card on the right, the pair centred.
+  const float column = -255;
+  engine::Button& resume = AddButton(scene, pauseScreen, "Resume", "Resume", {0.5f, 0.5f}, {column, 100});
+  engine::Button& restart = AddButton(scene, pauseScreen, "Restart", "Restart", {0.5f, 0.5f}, {column, 30});
+  engine::Button& boards = AddButton(scene, pauseScreen, "Leaderboards", "Leaderboards", {0.5f, 0.5f}, {column, -40});
+  engine::Button& quit = AddButton(scene, pauseScreen, "Quit", "Quit race", {0.5f, 0.5f}, {column, -110});
   engine::GameObject& badge = AddPanel(scene, &restart.gameObject(), "Cost", {1, 0.5f}, {40, 0}, {56, 40},
                                        Redirar::Palette().penalty);
   auto& fee = AddLabel(scene, badge, "Amount", {0.5f, 0.5f}, {0, 0}, {56, 40}, 20);
@@ -139,6 +145,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   restart.onClickAdded.Subscribe([button = race.restartButton] { button->Click(); });
   boards.onClickAdded.Subscribe([pause] { pause->Leaderboards(); });
   quit.onClickAdded.Subscribe([pause] { pause->QuitRace(); });
+  Race::AddControlsCard(scene, pauseScreen);
 
   // The results canvas, shown when the race has ended; the end of the race fills it.
   engine::Canvas& endCanvas = CreateHudCanvas(scene, "EndRaceInterface");
@@ -162,6 +169,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   machineData.tracksList = options.tracksList;
   race.raceStateMachine = &machineObject.AddComponent<Race::RaceStateMachineBehaviour>(machineData);
   Race::RaceStateMachineBehaviour* machine = race.raceStateMachine;
+  machineObject.AddComponent<Race::RestartKeyBehaviour>(race.restartButton, race.machine);
   resume.onClickAdded.Subscribe([machine] { machine->Machine().SetTrigger("ResumeRace"); });
 
   Race::RaceInterfaceData hudData;
@@ -205,9 +213,9 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
       if (auto* marker = o.GetComponent<Redirar::CheckpointMarker>()) {
         if (marker->finish) {
           finish = true;
-          o.AddComponent<FinishLineController>(marker->position);
+          o.AddComponent<FinishLineController>(marker->position, *race.clock);
         } else {
-          o.AddComponent<GapController>(marker->position, records);
+          o.AddComponent<GapController>(marker->position, *race.clock);
         }
       }
       if (auto* lamp = o.GetComponent<Redirar::StartLightMarker>()) o.AddComponent<StartLight>(lamp->position);
@@ -217,6 +225,11 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   if (!finish) throw std::runtime_error("Scene \"" + scene.Name() + "\" has no finish line");
   // Contacts arrive at the object that owns the car's body.
   race.car->AddComponent<TrackCollisionPenaltiesBehaviour>(race.clock);
+  engine::GameObject& stuck = AddPanel(scene, &hud, "StuckHint", {0.5f, 1}, {0, -96}, {700, 56}, kScrim);
+  engine::Text& stuckText = AddLabel(scene, stuck, "Text", {0.5f, 0.5f}, {0, 0}, {680, 56}, 24);
+  stuck.SetActive(false);
+  race.stuckHint = &race.car->AddComponent<StuckHint>(
+      &stuck, &stuckText, [&scene] { return Race::ControlsGuide().StuckHint(Race::SchemeInUse(scene)); });
 
   Race::InitializerData init;
   init.tutorial = tutorial;
@@ -232,15 +245,19 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
     engine::GameObject& panel =
         AddPanel(s, &canvas.gameObject(), "Pages", {0.5f, 0.5f}, {0, 0}, {760, 320}, kScrim);
     auto& body = AddLabel(s, panel, "Body", {0.5f, 0.5f}, {0, 40}, {720, 180}, 24);
+    body.wrap = true;
     engine::Button& next = AddButton(s, panel, "Next", "next", {0.5f, 0}, {0, 50});
     next.gameObject().AddComponent<Race::ButtonKeyBinding>(ConfirmKeys());
-    auto& pages = panel.AddComponent<Race::TutorialPages>(
-        std::vector<std::string>{
-            "Tilt or steer to follow the road. Wait for the five lights to go out before you drive off.",
-            "Pass every split checkpoint in order; touching barriers and walls costs a second each.",
-            "Cutting through a marked zone makes the time invalid. Beat the trophy times to win coins."},
-        &body, next.gameObject().GetComponentInChildren<engine::Text>());
+    // The pages name the controls of the scheme the HUD has just set up.
+    auto& pages = panel.AddComponent<Race::TutorialPages>(Race::ControlsGuide().FirstLapPages(Race::SchemeInUse(s)),
+                                                          &body, next.gameObject().GetComponentInChildren<engine::Text>());
     next.onClickAdded.Subscribe([&pages] { pages.Next(); });
+    // The lights' countdown stands frozen under the pages, its digit in the middle of
+    // their text: out of sight until they close.
+    if (engine::GameObject* countdown = s.Find("RaceInterface/CountDown")) {
+      countdown->SetActive(false);
+      pages.onEnd.Subscribe([countdown] { countdown->SetActive(true); });
+    }
     canvas.gameObject().AddComponent<Race::RaceTutorialBehaviour>(&pages, &canvas, tutorial, persist);
   };
   race.initializer = &scene.CreateObject("Initializer").AddComponent<Race::InitializerBehaviour>(init);

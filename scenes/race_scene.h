@@ -1,13 +1,15 @@
 #pragma once
 // Turns a built track scene into a race scene: the race manager ("RaceTimeManager",
 // tagged "TimeManager") with the clock, start lights, checkpoint chain and ghost
-// recorder; the HUD with its time panels, warnings, pause button and mini map; the
-// pause menu, the results canvas and the false-start popup; the race state machine and
+// recorder; the HUD with its time panels, warnings, pause button, mini map and the hint
+// for a car stuck against a barrier; the pause menu with its controls card, the results
+// canvas and the false-start popup; the race state machine with the restart key and
 // the initializer; and the race components on the objects the track builder marked
 // (checkpoints, lamps, penalty zones, the car).
 //
-// The manager is created before anything else that listens to the finish, so the clock
-// stores the race time before the end of the race reads it.
+// The clock comes first: the checkpoints, the ghost recorder and the penalties are given
+// it as they are built. Who listens to the finish, and in what order, does not matter:
+// the finish line stops the clock and hands every listener the same lap.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +29,7 @@ class FalseStartTutorial;
 class PenaltyZoneMessage;
 class RaceTimesBehaviour;
 class RaceTimeBehaviour;
+class StuckHint;
 namespace engine {
 class Canvas;
 class StateMachine;
@@ -68,6 +71,7 @@ struct RaceScene {
   FalseStartRestart* falseStartRestart = nullptr;
   FalseStartTutorial* falseStartTutorial = nullptr;
   PenaltyZoneMessage* zoneMessage = nullptr;
+  StuckHint* stuckHint = nullptr;
   RaceTimesBehaviour* times = nullptr;
   engine::Canvas* hud = nullptr;
   Race::RaceInterfaceBehaviour* raceInterface = nullptr;

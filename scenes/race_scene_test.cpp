@@ -19,6 +19,7 @@
 #include "scenes/race_scene.h"
 #include "race/race_start_controller.h"
 #include "scenes/race_state_machine_behaviour.h"
+#include "race/stuck_hint.h"
 #include "model/track_time.h"
 #include "engine/device.h"
 #include "engine/test_support.h"
@@ -194,6 +195,67 @@ TEST(RaceScene, FirstFalseStartIsExplainedLaterOnesRestart) {
   EXPECT_EQ(f.reloads, 0);
   f.Frames(10);  // three seconds after the false start
   EXPECT_EQ(f.reloads, 1);
+}
+
+// R (the input's "Restart", a gamepad's Back too) is the restart button, fuel rule and
+// all, while racing or paused: once per press. The first-lap tutorial's frozen race and
+// the end of the race take no restart from it.
+TEST(RaceScene, TheRestartKeyRestartsWhileRacingOrPaused) {
+  Kestrix::FuelState::CreateFromServer(true, 3, 2, 5, 10, 0, 0);  // fuel for every restart
+  {
+    RaceSceneFixture f;
+    int restarts = 0;
+    f.race.restartButton->OnRestart.ReplaceAll([&] { ++restarts; });
+    f.Frames(2);
+    f.keys->TapKey(engine::Key::R);
+    f.Frames(2);
+    EXPECT_EQ(restarts, 1) << "racing";
+    f.keys->TapKey(engine::Key::Escape);
+    f.Frames(2);
+    ASSERT_EQ(f.State(), "Paused");
+    f.keys->PressKey(engine::Key::R);
+    f.Frames(10);
+    f.keys->ReleaseKey(engine::Key::R);
+    f.Frames(1);
+    EXPECT_EQ(restarts, 2) << "paused, held for a while";
+    f.race.machine->SetTrigger("EndRace");
+    f.Frames(2);
+    f.keys->TapKey(engine::Key::R);
+    f.Frames(2);
+    EXPECT_EQ(restarts, 2) << "the race is over";
+  }
+  RaceSceneFixture f(Redirar::Tutorial(0x40));
+  int restarts = 0;
+  f.race.restartButton->OnRestart.ReplaceAll([&] { ++restarts; });
+  f.Frames(60);
+  ASSERT_EQ(f.engine.time().timeScale, 0.0f);
+  f.keys->TapKey(engine::Key::R);
+  f.Frames(2);
+  EXPECT_EQ(restarts, 0) << "the first-lap tutorial is up";
+}
+
+// A race without on-screen controls is a desktop's: the first page and the pause menu's
+// card name the keyboard's keys, and the stuck hint waits hidden on the HUD.
+TEST(RaceScene, TheTutorialAndThePauseMenuNameTheKeys) {
+  RaceSceneFixture f(Redirar::Tutorial(0x40));
+  f.Frames(2);
+  auto text = [&](const std::string& path) { return f.engine.ActiveScene().Find(path)->GetComponent<engine::Text>()->text; };
+  EXPECT_THAT(text("RaceTutorial/Pages/Body"), ::testing::HasSubstr("↑ accelerates, ↓ brakes"));
+  EXPECT_FALSE(f.race.stuckHint->Shown());
+  EXPECT_EQ(f.race.stuckHint->hint->Parent(), &f.race.hud->gameObject());
+  for (int page = 0; page < 3; ++page) f.ButtonNamed("RaceTutorial/Pages/Next").Press();
+  f.Frames(1);
+  f.keys->TapKey(engine::Key::Escape);
+  f.Frames(2);
+  ASSERT_EQ(f.State(), "Paused");
+  const std::string card = "PauseMenu/PauseMenuScreen/ControlsCard/";
+  EXPECT_TRUE(f.engine.ActiveScene().Find(card + "Row0")->ActiveInHierarchy());
+  EXPECT_EQ(text(card + "Headings/First"), "Keyboard");
+  EXPECT_EQ(text(card + "Headings/Second"), "Gamepad");
+  EXPECT_EQ(text(card + "Row3/Action"), "KERS boost");
+  EXPECT_EQ(text(card + "Row3/First"), "Left Ctrl");
+  EXPECT_EQ(text(card + "Row5/First"), "R");
+  EXPECT_EQ(text(card + "Row6/Second"), "Start");
 }
 
 TEST(RaceScene, FirstLapTutorialFreezesTheRaceUntilItsLastPage) {

@@ -34,6 +34,16 @@ class PenaltyZoneMarker : public engine::Component {
   float from, to;
 };
 
+inline constexpr const char* kBrakingBoardTag = "BrakingBoard";
+
+// On each braking board (tagged "BrakingBoard"), which stands on the outside of the
+// approach with its face to the oncoming cars: the metres it counts to the bend.
+class BrakingBoardMarker : public engine::Component {
+ public:
+  explicit BrakingBoardMarker(int metres) : metres(metres) {}
+  int metres;
+};
+
 // On the scene's "Track" object: the whole track, with its render mesh for the windowed game.
 class TrackLayout : public engine::Component {
  public:

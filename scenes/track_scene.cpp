@@ -2,12 +2,14 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/vehicle/car_dynamics.h"
 #include "scenes/track_markers.h"
+#include "scenes/track_surfaces.h"
 
 namespace Redirar {
 
@@ -17,6 +19,7 @@ namespace {
 constexpr float kTriggerHeight = 3.0f;
 constexpr float kLampSpacing = 1.2f;
 constexpr float kCarRideHeight = 0.354f;  // the centre of mass over the road at rest
+constexpr float kBoardGap = 4.0f;  // from the road's edge to a braking board, clear of the kerb
 }  // namespace
 
 void BuildTrackScene(engine::Scene& scene, std::shared_ptr<const Track> track) {
@@ -26,9 +29,11 @@ void BuildTrackScene(engine::Scene& scene, std::shared_ptr<const Track> track) {
   root.AddComponent<TrackLayout>(track);
 
   engine::GameObject& surfaces = scene.CreateObject("Surfaces", &root);
-  for (const Submesh& s : t.mesh.submeshes)
-    scene.CreateObject(s.material, &surfaces)
-        .AddComponent<engine::Collider>(t.mesh.ColliderShapeOf(s), SurfaceSettings(s.material));
+  const auto meshes = SurfacesOf(track);
+  for (std::size_t k = 0; k < t.mesh.submeshes.size(); ++k)
+    scene.CreateObject(t.mesh.submeshes[k].material, &surfaces)
+        .AddComponent<engine::Collider>(engine::ColliderShape::Shared(meshes->meshes[k]),
+                                        SurfaceSettings(t.mesh.submeshes[k].material));
   // A car that jumps a barrier lands on grass instead of falling for ever.
   scene.CreateObject("Land", &root)
       .AddComponent<engine::Collider>(
@@ -96,6 +101,21 @@ void BuildTrackScene(engine::Scene& scene, std::shared_ptr<const Track> track) {
     o.AddComponent<PenaltyZoneMarker>(z.id, z.from, z.to);
   }
 
+  // The boards stand on the run-off (half of it where it is narrow), upright beside the
+  // road's edge, and show their numbers to the cars coming at them.
+  engine::GameObject& boards = scene.CreateObject("BrakingBoards", &root);
+  for (const BrakingBoard& b : t.brakingBoards) {
+    const Race::LinePoint p = t.line.At(b.distance);
+    const int side = b.side == TrackSide::Left ? 0 : 1;
+    const float out = side == 0 ? -1.0f : 1.0f;
+    const float gap = std::min(kBoardGap, t.SampleAt(b.distance).runOff[side] * 0.5f);
+    engine::GameObject& o = scene.CreateObject("BrakingBoard " + std::to_string(b.metres), &boards);
+    o.SetTag(kBrakingBoardTag);
+    o.transform().SetPosition(t.RoadPoint(b.distance, out * p.halfWidth) + p.right * (out * gap));
+    o.transform().SetRotation(engine::Quaternion::LookRotation(-p.forward));
+    o.AddComponent<BrakingBoardMarker>(b.metres);
+  }
+
   engine::GameObject& car = scene.CreateObject("Redirar");
   car.SetTag("Car");
   const Race::LinePoint grid = t.line.At(t.definition.gridDistance);
@@ -132,11 +152,6 @@ std::vector<std::string> TrackNames(const std::filesystem::path& folder) {
     }
   }
   return names;
-}
-
-std::filesystem::path DefaultTracksFolder() {
-  if (const char* dir = std::getenv("REDIRAR_CONTENT_DIR"); dir && *dir) return std::filesystem::path(dir) / "tracks";
-  return std::filesystem::path(REDIRAR_DEFAULT_CONTENT_DIR) / "tracks";
 }
 
 }  // namespace Redirar

@@ -27,7 +27,4 @@ std::vector<std::shared_ptr<const Track>> RegisterTrackScenes(engine::Engine& en
 // without building them; bad files are left out.
 std::vector<std::string> TrackNames(const std::filesystem::path& folder);
 
-// content/tracks of the running build (REDIRAR_CONTENT_DIR in the environment wins).
-std::filesystem::path DefaultTracksFolder();
-
 }  // namespace Redirar

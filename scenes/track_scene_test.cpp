@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/physics/collider.h"
@@ -9,6 +11,7 @@
 #include "engine/vehicle/car_dynamics.h"
 #include "scenes/track_drive.h"
 #include "scenes/track_markers.h"
+#include "scenes/track_surfaces.h"
 
 namespace Redirar {
 namespace {
@@ -27,8 +30,9 @@ TEST(TrackScene, OnlyTheRacedTrackIsBuiltAndItsCollisionTreesAreBuiltOnce) {
   EXPECT_EQ(TrackNames(DefaultTracksFolder()).size(), TrackFiles(DefaultTracksFolder()).size());
 
   const Track& track = *tracks[0];
-  ASSERT_EQ(track.mesh.collision.size(), track.mesh.submeshes.size());
-  for (const auto& mesh : track.mesh.collision) EXPECT_FALSE(mesh->Built());
+  const auto surfaces = SurfacesOf(tracks[0]);
+  ASSERT_EQ(surfaces->meshes.size(), track.mesh.submeshes.size());
+  for (const auto& mesh : surfaces->meshes) EXPECT_FALSE(mesh->Built());
   auto surfaceMeshes = [&] {
     std::vector<const engine::CollisionMesh*> meshes;
     for (engine::GameObject* surface : engine.ActiveScene().Find("Surfaces")->Children())
@@ -38,8 +42,8 @@ TEST(TrackScene, OnlyTheRacedTrackIsBuiltAndItsCollisionTreesAreBuiltOnce) {
   engine.LoadScene("track-05");
   engine.Frame(0.02f);
   const auto first = surfaceMeshes();
-  ASSERT_EQ(first.size(), track.mesh.collision.size());
-  for (const auto& mesh : track.mesh.collision) EXPECT_TRUE(mesh->Built());
+  ASSERT_EQ(first.size(), surfaces->meshes.size());
+  for (const auto& mesh : surfaces->meshes) EXPECT_TRUE(mesh->Built());
   engine.LoadScene("track-05");
   engine.Frame(0.02f);
   EXPECT_EQ(surfaceMeshes(), first);
@@ -84,6 +88,39 @@ TEST(TrackScene, PlacesTaggedObjectsWithTheirDataAndTheCarOnTheGrid) {
   ASSERT_NE(layout, nullptr);
   EXPECT_FALSE(layout->track->mesh.indices.empty());
   EXPECT_EQ(layout->track->mesh.vertices.size(), layout->track->mesh.normals.size());
+}
+
+// Every shipped track's braking boards: three before its first bend, all on a straight,
+// beside the road on the bend's outside, short of the barrier, facing the oncoming cars.
+TEST(TrackScene, BrakingBoardsStandBesideTheApproachFacingTheCars) {
+  engine::Engine engine;
+  for (const auto& track : RegisterTrackScenes(engine, DefaultTracksFolder())) {
+    engine.LoadScene(track->SceneName());
+    const auto boards = engine.ActiveScene().FindAllWithTag(kBrakingBoardTag);
+    ASSERT_EQ(boards.size(), track->brakingBoards.size()) << track->Name();
+    const auto corners = CornersToBrakeFor(track->line);
+    ASSERT_FALSE(corners.empty()) << track->Name() << " has a bend to brake for";
+    int beforeFirst = 0;
+    for (const engine::GameObject* board : boards) {
+      const int metres = board->GetComponent<BrakingBoardMarker>()->metres;
+      const auto at = track->line.Project(board->transform().Position());
+      const Race::LinePoint p = track->line.At(at.distance);
+      const std::string where = track->Name() + ", the " + std::to_string(metres) + " m board at " +
+                                std::to_string(static_cast<int>(at.distance)) + " m";
+      EXPECT_EQ(p.curvature, 0) << where << " stands in a bend";
+      const float entry = track->line.Wrap(at.distance + static_cast<float>(metres));
+      const auto bend = std::find_if(corners.begin(), corners.end(),
+                                     [&](const BrakingCorner& c) { return std::abs(c.entry - entry) < 1.5f; });
+      ASSERT_NE(bend, corners.end()) << where << " counts to no bend";
+      if (bend == corners.begin()) ++beforeFirst;
+      const int side = bend->outside == TrackSide::Left ? 0 : 1;
+      EXPECT_EQ(at.lateral < 0, side == 0) << where << " is not on the bend's outside";
+      EXPECT_GT(std::abs(at.lateral), p.halfWidth + 0.5f) << where << " is on the road";
+      EXPECT_LT(std::abs(at.lateral), p.halfWidth + track->SampleAt(at.distance).runOff[side]) << where;
+      EXPECT_LT(board->transform().Forward().Dot(p.forward), -0.99f) << where << " does not face the cars";
+    }
+    EXPECT_EQ(beforeFirst, 3) << track->Name();
+  }
 }
 
 // A car that leaves the circuit over a barrier comes down on the land the window draws

@@ -240,10 +240,12 @@ TEST_P(ServerTest, UnlocksChargeTheCataloguePriceOnceAndRefuseShortBalances) {
   auto first = buy("track", 2, 500);
   EXPECT_EQ(first->status, 201);
   EXPECT_EQ(json::parse(first->body)["value"], -500);
+  EXPECT_EQ(json::parse(first->body)["coins"], Coins(id)) << "the balance after the purchase";
   // A retry after a lost reply costs nothing again and answers with what the first charged.
   auto retry = buy("track", 2, 500);
   EXPECT_EQ(retry->status, 201);
   EXPECT_EQ(json::parse(retry->body)["value"], -500);
+  EXPECT_EQ(json::parse(retry->body)["coins"], Coins(id));
   EXPECT_EQ(Coins(id), 200);
   EXPECT_EQ(buy("decal", 8, 100)->status, 201);
   EXPECT_EQ(buy("color", 6, 60)->status, 201);

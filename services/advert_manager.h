@@ -115,7 +115,9 @@ class AdvertManager : public engine::Singleton<AdvertManager> {
   // The provider's rewarded video, or nullptr with no provider.
   RewardedVideo* rewardedVideo() { return provider_ ? &provider_->GetRewardedVideo() : nullptr; }
 
-  float interstitialTimeout = 60;
+  // Three minutes: on the desktop a race or two between interstitials, not one at every
+  // screen a newcomer passes through.
+  float interstitialTimeout = 180;
   float timePassed = 0;
   bool isWaiting = false;
   bool isReady = false;

@@ -16,11 +16,8 @@ void HouseRewardedVideo::LoadAd() {
   }
   requested_ = true;
   OnAdRequested();
-  server->NextPromo([this, alive = alive_](const Redirar::Response& reply) {
-    if (!*alive) return;
-    std::optional<Redirar::NextPromoResponseData> next;
-    if (reply.code == 200) next = Redirar::Json::Read<Redirar::NextPromoResponseData>(reply.body);
-    if (!next || next->promo.empty()) return Failed();
+  server->NextPromo(liveness_.Guard([this](const Redirar::Reply<Redirar::NextPromoResponseData>& next) {
+    if (!next.ok() || next->promo.empty()) return Failed();
     const Redirar::PromoResponseData& first = next->promo.front();
     Promo p;
     p.id = first.id;
@@ -29,15 +26,15 @@ void HouseRewardedVideo::LoadAd() {
     p.target = first.target;
     p.duration = static_cast<float>(first.duration) * 0.001f;
     promo_ = std::move(p);
-    server->PromoBackground(first.id, [this, alive](const Redirar::TextureResponse& picture) {
-      if (!*alive || !promo_) return;
-      if (picture.code != 200 || !picture.decoded) return Failed();
+    server->PromoBackground(first.id, liveness_.Guard([this](const Redirar::TextureResponse& picture) {
+      if (!promo_) return;
+      if (!picture.ok()) return Failed();
       promo_->background = picture.tex;
       requested_ = false;
       loaded_ = true;
       OnAdLoaded();
-    });
-  });
+    }));
+  }));
 }
 
 void HouseRewardedVideo::Failed() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/liveness.h"
 #include "engine/singleton.h"
 #include "services/advert_manager.h"
 #include "services/promo_manager.h"
@@ -27,7 +28,6 @@ class NoNetworkInterstitial final : public Interstitial {
 
 class HouseRewardedVideo final : public RewardedVideo {
  public:
-  ~HouseRewardedVideo() override { *alive_ = false; }
   void LoadAd() override;
   void Show() override;
   bool IsReady() const override { return loaded_ && !playing_; }
@@ -54,7 +54,7 @@ class HouseRewardedVideo final : public RewardedVideo {
   bool playing_ = false;
   float time_ = 0;
   std::optional<Promo> promo_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Liveness liveness_;
 };
 
 class HouseNetwork : public engine::Singleton<HouseNetwork>, public Provider {

@@ -18,10 +18,10 @@ void PromoBehaviour::LoadAd() {
   }
   state = PromoState::Loading;
   const std::uint64_t load = ++load_;
-  server->PromoBackground(config->id, [this, load, alive = alive_](const Redirar::TextureResponse& reply) {
-    if (!*alive || load != load_ || state != PromoState::Loading) return;
-    if (reply.code != 200 || !reply.decoded || !config) {
-      if (reply.code == 200) spdlog::warn("Promotion {}: its picture is not one we can show", config ? config->id : 0);
+  server->PromoBackground(config->id, liveness_.Guard([this, load](const Redirar::TextureResponse& reply) {
+    if (load != load_ || state != PromoState::Loading) return;
+    if (!reply.ok() || !config) {
+      spdlog::warn("Promotion {}: no picture to show ({})", config ? config->id : 0, reply.reason);
       state = PromoState::Empty;
       OnAdFailedToLoad();
       return;
@@ -29,7 +29,7 @@ void PromoBehaviour::LoadAd() {
     config->background = reply.tex;
     state = PromoState::Loaded;
     OnAdLoaded();
-  });
+  }));
 }
 
 void PromoBehaviour::Show() {
@@ -93,7 +93,7 @@ void PromoManager::OnSingletonCreate() {
 }
 
 void PromoManager::OnSingletonDestroy() {
-  *alive_ = false;
+  liveness_.End();
   promo.OnAdOpened.Unsubscribe(opened_);
   promo.OnAdClosed.Unsubscribe(closed_);
   promo.OnPromoClicked.Unsubscribe(clicked_);
@@ -112,11 +112,10 @@ void PromoManager::Fetch() {
   isPromoClicked = false;
   isPromoLoading = true;
   isPromoAvailable = false;
-  server->NextPromo([this, alive = alive_](const Redirar::Response& reply) {
-    if (!*alive) return;
+  server->NextPromo(liveness_.Guard([this](const Redirar::Reply<Redirar::NextPromoResponseData>& next) {
     isPromoAvailable = false;
-    if (reply.code == 200) {
-      if (auto next = Redirar::Json::Read<Redirar::NextPromoResponseData>(reply.body); next && !next->promo.empty()) {
+    if (next.ok()) {
+      if (!next->promo.empty()) {
         const Redirar::PromoResponseData& first = next->promo.front();
         Promo p;
         p.id = first.id;
@@ -132,7 +131,7 @@ void PromoManager::Fetch() {
     }
     isInitialized = true;
     isPromoLoading = false;
-  });
+  }));
 }
 
 void PromoManager::Opened() {
@@ -149,16 +148,15 @@ void PromoManager::Closed() {
   const std::int32_t id = promo.config ? static_cast<std::int32_t>(promo.config->id) : 0;
   promo.config.reset();
   if (!server) return;
-  server->PromoView(id, isPromoClicked, [this, alive = alive_](const Redirar::Response& reply) {
-    if (!*alive) return;
-    if (reply.code == 200) {
+  server->PromoView(id, isPromoClicked, liveness_.Guard([this](const Redirar::Response& reply) {
+    if (reply.ok()) {
       isInitialized = true;
       Fetch();
     } else {
-      spdlog::error("Promotion view not recorded ({}): {}", reply.code, reply.body);
+      spdlog::error("Promotion view not recorded ({}): {}", reply.code, reply.reason);
       stopped = true;
     }
-  });
+  }));
 }
 
 }  // namespace Kestrix::Adverts

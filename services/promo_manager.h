@@ -11,6 +11,7 @@
 
 #include "api/texture.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "engine/singleton.h"
 #include "services/advert_manager.h"
 
@@ -45,7 +46,6 @@ enum class PromoState : std::int32_t {
 // state each frame; the view's buttons call Click and Close.
 class PromoBehaviour final : public Interstitial {
  public:
-  ~PromoBehaviour() override { *alive_ = false; }
   void LoadAd() override;
   void Show() override;
   bool IsReady() const override { return state == PromoState::Loaded; }
@@ -75,7 +75,7 @@ class PromoBehaviour final : public Interstitial {
 
  private:
   std::uint64_t load_ = 0;  // a reply for an older load is dropped
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Liveness liveness_;
 };
 
 class PromoManager : public engine::Singleton<PromoManager>, public PromotionSource {
@@ -104,7 +104,7 @@ class PromoManager : public engine::Singleton<PromoManager>, public PromotionSou
   void Opened();
   void Closed();
   engine::EventToken opened_ = 0, closed_ = 0, clicked_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Liveness liveness_;
 };
 
 }  // namespace Kestrix::Adverts

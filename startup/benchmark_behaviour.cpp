@@ -81,7 +81,7 @@ void RaceBenchmarkBehaviour::OnStart() { results = LoadBenchmarks(); }
 
 void RaceBenchmarkBehaviour::OnEnable() {
   raceEvents_.Add(RaceStartController::onRaceStart, [this] { StartMeasure(); });
-  raceEvents_.Add(FinishLineController::onFinished, [this] { FinishedRace(); });
+  raceEvents_.Add(FinishLineController::onFinished, [this](const LapResult&) { FinishedRace(); });
 }
 
 void RaceBenchmarkBehaviour::OnDisable() { raceEvents_.Clear(); }

@@ -44,7 +44,7 @@ IntroScreenBehaviour::IntroScreenBehaviour(IntroScreenData d)
   if (data.applicationVersion.empty()) data.applicationVersion = engine::ApplicationVersion();
 }
 
-IntroScreenBehaviour::~IntroScreenBehaviour() { *alive_ = false; }
+IntroScreenBehaviour::~IntroScreenBehaviour() = default;
 
 std::vector<engine::BaseBehaviour::Dependency> IntroScreenBehaviour::Dependencies() const {
   return {{"tracksList", data.tracksList != nullptr},         {"popups", data.popups != nullptr},
@@ -82,12 +82,6 @@ void IntroScreenBehaviour::OnFrame() {
   else DeviceAccount();
 }
 
-IntroScreenBehaviour::Callback IntroScreenBehaviour::Guard(std::function<void(const Response&)> handler) {
-  return [alive = alive_, handler = std::move(handler)](const Response& reply) {
-    if (*alive) handler(reply);
-  };
-}
-
 void IntroScreenBehaviour::StartTiming(const std::string& name) {
   timings_[name] = engine().time().realtimeSinceStartup;
 }
@@ -114,8 +108,7 @@ void IntroScreenBehaviour::InitializeGooglePlay(bool retry) {
   const std::string timing = retry ? "GooglePlayRetry" : "GooglePlay";
   stage_ = Stage::SigningIn;
   StartTiming(timing);
-  data.gamesService->Authenticate([this, alive = alive_, retry, timing](std::optional<GamesServiceUser> user) {
-    if (!*alive) return;
+  data.gamesService->Authenticate(liveness_.Guard([this, retry, timing](std::optional<GamesServiceUser> user) {
     if (user) {
       GooglePlaySignedIn(user->id, user->userName);
     } else {
@@ -126,7 +119,7 @@ void IntroScreenBehaviour::InitializeGooglePlay(bool retry) {
                                          : "Failed to initialize Google Play");
     }
     LogTiming(timing);
-  });
+  }));
 }
 
 void IntroScreenBehaviour::RetryGooglePlay() {
@@ -153,20 +146,19 @@ void IntroScreenBehaviour::GooglePlaySignedIn(const std::string& id, const std::
 void IntroScreenBehaviour::GooglePlayAccount() {
   stage_ = Stage::Authenticating;
   StartTiming("AuthPlayer");
-  server_->GetGooglePlayPlayer(id_, Guard([this](const Response& reply) {
-    if (reply.code == 503) return ShowMaintenance();
-    if (reply.code == 400) CheckDeviceAccountToLink();
-    else if (reply.code == 200) InitPlayer(reply);
-    else ShowConnectionFailed("Failed to authorize player ", reply.code);
+  server_->GetGooglePlayPlayer(id_, liveness_.Guard([this](const Reply<CreateUserResponseData>& reply) {
+    if (reply.maintenance) return ShowMaintenance();  // the sequence ends here, untimed
+    if (reply.ok()) InitPlayer(reply);
+    else if (reply.refusal == Refusal::NoSuchAccount) CheckDeviceAccountToLink();
+    else RequestFailed("Failed to authorize player ", reply);
     LogTiming("AuthPlayer");
   }));
 }
 
 void IntroScreenBehaviour::CheckDeviceAccountToLink() {
-  server_->GetDevicePlayer(engine::DeviceId(), Guard([this](const Response& reply) {
-    std::optional<CreateUserResponseData> device;
-    if (reply.code == 200) device = Json::Read<CreateUserResponseData>(reply.body);
-    if (!device) return AskForCountry();
+  server_->GetDevicePlayer(engine::DeviceId(), liveness_.Guard([this](const Reply<CreateUserResponseData>& reply) {
+    if (!reply.ok()) return AskForCountry();
+    const std::optional<CreateUserResponseData>& device = reply.value;
     data.linkAccountOffer->SetAccounts(device->nickname, nickname_);
     const std::int32_t deviceAccountId = device->id;
     const std::string deviceKey = device->key;
@@ -184,9 +176,8 @@ void IntroScreenBehaviour::CheckDeviceAccountToLink() {
 
 void IntroScreenBehaviour::LinkAccounts(std::int32_t deviceAccountId, const std::string& gid) {
   ShowLoading(true);
-  server_->LinkAccounts(deviceAccountId, gid, Guard([this](const Response& reply) {
-    if (reply.code == 503) return ShowMaintenance();
-    if (reply.code != 201) return ShowConnectionFailed("Failed to link accounts ", reply.code);
+  server_->LinkAccounts(deviceAccountId, gid, liveness_.Guard([this](const Reply<CreateUserResponseData>& reply) {
+    if (!reply.ok()) return RequestFailed("Failed to link accounts ", reply);
     InitPlayer(reply);
     GameSettings::GetInstance().DeleteDeviceAccountProfile();
   }));
@@ -202,11 +193,11 @@ void IntroScreenBehaviour::DeviceAccount() {
   id_.clear();
   deviceId_ = engine::DeviceId();
   SetExternalId(deviceId_);
-  server_->GetDevicePlayer(deviceId_, Guard([this](const Response& reply) {
-    if (reply.code == 503) return ShowMaintenance();
-    if (reply.code == 400) AskForCountry();
-    else if (reply.code == 200) InitPlayer(reply);
-    else ShowConnectionFailed("Failed to authorize device ", reply.code);
+  server_->GetDevicePlayer(deviceId_, liveness_.Guard([this](const Reply<CreateUserResponseData>& reply) {
+    if (reply.maintenance) return ShowMaintenance();  // the sequence ends here, untimed
+    if (reply.ok()) InitPlayer(reply);
+    else if (reply.refusal == Refusal::NoSuchAccount) AskForCountry();
+    else RequestFailed("Failed to authorize device ", reply);
     LogTiming("AuthDevice");
   }));
 }
@@ -230,8 +221,8 @@ void IntroScreenBehaviour::CountrySelected(std::uint32_t countryId) {
 void IntroScreenBehaviour::NicknameSelected(const std::string& nickname) {
   isNewPlayer_ = true;
   std::vector<std::uint32_t> tracks = StartingTrackIds(*data.tracksList);
-  auto created = Guard([this](const Response& reply) {
-    if (reply.code == 409) {
+  auto created = liveness_.Guard([this](const Reply<CreateUserResponseData>& reply) {
+    if (reply.refusal == Refusal::Taken) {
       ShowLoading(false);
       stage_ = Stage::ChoosingNickname;
       data.nicknameSelector->SetNicknameConflict();
@@ -248,19 +239,10 @@ void IntroScreenBehaviour::NicknameSelected(const std::string& nickname) {
 
 // --- the account, the intro and the sync
 
-void IntroScreenBehaviour::InitPlayer(const Response& reply) {
-  if (reply.code != 200 && reply.code != 201) {
-    if (reply.code == 503) return ShowMaintenance();
-    return ShowConnectionFailed("Failed to initialize player ", reply.code);
-  }
-  std::string error;
-  std::optional<CreateUserResponseData> account = Json::Read<CreateUserResponseData>(reply.body, &error);
-  if (!account) {
-    spdlog::error("The account reply could not be read: {}", error);
-    return ShowConnectionFailed("Failed to initialize player ", reply.code);
-  }
+void IntroScreenBehaviour::InitPlayer(const Reply<CreateUserResponseData>& reply) {
+  if (!reply.ok()) return RequestFailed("Failed to initialize player ", reply);
   stage_ = Stage::Initialising;
-  account_ = std::move(*account);
+  account_ = *reply;
   GameSettings& settings = GameSettings::GetInstance();
   settings.PlayerId = static_cast<std::uint32_t>(account_.id);
   settings.NationId = static_cast<std::uint32_t>(account_.country);
@@ -278,21 +260,14 @@ void IntroScreenBehaviour::InitPlayer(const Response& reply) {
     }
   }
   StartTiming("UserIntro");
-  server_->UserIntro(account_.id, LocalDateTimeNow(), Guard([this](const Response& r) { SyncLocalFiles(r); }));
+  server_->UserIntro(account_.id, LocalDateTimeNow(),
+                     liveness_.Guard([this](const Reply<UserIntroResponseData>& r) { SyncLocalFiles(r); }));
 }
 
-void IntroScreenBehaviour::SyncLocalFiles(const Response& reply) {
+void IntroScreenBehaviour::SyncLocalFiles(const Reply<UserIntroResponseData>& reply) {
   LogTiming("UserIntro");
-  if (reply.code != 200) {
-    if (reply.code == 503) return ShowMaintenance();
-    return ShowConnectionFailed("Failed to sync local files ", reply.code);
-  }
-  std::string error;
-  std::optional<UserIntroResponseData> intro = Json::Read<UserIntroResponseData>(reply.body, &error);
-  if (!intro) {
-    spdlog::error("The intro reply could not be read: {}", error);
-    return ShowConnectionFailed("Failed to sync local files ", reply.code);
-  }
+  if (!reply.ok()) return RequestFailed("Failed to sync local files ", reply);
+  const std::optional<UserIntroResponseData>& intro = reply.value;
   stage_ = Stage::Synchronising;
   RunMigrations();
 
@@ -347,7 +322,7 @@ void IntroScreenBehaviour::SyncLocalFiles(const Response& reply) {
 
   const Trophies trophies = Trophies::CreateFromServer(intro->trophies);
   Profile& profile = settings.Profile();
-  profile.currency = intro->coins;
+  profile.wallet->SetCoins(intro->coins);
   profile.unlockedTracks = unlocked;
   profile.showAdverts = intro->show_adverts;
   settings.SaveProfile();
@@ -374,17 +349,13 @@ void IntroScreenBehaviour::SyncLocalFiles(const Response& reply) {
   const bool fuelDue = trophies.total() >= 2 && !intro->fuel_init;
   // The races finished without the server go up now; what they pay comes with the
   // next start's balance.
-  SendPendingUploads(*server_, settings, [this, alive = alive_, fuelDue] {
-    if (*alive) FinishSync(fuelDue);
-  });
+  SendPendingUploads(*server_, settings, liveness_.Guard([this, fuelDue] { FinishSync(fuelDue); }));
 }
 
 void IntroScreenBehaviour::FinishSync(bool fuelDue) {
   if (!fuelDue) return GoToPromotions();
   stage_ = Stage::WaitingForFuel;
-  data.steps.fuelInitializer->InitializeNewFuelPlayer([this, alive = alive_] {
-    if (*alive) GoToPromotions();
-  });
+  data.steps.fuelInitializer->InitializeNewFuelPlayer(liveness_.Guard([this] { GoToPromotions(); }));
 }
 
 void IntroScreenBehaviour::CreateStates(const UserIntroResponseData& intro, const Trophies& trophies) {
@@ -464,6 +435,22 @@ void IntroScreenBehaviour::ShowMaintenance() {
   ShowLoading(false);
   data.serverMaintenance->Open("The game server is down for maintenance. Please try again later.",
                                [this] { OpenSupportPage(); }, [this] { Quit(); });
+}
+
+void IntroScreenBehaviour::RequestFailed(const std::string& failure, const Response& reply) {
+  switch (reply.outcome) {
+    case ApiOutcome::Offline:
+      spdlog::info("No game server is configured ({}): playing offline", reply.reason);
+      return PlayOffline();
+    case ApiOutcome::Unreachable:
+      if (reply.maintenance) return ShowMaintenance();
+      break;
+    case ApiOutcome::Ok:
+    case ApiOutcome::Refused:
+      break;
+  }
+  spdlog::warn("{}{}: {}", failure, reply.code, reply.reason);
+  ShowConnectionFailed(failure, reply.code);
 }
 
 void IntroScreenBehaviour::ShowConnectionFailed(const std::string& failure, std::int32_t code) {

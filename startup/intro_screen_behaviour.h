@@ -6,20 +6,20 @@
 //
 //   games service on?  yes: sign in ── failed: popup (retry | device account)
 //                      no:  device account
-//   games-service account: look up ── 400: a device account on this device? link offer
-//                                      (accept: link | cancel: new player) : new player
-//   device account: look up ── 400: new player
-//   new player: country ─ nickname ─ create (409: nickname again)
+//   games-service account: look up ── none: a device account on this device? link offer
+//                                       (accept: link | cancel: new player) : new player
+//   device account: look up ── none: new player
+//   new player: country ─ nickname ─ create (taken: nickname again)
 //   account ─ intro ─ sync (migrations, version check, tracks, profile, states)
 //   ─ fuel set-up when due ─ promotions ready ─ next scene
 //
-// A 503 anywhere opens the maintenance popup, which ends the sequence (support page or
+// Maintenance anywhere opens the maintenance popup, which ends the sequence (support page or
 // quit). A server that cannot be reached (or answers nonsense) offers offline play: the
 // next scene opens with the local files and the player races without the server. With
 // no server configured at all the game goes offline at once, without asking.
 //
-// Replies may arrive after the scene is gone; every callback checks the component is
-// still alive before it touches anything.
+// Replies may arrive after the scene is gone; every callback is guarded by the
+// component's liveness and does nothing once it is destroyed.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,6 +30,7 @@
 #include "api/intro_records.h"
 #include "api/player_records.h"
 #include "engine/base_behaviour.h"
+#include "engine/liveness.h"
 #include "progress/game_progress.h"
 #include "progress/trophies.h"
 #include "saves/player_preferences.h"
@@ -107,9 +108,6 @@ class IntroScreenBehaviour : public engine::BaseBehaviour {
   std::vector<Dependency> Dependencies() const override;
 
  private:
-  using Callback = Api::Callback;
-  // Wraps a reply handler so it runs only while this component lives.
-  Callback Guard(std::function<void(const Response&)> handler);
   void StartTiming(const std::string& name);
   void LogTiming(const std::string& name);
   void ShowLoading(bool shown);
@@ -123,8 +121,8 @@ class IntroScreenBehaviour : public engine::BaseBehaviour {
   void AskForCountry();
   void CountrySelected(std::uint32_t countryId);
   void NicknameSelected(const std::string& nickname);
-  void InitPlayer(const Response& reply);
-  void SyncLocalFiles(const Response& reply);
+  void InitPlayer(const Reply<CreateUserResponseData>& reply);
+  void SyncLocalFiles(const Reply<UserIntroResponseData>& reply);
   void FinishSync(bool fuelDue);
   void RunMigrations();
   void CreateStates(const UserIntroResponseData& intro, const Trophies& trophies);
@@ -133,9 +131,11 @@ class IntroScreenBehaviour : public engine::BaseBehaviour {
 
   void ShowMaintenance();
   void ShowConnectionFailed(const std::string& failure, std::int32_t code);
+  // A request that did not go through: maintenance, no server at all, or a failure.
+  void RequestFailed(const std::string& failure, const Response& reply);
   void PlayOffline();
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Liveness liveness_;
   Api* server_ = nullptr;
   std::unique_ptr<Kestrix::Saves::PlayerPreferences> prefsStorage_;
   Kestrix::Saves::PlayerPreferences& prefs_;

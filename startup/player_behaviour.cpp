@@ -11,7 +11,7 @@ void PlayerBehaviour::OnCreate() {
   nationalityId = settings.NationId;
   playerState = Kestrix::PlayerState::GetInstance();
   player = Player::GooglePlayPlayer();
-  player.currency = profile.currency;
+  player.wallet = profile.wallet;
   player.unlockedTracks = profile.unlockedTracks.value_or(std::vector<std::int32_t>{});
   if (!profile.tutorial) profile.tutorial = std::make_shared<Redirar::Tutorial>();
   player.tutorial = profile.tutorial;
@@ -61,20 +61,19 @@ bool PlayerBehaviour::HasUnlockedDifficulty(const Difficulty& difficulty) const 
   return playerState && playerState->HasUnlockedDifficulty(difficulty.id);
 }
 
-void PlayerBehaviour::UnlockTrack(const TrackData& track, std::uint32_t price) {
-  player.pay(price);
+void PlayerBehaviour::UnlockTrack(const TrackData& track, std::uint32_t price, std::int64_t balance) {
+  wallet().Settle(balance, -static_cast<std::int64_t>(price));
   player.addUnlockedTrack(track.id);
 }
 
-void PlayerBehaviour::UnlockDifficulty(const Difficulty& difficulty, std::uint32_t price) {
-  player.pay(price);
+void PlayerBehaviour::UnlockDifficulty(const Difficulty& difficulty, std::uint32_t price, std::int64_t balance) {
+  wallet().Settle(balance, -static_cast<std::int64_t>(price));
   if (playerState) playerState->AddUnlockedDifficulty(difficulty.id);
 }
 
 void PlayerBehaviour::Persist() {
   GameSettings& settings = GameSettings::GetInstance();
   Profile& profile = settings.Profile();
-  profile.currency = player.currency;
   profile.unlockedTracks = player.unlockedTracks;
   profile.showAdverts = player.showAdverts;
   profile.tutorial = player.tutorial;
@@ -82,6 +81,10 @@ void PlayerBehaviour::Persist() {
 }
 
 void PlayerBehaviour::Reset() {
+  // The new player starts from no coins in the same wallet, which the screens follow.
+  const std::shared_ptr<Kestrix::Wallet> coins = player.wallet;
   player = GetNewGooglePlayPlayer();
+  player.wallet = coins;
+  coins->SetCoins(0);
   Persist();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The player as every menu and race scene sees them. Made with the scene, it rebuilds
-// the player object from the stored profile (coins, tracks, tutorial steps, adverts)
-// and the server's trophy tally in the player state; every flow that changes coins,
-// tracks or tutorial steps calls Persist afterwards, which writes the profile.
+// the player object from the stored profile (tracks, tutorial steps, adverts) and the
+// server's trophy tally in the player state, and shares the profile's wallet: every
+// scene's player holds the same coins. Every flow that changes coins, tracks or
+// tutorial steps calls Persist afterwards, which writes the profile.
 #include <cstdint>
 #include <string>
 
@@ -42,10 +43,14 @@ class PlayerBehaviour : public engine::BaseBehaviour {
   bool HasCurrency(std::uint32_t amount) const { return currency() >= amount; }
   bool HasAnyTrophies() const { return trophies() != 0; }
   bool HasUnlockedDifficulty(const Difficulty& difficulty) const;
-  void UnlockTrack(const TrackData& track, std::uint32_t price);
-  void UnlockDifficulty(const Difficulty& difficulty, std::uint32_t price);
+  // Each pays the price, unless the server's reply reported the balance after the
+  // purchase (`balance` >= 0), which the wallet then takes instead.
+  void UnlockTrack(const TrackData& track, std::uint32_t price, std::int64_t balance = Kestrix::Wallet::kNotReported);
+  void UnlockDifficulty(const Difficulty& difficulty, std::uint32_t price,
+                        std::int64_t balance = Kestrix::Wallet::kNotReported);
   void ClampedPayCurrency(std::uint32_t amount) { player.pay(std::min(amount, currency())); }
   void AddCurrency(std::uint32_t amount) { player.addCurrency(amount); }
+  Kestrix::Wallet& wallet() { return *player.wallet; }
   // For the rest of the run, too: the advert manager stops pacing.
   void DisableAdverts();
   void Persist();

@@ -22,18 +22,18 @@ TEST(Profile, MergeTakesStoredCoinsAddsMissingTracksAndStepsKeepsAdverts) {
   fresh.unlockedTracks = std::vector<std::int32_t>{1, 2};
   fresh.tutorial->steps = 0x10;
   Profile stored("player");
-  stored.currency = 750;
+  stored.wallet->SetCoins(750);
   stored.unlockedTracks = std::vector<std::int32_t>{1, 3};
   stored.tutorial->steps = 0x03;
   stored.showAdverts = false;
   fresh.merge(stored);
-  EXPECT_EQ(fresh.currency, 750u);
+  EXPECT_EQ(fresh.wallet->GetCoins(), 750u);
   EXPECT_EQ(*fresh.unlockedTracks, (std::vector<std::int32_t>{1, 2, 3}));
   EXPECT_EQ(fresh.tutorial->steps, 0x13);
   EXPECT_TRUE(fresh.showAdverts);
 
   Profile old;  // a record without tracks or steps changes only the coins
-  old.currency = 5;
+  old.wallet->SetCoins(5);
   fresh.merge(old);
   EXPECT_EQ(*fresh.unlockedTracks, (std::vector<std::int32_t>{1, 2, 3}));
   EXPECT_EQ(fresh.tutorial->steps, 0x13);
@@ -51,14 +51,14 @@ struct PlayerFixture : ::testing::Test {
 };
 
 TEST_F(PlayerFixture, TheStoredProfileFeedsThePlayerAndPersistWritesItBack) {
-  EXPECT_EQ(settings.Profile().currency, 0u);
-  settings.Profile().currency = 300;
+  EXPECT_EQ(settings.Profile().wallet->GetCoins(), 0u);
+  settings.Profile().wallet->SetCoins(300);
   settings.Profile().tutorial->FirstLapCompleted();
   settings.SaveProfile();
   settings.SetProfileId("someone-else");  // another player's directory: a fresh profile
-  EXPECT_EQ(settings.Profile().currency, 0u);
+  EXPECT_EQ(settings.Profile().wallet->GetCoins(), 0u);
   settings.SetProfileId("device-1");
-  EXPECT_EQ(settings.Profile().currency, 300u);
+  EXPECT_EQ(settings.Profile().wallet->GetCoins(), 300u);
 
   TracksListBehaviour tracks(ShippedTracks());
   NationalitiesCatalogue n = ShippedNationalities();
@@ -81,7 +81,7 @@ TEST_F(PlayerFixture, TheStoredProfileFeedsThePlayerAndPersistWritesItBack) {
   player.Persist();
   settings.SetProfileId("x");
   settings.SetProfileId("device-1");
-  EXPECT_EQ(settings.Profile().currency, 40u);
+  EXPECT_EQ(settings.Profile().wallet->GetCoins(), 40u);
   EXPECT_TRUE(settings.Profile().tutorial->FalseStart());
 
   Difficulty hard;

@@ -173,7 +173,6 @@ struct MeshParts {
       mesh.vertices.insert(mesh.vertices.end(), part.vertices.begin(), part.vertices.end());
       mesh.normals.insert(mesh.normals.end(), part.normals.begin(), part.normals.end());
       mesh.submeshes.push_back(s);
-      mesh.collision.push_back(std::make_shared<const engine::CollisionMesh>(part.vertices, part.indices));
     }
     return mesh;
   }
@@ -181,44 +180,28 @@ struct MeshParts {
 
 }  // namespace
 
-engine::ColliderShape TrackMesh::ColliderShapeOf(const Submesh& s) const {
-  for (std::size_t k = 0; k < submeshes.size() && k < collision.size(); ++k)
-    if (&submeshes[k] == &s) return engine::ColliderShape::Shared(collision[k]);
-  std::vector<Vector3> v(vertices.begin() + s.firstVertex, vertices.begin() + s.firstVertex + s.vertexCount);
-  std::vector<std::uint32_t> i;
-  i.reserve(s.indexCount);
-  for (std::uint32_t k = 0; k < s.indexCount; ++k) i.push_back(indices[s.firstIndex + k] - s.firstVertex);
-  return engine::ColliderShape::Mesh(std::move(v), std::move(i));
+std::vector<Vector3> TrackMesh::VerticesOf(const Submesh& s) const {
+  return {vertices.begin() + s.firstVertex, vertices.begin() + s.firstVertex + s.vertexCount};
 }
 
-engine::ColliderSettings SurfaceSettings(const std::string& material) {
-  engine::ColliderSettings s;
-  s.material = material;
-  if (material == "Kerb") {
-    s.grip = 0.95f;
-    s.rollingDrag = 0.5f;
-  } else if (material == "Grass") {
-    s.grip = 0.55f;
-    s.rollingDrag = 3.0f;
-  } else if (material == "Gravel") {
-    s.grip = 0.45f;
-    s.rollingDrag = 9.0f;
-  } else if (material == "Sand") {
-    s.grip = 0.4f;
-    s.rollingDrag = 12.0f;
-  } else if (IsBarrierMaterial(material)) {
-    s.friction = material == "Pneu_barrier" ? 0.9f : 0.5f;
-  }
-  return s;
+std::vector<std::uint32_t> TrackMesh::IndicesOf(const Submesh& s) const {
+  std::vector<std::uint32_t> local;
+  local.reserve(s.indexCount);
+  for (std::uint32_t k = 0; k < s.indexCount; ++k) local.push_back(indices[s.firstIndex + k] - s.firstVertex);
+  return local;
 }
 
-Vector3 Track::RoadPoint(float distance, float lateral) const {
-  const Race::LinePoint p = line.At(distance);
+const TrackSample& Track::SampleAt(float distance) const {
   const auto& points = line.Points();
   auto it = std::upper_bound(points.begin(), points.end(), line.Wrap(distance),
                              [](float d, const Race::LinePoint& q) { return d < q.distance; });
   const std::size_t i = it == points.begin() ? 0 : static_cast<std::size_t>(it - points.begin()) - 1;
-  return p.position + p.right * lateral + Vector3{0, -std::tan(samples[i].roll) * lateral, 0};
+  return samples[i];
+}
+
+Vector3 Track::RoadPoint(float distance, float lateral) const {
+  const Race::LinePoint p = line.At(distance);
+  return p.position + p.right * lateral + Vector3{0, -std::tan(SampleAt(distance).roll) * lateral, 0};
 }
 
 std::shared_ptr<const Track> BuildTrack(TrackDefinition d) {
@@ -238,6 +221,7 @@ std::shared_ptr<const Track> BuildTrack(TrackDefinition d) {
     rolls.push_back(a.roll);
   }
   track->line = Race::DrivingLine(builder.points, d.closed);
+  track->brakingBoards = BrakingBoardsFor(track->line);
   const float L = track->line.Length();
 
   for (const auto& c : d.checkpoints) {

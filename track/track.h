@@ -1,7 +1,8 @@
 #pragma once
 // A track made real: its definition, the sampled centre line (the autopilot's driving
 // line too), what stands beside the road at each sample, and the render mesh whose
-// submeshes, one per surface material, are also the track's static colliders.
+// submeshes, one per surface material, scenes/ also turns into the track's static
+// colliders. Geometry only: the server checks laps against it without any physics.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,7 +11,7 @@
 
 #include "track/driving_line.h"
 #include "engine/math.h"
-#include "engine/physics/collider.h"
+#include "track/braking_boards.h"
 #include "track/track_definition.h"
 
 namespace Redirar {
@@ -34,11 +35,9 @@ struct TrackMesh {
   std::vector<engine::Vector3> normals;
   std::vector<std::uint32_t> indices;  // into vertices, three per triangle
   std::vector<Submesh> submeshes;
-  // Each submesh's triangles as a collision mesh, in submesh order; its collision tree
-  // is built when the track's scene is first loaded and kept for later loads.
-  std::vector<std::shared_ptr<const engine::CollisionMesh>> collision;
-  // One submesh's triangles with indices counted from its first vertex, for a collider.
-  engine::ColliderShape ColliderShapeOf(const Submesh& submesh) const;
+  // One submesh's triangles with indices counted from its first vertex.
+  std::vector<engine::Vector3> VerticesOf(const Submesh& submesh) const;
+  std::vector<std::uint32_t> IndicesOf(const Submesh& submesh) const;
 };
 
 struct Track {
@@ -49,6 +48,8 @@ struct Track {
   // Distance along the line of each checkpoint, in position order (the finish of a
   // closed track at the line's length).
   std::vector<float> checkpointDistances;
+  // The 150, 100 and 50 m boards before the bends that need hard braking.
+  std::vector<BrakingBoard> brakingBoards;
   // The land all round, a metre below the track's lowest point: what a car that leaves
   // the circuit comes down on, and what the window draws out to the horizon.
   float landHeight = 0;
@@ -58,12 +59,11 @@ struct Track {
   const std::string& SceneName() const { return definition.scene; }
   // The road surface at `distance`, `lateral` metres to the right of the centre.
   engine::Vector3 RoadPoint(float distance, float lateral) const;
+  // What stands beside the road at `distance`: the sample at or before it.
+  const TrackSample& SampleAt(float distance) const;
   // From the grid to the finish line along the centre line.
   float RaceDistance() const { return checkpointDistances.back() - definition.gridDistance; }
 };
-
-// How a surface or barrier material grips and slows a car.
-engine::ColliderSettings SurfaceSettings(const std::string& material);
 
 // Samples and meshes a definition, checking what only the geometry can show (bends
 // that do not fit between their neighbours, places beyond the end of the line).

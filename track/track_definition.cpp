@@ -6,6 +6,8 @@
 #include <fstream>
 #include <set>
 
+#include "engine/resources.h"
+
 namespace Redirar {
 
 using nlohmann::json;
@@ -227,5 +229,7 @@ std::vector<std::filesystem::path> TrackFiles(const std::filesystem::path& folde
   std::sort(files.begin(), files.end());
   return files;
 }
+
+std::filesystem::path DefaultTracksFolder() { return engine::ContentDirectory() / "tracks"; }
 
 }  // namespace Redirar

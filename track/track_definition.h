@@ -86,5 +86,7 @@ TrackDefinition ParseTrack(const nlohmann::json& document, const std::string& fi
 TrackDefinition ReadTrackFile(const std::filesystem::path& path);
 // The shipped track files in a tracks folder, by name.
 std::vector<std::filesystem::path> TrackFiles(const std::filesystem::path& folder);
+// content/tracks of the running build (REDIRAR_CONTENT_DIR in the environment wins).
+std::filesystem::path DefaultTracksFolder();
 
 }  // namespace Redirar

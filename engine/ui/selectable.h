@@ -49,6 +49,8 @@ class Selectable : public Component {
 
   // A whole tap: down and up inside. False, with nothing happening, when refused.
   bool Press();
+  // The frame count + 1 of the last Press made during a frame, 0 for none.
+  std::uint64_t PressedInFrame() const { return pressedInFrame_; }
 
   // Whether the keyboard and gamepad focus is on it (the focus navigator sets it); a
   // focused control shows its highlighted colour and the painter rings it.

@@ -149,11 +149,13 @@ void CarDynamics::OnFrame() {
   if (targetGear != drivetrain_->Gear()) drivetrain_->Shift(targetGear);
 }
 
-float CarDynamics::SteerLimit(float speed) const {
-  if (!settings_.steeringAid) return settings_.maxSteerAngle;
-  const float r = speed / std::max(settings_.steerSpeedReference, 1.0f);
-  return settings_.maxSteerAngle / (1.0f + r * r);
+float SteerLimit(const CarSettings& settings, float speed) {
+  if (!settings.steeringAid) return settings.maxSteerAngle;
+  const float r = speed / std::max(settings.steerSpeedReference, 1.0f);
+  return settings.maxSteerAngle / (1.0f + r * r);
 }
+
+float CarDynamics::SteerLimit(float speed) const { return Kestrix::Car::SteerLimit(settings_, speed); }
 
 void CarDynamics::OnPhysicsStep() {
   if (!vehicle_ && !Build()) return;
@@ -192,7 +194,7 @@ void CarDynamics::OnPhysicsStep() {
     const int gear = drivetrain_->Gear();
     if (gear != Drivetrain::kReverse && speed < 0.5f && applied.brake > 0.5f && applied.throttle < 0.05f) {
       reverseTimer_ += dt;
-      if (reverseTimer_ > 0.25f) drivetrain_->Shift(Drivetrain::kReverse);
+      if (reverseTimer_ >= s.reverseDelay) drivetrain_->Shift(Drivetrain::kReverse);
     } else {
       reverseTimer_ = 0;
     }
@@ -202,6 +204,10 @@ void CarDynamics::OnPhysicsStep() {
       else
         std::swap(applied.throttle, applied.brake);  // the brake pedal backs the car up
     }
+  }
+  if (drivetrain_->Gear() == Drivetrain::kReverse) {
+    // The reverse limiter eases the throttle off over the last metre per second.
+    applied.throttle *= std::clamp(s.reverseTopSpeed + speed, 0.0f, 1.0f);
   }
   ApplyDrive(dt, applied);
 
@@ -234,6 +240,8 @@ void CarDynamics::ApplyDrive(float dt, const Inputs& applied) {
   const CarSettings& s = settings_;
   const float drive = drivetrain_->Step(dt, applied.throttle, applied.clutch, drivenWheelSpeed_, s.wheelRadius);
   const bool braking = applied.brake > 0.02f;
+  const float bendShare = s.stabilityControl ? BrakeShareInBend() : 1.0f;
+  const bool tailOut = s.stabilityControl && std::abs(Slip()) > 0.07f;  // 4 degrees
   for (int w = 0; w < kWheels; ++w) {
     const btWheelInfo& wheel = vehicle_->getWheelInfo(w);
     const bool front = w < 2;
@@ -253,11 +261,36 @@ void CarDynamics::ApplyDrive(float dt, const Inputs& applied) {
     }
     float brake = applied.brake * s.maxBrakeForce * (front ? s.brakeBias : 1.0f - s.brakeBias) * 0.5f;
     if (s.antiLockBrakes) brake = std::min(brake, limit * brakeScale_[i]);
+    brake *= bendShare;
+    if (!front && tailOut) brake = 0;
     if (!front) brake += applied.handbrake * s.handbrakeForce * 0.5f;
     vehicle_->applyEngineForce(engineForce, w);
     vehicle_->setBrake(brake * dt, w);
   }
   HoldWhenStopped(applied);
+}
+
+float CarDynamics::Slip() const {
+  const Vector3 v = Velocity();
+  const Vector3 flat{v.x, 0, v.z};
+  if (flat.Magnitude() < 5) return 0;
+  const Vector3 forward = transform().Forward();
+  const Vector3 nose = Vector3{forward.x, 0, forward.z}.Normalized();
+  const Vector3 right{nose.z, 0, -nose.x};
+  return std::atan2(flat.Dot(right), flat.Dot(nose));
+}
+
+float CarDynamics::BrakeShareInBend() const {
+  // A tyre has one grip for braking and turning together. Braked to its limit in a bend,
+  // it has none left to turn with, and the rear ones let go first: braking into a bend,
+  // or in it, spun the car. So the brakes keep to the grip the bend leaves (the car turns
+  // on, braking less), and the rear ones let go once the tail has stepped out.
+  const CarSettings& s = settings_;
+  const Vector3 v = Velocity();
+  const float downforce = 0.5f * s.airDensity * v.SqrMagnitude() * s.downforceArea / s.mass;
+  const float grip = s.tyreGrip * (9.81f + downforce);
+  const float used = std::min(1.0f, std::abs(CentrifugalAcceleration()) / grip);
+  return std::sqrt(1.0f - used * used);
 }
 
 void CarDynamics::HoldWhenStopped(const Inputs& applied) {

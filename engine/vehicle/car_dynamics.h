@@ -1,9 +1,9 @@
 #pragma once
 // The simulated car: Bullet's raycast vehicle (four wheels, suspension, tyre friction)
 // driven by a Drivetrain, with aerodynamic drag and downforce, input smoothing and
-// driving aids (traction control, anti-lock brakes, speed-sensitive steering) applied
-// on every physics step. Once per frame it polls the enabled controller of its current
-// mode for the seven input values. It lives on the car's object beside a RigidBody (the
+// driving aids (traction control, anti-lock brakes, stability control, speed-sensitive
+// steering) applied on every physics step. Once per frame it polls the enabled
+// controller of its current mode for the seven input values. It lives on the car's object beside a RigidBody (the
 // chassis) and a Drivetrain; AssembleCar puts such a car together.
 #include <array>
 #include <memory>
@@ -59,10 +59,20 @@ struct CarSettings {
   float steerRate = 3.5f;
   float throttleRate = 6.0f;
   float brakeRate = 10.0f;
+  // The automatic reverse: the brake held this long with the car at rest backs it up,
+  // and no faster than this (m/s; 35 km/h). A driver who brakes to a stop and lets go
+  // at once stays in a forward gear.
+  float reverseDelay = 0.4f;
+  float reverseTopSpeed = 9.7f;
   bool tractionControl = true;
   bool antiLockBrakes = true;
+  bool stabilityControl = true;  // the brakes keep to the grip a bend leaves
   bool steeringAid = true;
 };
+
+// The largest front-wheel angle the steering aid allows at `speed` (m/s): the whole
+// lock at a standstill, half of it at steerSpeedReference.
+float SteerLimit(const CarSettings& settings, float speed);
 
 class CarDynamics : public engine::Component {
  public:
@@ -96,6 +106,9 @@ class CarDynamics : public engine::Component {
   float SteerAngle() const { return steerAngle_; }
   float SteerLimit(float speed) const;
   int WheelsOnGround() const;
+  // The angle of the car's travel from its nose, radians, positive when it travels to
+  // the right of where it points (0 below 5 m/s).
+  float Slip() const;
   // The surface under a wheel at the last step (nullptr in the air).
   const engine::Collider* WheelSurface(int wheel) const { return surfaces_[static_cast<std::size_t>(wheel)]; }
   // What the last poll returned.
@@ -119,6 +132,7 @@ class CarDynamics : public engine::Component {
   bool Build();
   void Release();
   void ApplyDrive(float dt, const Inputs& applied);
+  float BrakeShareInBend() const;
 
   CarSettings settings_;
   std::string mode_ = "ai";

@@ -138,6 +138,33 @@ TEST(CarDynamics, BrakesHardWithoutSpinning) {
   EXPECT_GT(f.car->transform().Forward().z, 0.99f);
 }
 
+// Braked hard while it turns at the lock its speed allows, the car turns on and slows;
+// without the stability aid the tail steps out and the car spins.
+TEST(CarDynamics, BrakingInABendSlowsTheCarWithoutSpinningIt) {
+  for (bool aid : {true, false}) {
+    CarSettings settings;
+    settings.stabilityControl = aid;
+    Fixture f(settings);
+    f.driver.throttle = 1;
+    while (f.car->Speed() < 50) f.Run(0.02f);
+    f.driver.throttle = 0;
+    f.driver.brake = 1;
+    f.driver.steer = f.car->SteerLimit(50) / settings.maxSteerAngle;
+    float worstSlip = 0;
+    for (int i = 0; i < 100; ++i) {
+      f.Run(0.02f);
+      worstSlip = std::max(worstSlip, std::abs(f.car->Slip()));
+    }
+    if (aid) {
+      EXPECT_LT(worstSlip, 0.25f) << "under 15 degrees";
+      EXPECT_LT(f.car->Speed(), 40.0f) << "it still brakes";
+      EXPECT_GT(f.car->CentrifugalAcceleration(), 10.0f) << "and still turns right";
+    } else {
+      EXPECT_GT(worstSlip, 0.5f) << "the spin the aid prevents";
+    }
+  }
+}
+
 TEST(CarDynamics, AutomaticReverseBacksUpOnTheBrakeUnlessTurnedOff) {
   Fixture f;
   f.driver.brake = 1;
@@ -156,6 +183,30 @@ TEST(CarDynamics, AutomaticReverseBacksUpOnTheBrakeUnlessTurnedOff) {
   off.Run(2.0f);
   EXPECT_NE(off.car->Gear(), Drivetrain::kReverse);
   EXPECT_NEAR(off.car->Speed(), 0.0f, 0.05f);
+}
+
+// A driver who brakes to a stop and lets go stays in a forward gear: the car backs up
+// only once the brake is held for about 0.4 s at rest, and then no faster than 35 km/h.
+TEST(CarDynamics, ReverseOnlyAfterTheBrakeIsHeldAtRestAndNoFasterThan35Kmh) {
+  Fixture f;
+  f.driver.throttle = 1;
+  f.Run(2.0f);
+  f.driver.throttle = 0;
+  f.driver.brake = 1;
+  while (f.car->Speed() > 0.5f) f.Run(0.02f);
+  f.Run(0.3f);
+  EXPECT_NE(f.car->Gear(), Drivetrain::kReverse) << "0.3 s at rest";
+  f.driver.brake = 0;
+  f.Run(0.5f);
+  f.driver.brake = 1;
+  f.Run(0.34f);
+  EXPECT_NE(f.car->Gear(), Drivetrain::kReverse) << "a new hold counts from its start";
+  EXPECT_GT(f.car->Speed(), -0.1f);
+  f.Run(0.16f);
+  EXPECT_EQ(f.car->Gear(), Drivetrain::kReverse) << "0.5 s at rest";
+  f.Run(12.0f);
+  EXPECT_LT(f.car->Speed(), -8.5f);
+  EXPECT_GT(f.car->Speed(), -10.5f) << "reverse tops out near 35 km/h";
 }
 
 TEST(CarDynamics, ManualGearboxFollowsTheTargetGearOnly) {

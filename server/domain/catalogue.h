@@ -14,23 +14,29 @@
 #include <string>
 #include <vector>
 
+#include "rules/catalogue_file.h"
+#include "rules/customization_rows.h"
+#include "rules/fuel_catalogue.h"
+#include "rules/rewards.h"
+#include "rules/trophy_rules.h"
+
 namespace Redirar {
 struct Track;
 }
 
 namespace Redirar::Server::Domain {
 
-enum class TrophyType { Bronze = 0, Silver = 1, Gold = 2, Platinum = 3, Empty = 4 };
-const char* TrophyName(TrophyType t);
-
-// Customizable parts of the car; 0 is "None" in the game's enumeration.
-enum class Part { None = 0, CarBody = 1, Wheels = 2, Helmet = 3 };
-enum class DyeType { Main = 0, Additional = 1 };
-
-struct TrophyTimes {
-  float bronze = 0, silver = 0, gold = 0, platinum = 0;  // seconds
-  float Of(TrophyType t) const;
-};
+// The game's own trophy kinds, trophy times, item parts and fuel rules: one definition
+// for both, in rules/.
+using Redirar::Rules::TrophyName;
+using Redirar::Rules::TrophyType;
+using TrophyTimes = Redirar::Rules::TrophyTimes;
+using Part = Redirar::Rules::CustomizationPart;
+using Redirar::Rules::DyeType;
+using Reward = Redirar::Rules::TrophyReward;
+using Redirar::Rules::FuelRules;
+using Redirar::Rules::FuelSources;
+using Redirar::Rules::CatalogueError;
 
 struct Track {
   std::int64_t id = 0;
@@ -51,11 +57,6 @@ struct Difficulty {
   std::uint32_t difficultyPrice = 0;
   std::uint32_t trackPrice = 0;
   std::string name;
-};
-
-struct Reward {
-  std::uint32_t currency = 0;
-  std::uint32_t trophies = 0;
 };
 
 struct Decal {
@@ -79,39 +80,11 @@ struct Dye {
   bool unlocked = false;
 };
 
-// The server's ids of the fuel sources; the game's scene data names the same ids.
-struct FuelSources {
-  std::int64_t newPlayer = 1;
-  std::int64_t rewardedVideo = 2;
-  std::int64_t timer = 3;
-  std::int64_t multiplayerStartup = 4;
-  std::int64_t multiplayerWin = 5;
-  std::int64_t raceStartup = 6;
-  std::int64_t raceDuration = 7;
-};
-
-// The tank and what fills and drains it, shared with the game through the intro.
-struct FuelRules {
-  int capacity = 10;
-  int initial = 10;  // what a new tank holds and what "fuels/inits" tops it up to
-  int entryFee = 1;
-  double consumptionRatePerMinute = 1.0;
-  int freeAmount = 3;     // the free canister
-  int freeAfter = 3600;   // seconds until the canister refills
-  int rewardedAmount = 2; // a watched advert
-  FuelSources sources;
-};
-
-class CatalogueError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 class Catalogue {
  public:
   // Reads DIR/catalogue/{tracks,difficulties,rewards,customizations}.json and,
-  // when present, fuel.json (else the FuelRules defaults).
-  // Throws CatalogueError naming the file and the fault.
+  // when present, fuel.json (else the FuelRules defaults), through the readers the
+  // game uses. Throws CatalogueError naming the file and the fault.
   static Catalogue Load(const std::filesystem::path& content_dir);
   // Reads DIR/<scene>.json for every track; throws CatalogueError when one is missing or bad.
   void LoadLayouts(const std::filesystem::path& tracks_dir);
@@ -122,7 +95,7 @@ class Catalogue {
   const Addon* FindAddon(std::int64_t id) const;
   const Dye* FindDye(std::int64_t id) const;
   // The reward a trophy of this kind pays on a track of this difficulty; throws
-  // CatalogueError when the row is missing (an authoring fault).
+  // Redirar::Rules::UnmappedTrophyType, a CatalogueError, when the row is missing.
   Reward RewardFor(std::uint32_t difficulty, TrophyType t) const;
 
   const std::vector<Track>& tracks() const { return tracks_; }

@@ -10,25 +10,13 @@
 #include <ctime>
 
 #include "domain/game.h"
+#include "rules/coin_packs.h"
 
 namespace Redirar::Server::Domain {
 namespace {
 
 using Store::StoreTx;
 using Store::User;
-
-struct Product {
-  const char* id;
-  std::int64_t coins;
-};
-constexpr Product kProducts[] = {
-    {"coins2000", 2000},           {"coins6000", 6000},           {"coins15000", 15000},
-    {"coins45000", 45000},         {"coins100000", 100000},       {"coins6000_sale", 6000},
-    {"coins15000_sale", 15000},    {"coins45000_sale", 45000},    {"coins100000_sale", 100000},
-};
-
-// Above this many coins in one pack the game switches adverts off for the player.
-constexpr std::int64_t kAdvertFreePack = 2000;
 
 std::string TimeText(std::int64_t seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
@@ -49,12 +37,6 @@ const char* SourceName(const FuelSources& s, std::int64_t id) {
 }
 
 }  // namespace
-
-std::optional<std::int64_t> CoinsOfProduct(const std::string& product) {
-  for (const Product& p : kProducts)
-    if (product == p.id) return p.coins;
-  return std::nullopt;
-}
 
 std::int64_t Game::FreeFuelAfter(const User& u) const {
   return std::clamp<std::int64_t>(u.free_fuel_at - Now(), 0, 65535);
@@ -129,6 +111,7 @@ Reply Game::InitFuel(std::int64_t user) {
 }
 
 Reply Game::FreeCoins(std::int64_t user) {
+  std::int64_t balance = 0;
   store_.Write([&](StoreTx& tx) {
     User u = RequireUser(tx, user, true);
     std::int64_t now = Now();
@@ -136,8 +119,11 @@ Reply Game::FreeCoins(std::int64_t user) {
     tx.AddCoins(u.id, rules_.free_coins_amount);
     tx.AddLedger(u.id, rules_.free_coins_amount, "freecoins", "{}", now);
     tx.SetFreeCoinsAt(u.id, now + rules_.free_coins_after);
+    balance = u.coins + rules_.free_coins_amount;
   });
-  return {201, Json{{"free_coins_amount", rules_.free_coins_amount}, {"free_coins_after", rules_.free_coins_after}}};
+  return {201, Json{{"free_coins_amount", rules_.free_coins_amount},
+                    {"free_coins_after", rules_.free_coins_after},
+                    {"coins", balance}}};
 }
 
 bool Game::PayDailyBonus(std::int64_t user) {
@@ -156,7 +142,7 @@ bool Game::PayDailyBonus(std::int64_t user) {
 }
 
 Reply Game::PurchaseCoins(const CoinPurchase& p) {
-  auto coins = CoinsOfProduct(p.product);
+  const std::optional<std::int64_t> coins = Redirar::Rules::CoinsOfProduct(p.product);
   if (!coins) throw Refusal(422, "unknown product " + p.product);
   if (p.value != *coins) throw Refusal(422, fmt::format("product {} grants {} coins", p.product, *coins));
   if (auto why = verifier_.Verify({p.user, p.product, p.transaction, p.payload})) throw Refusal(422, *why);
@@ -166,12 +152,12 @@ Reply Game::PurchaseCoins(const CoinPurchase& p) {
     User u = RequireUser(tx, p.user, true);
     std::int64_t now = Now();
     // The same store transaction books once; a repeat from its owner is a lost
-    // reply and gets the "already known" answer.
+    // reply and gets the "already known" answer, with the balance that holds it.
     if (auto known = tx.PurchaseByTransaction(p.transaction)) {
       if (known->user != u.id) throw Refusal(422, "this purchase belongs to another player");
       if (known->product != p.product) throw Refusal(422, "this purchase was for another product");
       status = 200;
-      body = Json{{"product", known->product}};
+      body = Json{{"product", known->product}, {"coins", u.coins}};
       return;
     }
     status = 201;
@@ -181,9 +167,9 @@ Reply Game::PurchaseCoins(const CoinPurchase& p) {
     if (!tx.InsertPurchase({p.transaction, u.id, p.product, *coins, ledger, now}))
       throw Store::StoreError(Store::StoreError::Kind::Retry, "purchase booked concurrently");
     tx.AddCoins(u.id, *coins);
-    if (*coins > kAdvertFreePack) tx.SetShowAdverts(u.id, false);
+    if (Redirar::Rules::SwitchesAdvertsOff(static_cast<std::uint32_t>(*coins))) tx.SetShowAdverts(u.id, false);
     body = Json{{"id", ledger}, {"user", u.id}, {"type", "in-app-purchase"}, {"value", *coins},
-                {"time", TimeText(now)}, {"data", data}};
+                {"time", TimeText(now)}, {"data", data}, {"coins", u.coins + *coins}};
   });
   return {status, body};
 }

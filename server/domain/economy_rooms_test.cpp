@@ -131,7 +131,9 @@ TEST_P(GameTest, FuelTakesOnlyTheGamesSourcesAndStaysWithinTheTank) {
 
 TEST_P(GameTest, FreeCoinsFollowTheServersTimer) {
   auto id = Player("Bo");
-  EXPECT_EQ(game_->FreeCoins(id).body["free_coins_after"], 14400);
+  auto claimed = game_->FreeCoins(id);
+  EXPECT_EQ(claimed.body["free_coins_after"], 14400);
+  EXPECT_EQ(claimed.body["coins"], User(id).coins) << "the balance after the claim";
   EXPECT_EQ(Status([&] { return game_->FreeCoins(id); }), 422);
   EXPECT_EQ(game_->Intro(id).body["free_coins_after"], 14400);
   Advance(14399);
@@ -183,6 +185,9 @@ TEST_P(GameTest, ACoinPackIsBookedOnceAndOnlyWhenVerified) {
   EXPECT_EQ(booked.status, 201);
   EXPECT_EQ(booked.body["data"]["product"], "coins6000");
   EXPECT_EQ(User(ana).coins, before + 6000);
+  EXPECT_EQ(booked.body["coins"], before + 6000) << "the balance after the booking";
+  EXPECT_EQ(game_->PurchaseCoins(claim(ana, "coins6000", "T-1", 6000)).body["coins"], before + 6000)
+      << "a repeat hears the balance that already holds the pack";
   EXPECT_FALSE(User(ana).show_adverts);
   struct Case { CoinPurchase p; int want; };
   const Case cases[] = {
@@ -214,8 +219,10 @@ TEST_P(GameTest, ARoomFillsSchedulesItsWindowOnceAndFinishesOnce) {
   EXPECT_EQ(first.body["race_start_time"], 0);
   EXPECT_EQ(User(p[0]).fuel, 6);  // the room's fee, at join
   EXPECT_EQ(game_->FindRoom(p[0]).status, 200);  // the same room again
-  EXPECT_EQ(game_->LeaveRoom(room, p[0]).status, 200);
+  auto left = game_->LeaveRoom(room, p[0]);
+  EXPECT_EQ(left.status, 200);
   EXPECT_EQ(User(p[0]).fuel, 8);  // refunded
+  EXPECT_EQ(left.body["fuel"], 8) << "the tank with the fee back";
   EXPECT_EQ(Status([&] { return game_->LeaveRoom(room, p[0]); }), 422);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(game_->FindRoom(p[static_cast<std::size_t>(i)]).body["id"], room);
   auto full = game_->GetRoom(room).body;
@@ -266,12 +273,16 @@ TEST_P(GameTest, ARoomFillsSchedulesItsWindowOnceAndFinishesOnce) {
   EXPECT_EQ(by_user[p[2]]["total_points"], 0);  // never below 0
   EXPECT_EQ(result.body["world_rank"]["to"], 1);
   EXPECT_EQ(User(p[1]).coins, coins_before + 300);
+  EXPECT_EQ(result.body["coins"], coins_before + 300) << "the asking player's balance, the room's coins in it";
+  EXPECT_EQ(by_user[p[1]]["user"]["fuel"], User(p[1]).fuel) << "each result's record holds the tank after the room";
   EXPECT_EQ(User(p[1]).wins, 1);
   EXPECT_EQ(User(p[2]).races, 1);
   // Later calls, from anyone in the room, get the same results and nothing more.
   auto again = game_->FinishRoom(room, p[1]);
   EXPECT_EQ(again.status, 200);
   EXPECT_EQ(again.body["results"], result.body["results"]);
+  EXPECT_EQ(again.body["coins"], coins_before + 300);
+  EXPECT_EQ(game_->FinishRoom(room, p[0]).body["coins"], User(p[0]).coins) << "each asker hears their own balance";
   EXPECT_EQ(User(p[1]).coins, coins_before + 300);
   EXPECT_EQ(Status([&] { return game_->FinishRoom(room, p[3]); }), 422);
   for (auto id : p) ExpectLedgersMatch(id);

@@ -514,10 +514,12 @@ Reply Game::Transaction(const Purchase& p) {
   // is refused rather than charged.
   if (p.value != -price) throw Refusal(422, "price of " + what + " is " + std::to_string(price));
   std::int64_t charged = 0;
+  std::int64_t balance = 0;
   std::int64_t now = NowMs() / 1000;
   store_.Write([&](StoreTx& tx) {
     charged = 0;
     User u = RequireUser(tx, p.user, true);
+    balance = u.coins;
     if (tx.Owns(u.id, kind, p.item)) {
       // Owned already: costs nothing again. A retry after a lost reply still hears
       // what the first attempt charged, so the game deducts the price it paid.
@@ -528,11 +530,15 @@ Reply Game::Transaction(const Purchase& p) {
     if (!free) {
       if (u.coins < price || !tx.SpendCoins(u.id, price)) throw Refusal(402, "not enough coins");
       charged = price;
+      balance = u.coins - price;
     }
     tx.AddOwned(u.id, kind, p.item);
     tx.AddLedger(u.id, -charged, p.type, Json{{p.type, p.item}}.dump(), now);
   });
-  return {201, Json{{"user", p.user}, {"type", p.type}, {"value", -charged}, {"data", Json{{p.type, p.item}}}}};
+  // `coins` is the balance after the purchase: the game takes it rather than working
+  // it out from the price, so a retried or doubled request cannot charge it twice.
+  return {201, Json{{"user", p.user}, {"type", p.type}, {"value", -charged}, {"data", Json{{p.type, p.item}}},
+                    {"coins", balance}}};
 }
 
 Reply Game::GetSkins(std::int64_t user) {

@@ -61,9 +61,6 @@ struct Rules {
   RoomPlace room_dnf{-10, 0, 0};
 };
 
-// The coins of each store product; the game's own table has the same rows.
-std::optional<std::int64_t> CoinsOfProduct(const std::string& product);
-
 struct CreateUser {
   std::string gid;
   std::string device_id;

@@ -161,6 +161,7 @@ Reply Game::PostRoomTime(const RoomTime& t) {
 
 Reply Game::LeaveRoom(std::int64_t room, std::int64_t user) {
   const FuelRules& fuel = catalogue_.fuel();
+  std::int64_t tank = 0;
   store_.Write([&](StoreTx& tx) {
     tx.LockRooms();
     User u = RequireUser(tx, user, true);
@@ -170,13 +171,16 @@ Reply Game::LeaveRoom(std::int64_t room, std::int64_t user) {
     if (!tx.RemoveMember(r->id, u.id)) throw Refusal(422, "not a player of this room");
     // The fee comes back, within the tank.
     std::int64_t refund = std::min<std::int64_t>(r->fuel_cost, fuel.capacity - u.fuel);
+    tank = u.fuel;
     if (refund > 0) {
-      tx.SetFuel(u.id, u.fuel + refund);
+      tank += refund;
+      tx.SetFuel(u.id, tank);
       tx.AddFuelLedger(u.id, refund, fuel.sources.multiplayerStartup, Json{{"room", r->id}, {"left", true}}.dump(),
                        Now());
     }
   });
-  return {200, Json::object()};
+  // The tank with the fee back in it, for the game to show.
+  return {200, Json{{"fuel", tank}}};
 }
 
 bool Game::CloseRoom(StoreTx& tx, const Room& room) {
@@ -275,12 +279,14 @@ Reply Game::FinishRoom(std::int64_t room, std::int64_t user) {
     r = tx.RoomById(room);
     Json results = Json::array();
     Json world = RankJson(0, 0, 0), national = RankJson(0, 0, 0);
+    std::int64_t balance = 0;
     for (const auto& m : tx.Members(room, false)) {
       Json result = Json::parse(m.result, nullptr, false);
       if (!result.is_object()) continue;
       if (m.user == user) {
         world = result["world_rank"];
         national = result["national_rank"];
+        balance = tx.UserById(m.user)->coins;
       }
       results.push_back(Json{{"user", PublicUserJson(tx, *tx.UserById(m.user))},
                              {"time", result["time"]},
@@ -291,7 +297,9 @@ Reply Game::FinishRoom(std::int64_t room, std::int64_t user) {
                              {"race_coins", result["race_coins"]},
                              {"dnf", result["dnf"]}});
     }
-    body = Json{{"room", RoomJson(tx, *r)}, {"results", results}, {"world_rank", world}, {"national_rank", national}};
+    // The caller's own balance, the room's coins in it; the others' stay private.
+    body = Json{{"room", RoomJson(tx, *r)}, {"results", results}, {"world_rank", world}, {"national_rank", national},
+                {"coins", balance}};
   });
   return {status, body};
 }

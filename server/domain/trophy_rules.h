@@ -1,7 +1,7 @@
-// Which trophies a finished race newly wins and what they pay. The client
-// computes the same thing for its display; the server's answer is the one that
-// is paid. Times are compared as the game compares them: seconds as 32-bit
-// floats, converted from the uploaded whole milliseconds.
+// Which trophies a finished race newly wins and what they pay: the rules of rules/,
+// which the client applies for its display; the server's answer is the one that is
+// paid. Times are compared as the game compares them: seconds as 32-bit floats,
+// converted from the uploaded whole milliseconds as the game converts them.
 #pragma once
 
 #include <vector>
@@ -12,12 +12,8 @@ namespace Redirar::Server::Domain {
 
 float SecondsOf(std::int64_t ms);
 
-// The trophy that a time earns; Empty for no time (<= 0) or one slower than bronze.
-TrophyType CurrentTrophy(const TrophyTimes& times, float seconds);
-
-// The trophies that race_seconds newly beats given the previous best (0: none),
-// in ascending order Bronze -> Platinum.
-std::vector<TrophyType> BeatenTrophies(const TrophyTimes& times, float best_seconds, float race_seconds);
+using Redirar::Rules::BeatenTrophies;
+using Redirar::Rules::CurrentTrophy;
 
 struct Payout {
   std::vector<TrophyType> trophies;
@@ -26,6 +22,7 @@ struct Payout {
   std::array<std::int64_t, 4> counts{};  // trophies added per kind
 };
 
+// Throws Redirar::Rules::UnmappedTrophyType when a beaten kind has no reward row.
 Payout PayoutFor(const Catalogue& catalogue, const Track& track, std::int64_t best_ms, std::int64_t race_ms);
 
 }  // namespace Redirar::Server::Domain
