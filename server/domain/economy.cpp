@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 
 #include "domain/game.h"
@@ -204,6 +205,37 @@ Reply Game::GrantFuel(std::int64_t user, std::int64_t amount, const std::string&
     std::int64_t fuel = std::clamp<std::int64_t>(u.fuel + amount, 0, catalogue_.fuel().capacity);
     tx.SetFuel(u.id, fuel);
     tx.AddFuelLedger(u.id, fuel - u.fuel, 0, Json{{"reason", reason}}.dump(), Now());
+  });
+  return ShowPlayer(user);
+}
+
+Reply Game::GrantTrophies(std::int64_t user, const std::array<std::int64_t, 4>& counts, const std::string& reason) {
+  std::int64_t added = 0;
+  for (std::int64_t n : counts) {
+    if (n < 0) throw Refusal(422, "a trophy grant cannot take trophies away");
+    added += n;
+  }
+  if (added == 0) throw Refusal(422, "name the trophies to grant: --bronze, --silver, --gold or --platinum");
+  // A time wins each kind once per track, so nobody can hold more of a kind than there
+  // are tracks to win it on; a grant past that is a typing error, not a lost race.
+  const auto tracks = static_cast<std::int64_t>(catalogue_.tracks().size());
+  store_.Write([&](StoreTx& tx) {
+    User u = RequireUser(tx, user, true);
+    const Store::TrophyCounts held = tx.Trophies(u.id);
+    Json granted = Json::object();
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      if (counts[i] == 0) continue;
+      std::string kind = TrophyName(static_cast<TrophyType>(i));
+      std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (held[i].earned + counts[i] > tracks)
+        throw Refusal(422, fmt::format("the player holds {} {} trophies; the {} tracks hold at most {}", held[i].earned,
+                                       kind, tracks, tracks));
+      tx.AddTrophies(u.id, static_cast<int>(i), counts[i]);
+      granted[kind] = counts[i];
+    }
+    tx.SetTrophyTotal(u.id, u.trophy_total + added, NowMs());
+    // No coins move, but the grant and its reason stay beside the trophies races paid.
+    tx.AddLedger(u.id, 0, "trophy-grant", Json{{"reason", reason}, {"trophies", granted}}.dump(), Now());
   });
   return ShowPlayer(user);
 }
