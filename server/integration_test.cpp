@@ -534,7 +534,8 @@ TEST_P(ServerTest, AdminGrantsTrophiesThatTheIntroAndTheTrophyRankCountAndRefuse
   EXPECT_EQ(shown["coins"], 0);  // trophies only; coins are grant-coins
   EXPECT_EQ(shown["recent_coins"].back()["value"], 0);
   EXPECT_EQ(shown["recent_coins"].back()["data"]["reason"], "ticket 9: the upload was lost");
-  EXPECT_EQ(shown["recent_coins"].back()["data"]["trophies"], json({{"bronze", 2}, {"silver", 1}}));
+  EXPECT_EQ(shown["recent_coins"].back()["type"], "trophy");
+  EXPECT_EQ(shown["recent_coins"].back()["data"]["trophies"], json({"Bronze", "Bronze", "Silver"}));
   auto tally = intro()["trophies"];
   EXPECT_EQ(tally["bronze"], json({{"earned", 2}, {"pending", 2}}));
   EXPECT_EQ(tally["silver"], json({{"earned", 1}, {"pending", 1}}));

@@ -7,7 +7,6 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <cctype>
 #include <ctime>
 
 #include "domain/game.h"
@@ -222,20 +221,20 @@ Reply Game::GrantTrophies(std::int64_t user, const std::array<std::int64_t, 4>& 
   store_.Write([&](StoreTx& tx) {
     User u = RequireUser(tx, user, true);
     const Store::TrophyCounts held = tx.Trophies(u.id);
-    Json granted = Json::object();
+    Json names = Json::array();
     for (std::size_t i = 0; i < counts.size(); ++i) {
       if (counts[i] == 0) continue;
-      std::string kind = TrophyName(static_cast<TrophyType>(i));
-      std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return std::tolower(c); });
+      const char* kind = TrophyName(static_cast<TrophyType>(i));
       if (held[i].earned + counts[i] > tracks)
-        throw Refusal(422, fmt::format("the player holds {} {} trophies; the {} tracks hold at most {}", held[i].earned,
-                                       kind, tracks, tracks));
+        throw Refusal(422, fmt::format("the player holds {} {} trophies and the catalogue's {} tracks give at most {}",
+                                       held[i].earned, kind, tracks, tracks));
       tx.AddTrophies(u.id, static_cast<int>(i), counts[i]);
-      granted[kind] = counts[i];
+      for (std::int64_t n = 0; n < counts[i]; ++n) names.push_back(kind);
     }
     tx.SetTrophyTotal(u.id, u.trophy_total + added, NowMs());
-    // No coins move, but the grant and its reason stay beside the trophies races paid.
-    tx.AddLedger(u.id, 0, "trophy-grant", Json{{"reason", reason}, {"trophies", granted}}.dump(), Now());
+    // A trophy row as a race's, without coins or a track: replaying the ledger still
+    // gives the tally, and the reason stays beside it.
+    tx.AddLedger(u.id, 0, "trophy", Json{{"reason", reason}, {"trophies", names}}.dump(), Now());
   });
   return ShowPlayer(user);
 }
