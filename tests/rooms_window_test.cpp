@@ -38,7 +38,8 @@ PlayerRun Play(const std::string& env, const std::string& args, const fs::path& 
                                  out, err);
 }
 
-// The id the server gave the one player whose nickname starts so.
+// The id the server's store gave the player whose nickname begins with `prefix`; empty
+// unless exactly one does.
 std::string PlayerId(const fs::path& store, const std::string& prefix) {
   sqlite3* db = nullptr;
   std::string id;
