@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "app/pointer_router.h"
 #include "engine/device.h"
@@ -22,6 +23,7 @@
 #include "widgets/popups.h"
 #include "menus/sale_offers.h"
 #include "progress/game_settings.h"
+#include "startup/player_state.h"
 
 namespace app {
 namespace {
@@ -212,19 +214,26 @@ TEST_F(MainMenuWalk, EveryScreenAndBackWithTheMouseOnly) {
 }
 
 // The footer's multiplayer tile opens at its trophies; short of them it stays on the menu
-// and says how many it takes.
+// and says how many it takes. Trophies the server's tally holds without a stored time (an
+// operator's grant) count too, and one the stored time also earns counts once.
 TEST_F(MainMenuWalk, TheMultiplayerTileOpensOnlyAtItsTrophies) {
   struct Case {
     float best;  // on track 01
     const char* answer;  // the popup's text; "" when multiplayer opens
+    std::optional<Trophies> server = std::nullopt;  // the start-up's tally from the server
   };
   engine::GameObject* button = engine.ActiveScene().Find("MainMenuCanvas/Footer/MultiplayerButtons/Multiplayer");
   ASSERT_NE(button, nullptr);
   const auto* tile = button->GetComponent<Redirar::MultiplayerTileBehaviour>();
   ASSERT_EQ(tile->trophyRequirement, 2) << "as authored in catalogue/multiplayer.json";
+  const Trophies bronze({1, 0}, {}, {}, {}), silver({1, 1}, {1, 1}, {}, {});
   for (const Case& c : {Case{0, "Win 2 trophies to race in multiplayer rooms."},
-                        Case{56.0f, "Win 2 trophies to race in multiplayer rooms. You have 1."}, Case{50.0f, ""}}) {
+                        Case{56.0f, "Win 2 trophies to race in multiplayer rooms. You have 1."}, Case{50.0f, ""},
+                        Case{0, "", silver},
+                        Case{56.0f, "Win 2 trophies to race in multiplayer rooms. You have 1.", bronze}}) {
     SaveBest(c.best);
+    if (c.server)
+      Kestrix::PlayerState::CreateFromServer("Granted", {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, *c.server, {}, {}, {}, {}, 0);
     engine.LoadScene(Redirar::kMainMenuScene);
     Frames(3);
     button = engine.ActiveScene().Find("MainMenuCanvas/Footer/MultiplayerButtons/Multiplayer");

@@ -1,6 +1,9 @@
 #include "menus/menu_player.h"
 
+#include <algorithm>
+
 #include "progress/game_settings.h"
+#include "startup/player_state.h"
 
 namespace Redirar {
 
@@ -12,15 +15,25 @@ void MenuPlayer::OnCreate() {
 void MenuPlayer::Refresh() {
   if (facts_) current_ = facts_();
   tally_ = Trophies();
-  if (!tracks) return;
-  for (const TrackData& track : tracks->getEnabledTracks()) {
-    const TrophyType earned = EarnedTrophy(track);
-    if (earned == TrophyType::Empty) continue;
-    const int best = static_cast<int>(earned);
-    tally_.bronze.earned += 1;
-    if (best >= 1) tally_.silver.earned += 1;
-    if (best >= 2) tally_.gold.earned += 1;
-    if (best >= 3) tally_.platinum.earned += 1;
+  if (tracks)
+    for (const TrackData& track : tracks->getEnabledTracks()) {
+      const TrophyType earned = EarnedTrophy(track);
+      if (earned == TrophyType::Empty) continue;
+      const int best = static_cast<int>(earned);
+      tally_.bronze.earned += 1;
+      if (best >= 1) tally_.silver.earned += 1;
+      if (best >= 2) tally_.gold.earned += 1;
+      if (best >= 3) tally_.platinum.earned += 1;
+    }
+  // Trophies the server holds without a stored time behind them (an operator's grant)
+  // count as well: per kind, the larger of the two tallies. Offline the server's is empty.
+  if (const Kestrix::PlayerState* state = Kestrix::PlayerState::GetInstance()) {
+    const Trophies& server = state->GetTrophies();
+    auto atLeast = [](PlayerTrophy& mine, const PlayerTrophy& theirs) { mine.earned = std::max(mine.earned, theirs.earned); };
+    atLeast(tally_.bronze, server.bronze);
+    atLeast(tally_.silver, server.silver);
+    atLeast(tally_.gold, server.gold);
+    atLeast(tally_.platinum, server.platinum);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The player as the menus show them: name, country, coins, which tracks and levels are
 // open, and per track the stored record. Records come from the local object store; the
-// trophy tally is what those records earn (a gold time holds bronze, silver and gold).
+// trophy tally is what those records earn (a gold time holds bronze, silver and gold),
+// or per kind what the server's tally in the player state holds, when that is more.
 // Name, country and the bought tracks and levels are handed in by the scene's builder,
 // from the player behaviour (the stored profile and the server's player state); the
 // coins are read from the one wallet whenever they are asked for, never kept here.

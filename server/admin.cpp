@@ -62,9 +62,10 @@ int RunAdmin(const Http::AdminCommand& c, Domain::Game& game, Store::Store& stor
       Print({{"promo", c.id}, {"ended", true}});
       return 0;
     }
-    Domain::Reply r = c.name == "player"        ? game.ShowPlayer(c.id)
-                      : c.name == "grant-coins" ? game.GrantCoins(c.id, c.amount, c.reason)
-                                                : game.GrantFuel(c.id, c.amount, c.reason);
+    Domain::Reply r = c.name == "player"           ? game.ShowPlayer(c.id)
+                      : c.name == "grant-coins"    ? game.GrantCoins(c.id, c.amount, c.reason)
+                      : c.name == "grant-trophies" ? game.GrantTrophies(c.id, c.trophies, c.reason)
+                                                   : game.GrantFuel(c.id, c.amount, c.reason);
     Print(r.body);
     return 0;
   } catch (const Domain::Refusal& e) {

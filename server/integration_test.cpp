@@ -502,6 +502,56 @@ TEST_P(ServerTest, AdminCommandsShowAPlayerGrantWithAReasonAndRunPromotions) {
   EXPECT_NE(admin({"promo-add", "--title", "x", "--body", "x", "--target", "x", "--image", text.string()}), 0);
 }
 
+TEST_P(ServerTest, AdminGrantsTrophiesThatTheIntroAndTheTrophyRankCountAndRefusesWhatNoRaceCouldWin) {
+  auto id = NewPlayer("Tia", 1);
+  auto other = NewPlayer("Uma", 1);
+  ASSERT_EQ(Race(other, 1, 49000)->status, 201);  // a silver time: two trophies, a rank to pass
+  auto admin = [&](std::vector<std::string> args, std::string* out = nullptr) {
+    args.insert(args.begin(), {"admin", "grant-trophies"});
+    args.insert(args.end(), {"--store", db_->url(), "--content", kContent});
+    return Testing::RunCommand(REDIRAR_SERVER_BINARY, args, out);
+  };
+  auto intro = [&] {
+    return json::parse(Get("/intros/" + std::to_string(id) + "?date=2024-05-04T18%3A30%3A00%2B02%3A00")->body);
+  };
+  const std::string player = std::to_string(id);
+  // The catalogue has three tracks, so three of a kind at most.
+  const std::vector<std::vector<std::string>> refused = {
+      {"99999", "--bronze", "1", "--reason", "no such player"},
+      {player, "--bronze", "1"},  // a reason is required
+      {player, "--reason", "nothing named"},
+      {player, "--silver", "-1", "--reason", "taking"},
+      {player, "--gold", "1001", "--reason", "out of range"},
+      {player, "--platinum", "4", "--reason", "more than the tracks"},
+      {player, "--bronze", "x", "--reason", "not a number"},
+  };
+  for (const auto& args : refused) EXPECT_NE(admin(args), 0) << args[1] << " " << args.back();
+  EXPECT_EQ(intro()["trophies"]["bronze"]["earned"], 0);
+
+  std::string out;
+  ASSERT_EQ(admin({player, "--bronze", "2", "--silver", "1", "--reason", "ticket 9: the upload was lost"}, &out), 0)
+      << out;
+  auto shown = json::parse(out);
+  EXPECT_EQ(shown["trophies"], 3);
+  EXPECT_EQ(shown["coins"], 0);  // trophies only; coins are grant-coins
+  EXPECT_EQ(shown["recent_coins"].back()["value"], 0);
+  EXPECT_EQ(shown["recent_coins"].back()["data"]["reason"], "ticket 9: the upload was lost");
+  EXPECT_EQ(shown["recent_coins"].back()["type"], "trophy");
+  EXPECT_EQ(shown["recent_coins"].back()["data"]["trophies"], json({"Bronze", "Bronze", "Silver"}));
+  auto tally = intro()["trophies"];
+  EXPECT_EQ(tally["bronze"], json({{"earned", 2}, {"pending", 2}}));
+  EXPECT_EQ(tally["silver"], json({{"earned", 1}, {"pending", 1}}));
+  EXPECT_EQ(tally["gold"]["earned"], 0);
+  auto rank = json::parse(Get("/positions/" + player + "/trophies")->body);
+  EXPECT_EQ(rank["trophies"], 3);
+  EXPECT_EQ(rank["world_position"], 1);
+
+  // The cap counts what the player already holds: a third bronze fits, a fourth does not.
+  EXPECT_NE(admin({player, "--bronze", "2", "--reason", "past the tracks"}), 0);
+  ASSERT_EQ(admin({player, "--bronze", "1", "--reason", "the third track"}, &out), 0) << out;
+  EXPECT_EQ(json::parse(out)["trophies"], 4);
+}
+
 // The server without --accept-keyless-requests: each player acts only with its own key.
 class PlayerKeyTest : public ServerTest {
  protected:

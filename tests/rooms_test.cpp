@@ -3,6 +3,7 @@
 // inside a short window, one of them sends the time only after the window has closed,
 // and every one of them prints the same final standings and points. A fourth player,
 // arriving once the room is full, is put into a new room, leaves it, and has the fee back.
+// And a new player through the game's screens races for multiplayer's trophies first.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -112,6 +113,40 @@ TEST(Rooms, PlayersOnTheirOwnMachinesShareOneRoomAndItsStandings) {
   ASSERT_TRUE(std::regex_search(dan.out, fuel, std::regex("Left the room: fuel (\\d+) in the room, (\\d+) after leaving")))
       << dan.out;
   EXPECT_EQ(std::stoi(fuel[2]), std::stoi(fuel[1]) + 2) << dan.out;
+}
+
+// The scripted player as a new player goes to a room: the multiplayer tile is locked
+// until two trophies, so it races solo for them first, then finds the room's lobby.
+TEST(Rooms, ANewPlayerRacesForTheTrophiesThatOpenMultiplayerThenFindsTheLobby) {
+  const fs::path dir = fs::path(REDIRAR_TEST_BINARY_DIR) / "rooms_locked";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ServerProcess server(REDIRAR_SERVER_BINARY, "sqlite:" + (dir / "store.db").string(), ShortTrackCatalogue(dir).string(),
+                       {"--room-size", "2", "--game-version", REDIRAR_VERSION_TEXT});
+  const std::string env =
+      "ASAN_OPTIONS=detect_leaks=0 REDIRAR_GAMES_SERVICE=off REDIRAR_SERVER_URL=https://127.0.0.1 REDIRAR_SERVER_PORT=" +
+      std::to_string(server.port()) + " REDIRAR_SERVER_NAME=127.0.0.1 REDIRAR_API_USER=game REDIRAR_API_PASSWORD_FILE='" +
+      Secrets().password.string() + "' REDIRAR_CA_FILE='" + Secrets().cert.string() + "' ";
+  const PlayerRun run = room_players::RunPlayer(env + "'" + REDIRAR_GAME_BINARY +
+                                                    "' --room --headless --autoplay-until MultiplayerLobby --data-dir '" +
+                                                    (dir / "New").string() + "'",
+                                                dir / "New.out", dir / "New.err");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const auto locked = run.out.find("multiplayer: locked, 2 trophies needed; racing for them");
+  ASSERT_NE(locked, std::string::npos) << run.out;
+  EXPECT_LT(locked, run.out.find("race: track-01 ")) << run.out;
+  EXPECT_LT(run.out.find("race: track-01 "), run.out.find("screen: Multiplayer\n")) << run.out;
+  EXPECT_LT(run.out.find("screen: Multiplayer\n"), run.out.find("screen: MultiplayerLobby")) << run.out;
+  // The lobby is the player's place in a room at the server, and the server holds the
+  // trophies the race won.
+  auto client = server.Client();
+  auto room = client->Get("/rooms/1");
+  ASSERT_TRUE(room && room->status == 200);
+  const auto users = nlohmann::json::parse(room->body)["users"];
+  ASSERT_EQ(users.size(), 1u) << room->body;
+  auto trophies = client->Get("/positions/" + std::to_string(users[0]["id"].get<std::int64_t>()) + "/trophies");
+  ASSERT_TRUE(trophies && trophies->status == 200);
+  EXPECT_GE(nlohmann::json::parse(trophies->body)["trophies"].get<int>(), 2) << trophies->body;
 }
 
 }  // namespace

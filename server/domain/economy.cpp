@@ -194,6 +194,37 @@ Reply Game::GrantFuel(std::int64_t user, std::int64_t amount, const std::string&
   return ShowPlayer(user);
 }
 
+Reply Game::GrantTrophies(std::int64_t user, const std::array<std::int64_t, 4>& counts, const std::string& reason) {
+  std::int64_t added = 0;
+  for (std::int64_t n : counts) {
+    if (n < 0) throw Refusal(422, "a trophy grant cannot take trophies away");
+    added += n;
+  }
+  if (added == 0) throw Refusal(422, "name the trophies to grant: --bronze, --silver, --gold or --platinum");
+  // A time wins each kind once per track, so nobody can hold more of a kind than there
+  // are tracks to win it on; a grant past that is a typing error, not a lost race.
+  const auto tracks = static_cast<std::int64_t>(catalogue_.tracks().size());
+  store_.Write([&](StoreTx& tx) {
+    User u = RequireUser(tx, user, true);
+    const Store::TrophyCounts held = tx.Trophies(u.id);
+    Json names = Json::array();
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      if (counts[i] == 0) continue;
+      const std::string kind = TrophyName(static_cast<TrophyType>(i));
+      if (held[i].earned + counts[i] > tracks)
+        throw Refusal(422, fmt::format("the player holds {} {} trophies and the catalogue's {} tracks give at most {}",
+                                       held[i].earned, kind, tracks, tracks));
+      tx.AddTrophies(u.id, static_cast<int>(i), counts[i]);
+      for (std::int64_t n = 0; n < counts[i]; ++n) names.push_back(kind);
+    }
+    tx.SetTrophyTotal(u.id, u.trophy_total + added, NowMs());
+    // A trophy row as a race's, without coins or a track: replaying the ledger still
+    // gives the tally, and the reason stays beside it.
+    tx.AddLedger(u.id, 0, "trophy", Json{{"reason", reason}, {"trophies", names}}.dump(), Now());
+  });
+  return ShowPlayer(user);
+}
+
 Reply Game::ShowPlayer(std::int64_t user) {
   Json body;
   store_.Read([&](StoreTx& tx) {

@@ -5,6 +5,7 @@
 // A rule that refuses a request throws Refusal, which becomes that reply.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -175,6 +176,10 @@ class Game {
   // Operator grants, written to the ledgers with the reason.
   Reply GrantCoins(std::int64_t user, std::int64_t amount, const std::string& reason);
   Reply GrantFuel(std::int64_t user, std::int64_t amount, const std::string& reason);
+  // Trophies by kind, bronze to platinum, and no coins with them: what support hands a
+  // player whose winning race never reached the store. The tally, the intro and the
+  // trophy rank count them as won.
+  Reply GrantTrophies(std::int64_t user, const std::array<std::int64_t, 4>& counts, const std::string& reason);
   Reply ShowPlayer(std::int64_t user);
 
   const Catalogue& catalogue() const { return catalogue_; }

@@ -181,6 +181,12 @@ void AddOptions(CLI::App& app, Settings& s) {
     grant->add_option("amount", a.amount, "Amount")->required()->check(CLI::Range(-1000000000, 1000000000));
     grant->add_option("--reason", a.reason, "Why, for the ledger")->required();
   }
+  auto* trophies = command("grant-trophies", "Grant trophies by kind, without their coins; written to the ledger");
+  trophies->add_option("id", a.id, "Player id")->required();
+  const char* kinds[] = {"--bronze", "--silver", "--gold", "--platinum"};
+  for (std::size_t i = 0; i < a.trophies.size(); ++i)
+    trophies->add_option(kinds[i], a.trophies[i], "How many of this kind")->check(CLI::Range(0, 1000));
+  trophies->add_option("--reason", a.reason, "Why, for the ledger")->required();
   app.require_subcommand(0, 1);
 }
 

@@ -4,6 +4,7 @@
 // so it never appears in a process list or a shell history.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,9 +18,10 @@ namespace Redirar::Server::Http {
 
 // What `redirar-server admin ...` was asked to do.
 struct AdminCommand {
-  std::string name;  // promo-add | promo-end | player | grant-coins | grant-fuel
+  std::string name;  // promo-add | promo-end | player | grant-coins | grant-fuel | grant-trophies
   std::int64_t id = 0;
   std::int64_t amount = 0;
+  std::array<std::int64_t, 4> trophies{};  // bronze .. platinum, for grant-trophies
   std::string reason;
   std::string title, body, target, image;
   std::int64_t duration_ms = 5000, after_ms = 30000, starts = 0, ends = 0;
