@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <vector>
 #include <set>
 
 #include "api/api.h"
@@ -60,72 +62,89 @@ void UseServer(const Redirar::Server::Testing::ServerProcess& server, const fs::
   setenv("REDIRAR_GAMES_SERVICE", "off", 1);
 }
 
-TEST(ResultsWindow, ANewPlayersFirstFinishShowsTheTrophySplashThenTheStatistics) {
-  if (!app::GameWindow::DisplayNamed()) GTEST_SKIP() << "no display: run under xvfb-run";
-  engine::test_support::TempDir data;
-  engine::SetDataDirectory(data.path());
-  using Redirar::Server::Testing::ServerProcess;
-  ServerProcess server(REDIRAR_SERVER_BINARY,
-                       "sqlite:" + (Redirar::Server::Testing::Secrets().dir / "results-window.db").string(),
-                       engine::ContentDirectory().string(), {"--game-version", engine::ApplicationVersion()});
-  UseServer(server, data.path());
+// A new player signed in at a real server, in the game window, on track 01's grid with
+// the autopilot driving, stepped at the physics rate. Members go in the order a race
+// needs them and come down in reverse: the engine, the window, the server, the data.
+class ResultsWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!app::GameWindow::DisplayNamed()) GTEST_SKIP() << "no display: run under xvfb-run";
+  }
+  void TearDown() override { engine::SetDataDirectory({}); }
 
-  std::unique_ptr<app::GameWindow> window = app::GameWindow::Open({});
-  ASSERT_TRUE(window) << "the window did not open";
-  engine::Engine engine;
-  const auto track = app::RegisterWindowedRaces(engine, "01", app::WindowedDriver::Autopilot, 0.8f, 7u);
-  app::HeadlessSignInOptions player;
-  player.nickname = "Window";
-  app::RegisterTrackLoading(engine, track->SceneName());
-  ASSERT_TRUE(app::SignInHeadless(engine, player, app::kLoadingScene, track->SceneName()).online);
+  // `store` names the server's SQLite file; a failure ends the test.
+  void Start(const std::string& store, const std::string& nickname) {
+    engine::SetDataDirectory(data.path());
+    server.emplace(REDIRAR_SERVER_BINARY, "sqlite:" + (Redirar::Server::Testing::Secrets().dir / store).string(),
+                   engine::ContentDirectory().string(),
+                   std::vector<std::string>{"--game-version", engine::ApplicationVersion()});
+    UseServer(*server, data.path());
+    window = app::GameWindow::Open({});
+    ASSERT_TRUE(window) << "the window did not open";
+    engine.emplace();
+    const auto track = app::RegisterWindowedRaces(*engine, "01", app::WindowedDriver::Autopilot, 0.8f, 7u);
+    app::HeadlessSignInOptions player;
+    player.nickname = nickname;
+    app::RegisterTrackLoading(*engine, track->SceneName());
+    ASSERT_TRUE(app::SignInHeadless(*engine, player, app::kLoadingScene, track->SceneName()).online);
+  }
 
-  const float dt = engine.time().fixedDeltaTime;
-  auto step = [&] {
-    engine.Frame(dt);
+  void Step() {
+    engine->Frame(engine->time().fixedDeltaTime);
     if (Redirar::Api::GetInstance().InFlight() > 0) Redirar::Api::GetInstance().Wait(std::chrono::milliseconds(5));
-  };
+  }
+
+  // A few frames drawn in the window, the last saved as `name` beside the test binary.
+  fs::path Shoot(const std::string& name, std::uint64_t frames) {
+    const fs::path picture = fs::path(REDIRAR_TEST_BINARY_DIR) / name;
+    fs::remove(picture);
+    app::WindowedOptions run;
+    run.maxFrames = frames;
+    run.screenshot = picture;
+    EXPECT_TRUE(app::RunWindowed(*engine, *window, std::move(run)).screenshotSaved) << name;
+    return picture;
+  }
+
+  engine::test_support::TempDir data;
+  std::optional<Redirar::Server::Testing::ServerProcess> server;
+  std::unique_ptr<app::GameWindow> window;
+  std::optional<engine::Engine> engine;
+};
+
+TEST_F(ResultsWindow, ANewPlayersFirstFinishShowsTheTrophySplashThenTheStatistics) {
+  Start("results-window.db", "Window");
+  if (HasFatalFailure()) return;
   EndRaceManager* end = nullptr;
   for (int frame = 0; frame < 300 * 50 && !(end && end->Ended()); ++frame) {
-    step();
-    if (!end) end = engine.ActiveScene().FindComponent<EndRaceManager>(true);
+    Step();
+    if (!end) end = engine->ActiveScene().FindComponent<EndRaceManager>(true);
   }
   ASSERT_TRUE(end && end->Ended()) << "the race did not end";
   const RaceEndEventArgs args = *end->Result();
   EXPECT_TRUE(end->TimeUploadedToServer());
   EXPECT_GT(args.coinsAfter, args.coinsBefore);
-  auto* splash = engine.ActiveScene().FindComponent<SingleplayerSplashScreen>(true);
+  auto* splash = engine->ActiveScene().FindComponent<SingleplayerSplashScreen>(true);
   ASSERT_NE(splash, nullptr);
   ASSERT_TRUE(splash->gameObject().ActiveInHierarchy()) << "a first finish beats trophies";
   EXPECT_EQ(splash->Page(), "Bronze");
 
-  const fs::path dir(REDIRAR_TEST_BINARY_DIR);
-  auto shoot = [&](const std::string& name, std::uint64_t frames) {
-    const fs::path picture = dir / name;
-    fs::remove(picture);
-    app::WindowedOptions run;
-    run.maxFrames = frames;
-    run.screenshot = picture;
-    EXPECT_TRUE(app::RunWindowed(engine, *window, std::move(run)).screenshotSaved) << name;
-    return picture;
-  };
-  EXPECT_GT(Colours(shoot("results_splash_trophy.png", 20)), 20u);
+  EXPECT_GT(Colours(Shoot("results_splash_trophy.png", 20)), 20u);
 
   // On to the rewards page: the coins and ranks count up there.
-  for (int frame = 0; frame < 50 * 20 && splash->Page() != "Info"; ++frame) step();
+  for (int frame = 0; frame < 50 * 20 && splash->Page() != "Info"; ++frame) Step();
   ASSERT_EQ(splash->Page(), "Info");
-  for (int frame = 0; frame < 100; ++frame) step();  // two seconds: the numbers have rolled
-  EXPECT_GT(Colours(shoot("results_splash_rewards.png", 10)), 20u);
+  for (int frame = 0; frame < 100; ++frame) Step();  // two seconds: the numbers have rolled
+  EXPECT_GT(Colours(Shoot("results_splash_rewards.png", 10)), 20u);
   const auto* coins = splash->parts.coinsBalance->text;
   EXPECT_EQ(coins->text, std::to_string(args.coinsAfter).size() > 3 ? coins->text : std::to_string(args.coinsAfter));
 
-  auto* results = engine.ActiveScene().FindComponent<EndRaceInterfaceBehaviour>(true);
-  for (int frame = 0; frame < 50 * 20 && !results->ShowingStats(); ++frame) step();
+  auto* results = engine->ActiveScene().FindComponent<EndRaceInterfaceBehaviour>(true);
+  for (int frame = 0; frame < 50 * 20 && !results->ShowingStats(); ++frame) Step();
   ASSERT_TRUE(results->ShowingStats());
-  for (int frame = 0; frame < 150; ++frame) step();  // slid in, ranks counted
-  EXPECT_GT(Colours(shoot("results_statistics.png", 20)), 20u);
-  auto* stats = engine.ActiveScene().FindComponent<RaceStatsBehaviour>(true);
+  for (int frame = 0; frame < 150; ++frame) Step();  // slid in, ranks counted
+  EXPECT_GT(Colours(Shoot("results_statistics.png", 20)), 20u);
+  auto* stats = engine->ActiveScene().FindComponent<RaceStatsBehaviour>(true);
   EXPECT_EQ(stats->texts.worldRank->text->text, "1st");
-  engine::SetDataDirectory({});
 }
 
 // The server stops while the new player drives the first lap. At the finish the upload
@@ -133,38 +152,17 @@ TEST(ResultsWindow, ANewPlayersFirstFinishShowsTheTrophySplashThenTheStatistics)
 // the results say so: the trophy splash's rewards page and the statistics show the notice
 // where the coins, trophies and ranks would be, the best time is the time kept, and
 // nothing is credited.
-TEST(ResultsWindow, AFinishWithTheServerDownSaysTheTimeIsKept) {
-  if (!app::GameWindow::DisplayNamed()) GTEST_SKIP() << "no display: run under xvfb-run";
-  engine::test_support::TempDir data;
-  engine::SetDataDirectory(data.path());
-  using Redirar::Server::Testing::ServerProcess;
-  ServerProcess server(REDIRAR_SERVER_BINARY,
-                       "sqlite:" + (Redirar::Server::Testing::Secrets().dir / "results-offline.db").string(),
-                       engine::ContentDirectory().string(), {"--game-version", engine::ApplicationVersion()});
-  UseServer(server, data.path());
-
-  std::unique_ptr<app::GameWindow> window = app::GameWindow::Open({});
-  ASSERT_TRUE(window) << "the window did not open";
-  engine::Engine engine;
-  const auto track = app::RegisterWindowedRaces(engine, "01", app::WindowedDriver::Autopilot, 0.8f, 7u);
-  app::HeadlessSignInOptions player;
-  player.nickname = "Offline";
-  app::RegisterTrackLoading(engine, track->SceneName());
-  ASSERT_TRUE(app::SignInHeadless(engine, player, app::kLoadingScene, track->SceneName()).online);
-
-  const float dt = engine.time().fixedDeltaTime;
-  auto step = [&] {
-    engine.Frame(dt);
-    if (Redirar::Api::GetInstance().InFlight() > 0) Redirar::Api::GetInstance().Wait(std::chrono::milliseconds(5));
-  };
+TEST_F(ResultsWindow, AFinishWithTheServerDownSaysTheTimeIsKept) {
+  Start("results-offline.db", "Offline");
+  if (HasFatalFailure()) return;
   // Ten seconds into the race, the server goes.
-  for (int frame = 0; frame < 20 * 50; ++frame) step();
-  server.Kill();
+  for (int frame = 0; frame < 20 * 50; ++frame) Step();
+  server->Kill();
   EndRaceManager* end = nullptr;
   int questions = 0;
   for (int frame = 0; frame < 300 * 50 && !(end && end->Ended()); ++frame) {
-    step();
-    if (!end) end = engine.ActiveScene().FindComponent<EndRaceManager>(true);
+    Step();
+    if (!end) end = engine->ActiveScene().FindComponent<EndRaceManager>(true);
     Redirar::ConfirmPopupBehaviour* retry = end && end->data.popups ? end->data.popups->confirm : nullptr;
     if (retry && retry->IsOpened()) {
       EXPECT_EQ(retry->question->text, kUploadRetryText);
@@ -182,38 +180,27 @@ TEST(ResultsWindow, AFinishWithTheServerDownSaysTheTimeIsKept) {
   ASSERT_TRUE(pending && pending->uploads.size() == 1u) << "the race is kept for the next start";
   EXPECT_EQ(pending->uploads[0].totalMilliseconds, args.raceTime.ToMilliseconds());
 
-  const fs::path dir(REDIRAR_TEST_BINARY_DIR);
-  auto shoot = [&](const std::string& name, std::uint64_t frames) {
-    const fs::path picture = dir / name;
-    fs::remove(picture);
-    app::WindowedOptions run;
-    run.maxFrames = frames;
-    run.screenshot = picture;
-    EXPECT_TRUE(app::RunWindowed(engine, *window, std::move(run)).screenshotSaved) << name;
-    return picture;
-  };
-  auto* splash = engine.ActiveScene().FindComponent<SingleplayerSplashScreen>(true);
+  auto* splash = engine->ActiveScene().FindComponent<SingleplayerSplashScreen>(true);
   ASSERT_TRUE(splash && splash->gameObject().ActiveInHierarchy()) << "a first finish beats trophies";
-  for (int frame = 0; frame < 50 * 20 && splash->Page() != "Info"; ++frame) step();
+  for (int frame = 0; frame < 50 * 20 && splash->Page() != "Info"; ++frame) Step();
   ASSERT_EQ(splash->Page(), "Info");
-  for (int frame = 0; frame < 60; ++frame) step();
+  for (int frame = 0; frame < 60; ++frame) Step();
   EXPECT_FALSE(splash->parts.rewards->ActiveInHierarchy()) << "no coins, trophies or ranks the server did not give";
   ASSERT_TRUE(splash->parts.notice->gameObject().ActiveInHierarchy());
   EXPECT_EQ(splash->parts.notice->text, std::string(kTimeKeptText) + "\n\n" + kRewardsLaterText);
-  EXPECT_GT(Colours(shoot("results_offline_rewards.png", 10)), 20u);
+  EXPECT_GT(Colours(Shoot("results_offline_rewards.png", 10)), 20u);
 
-  auto* results = engine.ActiveScene().FindComponent<EndRaceInterfaceBehaviour>(true);
-  for (int frame = 0; frame < 50 * 20 && !results->ShowingStats(); ++frame) step();
+  auto* results = engine->ActiveScene().FindComponent<EndRaceInterfaceBehaviour>(true);
+  for (int frame = 0; frame < 50 * 20 && !results->ShowingStats(); ++frame) Step();
   ASSERT_TRUE(results->ShowingStats());
-  for (int frame = 0; frame < 150; ++frame) step();
-  EXPECT_GT(Colours(shoot("results_offline_statistics.png", 20)), 20u);
-  auto* stats = engine.ActiveScene().FindComponent<RaceStatsBehaviour>(true);
+  for (int frame = 0; frame < 150; ++frame) Step();
+  EXPECT_GT(Colours(Shoot("results_offline_statistics.png", 20)), 20u);
+  auto* stats = engine->ActiveScene().FindComponent<RaceStatsBehaviour>(true);
   ASSERT_TRUE(stats->texts.noticePanel->ActiveInHierarchy());
   EXPECT_EQ(stats->texts.notice->text, kTimeKeptText);
   EXPECT_FALSE(stats->texts.worldRank->text->gameObject().ActiveInHierarchy()) << "no rank the server did not give";
   EXPECT_EQ(stats->texts.bestTime->text, args.raceTime.ToString()) << "the best kept on the device";
   EXPECT_EQ(stats->texts.raceTime->text, args.raceTime.ToString());
-  engine::SetDataDirectory({});
 }
 
 }  // namespace
