@@ -70,6 +70,15 @@ class RacePicture : public ::testing::Test {
   }
   static GameWindow* shared;
   GameWindow* window = shared;
+
+  // Track 01 loaded at the high preset, the autopilot driving and the chase camera on.
+  static std::shared_ptr<const Redirar::Track> Track01FromBehind(engine::Engine& engine, std::uint8_t ghosts) {
+    const auto track = RegisterWindowedRaces(engine, "01", WindowedDriver::Autopilot, 0.6f, 7u);
+    GameSettings::GetInstance().Options(GameOptions::HighSettings());
+    GameSettings::GetInstance().Gameplay(GameplayOptions(CameraPosition::behindVehicle, ghosts));
+    engine.LoadScene(track->SceneName());
+    return track;
+  }
 };
 GameWindow* RacePicture::shared = nullptr;
 
@@ -99,10 +108,7 @@ TEST_F(RacePicture, FlashesGoOffInTheGrandstandTheCarDrivesTowards) {
   engine::test_support::TempDir dir;
   engine::SetDataDirectory(dir.path());
   engine::Engine engine;
-  const auto track = RegisterWindowedRaces(engine, "01", WindowedDriver::Autopilot, 0.6f, 7u);
-  GameSettings::GetInstance().Options(GameOptions::HighSettings());
-  GameSettings::GetInstance().Gameplay(GameplayOptions(CameraPosition::behindVehicle, GhostSetting::initial));
-  engine.LoadScene(track->SceneName());
+  const auto track = Track01FromBehind(engine, GhostSetting::initial);
   const engine::GameObject* car = engine.ActiveScene().Find("Redirar");
   ASSERT_NE(car, nullptr);
   const float grid = track->line.Project(car->transform().Position()).distance;
@@ -171,10 +177,7 @@ TEST_F(RacePicture, BrakingBoardsStandBeforeTheFirstBendWithTheirNumbersReadable
   engine::test_support::TempDir dir;
   engine::SetDataDirectory(dir.path());
   engine::Engine engine;
-  const auto track = RegisterWindowedRaces(engine, "01", WindowedDriver::Autopilot, 0.6f, 7u);
-  GameSettings::GetInstance().Options(GameOptions::HighSettings());
-  GameSettings::GetInstance().Gameplay(GameplayOptions(CameraPosition::behindVehicle, GhostSetting::off));
-  engine.LoadScene(track->SceneName());
+  const auto track = Track01FromBehind(engine, GhostSetting::off);
   const engine::GameObject* car = engine.ActiveScene().Find("Redirar");
   ASSERT_NE(car, nullptr);
   const engine::GameObject* board = nullptr;
