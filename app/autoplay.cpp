@@ -12,6 +12,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/layout_report.h"
+#include "engine/ui/text_metrics.h"
 #include "engine/ui/raycast.h"
 #include "engine/ui/rect_transform.h"
 #include "fuel/fuel_state.h"
@@ -36,6 +38,10 @@ namespace app {
 namespace {
 
 using Outcome = Autoplay::Outcome;
+
+// Frames into a screen when its layout is checked again: a leaderboard's rows come a
+// second of game time after it opens.
+constexpr int kLayoutRecheck = 60;
 
 // Waits for the menu to show `screen`, then presses the button named or captioned `button`.
 Autoplay::Step PressOn(const std::string& screen, const std::string& button) {
@@ -73,8 +79,10 @@ Autoplay::Step PressInCustomizer(const std::string& view, const std::string& but
 }
 // Through the results as a player goes: the trophy splash's pages (Continue skips
 // them), then the statistics, whose race time it notes before leaving for the menu.
-Autoplay::Step FinishTheRace() {
-  return Autoplay::Step{"finish the race", [](Autoplay& a) {
+// On the tour it opens the lap analysis from the statistics first, and comes back.
+Autoplay::Step FinishTheRace(bool tour) {
+  auto analysed = std::make_shared<bool>(!tour);
+  return Autoplay::Step{"finish the race", [analysed](Autoplay& a) {
              // Seen (and pictured) for a moment before the run ends with the reason.
              if (a.OpenPopup("RefuelPopup") && a.FramesOnScreen() > std::max(a.framesOnScreen, 4))
                return Outcome::Fail("the tank is empty: the race button asks to refuel");
@@ -86,6 +94,19 @@ Autoplay::Step FinishTheRace() {
              }
              engine::GameObject* stats = scene.Find("EndRaceInterface/RaceStats");
              if (!stats || !stats->ActiveInHierarchy()) return Outcome::Wait();
+             // Read, as a player reads it, once it has slid into place.
+             if (a.Screen() == "LapAnalysis") {
+               engine::Button* next = a.FindButtonIn("LapAnalysis", "Continue");
+               if (next && a.Press(*next)) *analysed = true;
+               return Outcome::Wait();
+             }
+             if (a.Screen() != "Results") return Outcome::Wait();
+             if (!*analysed) {
+               engine::Button* analysis = a.FindButton("Analysis");
+               if (!analysis) return Outcome::Wait();
+               if (!a.Press(*analysis)) *analysed = true;  // nothing to compare the lap with
+               return Outcome::Wait();
+             }
              engine::GameObject* time = scene.Find("EndRaceInterface/RaceStats/Scroll/Content/RaceTime/Value");
              const auto* text = time ? time->GetComponent<engine::Text>() : nullptr;
              engine::Button* menu = a.FindButton("Menu");
@@ -100,7 +121,8 @@ Autoplay::Step FinishTheRace() {
 
 }  // namespace
 
-Autoplay::Autoplay(engine::Engine& engine, int rounds, std::ostream& out, bool tour) : engine_(engine), out_(out) {
+Autoplay::Autoplay(engine::Engine& engine, int rounds, std::ostream& out, bool tour)
+    : engine_(engine), out_(out), tour_(tour) {
   token_ = engine_.beginFrame.Subscribe([this] { Tick(); });
   AddSignIn();
   AddShopping();
@@ -250,17 +272,23 @@ void Autoplay::AddTour() {
   AddStep(PressOn("Race", "Back"));
   // Finding a room spends fuel, so the tour looks at the multiplayer screen only; a new
   // player's tile is still locked and says how many trophies it needs.
-  AddStep(PressOn("MainMenu", "Multiplayer"));
-  AddStep({"look at the multiplayer screen or the locked tile's answer", [](Autoplay& a) {
+  // The locked tile's answer is an explanation, which the player answers on the way
+  // (before any step looks): the step sees that it came up and went.
+  auto answers = std::make_shared<int>(0);
+  AddStep({"press \"Multiplayer\" on MainMenu", [answers](Autoplay& a) {
+             if (a.MenuScreen() != "MainMenu") return Outcome::Wait();
+             engine::Button* b = a.FindButton("Multiplayer");
+             if (!b) return Outcome::Wait();
+             *answers = a.TimesSeen("MainMenu-InfoPopup");
+             return a.Press(*b) ? Outcome::Done() : Outcome::Fail("\"Multiplayer\" did not respond");
+           }});
+  AddStep({"look at the multiplayer screen or the locked tile's answer", [answers](Autoplay& a) {
              if (a.MenuScreen() == "Multiplayer") {
                engine::Button* back = a.FindButton("Back");
                return back && a.Press(*back) ? Outcome::Done() : Outcome::Wait();
              }
-             if (a.MenuScreen() != "MainMenu" || !a.OpenPopup("InfoPopup")) return Outcome::Wait();
-             // Seen (and pictured) for a moment; answered like any other explanation.
-             if (a.FramesOnScreen() <= std::max(a.framesOnScreen, 4)) return Outcome::Wait();
-             engine::Button* ok = a.FindButtonIn("InfoPopup", "OK");
-             return ok && a.Press(*ok) ? Outcome::Done() : Outcome::Wait();
+             const bool answered = a.TimesSeen("MainMenu-InfoPopup") > *answers && !a.OpenPopup("InfoPopup");
+             return a.MenuScreen() == "MainMenu" && answered ? Outcome::Done() : Outcome::Wait();
            }});
   AddStep(WaitForScreen("MainMenu"));
 }
@@ -286,7 +314,7 @@ void Autoplay::AddRound(int round) {
              return a.Press(pick) ? Outcome::Done() : Outcome::Fail("the track tile did not respond");
            }});
   AddStep(PressOn("Track", "Start"));
-  AddStep(FinishTheRace());
+  AddStep(FinishTheRace(tour_));
   AddStep(WaitForScreen("MainMenu"));
 }
 
@@ -494,7 +522,7 @@ void Autoplay::AddUnlockRaceAndBoard() {
              return Outcome::Wait();
            }});
   AddStep(PressOn("Track", "Start"));
-  AddStep(FinishTheRace());
+  AddStep(FinishTheRace(tour_));
   AddStep(PressOn("MainMenu", "Tile Race"));
   AddStep(PressOn("Race", "Difficulty1"));
   AddStep({"open the raced track", [track](Autoplay& a) {
@@ -658,23 +686,47 @@ void Autoplay::NoteScreen() {
   if (screen.empty() && IsTrackSceneName(scene)) {
     engine::GameObject* splash = engine_.ActiveScene().Find("EndRaceInterface/Splash");
     engine::GameObject* stats = engine_.ActiveScene().Find("EndRaceInterface/RaceStats");
-    screen = splash && splash->ActiveInHierarchy()  ? "TrophySplash"
-             : stats && stats->ActiveInHierarchy() ? "Results"
-                                                    : scene;
+    // The statistics are named once they have slid into place, so their picture and
+    // layout check see them where the player reads them.
+    const auto* statsRect = stats ? stats->GetComponent<engine::RectTransform>() : nullptr;
+    const bool statsShown = stats && stats->ActiveInHierarchy();
+    engine::GameObject* analysis = engine_.ActiveScene().Find("LapAnalysis");
+    screen = analysis && analysis->ActiveInHierarchy()               ? "LapAnalysis"
+             : splash && splash->ActiveInHierarchy()                 ? "TrophySplash"
+             : statsShown && statsRect && statsRect->anchoredPosition.x != 0 ? lastScreen_
+             : statsShown                                            ? "Results"
+                                                                     : scene;
   }
   // A message over the race's end (a room time refused) too.
   if (trackScreen && OpenPopup("InfoPopup") && screen.find("-InfoPopup") == std::string::npos) screen += "-InfoPopup";
   if (!screen.empty() && screen != lastScreen_) {
     out_ << "screen: " << screen << std::endl;
+    ++seen_[screen];
     framesSinceScreen_ = 0;
   }
   if (!screen.empty()) lastScreen_ = screen;
   ++framesSinceScreen_;
+  // Once laid out, and again when what it waits for (a page of rows) has come in.
+  if (checkLayout && !screen.empty() && (framesSinceScreen_ == std::max(framesOnScreen / 2, 2) || framesSinceScreen_ == kLayoutRecheck))
+    CheckLayout(screen);
   // A few frames in, once the screen has laid itself out; each screen once.
   if (!screenshotDirectory.empty() && framesSinceScreen_ == std::max(framesOnScreen / 2, 2) && !screen.empty() &&
       std::find(shot_.begin(), shot_.end(), screen) == shot_.end()) {
     shot_.push_back(screen);
     shotDue_ = screenshotDirectory + "/" + screen + ".png";
+  }
+}
+
+void Autoplay::CheckLayout(const std::string& screen) {
+  if (std::find(laidOut_.begin(), laidOut_.end(), screen) == laidOut_.end()) {
+    laidOut_.push_back(screen);
+    out_ << "layout checked: " << screen << "\n";
+  }
+  for (const engine::LayoutEntry& fault : engine::LayoutFaults(engine_, engine::TextMetrics::Ui())) {
+    const std::string line = screen + ": " + engine::Describe(fault);
+    if (std::find(layoutFaults_.begin(), layoutFaults_.end(), line) != layoutFaults_.end()) continue;
+    layoutFaults_.push_back(line);
+    out_ << "layout fault: " << line << "\n";
   }
 }
 

@@ -22,6 +22,7 @@
 // time limit; a screen added later joins with a step or two (AddStep). Popups that only
 // explain something ("next", "Got it", "OK") are answered on the way, as a player would.
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -71,6 +72,12 @@ class Autoplay {
   int framesOnScreen = 0;
   // Ends the run, as a success, once this screen has been shown (and pictured); "" for none.
   std::string stopAt;
+  // Checks every screen's layout as it is shown (and once more 60 frames in, so set
+  // framesOnScreen to stay that long): "layout
+  // checked: SCREEN" once per screen, and "layout fault: SCREEN: ..." for each text or
+  // control outside its panel or the window.
+  bool checkLayout = false;
+  const std::vector<std::string>& LayoutFaults() const { return layoutFaults_; }
   // Where to save a picture of each screen entered ("<dir>/<screen>.png"); empty for none.
   std::string screenshotDirectory;
   // The picture the window should save after drawing this frame, or "" (the window asks).
@@ -106,12 +113,20 @@ class Autoplay {
   std::ostream& Out() { return out_; }
   void CountRace() { ++races_; }
   int Round() const { return round_; }
+  // The screen now shown, as the "screen:" lines name it.
+  const std::string& Screen() const { return lastScreen_; }
+  // How often this screen (or question) has come up so far.
+  int TimesSeen(const std::string& screen) const {
+    const auto it = seen_.find(screen);
+    return it == seen_.end() ? 0 : it->second;
+  }
   // Frames since the screen (or question) now shown came up.
   int FramesOnScreen() const { return framesSinceScreen_; }
 
  private:
   void Tick();
   void NoteScreen();
+  void CheckLayout(const std::string& screen);
   void AddRound(int round);
   void AddTour();
   // Fuel and free coins for watched adverts.
@@ -128,6 +143,7 @@ class Autoplay {
 
   engine::Engine& engine_;
   std::ostream& out_;
+  bool tour_ = false;
   engine::EventToken token_ = 0;
   std::vector<Step> steps_;
   std::vector<Step> queued_;  // to run before the current step
@@ -142,6 +158,8 @@ class Autoplay {
   int framesSinceScreen_ = 0;
   std::string shotDue_;
   std::vector<std::string> shot_;
+  std::vector<std::string> laidOut_, layoutFaults_;
+  std::map<std::string, int> seen_;
 };
 
 }  // namespace app

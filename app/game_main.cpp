@@ -25,6 +25,7 @@
 #include "engine/atomic_file.h"
 #include "engine/device.h"
 #include "engine/log.h"
+#include "engine/ui/canvas.h"
 #include "startup/benchmark_behaviour.h"
 #include "progress/game_settings.h"
 #include "services/analytics_initializer.h"
@@ -98,6 +99,10 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   cli.add_option("--autoplay-until", stopAt, "With --autoplay: end, as a success, once this screen was shown");
   std::pair<int, int> windowSize{1280, 720};
   cli.add_option("--window-size", windowSize, "Width and height of the window, e.g. --window-size 1024 768");
+  bool checkLayout = false;
+  cli.add_flag("--check-layout", checkLayout,
+               "With --autoplay: check every screen's texts and controls lie inside their panels and the window "
+               "(headless at --window-size), and fail on any that does not");
   std::string screenshots;
   cli.add_option("--screenshots", screenshots, "With --autoplay in a window: save each screen entered as a PNG here");
   std::string analyticsFile;
@@ -266,13 +271,21 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
     player = std::make_unique<Autoplay>(engine, autoplay, std::cout, tour);
     if (roomAutoplay) player->AddRoom();
     player->stopAt = stopAt;
+    player->checkLayout = checkLayout;
     if (window) {
       player->framesOnScreen = 12;  // a watcher sees each screen
       player->screenshotDirectory = screenshots;
     }
+    // Long enough on each screen for its second look.
+    if (checkLayout) player->framesOnScreen = std::max(player->framesOnScreen, 61);
   }
   auto autoplayStatus = [&]() -> int {
     if (!player) return 0;
+    if (player->Succeeded() && !player->LayoutFaults().empty()) {
+      std::cerr << "autoplay failed: " << player->LayoutFaults().size() << " texts or controls outside their panel or the window"
+                << std::endl;
+      return 1;
+    }
     if (player->Succeeded()) {
       std::cout << "autoplay: " << player->RacesRun() << " races, every step worked" << std::endl;
       return 0;
@@ -289,11 +302,15 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
     if (const int played = autoplayStatus()) return played;
     return status;
   }
+  // Headless screens lay out for the window size asked for, as a window of it would.
+  const engine::Vector2 headlessSize{static_cast<float>(windowSize.first), static_cast<float>(windowSize.second)};
+  const engine::EventToken sizing = engine.beginFrame.Subscribe([&engine, headlessSize] { engine::SizeCanvases(engine, headlessSize); });
   HeadlessOptions options;
   options.frameDelta = player ? engine.time().fixedDeltaTime : frameDelta;
   options.maxFrames = frames;
   options.realTime = roomAutoplay;
   RunHeadless(engine, options);
+  engine.beginFrame.Unsubscribe(sizing);
   return autoplayStatus();
 }
 

@@ -21,11 +21,6 @@ namespace app {
 
 namespace {
 
-void SizeCanvases(engine::Engine& engine, engine::Vector2 size) {
-  for (engine::Scene* scene : {&engine.ProcessScene(), &engine.ActiveScene()})
-    for (engine::Canvas* canvas : scene->FindComponents<engine::Canvas>(true)) canvas->SetScreenSize(size);
-}
-
 // Hands what the desktop reports to the input while the runner keeps the device itself
 // for the window's events and the pointer.
 class DesktopView : public engine::InputSource {

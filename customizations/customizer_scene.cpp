@@ -116,9 +116,7 @@ void BuildCustomizerScene(engine::Scene& scene) {
   // The menu over the car.
   engine::GameObject& root = scene.CreateObject("CustomizerCanvas");
   auto& canvas = root.AddComponent<engine::Canvas>();
-  canvas.scaler.enabled = true;
-  canvas.scaler.referenceResolution = {1280, 720};
-  canvas.scaler.match = 0.5f;
+  canvas.scaler = engine::CanvasScaler::Fitting({1280, 720});
   root.AddComponent<engine::RectTransform>().Stretch();
 
   engine::Image& header = Panel(scene, root, "Header", kHeader, 0);

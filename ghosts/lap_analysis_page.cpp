@@ -316,9 +316,7 @@ LapAnalysisPage& BuildLapAnalysisPage(engine::Scene& scene, const LapComparison&
                                       const LapAnalysisLabels& labels) {
   engine::GameObject& root = scene.CreateObject("LapAnalysis");
   auto& canvas = root.AddComponent<engine::Canvas>();
-  canvas.scaler.enabled = true;
-  canvas.scaler.referenceResolution = {1280, 720};
-  canvas.scaler.match = 0.5f;
+  canvas.scaler = engine::CanvasScaler::Fitting({1280, 720});
   canvas.sortingOrder = 40;
   root.AddComponent<engine::RectTransform>().Stretch();
   // The background covers the whole screen whatever its shape; the page itself keeps

@@ -53,9 +53,7 @@ void AchievementToastBehaviour::OnDestroy() {
 AchievementToastBehaviour& BuildAchievementToast(engine::Scene& scene, float top) {
   engine::GameObject& root = scene.CreateObject("AchievementToast");
   auto& canvas = root.AddComponent<engine::Canvas>();
-  canvas.scaler.enabled = true;
-  canvas.scaler.referenceResolution = {1280, 720};
-  canvas.scaler.match = 0.5f;
+  canvas.scaler = engine::CanvasScaler::Fitting({1280, 720});
   // Above the popups, and no stop for the focus: it holds nothing to press.
   canvas.sortingOrder = 90;
   canvas.navigation = false;

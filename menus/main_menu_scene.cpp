@@ -123,9 +123,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
 
   engine::GameObject& root = scene.CreateObject("MainMenuCanvas");
   auto& canvas = root.AddComponent<engine::Canvas>();
-  canvas.scaler.enabled = true;
-  canvas.scaler.referenceResolution = {1280, 720};
-  canvas.scaler.match = 0.5f;
+  canvas.scaler = engine::CanvasScaler::Fitting({1280, 720});
   root.AddComponent<engine::RectTransform>().Stretch();
   auto& machine = root.AddComponent<engine::StateMachine>(MenuAsset());
 

@@ -50,9 +50,7 @@ engine::GameObject& FalseStartWarningTemplate(engine::Scene& scene, engine::Game
 engine::Canvas& CreateHudCanvas(engine::Scene& scene, const std::string& name) {
   engine::GameObject& root = scene.CreateObject(name);
   auto& canvas = root.AddComponent<engine::Canvas>();
-  canvas.scaler.enabled = true;
-  canvas.scaler.referenceResolution = {1280, 720};
-  canvas.scaler.match = 0.5f;
+  canvas.scaler = engine::CanvasScaler::Fitting({1280, 720});
   root.AddComponent<engine::RectTransform>().Stretch();
   return canvas;
 }

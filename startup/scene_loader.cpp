@@ -22,9 +22,7 @@ void SceneLoader::OnSingletonCreate() {
   });
   engine::GameObject& root = engine().ProcessScene().CreateObject("LoadingCanvas", &gameObject());
   auto& canvas = root.AddComponent<engine::Canvas>();
-  canvas.scaler.enabled = true;
-  canvas.scaler.referenceResolution = {1280, 720};
-  canvas.scaler.match = 0.5f;
+  canvas.scaler = engine::CanvasScaler::Fitting({1280, 720});
   canvas.sortingOrder = 100;  // over the scene's own screens and popups
   root.AddComponent<engine::RectTransform>().Stretch();
   screen_ = &BuildLoadingScreen(engine().ProcessScene(), root);

@@ -18,9 +18,7 @@ const engine::Color kPanel{0.1f, 0.11f, 0.14f, 1};
 engine::Canvas& AddPopupCanvas(engine::Scene& scene, const std::string& name, int sortingOrder) {
   engine::GameObject& root = scene.CreateObject(name);
   auto& canvas = root.AddComponent<engine::Canvas>();
-  canvas.scaler.enabled = true;
-  canvas.scaler.referenceResolution = {1280, 720};
-  canvas.scaler.match = 0.5f;
+  canvas.scaler = engine::CanvasScaler::Fitting({1280, 720});
   canvas.sortingOrder = sortingOrder;
   root.AddComponent<engine::RectTransform>().Stretch();
   return canvas;
