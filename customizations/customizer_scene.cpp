@@ -13,6 +13,7 @@
 #include "engine/ui/rect_transform.h"
 #include "menus/menu_state_machine.h"
 #include "widgets/menu_style.h"
+#include "widgets/shrink_to_fit.h"
 #include "widgets/popup_builders.h"
 #include "widgets/popups.h"
 #include "model/nationalities.h"
@@ -67,6 +68,8 @@ engine::Button& ItemButton(engine::Scene& scene, engine::GameObject& parent, con
     caption->fontSize = 15;
     Place(caption->gameObject(), {0, 0}, {1, 1}, {0, 0.5f}, {42, 0}, {-46, 0});
   }
+  // Names with their prices share the bar's width with however many items it holds.
+  Redirar::KeepToItsBox(*caption);
   engine::Image& ring = Panel(scene, b.gameObject(), "Checked", kAccent, 2);
   ring.raycastTarget = false;
   Place(ring.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {-16, 5});

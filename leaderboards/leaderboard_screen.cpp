@@ -244,10 +244,21 @@ void LeaderboardBehaviour::SetValueTitle(const std::string& text) {
   if (valueTitle) valueTitle->text = text;
 }
 
-void LeaderboardBehaviour::ShowButtonAsActive(engine::Button* button) {
-  if (auto* g = button ? dynamic_cast<engine::Image*>(button->targetGraphic) : nullptr) g->SetColor(activeTab);
+namespace {
+// A hovered tab only brightens; the one shown also carries a border and a bold caption,
+// so the pointer resting on another tab never makes two look chosen.
+void MarkTab(engine::Button* button, engine::Color color, bool active, engine::Color border) {
+  auto* g = button ? dynamic_cast<engine::Image*>(button->targetGraphic) : nullptr;
+  if (!g) return;
+  g->SetColor(color);
+  g->outlineWidth = active ? 3.0f : 0.0f;
+  g->outlineColor = border;
+  for (engine::Text* caption : button->gameObject().GetComponentsInChildren<engine::Text>()) caption->bold = active;
 }
+}  // namespace
+
+void LeaderboardBehaviour::ShowButtonAsActive(engine::Button* button) { MarkTab(button, activeTab, true, activeTabBorder); }
 
 void LeaderboardBehaviour::ShowButtonAsNotActive(engine::Button* button) {
-  if (auto* g = button ? dynamic_cast<engine::Image*>(button->targetGraphic) : nullptr) g->SetColor(inactiveTab);
+  MarkTab(button, inactiveTab, false, activeTabBorder);
 }

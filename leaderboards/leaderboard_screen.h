@@ -144,6 +144,7 @@ class LeaderboardBehaviour : public engine::BaseBehaviour {
   std::string failedText = "The leaderboard could not be loaded.\nCheck your connection and try again.";
   engine::Color activeTab{0.93f, 0.33f, 0.18f, 1};
   engine::Color inactiveTab{0.17f, 0.22f, 0.33f, 1};
+  engine::Color activeTabBorder{1.0f, 0.79f, 0.26f, 1};
   std::uint8_t count = 50;
   std::uint8_t max = 200;
   std::uint8_t thresholdCount = 0;

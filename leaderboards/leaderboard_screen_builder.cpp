@@ -96,7 +96,8 @@ LeaderboardScreenParts BuildLeaderboardScreen(engine::Scene& scene, engine::Game
   Place(loading.gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   loading.gameObject().SetActive(false);
   engine::Text& message = Label(scene, frame.gameObject(), "Message", "", 22, kMuted, TextAnchor::MiddleCenter);
-  Place(message.gameObject(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 30}, {-40, 80});
+  Place(message.gameObject(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 40}, {-40, 150});
+  message.wrap = true;  // a board's line of advice runs as long as it needs
   message.gameObject().SetActive(false);
   engine::Button& retry = Button(scene, frame.gameObject(), "Retry", "Try again", kAccent, 20);
   Place(retry.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {200, 48});
@@ -135,6 +136,7 @@ LeaderboardScreenParts BuildLeaderboardScreen(engine::Scene& scene, engine::Game
   board.count = options.count;
   board.activeTab = kAccent;
   board.inactiveTab = kCardRaised;
+  board.activeTabBorder = kGold;
   up.onClick.Subscribe([&board] { board.ScrollRows(-5); });
   down.onClick.Subscribe([&board] { board.ScrollRows(5); });
   retry.onClick.Subscribe([&board] { board.Reload(board.Provider()); });

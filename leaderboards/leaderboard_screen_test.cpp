@@ -1,6 +1,6 @@
 // The leaderboard screen of the main menu against the real redirar-server on a loopback
 // port: a track board paged through as a player scrolls it, its national tab, the
-// multiplayer points tab, an empty board, and a server that goes away and comes back.
+// multiplayer points tabs, an empty board, and a server that goes away and comes back.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -127,6 +127,13 @@ class LeaderboardScreenOnServer : public ::testing::Test {
   engine::Color Background(std::size_t i) {
     return board->rows->Children().at(i)->GetComponent<engine::Image>()->GetColor();
   }
+  std::string Caption(const std::string& tab) { return Text(Named(tab).gameObject(), "Text"); }
+  // Shown as the board on screen: its border and bold caption, whatever the pointer does.
+  bool Chosen(const std::string& tab) {
+    engine::Button& b = Named(tab);
+    const auto* image = dynamic_cast<const engine::Image*>(b.targetGraphic);
+    return image && image->outlineWidth > 0 && b.gameObject().FindChild("Text")->GetComponent<engine::Text>()->bold;
+  }
   Statistic Stored() { return GameSettings::GetInstance().getTrackStatistic("track-01"); }
   // The scroll button, pressed until the list stops growing (or grows to `rows`).
   void ScrollTo(std::size_t rows) {
@@ -199,20 +206,61 @@ TEST_F(LeaderboardScreenOnServer, PagesTwentyRowsAtATimeWithThePlayersRowPinned)
   EXPECT_FLOAT_EQ(Stored().NationalRecord, 80.0f);
   EXPECT_EQ(Stored().WorldRank, 31u) << "the world rank stays as the world board left it";
 
-  // The multiplayer tab: nobody has raced a room, so the points board is empty.
-  Named("Multiplayer").Press();
-  Frames(2);
-  ASSERT_EQ(machine->CurrentStateName(), "Leaderboards");
-  Loaded();
-  EXPECT_EQ(board->title->text, "Multiplayer points");
-  EXPECT_EQ(board->valueTitle->text, "Points");
-  EXPECT_EQ(board->message->gameObject().ActiveSelf(), board->RowsShown() == 0);
-  EXPECT_FALSE(board->retry->ActiveSelf());
+  // A track's tabs say they rank times; the one shown is marked apart from a hovered one.
+  EXPECT_EQ(Caption("World"), "World times");
+  EXPECT_EQ(Caption("National"), "National times");
+  Named("World").PointerEnter();
+  Frames(1);
+  EXPECT_TRUE(Chosen("National"));
+  EXPECT_FALSE(Chosen("World")) << "hovered, not chosen";
+  Named("World").PointerExit();
+  EXPECT_EQ(engine.ActiveScene().Find("MainMenuCanvas/Content/Leaderboards/Multiplayer"), nullptr)
+      << "the points board is the menu's own, not a third tab";
 
   // Back goes to the track the boards were opened from.
   Named("Back").Press();
   Frames(2);
   EXPECT_EQ(machine->CurrentStateName(), "Track");
+}
+
+TEST_F(LeaderboardScreenOnServer, ThePointsTabsRankPointsAndAnEmptyBoardSaysHowToWinThem) {
+  machine->SetTrigger("Leaderboards");
+  Frames(2);
+  ASSERT_EQ(machine->CurrentStateName(), "Leaderboards");
+  Loaded();
+  EXPECT_EQ(board->title->text, "Multiplayer points");
+  EXPECT_EQ(board->valueTitle->text, "Points");
+  EXPECT_EQ(Caption("World"), "World points");
+  EXPECT_EQ(Caption("National"), "National points");
+  EXPECT_TRUE(Chosen("World"));
+  EXPECT_FALSE(Chosen("National"));
+  // Nobody has raced a room yet: every account is on the board with no points.
+  ASSERT_EQ(board->RowsShown(), 20u);
+  EXPECT_EQ(Row(0).substr(0, 3), "1. ");
+  EXPECT_EQ(Row(0).substr(Row(0).size() - 2), " 0") << Row(0);
+  EXPECT_FALSE(board->message->gameObject().ActiveSelf());
+
+  Named("National").Press();
+  Frames(2);
+  ASSERT_EQ(machine->CurrentStateName(), "LocalLeaderboards");
+  Loaded();
+  EXPECT_TRUE(Chosen("National"));
+  EXPECT_FALSE(Chosen("World"));
+  EXPECT_EQ(board->RowsShown(), 15u) << "the player's nation only";
+
+  // A nation nobody races for: the empty board says where points come from and where
+  // the times are.
+  GameSettings::GetInstance().NationId = 7;
+  Named("World").Press();
+  Frames(2);
+  Loaded();
+  Named("National").Press();
+  Frames(2);
+  Loaded();
+  ASSERT_EQ(board->RowsShown(), 0u);
+  ASSERT_TRUE(board->message->gameObject().ActiveSelf());
+  EXPECT_NE(board->message->text.find("multiplayer rooms"), std::string::npos) << board->message->text;
+  EXPECT_NE(board->message->text.find("open the track and choose Leaderboard, or pause a race"), std::string::npos);
 }
 
 TEST_F(LeaderboardScreenOnServer, AnEmptyBoardAndAServerThatIsAwayAreToldApart) {

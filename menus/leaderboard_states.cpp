@@ -5,6 +5,8 @@
 #include "engine/game_object.h"
 #include "engine/state_machine.h"
 #include "engine/state_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
 #include "leaderboards/leaderboard_screen.h"
 #include "menus/menu_state_machine.h"
 
@@ -32,12 +34,21 @@ std::string TrackName(const TracksListBehaviour* tracks, std::int32_t id) {
   }
 }
 
+void Caption(engine::Button* tab, const std::string& caption) {
+  if (!tab || caption.empty()) return;
+  if (engine::GameObject* text = tab->gameObject().FindChild("Text"))
+    if (auto* label = text->GetComponent<engine::Text>()) label->text = caption;
+}
+
 }  // namespace
 
 void LeaderboardsState::Configure(const nlohmann::json& fields) {
   MenuScreenState::Configure(fields);
   if (fields.contains("title")) title = fields.at("title").get<std::string>();
   if (fields.contains("valueTitle")) valueTitle = fields.at("valueTitle").get<std::string>();
+  if (fields.contains("globalTab")) globalTab = fields.at("globalTab").get<std::string>();
+  if (fields.contains("localTab")) localTab = fields.at("localTab").get<std::string>();
+  if (fields.contains("emptyText")) emptyText = fields.at("emptyText").get<std::string>();
 }
 
 void LeaderboardsState::SetProvider() { throw EmptyLeaderboardProviderException(); }
@@ -60,6 +71,10 @@ void LeaderboardsState::OnStateEnter(engine::StateMachine& machine) {
   if (leaderboard) {
     leaderboard->SetTitle(GetTitle());
     leaderboard->SetValueTitle(GetValueTitle());
+    // The tabs say what they rank, points or times, and an empty board what to do.
+    Caption(leaderboard->global, globalTab);
+    Caption(leaderboard->local, localTab);
+    if (!emptyText.empty()) leaderboard->emptyText = emptyText;
   }
   MenuScreenState::OnStateEnter(machine);
   if (leaderboard) leaderboard->Reload(provider);

@@ -32,6 +32,11 @@ class LeaderboardsState : public MenuScreenState {
   std::shared_ptr<LeaderboardProvider> provider;
   std::string title;
   std::string valueTitle;
+  // The world and national tabs' captions on this board, and its empty board's line
+  // (authored; empty keeps what the screen has).
+  std::string globalTab;
+  std::string localTab;
+  std::string emptyText;
 
  protected:
   virtual bool Local() const { return false; }

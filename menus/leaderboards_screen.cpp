@@ -17,6 +17,9 @@ LeaderboardBehaviour& BuildMenuLeaderboards(engine::Scene& scene, engine::GameOb
   options.tracks = &tracks;
   // A page fills the list and a little more, so the first scroll already asks for the next.
   options.count = 20;
+  // The points board's world tab is the ranking the menu opens on; a third tab for it
+  // would only show it again.
+  options.pointsTab = false;
   options.fire = [&machine](const std::string& trigger) {
     // Changing tabs is one screen to the player: no interstitial between them.
     machine.SetBool("SkipAdvert", true);
