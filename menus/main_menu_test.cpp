@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include "engine/ui/text_metrics.h"
+#include "engine/ui/layout_report.h"
 
 #include "engine/audio_source.h"
 #include "engine/device.h"
@@ -100,6 +103,47 @@ class MainMenuScene : public ::testing::Test {
   engine::test_support::TempDir dir_;
   engine::Engine engine;
 };
+
+// Each screen's footer shows its own buttons and no other's, none over another, at the
+// narrowest and the widest window the game is tried at.
+TEST_F(MainMenuScene, EachScreensFooterShowsOnlyItsOwnButtonsSideBySide) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> screens{
+      {"MainMenu", {"Achievements", "Credits", "Multiplayer", "Shop", "Trophies"}},
+      {"Credits", {"Back"}},
+      {"Trophies", {"Back"}},
+      {"Options", {"Accept", "Back"}},
+      {"Achievements", {"Back"}},
+      {"Profile", {"Back"}},
+      {"Leaderboards", {"Back"}},
+      {"Shop", {"Back"}},
+      {"Race", {"Back", "Shop"}}};
+  for (const engine::Vector2 window : {engine::Vector2{800, 600}, engine::Vector2{2560, 1080}}) {
+    engine::SizeCanvases(engine, window);
+    for (const auto& [screen, expected] : screens) {
+      if (screen != "MainMenu") Go(screen);
+      ASSERT_EQ(Machine().CurrentStateName(), screen);
+      std::vector<std::string> shown;
+      std::vector<engine::Rect> boxes;
+      for (engine::Button* b : engine.ActiveScene().Find("MainMenuCanvas/Footer")->GetComponentsInChildren<engine::Button>()) {
+        shown.push_back(b->gameObject().Name());
+        boxes.push_back(b->gameObject().GetComponent<engine::RectTransform>()->ScreenRect());
+      }
+      std::sort(shown.begin(), shown.end());
+      EXPECT_EQ(shown, expected) << screen;
+      for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t k = i + 1; k < boxes.size(); ++k) {
+          const engine::Rect& a = boxes[i];
+          const engine::Rect& c = boxes[k];
+          const bool apart = a.x + a.width <= c.x || c.x + c.width <= a.x;
+          EXPECT_TRUE(apart) << screen << ": " << shown[i] << " and " << shown[k] << " overlap";
+        }
+      const auto faults = engine::LayoutFaults(engine, engine::TextMetrics::Ui());
+      for (const engine::LayoutEntry& f : faults)
+        if (f.path.starts_with("MainMenuCanvas/Footer")) ADD_FAILURE() << screen << ": " << engine::Describe(f);
+      if (screen != "MainMenu") Go("Back");
+    }
+  }
+}
 
 TEST_F(MainMenuScene, ATrackDetailShowsTheStoredRecordAndHandsTheLevelBack) {
   EXPECT_EQ(Text("MainMenuCanvas/Header/PlayerCard/Coins"), "0") << "a new player's balance";

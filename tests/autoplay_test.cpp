@@ -191,4 +191,47 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   EXPECT_GE(Count(server.Log(), "ghosts/"), 3) << server.Log();
 }
 
+// The scripted tour (every menu screen, a race with its results and lap analysis, the
+// shop, the customizer) at one window size, headless: the UI model's layout report must
+// find every text and control inside its panel and the window on every screen shown.
+class TourAtWindowSize : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(TourAtWindowSize, EveryScreenLaysOutInsideItsPanelsAndTheWindow) {
+  const auto [width, height] = GetParam();
+  const fs::path dir = fs::path(REDIRAR_TEST_BINARY_DIR) / ("tour-" + std::to_string(width) + "x" + std::to_string(height));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string store = "sqlite:" + (dir / "store.db").string();
+  ServerProcess server(REDIRAR_SERVER_BINARY, store, REDIRAR_CONTENT_DIR,
+                       {"--game-version", REDIRAR_GAME_VERSION, "--rate-limit", "0"});
+  const fs::path out = dir / "out.txt", err = dir / "err.txt";
+  const std::string command =
+      "ASAN_OPTIONS=detect_leaks=0 REDIRAR_SERVER_URL=https://127.0.0.1 REDIRAR_SERVER_PORT=" +
+      std::to_string(server.port()) + " REDIRAR_SERVER_NAME=127.0.0.1 REDIRAR_API_USER=game REDIRAR_API_PASSWORD_FILE='" +
+      Secrets().password.string() + "' REDIRAR_CA_FILE='" + Secrets().cert.string() +
+      "' REDIRAR_TEST_STORE_KEY_FILE='" + Secrets().store_key.string() + "' REDIRAR_TEST_STORE_PACKAGE=" +
+      Redirar::Server::Testing::TestSecrets::kPackage + " '" + REDIRAR_GAME_BINARY +
+      "' --autoplay 1 --tour --check-layout --headless --window-size " + std::to_string(width) + " " +
+      std::to_string(height) + " --data-dir '" + (dir / "data").string() + "' > '" + out.string() + "' 2> '" +
+      err.string() + "'";
+  const int status = std::system(command.c_str());
+  const std::string output = ReadAll(out);
+  EXPECT_EQ(Count(output, "layout fault: "), 0) << output;
+  ASSERT_EQ(status, 0) << output << ReadAll(err);
+  EXPECT_NE(output.find("autoplay: 2 races, every step worked"), std::string::npos) << output;
+  // The screens the check looked at: the start-up, every menu screen, the race's end and
+  // the customizer.
+  for (const char* screen : {"NicknamePopup", "MainMenu", "Options", "Profile", "Leaderboards", "Trophies", "Credits",
+                             "Achievements", "Shop", "Race", "Tracks", "Track", "Results", "LapAnalysis",
+                             "TrackLeaderboards", "CustomizerParts"})
+    EXPECT_NE(output.find(std::string("layout checked: ") + screen + "\n"), std::string::npos) << screen << "\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, TourAtWindowSize,
+                         ::testing::Values(std::pair{800, 600}, std::pair{1280, 720}, std::pair{1920, 1080},
+                                           std::pair{2560, 1080}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
 }  // namespace
