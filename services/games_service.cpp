@@ -233,6 +233,9 @@ std::optional<std::int64_t> LocalGamesService::Score(const std::string& leaderbo
 }
 
 std::string OperatingSystemUserName() {
+  // The administrator's and the system's accounts (below Debian's first user id) are
+  // nobody's name: a game started as root offers no nickname rather than "root".
+  if (getuid() < 1000) return "";
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
   if (const char* user = std::getenv("USER"); user && *user) return user;
   return "Player";

@@ -122,7 +122,8 @@ class LocalGamesService : public GamesService {
   std::filesystem::path directory_;
 };
 
-// The operating system's name for the user running the game; "Player" when it has none.
+// The operating system's name for the user running the game; "Player" when it has none,
+// "" when a system account (root) runs it.
 std::string OperatingSystemUserName();
 
 // Whether the games service is on: the config file's "games_service" (true or false),

@@ -9,7 +9,9 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text_metrics.h"
 #include "widgets/popup_builders.h"
+#include "widgets/shrink_to_fit.h"
 #include "widgets/ui_builders.h"
 
 namespace Redirar {
@@ -100,8 +102,39 @@ void NationalityPopupBehaviour::AcceptClicked() {
   if (selected_) OnCountrySelected.Invoke(selected_->countryId);
 }
 
+namespace {
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+}  // namespace
+
+void NicknamePopupBehaviour::OnCreate() {
+  BasePopupBehaviour::OnCreate();
+  if (!input) return;
+  input->characterLimit = maximalNicknameLength;
+  input->acceptsCharacter = [](char32_t c) { return engine::TextMetrics::Ui().CanDraw(c); };
+  input->onRefused.Subscribe([this](engine::InputRefusal why) {
+    if (!error) return;
+    error->text = why == engine::InputRefusal::Limit ? FormatOne(messages.tooLong, std::to_string(maximalNicknameLength))
+                                                     : messages.undrawable;
+  });
+}
+
+std::string NicknamePopupBehaviour::Problem(const std::string& text) const {
+  const std::string nickname = Trimmed(text);
+  if (nickname.empty()) return messages.empty;
+  if (TextUnits(nickname) < minimalNicknameLength)
+    return FormatOne(messages.tooShort, std::to_string(minimalNicknameLength));
+  if (TextUnits(nickname) > maximalNicknameLength) return FormatOne(messages.tooLong, std::to_string(maximalNicknameLength));
+  for (const char32_t c : engine::DecodeUtf8(nickname))
+    if (!engine::TextMetrics::Ui().CanDraw(c)) return messages.undrawable;
+  return "";
+}
+
 void NicknamePopupBehaviour::SetNickname(const std::string& text) {
-  if (input) input->SetText(text);
+  if (input) input->SetText(Problem(text).empty() ? text : "");
+  if (error) error->text.clear();
 }
 
 void NicknamePopupBehaviour::Open() {
@@ -110,15 +143,8 @@ void NicknamePopupBehaviour::Open() {
 }
 
 void NicknamePopupBehaviour::OnConfirmClicked() {
-  std::string nickname = input ? input->GetText() : "";
-  const std::size_t first = nickname.find_first_not_of(' ');
-  nickname = first == std::string::npos ? "" : nickname.substr(first, nickname.find_last_not_of(' ') - first + 1);
-  std::string problem;
-  if (nickname.empty()) problem = messages.empty;
-  else if (TextUnits(nickname) < minimalNicknameLength)
-    problem = FormatOne(messages.tooShort, std::to_string(minimalNicknameLength));
-  else if (TextUnits(nickname) > maximalNicknameLength)
-    problem = FormatOne(messages.tooLong, std::to_string(maximalNicknameLength));
+  const std::string nickname = Trimmed(input ? input->GetText() : "");
+  const std::string problem = Problem(nickname);
   if (!problem.empty()) {
     if (error) error->text = problem;
     return;
@@ -177,15 +203,19 @@ NicknamePopupBehaviour& BuildNicknamePopup(engine::Scene& scene, engine::GameObj
   PopupFrame f = AddPopupFrame(scene, parent, "NicknamePopup", {640, 340}, "Choose your nickname");
   engine::GameObject& field = Race::AddPanel(scene, f.panel, "Nickname", {0.5f, 0.5f}, {0, 40}, {420, 56},
                                              {0.03f, 0.03f, 0.05f, 1});
-  engine::Text& typed = Race::AddLabel(scene, field, "Text", {0.5f, 0.5f}, {0, 0}, {400, 50}, 26);
-  engine::Text& placeholder = Race::AddLabel(scene, field, "Placeholder", {0.5f, 0.5f}, {0, 0}, {400, 50}, 24,
-                                             "type a nickname");
+  // From the left, so the caret at the end does not push the name about as it blinks;
+  // a long name of wide letters shrinks to stay in the box.
+  engine::Text& typed = Race::AddLabel(scene, field, "Text", {0.5f, 0.5f}, {0, 0}, {392, 50}, 26);
+  typed.alignment = engine::TextAnchor::MiddleLeft;
+  KeepToItsBox(typed, 14);
+  engine::Text& placeholder = Race::AddLabel(scene, field, "Placeholder", {0.5f, 0.5f}, {0, 0}, {392, 50}, 24,
+                                             "Type a nickname");
+  placeholder.alignment = engine::TextAnchor::MiddleLeft;
   placeholder.SetColor({1, 1, 1, 0.35f});
   auto& input = field.AddComponent<engine::InputField>();
   input.textComponent = &typed;
   input.placeholder = &placeholder;
   input.targetGraphic = field.GetComponent<engine::Image>();
-  input.characterLimit = 24;  // room to show the too-long message rather than cut silently
   engine::Text& error = Race::AddLabel(scene, *f.panel, "Error", {0.5f, 0.5f}, {0, -30}, {600, 40}, 20);
   error.SetColor(kError);
   engine::Button& ok = AddPopupButton(scene, *f.panel, "Accept", "OK", 0);

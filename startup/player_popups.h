@@ -74,12 +74,16 @@ struct NicknameMessages {
   std::string used = "This nickname is already taken. Please choose another one.";
   std::string tooShort = "Your nickname needs at least {0} characters.";
   std::string tooLong = "Your nickname can have at most {0} characters.";
+  std::string undrawable = "Only letters, digits and common signs can be shown in a nickname.";
 };
 
 class NicknamePopupBehaviour : public BasePopupBehaviour {
  public:
   NicknamePopupBehaviour(engine::InputField* input, engine::Text* error) : input(input), error(error) {}
+  // Fills the input with a suggested name, only when it would be accepted as it is.
   void SetNickname(const std::string& text);
+  // What OnConfirmClicked would say of this nickname: "" when it is taken.
+  std::string Problem(const std::string& nickname) const;
   // Also focuses the field so the player can type at once.
   void Open() override;
   void OnConfirmClicked();
@@ -93,6 +97,8 @@ class NicknamePopupBehaviour : public BasePopupBehaviour {
   engine::Event<const std::string&> OnNicknameSelected;
 
  protected:
+  // The field keeps to the limit and to the characters the game can draw, and says so.
+  void OnCreate() override;
   std::vector<Dependency> Dependencies() const override {
     return {{"input", input != nullptr}, {"error", error != nullptr}};
   }

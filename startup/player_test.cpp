@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include "engine/ui/text_metrics.h"
+#include "engine/ui/layout_report.h"
 
 #include "engine/engine.h"
 #include "engine/input.h"
@@ -139,9 +142,8 @@ TEST_F(PopupFixture, NicknameIsTrimmedCheckedAndTypedFromTheKeyboard) {
     std::string typed, error;
   };
   for (const Case& c : std::vector<Case>{{"    ", "Please enter a nickname."},
-                                         {"ab", "Your nickname needs at least 3 characters."},
-                                         {"a-very-long-nickname-indeed", "Your nickname can have at most 16 characters."}}) {
-    popup.SetNickname(c.typed);
+                                         {"ab", "Your nickname needs at least 3 characters."}}) {
+    popup.input->SetText(c.typed);
     popup.Open();
     popup.OnConfirmClicked();
     EXPECT_EQ(popup.error->text, c.error) << c.typed;
@@ -165,6 +167,41 @@ TEST_F(PopupFixture, NicknameIsTrimmedCheckedAndTypedFromTheKeyboard) {
   EXPECT_FALSE(popup.IsOpened());
   popup.SetNicknameConflict();
   EXPECT_EQ(popup.error->text, "This nickname is already taken. Please choose another one.");
+}
+
+TEST_F(PopupFixture, NicknameFieldHoldsItsLimitWhileTypingAndRefusesWhatTheGameCannotDraw) {
+  NicknamePopupBehaviour& popup = BuildNicknamePopup(engine.ActiveScene(), canvas->gameObject());
+  engine::Text& shown = *popup.input->textComponent;
+  // A suggested name fills the field only when it would be taken as it is.
+  for (const auto& [suggested, filled] : std::vector<std::pair<std::string, std::string>>{
+           {"Ana", "Ana"}, {"ab", ""}, {"a-very-long-nickname-indeed", ""}, {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", ""}}) {
+    popup.SetNickname(suggested);
+    EXPECT_EQ(popup.input->GetText(), filled) << suggested;
+  }
+  popup.SetNickname("");
+  popup.Open();
+  Frames(1);
+  // Past sixteen characters nothing more is taken, and the field says why at once.
+  keys->TypeText("WWWWWWWWWWWWWWWWWWWW");
+  Frames(1);
+  EXPECT_EQ(popup.input->GetText(), "WWWWWWWWWWWWWWWW");
+  EXPECT_EQ(popup.error->text, "Your nickname can have at most 16 characters.");
+  // The caret stands after the name while the field has the focus.
+  EXPECT_EQ(shown.text, "WWWWWWWWWWWWWWWW|");
+  // Sixteen of the widest letter, with the caret, stay inside the box.
+  Frames(1);
+  const auto report = engine::LayoutReport(engine, engine::TextMetrics::Ui());
+  const auto typed = std::find_if(report.begin(), report.end(), [](const engine::LayoutEntry& e) { return e.path.ends_with("Nickname/Text"); });
+  ASSERT_NE(typed, report.end());
+  EXPECT_TRUE(typed->Fits()) << engine::Describe(*typed);
+
+  // An emoji is refused with a message; the accented letters of a name are not.
+  for (int i = 0; i < 16; ++i) popup.input->Backspace();
+  popup.error->text.clear();
+  keys->TypeText("Zo\xC3\xAB\xF0\x9F\x98\x80");
+  Frames(1);
+  EXPECT_EQ(popup.input->GetText(), "Zoë");
+  EXPECT_EQ(popup.error->text, "Only letters, digits and common signs can be shown in a nickname.");
 }
 
 TEST_F(PopupFixture, OneCountryIsCheckedAtATimeAndArrowsMoveIt) {

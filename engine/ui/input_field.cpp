@@ -4,7 +4,9 @@
 #include <cctype>
 
 #include "engine/input.h"
+#include "engine/engine.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine {
 
@@ -26,9 +28,10 @@ void InputField::OnCreate() {
 void InputField::OnDisable() {
   Selectable::OnDisable();
   focused_ = false;
+  Show();
 }
 
-std::string InputField::Filter(const std::string& text) const {
+std::string InputField::Filter(const std::string& text, std::vector<InputRefusal>* refused) const {
   std::string out;
   int characters = 0;
   for (std::size_t i = 0; i < text.size();) {
@@ -41,8 +44,16 @@ std::string InputField::Filter(const std::string& text) const {
       keep = (c >= '0' && c <= '9') || (c == '-' && out.empty());
     else if (contentType == InputContentType::Alphanumeric)
       keep = length == 1 && std::isalnum(c);
+    if (keep && acceptsCharacter) {
+      const std::u32string points = DecodeUtf8(character);
+      keep = points.size() == 1 && acceptsCharacter(points[0]);
+      if (!keep && refused) refused->push_back(InputRefusal::Character);
+    }
     if (!keep) continue;
-    if (characterLimit > 0 && characters == characterLimit) break;
+    if (characterLimit > 0 && characters == characterLimit) {
+      if (refused) refused->push_back(InputRefusal::Limit);
+      break;
+    }
     out += character;
     ++characters;
   }
@@ -50,11 +61,13 @@ std::string InputField::Filter(const std::string& text) const {
 }
 
 void InputField::SetText(const std::string& text) {
-  std::string filtered = Filter(text);
-  if (filtered == text_) return;
+  std::vector<InputRefusal> refused;
+  std::string filtered = Filter(text, &refused);
+  const bool changed = filtered != text_;
   text_ = std::move(filtered);
   Show();
-  onValueChanged.Invoke(text_);
+  if (changed) onValueChanged.Invoke(text_);
+  for (const InputRefusal why : refused) onRefused.Invoke(why);
 }
 
 void InputField::Type(const std::string& utf8) {
@@ -71,6 +84,7 @@ void InputField::Backspace() {
 
 void InputField::OnFrame() {
   Selectable::OnFrame();
+  if (CaretOn() != caretShown_) Show();
   const Input* input = Input::Current();
   if (!focused_ || !input) return;
   if (!input->TypedText().empty()) Type(input->TypedText());
@@ -80,12 +94,20 @@ void InputField::OnFrame() {
 void InputField::EndEdit() {
   if (!focused_) return;
   focused_ = false;
+  Show();
   onEndEdit.Invoke(text_);
 }
 
+bool InputField::CaretOn() const {
+  if (!focused_ || caret.empty()) return false;
+  const double now = engine().time().realtimeSinceStartup;
+  return static_cast<long long>(now * 2) % 2 == 0;
+}
+
 void InputField::Show() {
-  if (textComponent) textComponent->text = text_;
-  if (placeholder) placeholder->SetEnabled(text_.empty());
+  caretShown_ = CaretOn();
+  if (textComponent) textComponent->text = caretShown_ ? text_ + caret : text_;
+  if (placeholder) placeholder->SetEnabled(text_.empty() && !caretShown_);
 }
 
 }  // namespace engine

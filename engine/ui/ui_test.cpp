@@ -241,10 +241,28 @@ TEST_F(UiTest, InputFieldTypesWithinItsLimitAndContentType) {
   EXPECT_EQ(input.GetText(), "Zoë🏁x");  // five characters, more than five bytes
   input.Backspace();
   input.Backspace();
-  EXPECT_EQ(shown.text, "Zoë");
+  // The caret after the text while focused, blinking; the text itself is without it.
+  EXPECT_EQ(shown.text, "Zoë|");
+  EXPECT_EQ(input.GetText(), "Zoë");
   EXPECT_FALSE(hint.Enabled());
+  for (int i = 0; i < 30; ++i) engine.Frame(0.02f);
+  EXPECT_EQ(shown.text, "Zoë") << "off for the second half of each second";
   input.EndEdit();
   EXPECT_THAT(ended, ElementsAre("Zoë"));
+  EXPECT_EQ(shown.text, "Zoë");
+
+  // What the field does not take is refused out loud: a character it does not accept,
+  // and anything past the limit, as it is typed.
+  std::vector<InputRefusal> refused;
+  input.onRefused += [&](InputRefusal why) { refused.push_back(why); };
+  input.acceptsCharacter = [](char32_t c) { return c < 0x1F000; };
+  ASSERT_TRUE(input.Press());
+  input.Type("🏁");
+  EXPECT_EQ(input.GetText(), "Zoë");
+  input.Type("abc");
+  EXPECT_EQ(input.GetText(), "Zoëab");
+  EXPECT_THAT(refused, ElementsAre(InputRefusal::Character, InputRefusal::Limit));
+  input.EndEdit();
 
   input.contentType = InputContentType::IntegerNumber;
   input.SetText("-12a3-4");
