@@ -41,6 +41,10 @@ void MainMenuBehaviour::OnFrame() {
   if (player) {
     const MenuPlayerFacts& f = player->Facts();
     if (nickname) nickname->text = f.nickname.empty() ? "Driver" : f.nickname;
+    if (flag) {
+      flag->sprite = f.flag;
+      flag->SetEnabled(!f.flag.empty());
+    }
     if (trophies) trophies->text = std::to_string(player->TrophyCount());
   }
   const engine::Input* input = engine::Input::Current();

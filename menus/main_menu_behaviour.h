@@ -11,6 +11,7 @@
 #include "model/wallet.h"
 
 namespace engine {
+class Image;
 class Text;
 }
 
@@ -32,6 +33,7 @@ class MainMenuBehaviour : public engine::BaseBehaviour {
   MenuPlayer* player;
   PopupsBehaviour* popups;
   engine::Text* nickname = nullptr;
+  engine::Image* flag = nullptr;
   engine::Text* coins = nullptr;
   engine::Text* trophies = nullptr;
 

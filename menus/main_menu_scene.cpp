@@ -111,6 +111,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
       const PlayerBehaviour& p = playerBehaviour;
       MenuPlayerFacts f;
       f.nickname = p.nickname();
+      f.flag = p.nationalities ? p.nationalities->getFlag(p.nationalityId) : "";
       try {
         f.country = p.GetNationality().name;
       } catch (const UnknownNationality&) {
@@ -274,6 +275,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
 
   mainMenu = &root.AddComponent<MainMenuBehaviour>(menu, &player, &popups);
   mainMenu->nickname = top.nickname;
+  mainMenu->flag = top.flag;
   mainMenu->coins = top.coins;
   mainMenu->trophies = top.trophies;
 

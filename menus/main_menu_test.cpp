@@ -1,30 +1,32 @@
 #include <gtest/gtest.h>
+
 #include <algorithm>
-#include "engine/ui/text_metrics.h"
-#include "engine/ui/layout_report.h"
 
 #include "engine/audio_source.h"
 #include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/resources.h"
 #include "engine/state_machine.h"
 #include "engine/test_support.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/layout_report.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text_metrics.h"
 #include "engine/ui/toggle.h"
 #include "menus/main_menu_scene.h"
 #include "menus/menu_screen.h"
 #include "menus/option_controls.h"
-#include "widgets/popups.h"
+#include "menus/options_behaviour.h"
 #include "menus/screen_music.h"
 #include "menus/small_controls.h"
-#include "engine/ui/input_field.h"
-#include "race/checkpoint_controller.h"
-#include "menus/options_behaviour.h"
 #include "menus/tiles.h"
 #include "menus/track_trophy.h"
 #include "progress/game_settings.h"
+#include "race/checkpoint_controller.h"
+#include "widgets/popups.h"
 
 namespace Redirar {
 namespace {
@@ -143,6 +145,21 @@ TEST_F(MainMenuScene, EachScreensFooterShowsOnlyItsOwnButtonsSideBySide) {
       if (screen != "MainMenu") Go("Back");
     }
   }
+}
+
+TEST_F(MainMenuScene, TheHeaderShowsThePlayersFlagAsAShippedPicture) {
+  GameSettings::GetInstance().NationId = 3;
+  engine.LoadScene(kMainMenuScene);
+  Frames(2);
+  const auto* flag = engine.ActiveScene().Find("MainMenuCanvas/Header/PlayerCard/Flag")->GetComponent<engine::Image>();
+  EXPECT_EQ(flag->sprite, "Flags/be");
+  EXPECT_TRUE(engine::ResolveResource(flag->sprite).has_value());
+  GameSettings::GetInstance().NationId = 999;  // a country the catalogue lacks: the blank flag
+  engine.LoadScene(kMainMenuScene);
+  Frames(2);
+  const auto* blank = engine.ActiveScene().Find("MainMenuCanvas/Header/PlayerCard/Flag")->GetComponent<engine::Image>();
+  EXPECT_EQ(blank->sprite, "Flags/blank");
+  EXPECT_TRUE(engine::ResolveResource(blank->sprite).has_value());
 }
 
 TEST_F(MainMenuScene, ATrackDetailShowsTheStoredRecordAndHandsTheLevelBack) {

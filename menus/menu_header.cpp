@@ -27,7 +27,10 @@ MenuHeader BuildMenuHeader(engine::Scene& scene, engine::GameObject& header) {
   engine::Image& card = Panel(scene, header, "PlayerCard", kCard, 16);
   Place(card.gameObject(), {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-40, 0}, {430, 96});
   nickname = &Label(scene, card.gameObject(), "Nickname", "Driver", 24, kText, TextAnchor::MiddleLeft, true);
-  Place(nickname->gameObject(), {0, 1}, {1, 1}, {0, 1}, {20, -10}, {-40, 36});
+  Place(nickname->gameObject(), {0, 1}, {1, 1}, {0, 1}, {62, -10}, {-82, 36});
+  built.flag = &Panel(scene, card.gameObject(), "Flag", engine::Color::White(), 2);
+  built.flag->raycastTarget = false;
+  Place(built.flag->gameObject(), {0, 1}, {0, 1}, {0, 0.5f}, {20, -28}, {33, 22});
   engine::Text& coinIcon = Label(scene, card.gameObject(), "CoinIcon", "●", 22, kGold, TextAnchor::MiddleLeft);
   Place(coinIcon.gameObject(), {0, 0}, {0, 0}, {0, 0}, {20, 12}, {30, 36});
   coins = &Label(scene, card.gameObject(), "Coins", "0", 22, kGold, TextAnchor::MiddleLeft, true);

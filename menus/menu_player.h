@@ -24,6 +24,7 @@ namespace Redirar {
 struct MenuPlayerFacts {
   std::string nickname;
   std::string country;
+  std::string flag;  // the nationality's picture (a resource path), the blank flag when unknown
   std::vector<std::int32_t> unlockedTracks;        // bought or given, on top of the catalogue's open tracks
   std::vector<std::uint32_t> unlockedDifficulties;  // bought before their trophies were reached
 };

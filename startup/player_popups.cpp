@@ -184,9 +184,15 @@ NationalityPopupBehaviour& BuildNationalityPopup(engine::Scene& scene, engine::G
     button.targetGraphic = cell.GetComponent<engine::Image>();
     engine::GameObject& mark = Race::AddPanel(scene, &cell, "Check", {0, 0.5f}, {12, 0}, {16, 16}, {1, 0.8f, 0.2f, 1});
     mark.GetComponent<engine::Image>()->raycastTarget = false;  // a press on the mark is a press on the country
-    Race::AddLabel(scene, cell, "Code", {0, 0.5f}, {38, 0}, {40, 40}, 20, n.code);
-    Race::AddLabel(scene, cell, "Name", {0, 0.5f}, {84, 0}, {146, 40}, 17, n.name).alignment =
-        engine::TextAnchor::MiddleLeft;
+    engine::GameObject& flag = scene.CreateObject("Flag", &cell);
+    Race::PlaceRect(flag, {0, 0.5f}, {38, 0}, {33, 22});
+    auto& picture = flag.AddComponent<engine::Image>();
+    picture.sprite = n.flag;
+    picture.raycastTarget = false;
+    Race::AddLabel(scene, cell, "Code", {0, 0.5f}, {76, 0}, {36, 40}, 17, n.code);
+    engine::Text& name = Race::AddLabel(scene, cell, "Name", {0, 0.5f}, {118, 0}, {110, 40}, 17, n.name);
+    name.alignment = engine::TextAnchor::MiddleLeft;
+    KeepToItsBox(name, 12);
     auto& box = cell.AddComponent<NationalityCheckbox>(n.id, &button, cell.GetComponent<engine::Image>(),
                                                        mark.GetComponent<engine::Image>());
     button.onClick.Subscribe([&box] { box.Clicked(); });

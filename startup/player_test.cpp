@@ -1,21 +1,23 @@
 #include <gtest/gtest.h>
+
 #include <algorithm>
-#include "engine/ui/text_metrics.h"
-#include "engine/ui/layout_report.h"
 
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/resources.h"
 #include "engine/test_support.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
-#include "widgets/popup_fixture.h"
-#include "widgets/popup_builders.h"
+#include "engine/ui/layout_report.h"
+#include "engine/ui/text_metrics.h"
 #include "progress/game_settings.h"
 #include "startup/player_behaviour.h"
 #include "startup/player_popups.h"
 #include "startup/player_state.h"
+#include "widgets/popup_builders.h"
+#include "widgets/popup_fixture.h"
 
 namespace Redirar {
 namespace {
@@ -202,6 +204,23 @@ TEST_F(PopupFixture, NicknameFieldHoldsItsLimitWhileTypingAndRefusesWhatTheGameC
   Frames(1);
   EXPECT_EQ(popup.input->GetText(), "Zoë");
   EXPECT_EQ(popup.error->text, "Only letters, digits and common signs can be shown in a nickname.");
+}
+
+TEST_F(PopupFixture, EveryCountryOfTheShippedCatalogueIsChosenByItsFlag) {
+  const NationalitiesCatalogue shipped = ShippedNationalities();
+  NationalitiesListBehaviour list(shipped.nationalities, shipped.defaultNationalityId, shipped.blankNationalityFlag);
+  NationalityPopupBehaviour& popup = BuildNationalityPopup(engine.ActiveScene(), canvas->gameObject(), list);
+  popup.Open();
+  Frames(1);
+  ASSERT_EQ(popup.boxes.size(), shipped.nationalities.size());
+  for (NationalityCheckbox* box : popup.boxes) {
+    const auto* flag = box->gameObject().FindChild("Flag")->GetComponent<engine::Image>();
+    EXPECT_EQ(flag->sprite, list.getFlag(box->countryId));
+    EXPECT_TRUE(engine::ResolveResource(flag->sprite).has_value()) << flag->sprite;
+  }
+  // Every country's cell, names and all, inside its box and the window.
+  for (const engine::LayoutEntry& fault : engine::LayoutFaults(engine, engine::TextMetrics::Ui()))
+    ADD_FAILURE() << engine::Describe(fault);
 }
 
 TEST_F(PopupFixture, OneCountryIsCheckedAtATimeAndArrowsMoveIt) {
