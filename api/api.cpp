@@ -73,9 +73,14 @@ void Api::Configure(ApiSettings settings) {
   TransportSettings transport;
   transport.caFile = settings_.CaFile;
   transport_ = std::make_unique<HttpTransport>(std::move(transport));
-  if (configured_)
-    spdlog::info("api: talking to the {}", settings_.server.ToString());
-  else
+  if (configured_) {
+    // Said once per server: the lazy set-up on first use and a caller's own both come here.
+    static std::string announced;
+    if (const std::string server = settings_.server.ToString(); server != announced) {
+      spdlog::info("api: talking to the {}", server);
+      announced = server;
+    }
+  } else
     spdlog::warn("api: the game server is not configured (missing {}); playing offline", missing);
 }
 

@@ -10,6 +10,8 @@ std::string ServerDefinition::GetAddress(std::string_view endpoint) const {
   return fmt::format("{0}/{1}", GetAddress(), endpoint);
 }
 
-std::string ServerDefinition::ToString() const { return fmt::format("{0} server {1}", Name, GetAddress()); }
+std::string ServerDefinition::ToString() const {
+  return Name.empty() ? fmt::format("server {}", GetAddress()) : fmt::format("{0} server {1}", Name, GetAddress());
+}
 
 }  // namespace Redirar

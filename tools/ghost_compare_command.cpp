@@ -14,6 +14,8 @@
 
 #include "commands.h"
 #include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/ui/button.h"
 #include "ghosts/lap_analysis_page.h"
 #include "ghosts/lap_comparison.h"
 #include "model/track_time.h"
@@ -126,6 +128,8 @@ void Compare(const Options& o) {
   if (!o.picture.empty()) {
     engine::Engine engine;
     Redirar::LapAnalysisPage& page = Redirar::BuildLapAnalysisPage(engine.ActiveScene(), c, *track, labels);
+    // A picture has nothing to press: the game's own way on from the page stays out of it.
+    if (page.continueButton) page.continueButton->gameObject().SetActive(false);
     tools::WritePagePicture(page.gameObject(), 1600, 900, o.picture);
   }
 }

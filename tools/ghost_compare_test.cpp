@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -61,6 +62,11 @@ TEST(GhostCompare, PrintsTheLossesAndWritesThePictureAndThePoints) {
   EXPECT_EQ(height, 900);
   int red = 0;
   for (int i = 0; i < width * height; ++i) red += pixels[i * 3] > 200 && pixels[i * 3 + 1] < 100 && pixels[i * 3 + 2] < 100;
+  // Where the game shows its Continue button, bottom right, the picture has the page's
+  // background: a file has nothing to press.
+  auto at = [&](int x, int y) { return std::vector<unsigned char>(pixels + 3 * (y * width + x), pixels + 3 * (y * width + x) + 3); };
+  EXPECT_EQ(at(1425, 818), at(1425, 890));
+  EXPECT_EQ(at(1330, 818), at(1425, 890));
   stbi_image_free(pixels);
   EXPECT_GT(red, width * height / 100);
 }
