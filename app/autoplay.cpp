@@ -706,6 +706,10 @@ void Autoplay::NoteScreen() {
   }
   if (!screen.empty()) lastScreen_ = screen;
   ++framesSinceScreen_;
+  // A board is seen, pictured and checked once its rows are in, as a player waits for them.
+  if (screen.find("Leaderboards") != std::string::npos)
+    if (const auto* board = engine_.ActiveScene().FindComponent<LeaderboardBehaviour>(); board && board->Loading())
+      framesSinceScreen_ = 1;
   // Once laid out, and again when what it waits for (a page of rows) has come in.
   if (checkLayout && !screen.empty() && (framesSinceScreen_ == std::max(framesOnScreen / 2, 2) || framesSinceScreen_ == kLayoutRecheck))
     CheckLayout(screen);

@@ -13,7 +13,7 @@ namespace tools {
 namespace {
 
 using Json = nlohmann::json;
-using Rgb = std::array<float, 3>;
+using Rgb = std::array<float, 4>;  // red, green, blue, alpha
 // Does a point of the flag (x, y in fractions of width and height) lie in the shape?
 using Inside = std::function<bool(float x, float y)>;
 
@@ -21,10 +21,12 @@ constexpr int kSamples = 4;  // per pixel and axis
 
 Rgb ParseColor(const Json& value) {
   const std::string text = value.get<std::string>();
-  if (text.size() != 7 || text[0] != '#' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
-    throw std::runtime_error("colour \"" + text + "\" is not #rrggbb");
-  Rgb rgb;
-  for (int i = 0; i < 3; ++i) rgb[static_cast<std::size_t>(i)] = static_cast<float>(std::stoi(text.substr(1 + 2 * static_cast<std::size_t>(i), 2), nullptr, 16)) / 255.0f;
+  if ((text.size() != 7 && text.size() != 9) || text[0] != '#' ||
+      text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+    throw std::runtime_error("colour \"" + text + "\" is not #rrggbb or #rrggbbaa");
+  Rgb rgb{0, 0, 0, 1};
+  for (std::size_t i = 0; 1 + 2 * i < text.size(); ++i)
+    rgb[i] = static_cast<float>(std::stoi(text.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f;
   return rgb;
 }
 
@@ -129,20 +131,22 @@ Redirar::Texture Paint(const std::vector<Shape>& shapes, int width, int height) 
   t.rgba.assign(static_cast<std::size_t>(width * height * 4), 0);
   for (int py = 0; py < height; ++py)
     for (int px = 0; px < width; ++px) {
-      Rgb sum{0, 0, 0};
+      Rgb sum{0, 0, 0, 0};
       for (int sy = 0; sy < kSamples; ++sy)
         for (int sx = 0; sx < kSamples; ++sx) {
           const float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) / static_cast<float>(width);
           const float y = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) / static_cast<float>(height);
-          Rgb c{0.5f, 0.5f, 0.5f};
+          Rgb c{0, 0, 0, 0};  // clear where no shape paints
           for (const Shape& s : shapes)
             if (s.inside(x, y)) c = s.color;
-          for (int i = 0; i < 3; ++i) sum[static_cast<std::size_t>(i)] += c[static_cast<std::size_t>(i)];
+          // Colours weighted by their cover, so a clear sample does not darken an edge.
+          for (std::size_t i = 0; i < 3; ++i) sum[i] += c[i] * c[3];
+          sum[3] += c[3];
         }
       std::uint8_t* out = &t.rgba[static_cast<std::size_t>((py * width + px) * 4)];
-      for (int i = 0; i < 3; ++i)
-        out[i] = static_cast<std::uint8_t>(std::lround(sum[static_cast<std::size_t>(i)] / (kSamples * kSamples) * 255));
-      out[3] = 255;
+      for (std::size_t i = 0; i < 3; ++i)
+        out[i] = static_cast<std::uint8_t>(sum[3] > 0 ? std::lround(sum[i] / sum[3] * 255) : 0);
+      out[3] = static_cast<std::uint8_t>(std::lround(sum[3] / (kSamples * kSamples) * 255));
     }
   return t;
 }

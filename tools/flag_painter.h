@@ -13,7 +13,8 @@
 //   {"star": [x, y, r], "points": n, "color": c}      inner radius 0.4 r
 //   {"cross": [x, y], "width": w, "color": c}         a bar each way through (x, y)
 //   {"saltire": w, "color": c}                        both diagonals
-// Colours are "#rrggbb". Edges are smoothed by 4 x 4 samples a pixel.
+// Colours are "#rrggbb", or "#rrggbbaa" with a cover; where no shape paints the flag is
+// clear. Edges are smoothed by 4 x 4 samples a pixel.
 #include <string>
 #include <vector>
 
