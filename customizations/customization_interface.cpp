@@ -46,6 +46,7 @@ const char* CustomizationInterface::ViewName(View view) {
 }
 
 namespace {
+// The slot's object name, which scripts and saved looks know it by.
 const char* SlotTitle(CarColors slot) {
   switch (slot) {
     case CarColors::Main: return "main color";
@@ -54,6 +55,23 @@ const char* SlotTitle(CarColors slot) {
     case CarColors::Tertiary: return "color C";
     default: return "addons";
   }
+}
+
+// What the player reads on the slot's button, cased as every other screen.
+const char* SlotCaption(CarColors slot) {
+  switch (slot) {
+    case CarColors::Main: return "Main colour";
+    case CarColors::Primary: return "Decal colour 1";
+    case CarColors::Secondary: return "Decal colour 2";
+    case CarColors::Tertiary: return "Decal colour 3";
+    default: return "Add-ons";
+  }
+}
+
+// A catalogue name as a caption: its first letter upper case ("black" reads "Black").
+std::string Capitalised(std::string name) {
+  if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return name;
 }
 
 std::string WithPrice(const std::string& name, std::uint32_t price) {
@@ -321,7 +339,7 @@ void CustomizationInterface::ShowCarDecals(const std::vector<CarDecal>& decals) 
   std::vector<std::function<void()>> clicks;
   for (const CarDecal& d : decals) {
     const bool owned = d.price == 0 || (state && state->IsDecalUnlocked(d.id));
-    looks.push_back({d.name, owned ? d.name : WithPrice(d.name, d.price), std::nullopt, !owned});
+    looks.push_back({d.name, owned ? Capitalised(d.name) : WithPrice(Capitalised(d.name), d.price), std::nullopt, !owned});
     if (owned) clicks.push_back([this, d] { AfterAd([this, d] { OwnedDecalSelected(d); }); });
     else clicks.push_back([this, d] { AfterAd([this, d] { BuyDecalSelected(d); }); });
   }
@@ -381,10 +399,10 @@ void CustomizationInterface::ShowDecalColors() {
     if (i < decal->colorsCount && i < part->colors.size()) {
       const CarColors slot = part->colors[i];
       const auto dye = GetSkin().GetCarColor(slot);
-      looks.push_back({SlotTitle(slot), SlotTitle(slot), dye ? std::optional(dye->color) : std::nullopt, false});
+      looks.push_back({SlotTitle(slot), SlotCaption(slot), dye ? std::optional(dye->color) : std::nullopt, false});
       clicks.push_back([this, slot] { AfterAd([this, slot] { ShowColors(slot); }); });
     } else {
-      looks.push_back({"addons", "addons", engine::Color{0, 0, 0, 1}, false});
+      looks.push_back({"addons", SlotCaption(CarColors::Addons), engine::Color{0, 0, 0, 1}, false});
       clicks.push_back([this] { AfterAd([this] { ShowAddons(); }); });
     }
   }
@@ -400,14 +418,17 @@ void CustomizationInterface::ShowDecalColors() {
 
 void CustomizationInterface::ShowColors(CarColors carColor) {
   view_ = View::Colors;
-  SetTitle(std::string("Choose ") + (carColor == CarColors::Main ? "the main color" : SlotTitle(carColor)));
+  SetTitle(carColor == CarColors::Main        ? "Choose the main colour"
+           : carColor == CarColors::Primary   ? "Choose the first decal colour"
+           : carColor == CarColors::Secondary ? "Choose the second decal colour"
+                                              : "Choose the third decal colour");
   const auto dyes = dyes_.GetDyes(currentPart, carColor == CarColors::Main ? DyeTypes::Main : DyeTypes::Additional);
   const PlayerState* state = PlayerState::GetInstance();
   std::vector<ItemLook> looks;
   std::vector<std::function<void()>> clicks;
   for (const Dye& dye : dyes) {
     const bool owned = dye.price == 0 || (state && state->IsColorUnlocked(dye.id));
-    looks.push_back({dye.name, owned ? dye.name : WithPrice(dye.name, dye.price), dye.color, !owned});
+    looks.push_back({dye.name, owned ? Capitalised(dye.name) : WithPrice(Capitalised(dye.name), dye.price), dye.color, !owned});
     if (owned) clicks.push_back([this, carColor, dye] { AfterAd([this, carColor, dye] { OwnedColorSelected(carColor, dye); }); });
     else clicks.push_back([this, carColor, dye] { AfterAd([this, carColor, dye] { BuyColorSelected(carColor, dye); }); });
   }
@@ -456,7 +477,7 @@ void CustomizationInterface::ShowAddons() {
   std::vector<std::function<void()>> clicks;
   for (const Addon& a : addons) {
     const bool owned = a.price == 0 || (state && state->IsAddonUnlocked(a.id));
-    looks.push_back({a.name, owned ? a.name : WithPrice(a.name, a.price), std::nullopt, !owned});
+    looks.push_back({a.name, owned ? Capitalised(a.name) : WithPrice(Capitalised(a.name), a.price), std::nullopt, !owned});
     if (owned) clicks.push_back([this, a] { AfterAd([this, a] { OwnedAddonSelected(a); }); });
     else clicks.push_back([this, a] { AfterAd([this, a] { BuyAddonSelected(a); }); });
   }

@@ -165,7 +165,7 @@ TEST_F(CustomizationScreen, ADecalBoughtWithCoinsIsOwnedAfterTheServerSaysSoAndL
   Item("decal B");
   ASSERT_EQ(ui->CurrentView(), View::DecalPreview);
   EXPECT_EQ(Body().decalTex, CustomizationDatabase::GetDecalTexture(2));  // previewed before it is bought
-  EXPECT_EQ(ui->acceptButtonText->text, "buy for 150");
+  EXPECT_EQ(ui->acceptButtonText->text, "Buy for 150");
   EXPECT_TRUE(ui->acceptButtonIcon->ActiveSelf());
   Accept();
   ASSERT_TRUE(Popups().confirm->IsOpened());

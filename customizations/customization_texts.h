@@ -5,10 +5,10 @@
 namespace Kestrix::Customizations {
 
 struct CustomizationTexts {
-  std::string backToMenu = "back to menu";
-  std::string back = "back";
-  std::string confirm = "confirm";
-  std::string buy = "buy for {0}";
+  std::string backToMenu = "Back to menu";
+  std::string back = "Back";
+  std::string confirm = "Confirm";
+  std::string buy = "Buy for {0}";
   std::string buyQuestion = "Buy {1} for {0} coins?";
   std::string insufficientFunds = "You don't have enough coins to purchase this customization.\nVisit the shop?";
   std::string purchaseFailed = "Failed to process your purchase. Please try again after few seconds.";

@@ -149,9 +149,9 @@ void BuildCustomizerScene(engine::Scene& scene) {
   bar.makeItem = [&scene](engine::GameObject& parent, const ItemLook& look) -> engine::Button& {
     return ItemButton(scene, parent, look);
   };
-  engine::Button& back = Button(scene, dock.gameObject(), "Back", "◀  back to menu", kCardRaised, 20);
+  engine::Button& back = Button(scene, dock.gameObject(), "Back", "◀  Back to menu", kCardRaised, 20);
   Place(back.gameObject(), {0, 0}, {0, 0}, {0, 0}, {32, 16}, {260, 56});
-  engine::Button& accept = Button(scene, dock.gameObject(), "Accept", "confirm", kAccent, 22);
+  engine::Button& accept = Button(scene, dock.gameObject(), "Accept", "Confirm", kAccent, 22);
   Place(accept.gameObject(), {1, 0}, {1, 0}, {1, 0}, {-32, 16}, {280, 56});
   auto* acceptText = accept.gameObject().FindChild("Text")->GetComponent<engine::Text>();
   Place(acceptText->gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {14, 0}, {-28, 0});
