@@ -56,7 +56,7 @@ TEST(SavedSkin, ComesBackOnTheNextStartUpAndInTheNextRace) {
       user("REDIRAR_API_USER", "game"), password("REDIRAR_API_PASSWORD", Redirar::Server::Testing::TestSecrets::kPassword),
       ca("REDIRAR_CA_FILE", Redirar::Server::Testing::Secrets().cert.string()), games("REDIRAR_GAMES_SERVICE", "off");
   const HeadlessSignInOptions options{"Painter", "FR", "1.2.3"};
-  // A free look unlike a new player's: the three-colour decal B, colour A in black.
+  // A free look unlike a new player's: the three-colour decal Sprint, colour A in black.
   constexpr std::uint32_t kDecal = 9, kBlack = 14;
   {
     engine::Engine engine;
@@ -78,7 +78,7 @@ TEST(SavedSkin, ComesBackOnTheNextStartUpAndInTheNextRace) {
     };
     ASSERT_TRUE(press("Car body"));
     ASSERT_TRUE(press("Colors3"));
-    ASSERT_TRUE(press("decal B"));
+    ASSERT_TRUE(press("Sprint"));
     ASSERT_TRUE(ui->acceptButton->Press());  // owned: confirm
     ASSERT_TRUE(RunUntil(engine, [&] { return ui->CurrentView() == View::DecalColors; }));
     ASSERT_TRUE(press("color A"));
@@ -128,7 +128,7 @@ TEST(CustomizerInTheGame, APlayerShortOfCoinsWhoChoosesTheShopLandsInIt) {
                   .online);
   auto* ui = engine.ActiveScene().FindComponent<CustomizationInterface>();
   ASSERT_TRUE(RunUntil(engine, [&] { return ui->CurrentView() == View::Parts; }));
-  for (const char* name : {"Car body", "Colors4", "decal G"}) {
+  for (const char* name : {"Car body", "Colors4", "Podium"}) {
     for (engine::Button* b : ui->bar->Items())
       if (b->gameObject().Name() == name) {
         ASSERT_TRUE(b->Press());

@@ -162,14 +162,14 @@ TEST_F(CustomizationScreen, ADecalBoughtWithCoinsIsOwnedAfterTheServerSaysSoAndL
   EXPECT_EQ(ItemNames(), (std::vector<std::string>{"Colors2", "Colors3", "Colors4"}));
   Item("Colors2");
   ASSERT_EQ(ui->CurrentView(), View::DecalPreview);  // the decal the body wears, chosen and shown
-  Item("decal B");
+  Item("Sprint");
   ASSERT_EQ(ui->CurrentView(), View::DecalPreview);
   EXPECT_EQ(Body().decalTex, CustomizationDatabase::GetDecalTexture(2));  // previewed before it is bought
   EXPECT_EQ(ui->acceptButtonText->text, "Buy for 150");
   EXPECT_TRUE(ui->acceptButtonIcon->ActiveSelf());
   Accept();
   ASSERT_TRUE(Popups().confirm->IsOpened());
-  EXPECT_EQ(Popups().confirm->question->text, "Buy decal B for 150 coins?");
+  EXPECT_EQ(Popups().confirm->question->text, "Buy Sprint for 150 coins?");
   EXPECT_FALSE(PlayerState::GetInstance()->IsDecalUnlocked(2));  // nothing changes before the server answers
   Popups().confirm->accept->Press();
   ASSERT_TRUE(RunUntil([&] { return ui->CurrentView() == View::DecalColors; }));
@@ -214,7 +214,7 @@ TEST_F(CustomizationScreen, TooFewCoinsOfferTheShopAndChangeNothing) {
     Open();
     Item("Car body");
     Item("Colors2");
-    Item("decal B");
+    Item("Sprint");
     Accept();
     if (c.asksFirst) {
       ASSERT_TRUE(Popups().confirm->IsOpened());
@@ -241,7 +241,7 @@ TEST_F(CustomizationScreen, PreviewsComeAndGoWithTheViewsAndTheCacheKeepsOneKind
   const TexturePtr worn = Body().decalTex;
   ASSERT_NE(worn, nullptr);
   // A decal for sale, previewed, then back: the worn decal is shown again.
-  Item("decal C");
+  Item("Apex");
   EXPECT_EQ(Body().decalTex, CustomizationDatabase::GetDecalTexture(3));
   EXPECT_EQ(ui->CachedType(), CachedTypes::CarDecalR);
   const std::size_t cached = ui->CacheSize();
@@ -250,24 +250,24 @@ TEST_F(CustomizationScreen, PreviewsComeAndGoWithTheViewsAndTheCacheKeepsOneKind
   EXPECT_EQ(ui->CurrentView(), View::ColorsCount);
   // Another decal of the same group keeps the cache; one of another group empties it.
   Item("Colors2");
-  Item("decal D");
+  Item("Slipstream");
   EXPECT_EQ(ui->CacheSize(), cached + 1);
   Back();
   Item("Colors3");
   ASSERT_EQ(ui->CurrentView(), View::Decals);  // the worn decal is not in this group
   // A tap on a decal whose texture is still loading, then on one already cached: the
   // late texture is kept under its own decal and never drawn over the one now shown.
-  Item("decal C");
+  Item("Apex");
   EXPECT_EQ(ui->CachedType(), CachedTypes::CarDecalRG);
   ASSERT_EQ(ui->CacheSize(), 1u);
-  for (const char* name : {"decal A", "decal C"})
+  for (const char* name : {"Classic", "Apex"})
     for (engine::Button* b : ui->bar->Items())
       if (b->gameObject().Name() == name) b->Press();
   Frames(3);
   EXPECT_EQ(ui->CacheSize(), 2u);
   EXPECT_EQ(Body().decalTex, CustomizationDatabase::GetDecalTexture(10));
-  // An owned two-colour decal (decal B of this group is free): three slots and the add-on.
-  Item("decal B");
+  // An owned two-colour decal (Sprint of this group is free): three slots and the add-on.
+  Item("Sprint");
   Accept();
   Frames(1);
   ASSERT_EQ(ui->CurrentView(), View::DecalColors);
@@ -278,7 +278,7 @@ TEST_F(CustomizationScreen, ASaveTheServerDoesNotTakeKeepsThePlayerOnTheScreen) 
   StartUp();
   Open();
   Item("Wheels");
-  Item("tyre A");
+  Item("Standard");
   Accept();
   ASSERT_EQ(ui->CurrentView(), View::DecalColors);
   ASSERT_TRUE(ui->PendingChanges());
