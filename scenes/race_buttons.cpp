@@ -23,7 +23,7 @@ bool FuelFeeButton::FuelConsumed() {
 
 void FuelFeeButton::OnCreate() {
   const FuelConsumptionState* consumption = FuelConsumptionState::GetInstance();
-  if (amount) amount->text = std::to_string(consumption ? consumption->EntryFeeAmount() : 0);
+  if (amount) amount->text = std::to_string(consumption ? consumption->EntryFeeAmount() : 0) + " fuel";
 }
 
 void RestartRaceButton::OnFrame() {

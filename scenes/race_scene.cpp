@@ -135,9 +135,10 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   engine::Button& restart = AddButton(scene, pauseScreen, "Restart", "Restart", {0.5f, 0.5f}, {column, 30});
   engine::Button& boards = AddButton(scene, pauseScreen, "Leaderboards", "Leaderboards", {0.5f, 0.5f}, {column, -40});
   engine::Button& quit = AddButton(scene, pauseScreen, "Quit", "Quit race", {0.5f, 0.5f}, {column, -110});
-  engine::GameObject& badge = AddPanel(scene, &restart.gameObject(), "Cost", {1, 0.5f}, {40, 0}, {56, 40},
+  // What a restart costs, said in words beside the button: a bare number read as a key.
+  engine::GameObject& badge = AddPanel(scene, &restart.gameObject(), "Cost", {1, 0.5f}, {66, 0}, {108, 40},
                                        Redirar::Palette().penalty);
-  auto& fee = AddLabel(scene, badge, "Amount", {0.5f, 0.5f}, {0, 0}, {56, 40}, 20);
+  auto& fee = AddLabel(scene, badge, "Amount", {0.5f, 0.5f}, {0, 0}, {108, 40}, 20);
   race.restartButton =
       &restart.gameObject().AddComponent<Race::RestartRaceButton>(&fee, &badge, *tutorial);
   Race::PauseMenuBehaviour* pause = race.pauseMenu;

@@ -159,7 +159,7 @@ TEST(RaceScene, RestartButtonRefuelsWhenThisRaceCostFuelAndTheTankIsEmpty) {
     f.ButtonNamed("PauseMenu/PauseMenuScreen/Restart").Press();
     EXPECT_EQ(restarts, c.restarts ? 1 : 0) << int(c.steps) << c.consumed << c.units;
     EXPECT_EQ(refuels, c.restarts ? 0 : 1);
-    EXPECT_EQ(f.race.restartButton->amount->text, "2");
+    EXPECT_EQ(f.race.restartButton->amount->text, "2 fuel");
     EXPECT_EQ(f.race.restartButton->cost->ActiveSelf(), c.consumed && (c.steps & 0x02));
   }
 }
