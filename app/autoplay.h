@@ -16,7 +16,8 @@
 // trophies paid ("unlock: ..."), races it, and pages through that track's leaderboard
 // ("leaderboard: ..."). It prints "screen: NAME" for every screen it sees entered
 // (menu screens by their state, a track scene by its name, the splash as "TrophySplash",
-// the statistics as "Results") and one "race: ..." line per race.
+// the statistics as "Results" once slid into place, and on the tour the lap analysis the
+// statistics open as "LapAnalysis") and one "race: ..." line per race.
 //
 // A run is a list of steps, each waiting for its moment and acting once, with its own
 // time limit; a screen added later joins with a step or two (AddStep). Popups that only
