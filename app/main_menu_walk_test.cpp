@@ -119,8 +119,8 @@ struct Visit {
 };
 const std::vector<Visit> kVisits{
     {{"Tile Race", "Difficulty1", "track-01"}, {"Race", "Tracks", "Track"}, {"Tracks", "Race", "MainMenu"}},
-    {{"Tile Race", "Difficulty1", "track-02", "Leaderboard", "National", "Multiplayer"},
-     {"Race", "Tracks", "Track", "TrackLeaderboards", "LocalTrackLeaderboards", "Leaderboards"},
+    {{"Tile Race", "Difficulty1", "track-02", "Leaderboard", "National", "World"},
+     {"Race", "Tracks", "Track", "TrackLeaderboards", "LocalTrackLeaderboards", "TrackLeaderboards"},
      {"Track", "Tracks", "Race", "MainMenu"}},
     {{"Tile Options"}, {"Options"}, {"MainMenu"}},
     {{"Tile My profile"}, {"Profile"}, {"MainMenu"}},
