@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "render/ui_fonts.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/layout_report.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/selectable.h"
 #include "scenes/race_interface_behaviour.h"
@@ -143,31 +144,6 @@ std::vector<UiDrawItem> CollectUiDraws(engine::Engine& engine) {
 
 namespace {
 
-// Each line broken between words so none is wider than `width` (a word wider than that
-// keeps a line of its own).
-std::vector<std::string> WrapLines(const std::vector<std::string>& lines, ImFont& font, float size, float width) {
-  std::vector<std::string> out;
-  for (const std::string& line : lines) {
-    std::string current;
-    std::size_t start = 0;
-    while (start <= line.size()) {
-      std::size_t end = line.find(' ', start);
-      if (end == std::string::npos) end = line.size();
-      const std::string word = line.substr(start, end - start);
-      const std::string longer = current.empty() ? word : current + " " + word;
-      if (!current.empty() && font.CalcTextSizeA(size, FLT_MAX, 0, longer.c_str()).x > width) {
-        out.push_back(current);
-        current = word;
-      } else {
-        current = longer;
-      }
-      start = end + 1;
-    }
-    out.push_back(current);
-  }
-  return out;
-}
-
 void PaintItem(const UiDrawItem& item, ImDrawList& drawList, float screenHeight, float k,
                const std::function<unsigned(const std::string&)>& pictures);
 }  // namespace
@@ -257,7 +233,9 @@ void PaintItem(const UiDrawItem& item, ImDrawList& drawList, float screenHeight,
       start = end + 1;
     }
     while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-    if (item.wrap) lines = WrapLines(lines, *font, size, max.x - min.x);
+    if (item.wrap)
+      lines = engine::WrapLines(lines, max.x - min.x,
+                                [&](const std::string& line) { return font->CalcTextSizeA(size, FLT_MAX, 0, line.c_str()).x; });
     const int a = static_cast<int>(item.alignment);
     const float column = static_cast<float>(a % 3) / 2;  // left, centre, right
     const float row = static_cast<float>(a / 3) / 2;     // upper, middle, lower

@@ -48,6 +48,18 @@ std::vector<std::string> Query(const fs::path& store, const std::string& sql) {
   return rows;
 }
 
+// The game binary with `arguments`, pointed at `server` (and its test store), its output
+// into `out` and `err`.
+std::string GameCommand(const ServerProcess& server, const std::string& arguments, const fs::path& out,
+                        const fs::path& err) {
+  return "ASAN_OPTIONS=detect_leaks=0 REDIRAR_SERVER_URL=https://127.0.0.1 REDIRAR_SERVER_PORT=" +
+         std::to_string(server.port()) + " REDIRAR_SERVER_NAME=127.0.0.1 REDIRAR_API_USER=game REDIRAR_API_PASSWORD_FILE='" +
+         Secrets().password.string() + "' REDIRAR_CA_FILE='" + Secrets().cert.string() +
+         "' REDIRAR_TEST_STORE_KEY_FILE='" + Secrets().store_key.string() + "' REDIRAR_TEST_STORE_PACKAGE=" +
+         Redirar::Server::Testing::TestSecrets::kPackage + " '" + REDIRAR_GAME_BINARY + "' " + arguments + " > '" +
+         out.string() + "' 2> '" + err.string() + "'";
+}
+
 int Count(const std::string& text, const std::string& pattern) {
   const std::regex re(pattern);
   return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
@@ -95,15 +107,9 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
             0)
       << promo;
   const fs::path out = dir / "out.txt", err = dir / "err.txt";
-  const std::string command =
-      "ASAN_OPTIONS=detect_leaks=0 REDIRAR_SERVER_URL=https://127.0.0.1 REDIRAR_SERVER_PORT=" +
-      std::to_string(server.port()) + " REDIRAR_SERVER_NAME=127.0.0.1 REDIRAR_API_USER=game REDIRAR_API_PASSWORD_FILE='" +
-      Secrets().password.string() + "' REDIRAR_CA_FILE='" + Secrets().cert.string() +
-      "' REDIRAR_TEST_STORE_KEY_FILE='" + Secrets().store_key.string() + "' REDIRAR_TEST_STORE_PACKAGE=" +
-      Redirar::Server::Testing::TestSecrets::kPackage + " '" + REDIRAR_GAME_BINARY +
-      "' --autoplay 3 --headless --data-dir '" + (dir / "data").string() + "' --analytics-file '" +
-      (dir / "analytics.jsonl").string() + "' > '" + out.string() + "' 2> '" +
-      err.string() + "'";
+  const std::string command = GameCommand(server, "--autoplay 3 --headless --data-dir '" + (dir / "data").string() +
+                                                      "' --analytics-file '" + (dir / "analytics.jsonl").string() + "'",
+                                          out, err);
   const int status = std::system(command.c_str());
   const std::string output = ReadAll(out);
   ASSERT_EQ(status, 0) << output << ReadAll(err);
@@ -206,14 +212,10 @@ TEST_P(TourAtWindowSize, EveryScreenLaysOutInsideItsPanelsAndTheWindow) {
                        {"--game-version", REDIRAR_GAME_VERSION, "--rate-limit", "0"});
   const fs::path out = dir / "out.txt", err = dir / "err.txt";
   const std::string command =
-      "ASAN_OPTIONS=detect_leaks=0 REDIRAR_SERVER_URL=https://127.0.0.1 REDIRAR_SERVER_PORT=" +
-      std::to_string(server.port()) + " REDIRAR_SERVER_NAME=127.0.0.1 REDIRAR_API_USER=game REDIRAR_API_PASSWORD_FILE='" +
-      Secrets().password.string() + "' REDIRAR_CA_FILE='" + Secrets().cert.string() +
-      "' REDIRAR_TEST_STORE_KEY_FILE='" + Secrets().store_key.string() + "' REDIRAR_TEST_STORE_PACKAGE=" +
-      Redirar::Server::Testing::TestSecrets::kPackage + " '" + REDIRAR_GAME_BINARY +
-      "' --autoplay 1 --tour --check-layout --headless --window-size " + std::to_string(width) + " " +
-      std::to_string(height) + " --data-dir '" + (dir / "data").string() + "' > '" + out.string() + "' 2> '" +
-      err.string() + "'";
+      GameCommand(server,
+                  "--autoplay 1 --tour --check-layout --headless --window-size " + std::to_string(width) + " " +
+                      std::to_string(height) + " --data-dir '" + (dir / "data").string() + "'",
+                  out, err);
   const int status = std::system(command.c_str());
   const std::string output = ReadAll(out);
   EXPECT_EQ(Count(output, "layout fault: "), 0) << output;

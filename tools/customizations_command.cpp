@@ -8,12 +8,10 @@
 
 #include "commands.h"
 #include "customizations/texture_painter.h"
-#include "engine/atomic_file.h"
 #include "engine/resources.h"
+#include "tools/content_picture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 void Textures(const std::string& description, const std::string& outDir) {
   std::ifstream in(description, std::ios::binary);
@@ -21,16 +19,7 @@ void Textures(const std::string& description, const std::string& outDir) {
   std::stringstream text;
   text << in.rdbuf();
   const auto painted = Kestrix::Customizations::PaintTextures(text.str());
-  for (const auto& t : painted) {
-    // Paths come from the description file: the same checks as any resource path.
-    const fs::path relative(t.path + ".png");
-    if (relative.is_absolute() || t.path.find("..") != std::string::npos)
-      throw tools::CommandError("Refused texture path " + t.path);
-    const fs::path file = fs::path(outDir) / relative;
-    fs::create_directories(file.parent_path());
-    const auto bytes = Kestrix::Customizations::EncodePng(t.texture);
-    engine::WriteFileAtomically(file, std::string(bytes.begin(), bytes.end()));
-  }
+  for (const auto& t : painted) tools::WriteContentPicture(outDir, t.path, t.texture);
   std::cout << "wrote " << painted.size() << " textures under " << outDir << "\n";
 }
 

@@ -7,14 +7,12 @@
 #include <sstream>
 
 #include "commands.h"
-#include "customizations/texture_painter.h"
-#include "engine/atomic_file.h"
 #include "engine/resources.h"
+#include "tools/content_picture.h"
 #include "tools/flag_painter.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 void Flags(const std::string& description, const std::string& outDir) {
   std::ifstream in(description, std::ios::binary);
@@ -27,16 +25,7 @@ void Flags(const std::string& description, const std::string& outDir) {
   } catch (const std::exception& e) {
     throw tools::CommandError(description + ": " + e.what());
   }
-  for (const auto& flag : painted) {
-    // Paths come from the description file: the same checks as any resource path.
-    const fs::path relative(flag.path + ".png");
-    if (relative.is_absolute() || flag.path.find("..") != std::string::npos)
-      throw tools::CommandError("Refused flag path " + flag.path);
-    const fs::path file = fs::path(outDir) / relative;
-    fs::create_directories(file.parent_path());
-    const auto bytes = Kestrix::Customizations::EncodePng(flag.picture);
-    engine::WriteFileAtomically(file, std::string(bytes.begin(), bytes.end()));
-  }
+  for (const auto& flag : painted) tools::WriteContentPicture(outDir, flag.path, flag.picture);
   std::cout << "wrote " << painted.size() << " flags under " << outDir << "\n";
 }
 

@@ -55,30 +55,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// As the painter breaks them: between words, a word wider than the line keeping a line of its own.
-std::vector<std::string> Wrap(const std::vector<std::string>& lines, float pixels, bool bold, float width,
-                              const TextMetrics& metrics) {
-  std::vector<std::string> out;
-  for (const std::string& line : lines) {
-    std::string current;
-    for (std::size_t start = 0; start <= line.size();) {
-      std::size_t end = line.find(' ', start);
-      if (end == std::string::npos) end = line.size();
-      const std::string word = line.substr(start, end - start);
-      const std::string longer = current.empty() ? word : current + " " + word;
-      if (!current.empty() && metrics.LineWidth(longer, pixels, bold) > width) {
-        out.push_back(current);
-        current = word;
-      } else {
-        current = longer;
-      }
-      start = end + 1;
-    }
-    out.push_back(current);
-  }
-  return out;
-}
-
 struct Walker {
   const TextMetrics& metrics;
   Rect window;
@@ -140,10 +116,34 @@ std::string Box(const Rect& r) {
 
 }  // namespace
 
+std::vector<std::string> WrapLines(const std::vector<std::string>& lines, float width,
+                                   const std::function<float(const std::string&)>& measure) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    std::string current;
+    for (std::size_t start = 0; start <= line.size();) {
+      std::size_t end = line.find(' ', start);
+      if (end == std::string::npos) end = line.size();
+      const std::string word = line.substr(start, end - start);
+      const std::string longer = current.empty() ? word : current + " " + word;
+      if (!current.empty() && measure(longer) > width) {
+        out.push_back(current);
+        current = word;
+      } else {
+        current = longer;
+      }
+      start = end + 1;
+    }
+    out.push_back(current);
+  }
+  return out;
+}
+
 Rect TextInkBox(const std::string& text, Rect rect, float pixels, int alignment, bool bold, bool wrap,
                 const TextMetrics& metrics) {
   std::vector<std::string> lines = Lines(text);
-  if (wrap) lines = Wrap(lines, pixels, bold, rect.width, metrics);
+  if (wrap)
+    lines = WrapLines(lines, rect.width, [&](const std::string& line) { return metrics.LineWidth(line, pixels, bold); });
   float width = 0;
   for (const std::string& line : lines) width = std::max(width, metrics.LineWidth(line, pixels, bold));
   // The painter's line pitch: 1.3 font sizes, the last line one font size high.

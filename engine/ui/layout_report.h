@@ -6,6 +6,7 @@
 // draws a background (a visible image), the window when there is none. What scrolls in a
 // view counts only where its viewport shows it, and a row scrolled out of sight not at
 // all. Tests and the scripted player read it at every screen size they try.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ std::vector<LayoutEntry> LayoutReport(Engine& engine, const TextMetrics& metrics
 std::vector<LayoutEntry> LayoutFaults(Engine& engine, const TextMetrics& metrics);
 // "text MainMenuCanvas/... [x y w h] outside its panel MainMenuCanvas/... [x y w h]".
 std::string Describe(const LayoutEntry& entry);
+
+// Each line broken between words so none is wider than `width` as `measure` sets it (a
+// word wider than that keeps a line of its own): how the painter wraps a text.
+std::vector<std::string> WrapLines(const std::vector<std::string>& lines, float width,
+                                   const std::function<float(const std::string&)>& measure);
 
 // The box a text's ink covers in `rect` (screen pixels) at `pixels` font size.
 Rect TextInkBox(const std::string& text, Rect rect, float pixels, int alignment, bool bold, bool wrap,
