@@ -26,7 +26,7 @@ struct TileLook {
 
 TileLook LookOf(const std::string& title) {
   if (title == "Race") return {kAccent, "▶", "Time trials against the clock"};
-  if (title == "Rankings") return {{0.2f, 0.38f, 0.74f, 1}, "★", "World and national boards"};
+  if (title == "Rankings") return {{0.2f, 0.38f, 0.74f, 1}, "★", "World and national points"};
   if (title == "My profile") return {{0.13f, 0.52f, 0.47f, 1}, "☺", "Your record"};
   if (title == "Car customizer") return {{0.45f, 0.27f, 0.66f, 1}, "✎", "Paint, decals and add-ons"};
   if (title == "Options") return {{0.27f, 0.31f, 0.4f, 1}, "⚙", "Controls, sound, graphics"};
