@@ -47,6 +47,7 @@ void AddPauseLeaderboard(engine::Scene& scene, engine::GameObject& pauseCanvas, 
   options.fire = [&machine](const std::string& trigger) { machine.SetTrigger(trigger); };
   LeaderboardScreenParts parts = BuildLeaderboardScreen(scene, page.gameObject(), options);
   parts.leaderboard->SetValueTitle("Time");
+  parts.leaderboard->SetTabCaptions("World times", "National times");
   engine::Button& back = Button(scene, page.gameObject(), "Back", "◀  Back", kCardRaised, 20);
   Place(back.gameObject(), {1, 1}, {1, 1}, {1, 1}, {-48, -74}, {180, 44});
   back.onClick.Subscribe([&machine] { machine.SetTrigger("Back"); });

@@ -57,6 +57,9 @@ TEST(PauseLeaderboard, TheRacedTracksBoardOverThePausedRaceWithItsTabsAndTheBack
   EXPECT_EQ(board->RowsShown(), 20u);
   EXPECT_EQ(board->player->nickname->text, "guest") << "the shipped board's fixed player row";
   EXPECT_EQ(engine.time().timeScale, 0.0f) << "the race stays paused";
+  // The race's tabs rank the track's times, and say so.
+  EXPECT_EQ(board->global->gameObject().FindChild("Text")->GetComponent<engine::Text>()->text, "World times");
+  EXPECT_EQ(board->local->gameObject().FindChild("Text")->GetComponent<engine::Text>()->text, "National times");
 
   button("PauseMenu/LeaderboardPage/National")->Press();
   frames(3);

@@ -257,6 +257,14 @@ void MarkTab(engine::Button* button, engine::Color color, bool active, engine::C
 }
 }  // namespace
 
+void LeaderboardBehaviour::SetTabCaptions(const std::string& world, const std::string& national) {
+  for (const auto& [tab, caption] : {std::pair{global, &world}, std::pair{local, &national}}) {
+    if (!tab || caption->empty()) continue;
+    if (engine::GameObject* text = tab->gameObject().FindChild("Text"))
+      if (auto* label = text->GetComponent<engine::Text>()) label->text = *caption;
+  }
+}
+
 void LeaderboardBehaviour::ShowButtonAsActive(engine::Button* button) { MarkTab(button, activeTab, true, activeTabBorder); }
 
 void LeaderboardBehaviour::ShowButtonAsNotActive(engine::Button* button) {

@@ -109,6 +109,9 @@ class LeaderboardBehaviour : public engine::BaseBehaviour {
   void Reload(std::shared_ptr<LeaderboardProvider> provider);
   void SetTitle(const std::string& text);
   void SetValueTitle(const std::string& text);
+  // The world and national tabs' captions ("World times", "National points"); an empty
+  // one keeps what the tab says.
+  void SetTabCaptions(const std::string& world, const std::string& national);
   void ShowButtonAsActive(engine::Button* button);
   void ShowButtonAsNotActive(engine::Button* button);
   // Follows the scroll view; asks for the next page at the end of the list.

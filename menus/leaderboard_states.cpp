@@ -5,8 +5,6 @@
 #include "engine/game_object.h"
 #include "engine/state_machine.h"
 #include "engine/state_object.h"
-#include "engine/ui/button.h"
-#include "engine/ui/graphic.h"
 #include "leaderboards/leaderboard_screen.h"
 #include "menus/menu_state_machine.h"
 
@@ -32,12 +30,6 @@ std::string TrackName(const TracksListBehaviour* tracks, std::int32_t id) {
     spdlog::warn("Leaderboard title: {}", e.what());
     return {};
   }
-}
-
-void Caption(engine::Button* tab, const std::string& caption) {
-  if (!tab || caption.empty()) return;
-  if (engine::GameObject* text = tab->gameObject().FindChild("Text"))
-    if (auto* label = text->GetComponent<engine::Text>()) label->text = caption;
 }
 
 }  // namespace
@@ -72,8 +64,7 @@ void LeaderboardsState::OnStateEnter(engine::StateMachine& machine) {
     leaderboard->SetTitle(GetTitle());
     leaderboard->SetValueTitle(GetValueTitle());
     // The tabs say what they rank, points or times, and an empty board what to do.
-    Caption(leaderboard->global, globalTab);
-    Caption(leaderboard->local, localTab);
+    leaderboard->SetTabCaptions(globalTab, localTab);
     if (!emptyText.empty()) leaderboard->emptyText = emptyText;
   }
   MenuScreenState::OnStateEnter(machine);
