@@ -12,6 +12,10 @@ void CameraMove::OnStart() {
   const engine::Vector3 angles = gameObject().transform().Rotation().EulerAngles();
   yaw = angles.y;
   pitch = angles.x;
+  // From its first frame where its angles put it: easing there from wherever the scene
+  // placed it would swing the lens through the car, and the first screen would show
+  // a wheel or nothing at all.
+  if (target) gameObject().transform().SetPosition(GoalPosition());
 }
 
 void CameraMove::OnOrbit(float x, float y) {

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/game_object.h"
+
 #include "customizations/camera_move.h"
 
 namespace Kestrix::Customizations {
@@ -49,6 +55,27 @@ TEST(CameraMove, TheGoalCirclesTheTargetAtTheDistance) {
   EXPECT_NEAR(std::hypot(goal.x, std::hypot(goal.y, goal.z)), 1.5f, 1e-4f);
   EXPECT_GT(goal.y, 0.7f);   // above the car, looking down
   EXPECT_LT(goal.z, -1.2f);  // behind it at yaw 0
+}
+
+// Placed by the scene at rest (its angles in its rotation), the camera starts where those
+// angles put it, at its distance from the car, and never swings through the car to get there.
+TEST(CameraMove, TheFirstFrameAlreadyLooksFromTheOrbitsPlace) {
+  engine::Engine engine;
+  engine::GameObject& car = engine.ActiveScene().CreateObject("Car");
+  engine::GameObject& eye = engine.ActiveScene().CreateObject("Camera");
+  eye.transform().SetRotation(engine::Quaternion::Euler(20, 215, 0));
+  auto& camera = eye.AddComponent<CameraMove>();
+  camera.target = &car;
+  camera.distance = 8;
+  eye.transform().SetPosition(camera.GoalPosition());  // as the scene does, before the angles are read
+  float nearest = 1e9f;
+  for (int i = 0; i < 60; ++i) {
+    engine.Frame(1.0f / 60);
+    const engine::Vector3 p = eye.transform().Position();
+    nearest = std::min(nearest, std::hypot(p.x, std::hypot(p.y, p.z)));
+  }
+  EXPECT_NEAR(nearest, 8, 0.01f);
+  EXPECT_FLOAT_EQ(camera.Yaw(), 215);
 }
 
 }  // namespace
