@@ -582,10 +582,39 @@ void Store::Read(const std::function<void(StoreTx&)>& fn) {
   });
 }
 
+Store::Store(std::unique_ptr<SqlDatabase> db) : db_(std::move(db)), ranks_(db_->dialect()) {
+  // SQLite lets one writer at a time hold the file, so writers gain nothing by
+  // running side by side and everything by sharing a commit. PostgreSQL's
+  // writers do run side by side, and its own log writer already shares flushes.
+  if (db_->dialect() == Dialect::SQLite) {
+    writer_ = std::make_unique<GroupCommit>(*db_, [this](SqlTransaction& tx) {
+      batch_times_.clear();
+      // Before any request of the batch writes: the index learns committed rows only.
+      ranks_.CatchUp(tx);
+    });
+  }
+}
+
+Store::~Store() = default;
+
 void Store::Write(const std::function<void(StoreTx&)>& fn) {
-  db_->Transact(true, [&](SqlTransaction& tx) {
-    StoreTx s(tx, db_->dialect(), ranks_);
-    fn(s);
+  if (!writer_) {
+    db_->Transact(true, [&](SqlTransaction& tx) {
+      StoreTx s(tx, db_->dialect(), ranks_);
+      fn(s);
+    });
+    return;
+  }
+  writer_->Run([&](SqlTransaction& tx) {
+    // A request rolled back to its savepoint takes its times out of the batch's list too.
+    std::vector<RankIndex::Row> before = batch_times_;
+    try {
+      StoreTx s(tx, db_->dialect(), ranks_, batch_times_);
+      fn(s);
+    } catch (...) {
+      batch_times_ = std::move(before);
+      throw;
+    }
   });
 }
 

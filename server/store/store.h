@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "store/group_commit.h"
 #include "store/rank_sync.h"
 #include "store/sql.h"
 
@@ -152,7 +153,12 @@ enum class RowLock { None, Share, Update };
 
 class StoreTx {
  public:
-  StoreTx(SqlTransaction& tx, Dialect d, RankSync& ranks) : tx_(tx), dialect_(d), ranks_(ranks) {}
+  StoreTx(SqlTransaction& tx, Dialect d, RankSync& ranks)
+      : tx_(tx), dialect_(d), ranks_(ranks), written_times_(own_times_) {}
+  // One request of a group commit: the index caught up when its batch began, and
+  // `batch_times` holds the times the batch wrote so far (none of them in the index).
+  StoreTx(SqlTransaction& tx, Dialect d, RankSync& ranks, std::vector<RankIndex::Row>& batch_times)
+      : tx_(tx), dialect_(d), ranks_(ranks), ranks_synced_(true), written_times_(batch_times) {}
 
   // Accounts. `lock` holds the player's row until the transaction ends; every
   // write that depends on a player's coins or times takes it first.
@@ -285,16 +291,21 @@ class StoreTx {
   Dialect dialect_;
   RankSync& ranks_;
   bool ranks_synced_ = false;
-  std::vector<RankIndex::Row> written_times_;  // by this transaction, not yet in the index
+  std::vector<RankIndex::Row> own_times_;
+  std::vector<RankIndex::Row>& written_times_;  // by this transaction, not yet in the index
 };
 
 class Store {
  public:
-  explicit Store(std::unique_ptr<SqlDatabase> db) : db_(std::move(db)), ranks_(db_->dialect()) {}
+  explicit Store(std::unique_ptr<SqlDatabase> db);
+  ~Store();
   static std::unique_ptr<Store> Open(const std::string& url, int connections);
 
   // fn may run more than once when the database asks for a retry; it must not
-  // keep effects from an earlier attempt.
+  // keep effects from an earlier attempt. On SQLite a write runs on the store's
+  // one writer thread, in a savepoint of a batch that commits with one fsync
+  // (group_commit.h); Write returns once that batch is on disk. So fn must not
+  // start another Write, and should do its slow work (parsing, checks) before.
   void Read(const std::function<void(StoreTx&)>& fn);
   void Write(const std::function<void(StoreTx&)>& fn);
   int Migrate();
@@ -308,6 +319,8 @@ class Store {
  private:
   std::unique_ptr<SqlDatabase> db_;
   RankSync ranks_;
+  std::vector<RankIndex::Row> batch_times_;  // the writer's own: the times its open batch wrote
+  std::unique_ptr<GroupCommit> writer_;      // SQLite only; stops before the database closes
 };
 
 }  // namespace Redirar::Server::Store

@@ -1,0 +1,64 @@
+// One writer for a database whose writers queue behind one lock anyway (SQLite),
+// so that many requests share one commit and its fsync.
+//
+// Request threads hand their transaction body to `Run` and wait. The writer
+// takes whatever has queued up (at most `max_batch`), opens one transaction and
+// runs each body in a savepoint of its own, in queue order: a body reads what
+// the bodies before it wrote and nothing of the ones after. A body that throws
+// is rolled back to its savepoint and gets its exception back; the others go
+// on. Then one COMMIT makes the batch durable, and only after it does any
+// `Run` of the batch return.
+//
+// Should the batch's transaction itself fail, no body of it is answered as
+// done: the body whose statement ended the transaction gets its error, and the
+// rest run again in the next batch (a body may run more than once, as with any
+// retried transaction; it keeps no effect of an earlier attempt).
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "store/sql.h"
+
+namespace Redirar::Server::Store {
+
+class GroupCommit {
+ public:
+  using Body = std::function<void(SqlTransaction&)>;
+
+  // `begin` runs at the start of every batch's transaction, before any body.
+  GroupCommit(SqlDatabase& db, Body begin, std::size_t max_batch = 64);
+  ~GroupCommit();
+  GroupCommit(const GroupCommit&) = delete;
+  GroupCommit& operator=(const GroupCommit&) = delete;
+
+  // Runs body in the next batch and returns once that batch is committed;
+  // rethrows what body threw, or the error that kept the batch from committing.
+  void Run(const Body& body);
+
+  // Batches committed so far, for tests and benchmarks.
+  std::size_t batches() const;
+
+ private:
+  struct Pending;
+  void Loop();
+  void RunBatch(std::deque<Pending*>& batch);
+
+  SqlDatabase& db_;
+  Body begin_;
+  std::size_t max_batch_;
+  mutable std::mutex mutex_;
+  std::condition_variable queued_;
+  std::condition_variable answered_;
+  std::deque<Pending*> queue_;
+  std::size_t batches_ = 0;
+  bool stop_ = false;
+  std::thread writer_;
+};
+
+}  // namespace Redirar::Server::Store
