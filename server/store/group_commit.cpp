@@ -40,6 +40,11 @@ std::size_t GroupCommit::batches() const {
   return batches_;
 }
 
+std::size_t GroupCommit::waiting() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
 void GroupCommit::Loop() {
   std::unique_lock lock(mutex_);
   for (;;) {

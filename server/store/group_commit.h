@@ -41,8 +41,9 @@ class GroupCommit {
   // rethrows what body threw, or the error that kept the batch from committing.
   void Run(const Body& body);
 
-  // Batches committed so far, for tests and benchmarks.
+  // Batches committed so far, and requests waiting for the next one.
   std::size_t batches() const;
+  std::size_t waiting() const;
 
  private:
   struct Pending;
