@@ -1,14 +1,17 @@
 #include "store/group_commit.h"
 
+#include <semaphore>
 #include <stdexcept>
 #include <vector>
 
 namespace Redirar::Server::Store {
 
+// Each waiter has a semaphore of its own: answering a batch wakes exactly its
+// requests, and none of them then queues for the writer's mutex.
 struct GroupCommit::Pending {
   const Body* body = nullptr;
-  bool done = false;
   std::exception_ptr error;
+  std::binary_semaphore answered{0};
 };
 
 GroupCommit::GroupCommit(SqlDatabase& db, Body begin, std::size_t max_batch)
@@ -28,10 +31,12 @@ void GroupCommit::Run(const Body& body) {
   if (std::this_thread::get_id() == writer_.get_id()) throw std::logic_error("a write started inside a write");
   Pending p;
   p.body = &body;
-  std::unique_lock lock(mutex_);
-  queue_.push_back(&p);
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(&p);
+  }
   queued_.notify_one();
-  answered_.wait(lock, [&] { return p.done; });
+  p.answered.acquire();
   if (p.error) std::rethrow_exception(p.error);
 }
 
@@ -90,23 +95,27 @@ void GroupCommit::RunBatch(std::deque<Pending*>& batch) {
     batch_error = std::current_exception();
   }
 
-  std::lock_guard lock(mutex_);
   auto answer = [](Pending* p, std::exception_ptr e) {
     p->error = std::move(e);
-    p->done = true;
+    p->answered.release();  // p may be gone from here on
   };
   if (!batch_error) {
-    ++batches_;
+    {
+      std::lock_guard lock(mutex_);
+      ++batches_;
+    }
     for (std::size_t i = 0; i < batch.size(); ++i) answer(batch[i], errors[i]);
   } else if (ended_by < batch.size()) {
+    {
+      // The others never committed; they go first into the next batch, in their order.
+      std::lock_guard lock(mutex_);
+      for (std::size_t i = batch.size(); i-- > 0;)
+        if (i != ended_by) queue_.push_front(batch[i]);
+    }
     answer(batch[ended_by], errors[ended_by]);
-    // The others never committed; they go first into the next batch, in their order.
-    for (std::size_t i = batch.size(); i-- > 0;)
-      if (i != ended_by) queue_.push_front(batch[i]);
   } else {
     for (Pending* p : batch) answer(p, batch_error);
   }
-  answered_.notify_all();
 }
 
 }  // namespace Redirar::Server::Store

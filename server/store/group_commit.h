@@ -55,7 +55,6 @@ class GroupCommit {
   std::size_t max_batch_;
   mutable std::mutex mutex_;
   std::condition_variable queued_;
-  std::condition_variable answered_;
   std::deque<Pending*> queue_;
   std::size_t batches_ = 0;
   bool stop_ = false;

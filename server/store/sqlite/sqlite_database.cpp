@@ -57,6 +57,7 @@ class Connection : public SqlTransaction {
     Exec("PRAGMA synchronous=FULL");
     Exec("PRAGMA foreign_keys=ON");
     Exec(fmt::format("PRAGMA wal_autocheckpoint={}", checkpoint_pages));
+    Exec("PRAGMA cache_size=-65536");
   }
   ~Connection() override {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
