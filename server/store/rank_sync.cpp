@@ -46,15 +46,26 @@ void RankSync::Load(SqlTransaction& tx) {
   if (dialect_ == Dialect::SQLite) RaiseMark(after);
 }
 
-void RankSync::CatchUp(SqlTransaction& tx) {
+void RankSync::CatchUp(SqlTransaction& tx, bool always) {
+  // Taken before the query: its snapshot is at least this new.
+  Clock::rep started = Clock::now().time_since_epoch().count();
+  auto fresh = [&] {
+    Clock::rep seen = fresh_as_of_.load();
+    while (seen < started && !fresh_as_of_.compare_exchange_weak(seen, started)) {
+    }
+  };
   if (!loaded_.load()) {
     std::lock_guard lock(load_mutex_);
     if (!loaded_.load()) {
       Load(tx);
       loaded_ = true;
+      fresh();
       return;
     }
   }
+  if (dialect_ == Dialect::PostgreSQL && !always &&
+      started - fresh_as_of_.load() < Clock::duration(staleness_.load()).count())
+    return;
   std::int64_t mark = mark_.load();
   std::vector<RankIndex::Row> batch;
   if (dialect_ == Dialect::SQLite) {
@@ -76,6 +87,7 @@ void RankSync::CatchUp(SqlTransaction& tx) {
   }
   index_.Apply(batch);
   RaiseMark(next);
+  fresh();
 }
 
 }  // namespace Redirar::Server::Store

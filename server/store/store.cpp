@@ -592,17 +592,31 @@ Store::Store(std::unique_ptr<SqlDatabase> db) : db_(std::move(db)), ranks_(db_->
       // Before any request of the batch writes: the index learns committed rows only.
       ranks_.CatchUp(tx);
     });
+  } else {
+    SetRankStaleness(kRankStaleness);
   }
+}
+
+void Store::SetRankStaleness(std::chrono::milliseconds bound) {
+  if (db_->dialect() != Dialect::PostgreSQL) return;
+  follower_.reset();
+  ranks_.SetStaleness(bound);
+  // Twice per bound, so that a read almost never finds the index past it.
+  if (bound.count() > 0) follower_ = std::make_unique<RankFollower>(*db_, ranks_, bound / 2);
 }
 
 Store::~Store() = default;
 
 void Store::Write(const std::function<void(StoreTx&)>& fn) {
   if (!writer_) {
+    std::vector<RankIndex::Row> committed;
     db_->Transact(true, [&](SqlTransaction& tx) {
       StoreTx s(tx, db_->dialect(), ranks_);
       fn(s);
+      committed = s.written_times();
     });
+    // This process's next reads see its own times without waiting for a catch-up.
+    ranks_.Learn(committed);
     return;
   }
   writer_->Run([&](SqlTransaction& tx) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "store/group_commit.h"
+#include "store/rank_follower.h"
 #include "store/rank_sync.h"
 #include "store/sql.h"
 
@@ -242,6 +244,8 @@ class StoreTx {
                                    std::int64_t limit);
   // Catches the rank index up with the store (done by the rank methods themselves).
   void SyncRanks();
+  // The times this transaction wrote, for the index to learn once they commit.
+  const std::vector<RankIndex::Row>& written_times() const { return written_times_; }
 
   // Trophy tally and the ranking by trophy count (ties: who reached the count first).
   TrophyCounts Trophies(std::int64_t user);
@@ -314,6 +318,10 @@ class Store {
   SqlDatabase& database() { return *db_; }
   // Builds the rank index now rather than in the first request that ranks.
   void LoadRanks();
+  // PostgreSQL: how long ago a read's view of other processes' times may have
+  // been taken (rank_sync.h); zero makes every read catch up itself.
+  static constexpr std::chrono::milliseconds kRankStaleness{50};
+  void SetRankStaleness(std::chrono::milliseconds bound);
   const RankIndex& ranks() const { return ranks_.index(); }
 
  private:
@@ -321,6 +329,7 @@ class Store {
   RankSync ranks_;
   std::vector<RankIndex::Row> batch_times_;  // the writer's own: the times its open batch wrote
   std::unique_ptr<GroupCommit> writer_;      // SQLite only; stops before the database closes
+  std::unique_ptr<RankFollower> follower_;   // PostgreSQL only, with a staleness bound
 };
 
 }  // namespace Redirar::Server::Store

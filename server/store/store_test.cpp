@@ -158,6 +158,8 @@ TEST_P(StoreTest, RanksAreDistinctAndEqualTimesRankWhoeverSetThemFirst) {
 // own rank index, and each must answer what the other wrote.
 TEST_P(StoreTest, TwoProcessesOnOneStoreAgreeOnRanksAndPagesAfterWritesThroughEither) {
   auto other = Store::Open(db_->url(), 2);
+  // Exact agreement at every read: no staleness allowed here (see the next test).
+  for (Store* s : {store_.get(), other.get()}) s->SetRankStaleness(std::chrono::milliseconds(0));
   std::vector<std::int64_t> users;
   for (int i = 0; i < 6; ++i) users.push_back(AddUser("R" + std::to_string(i), i % 2));
   // Both indexes are built before the writes, so only catching up can show them.
@@ -218,6 +220,7 @@ TEST_P(StoreTest, TwoProcessesOnOneStoreAgreeOnRanksAndPagesAfterWritesThroughEi
     });
   // A store opened afterwards builds its index from the table and agrees.
   auto late = Store::Open(db_->url(), 1);
+  late->SetRankStaleness(std::chrono::milliseconds(0));
   EXPECT_EQ(page_in(*late, std::nullopt), page_in(*store_, std::nullopt));
   EXPECT_EQ(late->ranks().Times(), 4);
 }
@@ -242,9 +245,41 @@ TEST_P(StoreTest, ATimeCommittedAfterALaterOneStillReachesEveryIndex) {
   reader->Read([&](StoreTx& tx) { EXPECT_EQ(tx.WorldRank(*tx.Best(fast, 4)), 1); });
   release.set_value();
   writer.join();
+  std::this_thread::sleep_for(Store::kRankStaleness);
   reader->Read([&](StoreTx& tx) {
     EXPECT_EQ(tx.WorldRank(*tx.Best(fast, 4)), 2);
     EXPECT_EQ(tx.Leaderboard(4, std::nullopt, 0, 5).size(), 2u);
+  });
+}
+
+// Reads in another process need no catch-up query of their own: they may lag
+// behind a write there, but never by more than the bound. The writing process
+// ranks its own committed time at once.
+TEST_P(StoreTest, AWriteInAnotherProcessIsSeenWithinTheStalenessBound) {
+  auto other = Store::Open(db_->url(), 2);
+  auto a = AddUser("Early", 1), b = AddUser("Late", 1), probe = AddUser("Probe", 1);
+  SetTime(a, 1, 5, 50000);
+  other->LoadRanks();
+  store_->LoadRanks();
+  // Where a time of 45 s would rank: behind Late's 40 s only once that is seen.
+  auto rank_at_45s = [&](Store& s) {
+    std::int64_t rank = 0;
+    s.Read([&](StoreTx& tx) { rank = tx.WorldRank({1 << 30, probe, 5, 1, 45000, "", "", 0}); });
+    return rank;
+  };
+  ASSERT_EQ(rank_at_45s(*other), 1);
+  auto wrote = std::chrono::steady_clock::now();
+  SetTime(b, 1, 5, 40000);
+  EXPECT_EQ(rank_at_45s(*store_), 2) << "the writing process ranks its own time at once";
+  while (rank_at_45s(*other) != 2 && std::chrono::steady_clock::now() - wrote < 10 * Store::kRankStaleness)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_LE(std::chrono::steady_clock::now() - wrote, Store::kRankStaleness + std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(Store::kRankStaleness);
+  EXPECT_EQ(rank_at_45s(*other), 2) << "past the bound every read reflects the write";
+  other->Read([&](StoreTx& tx) {
+    auto page = tx.Leaderboard(5, std::nullopt, 0, 5);
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0].nickname, "Late");
   });
 }
 

@@ -57,7 +57,9 @@ class Connection : public SqlTransaction {
     Exec("PRAGMA synchronous=FULL");
     Exec("PRAGMA foreign_keys=ON");
     Exec(fmt::format("PRAGMA wal_autocheckpoint={}", checkpoint_pages));
-    Exec("PRAGMA cache_size=-65536");
+    // The hot pages of a million-row table (its upper levels) stay in memory
+    // instead of being read again through the kernel by every request.
+    Exec("PRAGMA cache_size=-16384");
   }
   ~Connection() override {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
