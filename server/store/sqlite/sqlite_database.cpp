@@ -60,6 +60,10 @@ class Connection : public SqlTransaction {
     // The hot pages of a million-row table (its upper levels) stay in memory
     // instead of being read again through the kernel by every request.
     Exec("PRAGMA cache_size=-16384");
+    // A request's savepoint keeps the pages it changes as they were, to roll
+    // back to; in memory that is a few pages, in a temporary file a write of
+    // every page a second time.
+    Exec("PRAGMA temp_store=MEMORY");
   }
   ~Connection() override {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
