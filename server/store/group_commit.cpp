@@ -6,11 +6,13 @@
 
 namespace Redirar::Server::Store {
 
-// Each waiter has a semaphore of its own: answering a batch wakes exactly its
-// requests, and none of them then queues for the writer's mutex.
+// Each waiter has a semaphore of its own. The writer wakes only the first
+// request of a committed batch; each woken request wakes the next one, so the
+// writer goes on to the next batch instead of making 64 wake-up calls.
 struct GroupCommit::Pending {
   const Body* body = nullptr;
   std::exception_ptr error;
+  Pending* wakes = nullptr;
   std::binary_semaphore answered{0};
 };
 
@@ -37,6 +39,7 @@ void GroupCommit::Run(const Body& body) {
   }
   queued_.notify_one();
   p.answered.acquire();
+  if (p.wakes) p.wakes->answered.release();
   if (p.error) std::rethrow_exception(p.error);
 }
 
@@ -104,7 +107,11 @@ void GroupCommit::RunBatch(std::deque<Pending*>& batch) {
       std::lock_guard lock(mutex_);
       ++batches_;
     }
-    for (std::size_t i = 0; i < batch.size(); ++i) answer(batch[i], errors[i]);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      batch[i]->error = errors[i];
+      batch[i]->wakes = i + 1 < batch.size() ? batch[i + 1] : nullptr;
+    }
+    batch.front()->answered.release();  // the batch's requests may be gone from here on
   } else if (ended_by < batch.size()) {
     {
       // The others never committed; they go first into the next batch, in their order.

@@ -214,6 +214,14 @@ class SqliteDatabase : public SqlDatabase {
 }  // namespace
 
 std::unique_ptr<SqlDatabase> OpenSqlite(const std::string& path, int connections) {
+  // SQLite's allocation statistics take a process-wide mutex on every malloc,
+  // which the writer pays thousands of times a batch; nothing reads them. This
+  // only takes effect before the library's first use, and is harmless after.
+  static const bool quiet_allocator = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)quiet_allocator;
   return std::make_unique<SqliteDatabase>(path, connections);
 }
 
