@@ -232,7 +232,9 @@ std::size_t RankIndex::MemoryBytes() const {
 std::int64_t RankIndex::Times() const {
   std::shared_lock lock(mutex_);
   std::int64_t n = 0;
-  for (const auto& [track, board] : boards_) n += board.Size(std::nullopt);
+  // The players' boards (negative numbers, player_boards.h) hold no times.
+  for (const auto& [track, board] : boards_)
+    if (track >= 0) n += board.Size(std::nullopt);
   return n;
 }
 

@@ -1,5 +1,7 @@
-// Keeps one process's RankIndex in step with the times in the store, so that
-// every server process on a shared store answers the same ranks.
+// Keeps one process's RankIndex in step with the times in the store, and with
+// the players' trophy counts and points (player_boards.h, read the same way
+// from their change log), so that every server process on a shared store
+// answers the same ranks.
 //
 // The first catch-up loads every time; each later one reads only the rows that
 // became visible since, inside the transaction of the request that needs the
@@ -48,14 +50,17 @@ class RankSync {
 
  private:
   void Load(SqlTransaction& tx);
+  void LoadPlayerBoards(SqlTransaction& tx);
+  void CatchUpPlayerBoards(SqlTransaction& tx);
   std::int64_t PostgresMark(SqlTransaction& tx);
-  void RaiseMark(std::int64_t mark);
+  static void RaiseMark(std::atomic<std::int64_t>& to, std::int64_t mark);
 
   Dialect dialect_;
   RankIndex index_;
   std::mutex load_mutex_;
   std::atomic<bool> loaded_{false};
   std::atomic<std::int64_t> mark_{0};  // SQLite: highest seq applied; PostgreSQL: see PostgresMark
+  std::atomic<std::int64_t> board_mark_{0};  // the same, of board_changes (player_boards.h)
   std::atomic<std::chrono::milliseconds> staleness_{std::chrono::milliseconds(0)};
   std::atomic<Clock::rep> fresh_as_of_{0};  // when the newest finished catch-up began
 };

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/group_commit.h"
@@ -290,6 +291,12 @@ class StoreTx {
   std::optional<BestTime> TopTime(std::int64_t track, std::optional<std::int64_t> country);
   std::vector<TimeRow> LeaderboardScan(std::int64_t track, std::optional<std::int64_t> country, std::int64_t offset,
                                        std::int64_t limit);
+  // The users rows (id, nickname, points) of a page's players.
+  std::unordered_map<std::int64_t, Row> PlayersOf(const std::vector<RankEntry>& page);
+  // Writes the player's counts to the change log, for every index to learn.
+  void LogPlayerBoards(std::int64_t user);
+  std::int64_t BoardRank(std::int64_t board, std::int64_t user, std::int64_t country_of_user, std::int64_t count,
+                         std::int64_t at, std::optional<std::int64_t> country);
 
   SqlTransaction& tx_;
   Dialect dialect_;
