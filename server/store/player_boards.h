@@ -4,13 +4,13 @@
 // too and every process on one store agrees (rank_sync.h catches them up from
 // `board_changes`, the log of every change to a player's count).
 //
-// The index orders entries by (time_ms, seq) and keeps, per player, the entry
-// with the highest seq. Here time_ms carries the order the store defines:
-// most first, then who reached it first (`at`, in milliseconds); seq is the
-// player's generation: the seq of the change that set the count. Players
-// whose count no change has set since the log began (board_seq 0) take
-// generations below every logged one, in account order, which is what orders
-// equal counts reached at the same moment.
+// The index orders entries by (time_ms, seq). Here time_ms carries the count
+// and the moment it was reached (most first, then who reached it first, `at`
+// in milliseconds) and seq the player's id (then the older account): the
+// order the store defines. Which of two entries of a player is newer is told
+// by the generation, the seq of the change in the log that set it; players
+// whose counts no change has set since the log began (board_seq 0) take
+// generations below every logged one.
 #pragma once
 
 #include <cstdint>
@@ -26,11 +26,10 @@ inline constexpr std::int64_t kPointsBoard = -2;
 
 // A player's place on a board. Counts above about a million and times after
 // the year 2100 are held at those limits.
-RankEntry PlayerBoardEntry(std::int64_t count, std::int64_t at, std::int64_t user, std::int64_t country,
-                           std::int64_t generation);
+RankEntry PlayerBoardEntry(std::int64_t count, std::int64_t at, std::int64_t user, std::int64_t country);
 // The count an entry's time_ms stands for.
 std::int64_t BoardCount(std::int64_t time_ms);
-// The key every entry of a count above zero orders before.
+// Every entry of a count above zero orders before this time_ms.
 inline constexpr std::int64_t kZeroCountKey = 0;
 std::int64_t GenerationOf(std::int64_t board_seq, std::int64_t user);
 

@@ -116,8 +116,20 @@ void TrackBoard::AddToUsers(std::uint32_t n) {
 
 void TrackBoard::Apply(const RankEntry& e) {
   std::uint32_t n = NodeOf(e.user);
+  if (n != 0 && nodes_[n].e.seq >= e.seq) return;  // this row, or one older than what the board holds
+  Put(n, e);
+}
+
+void TrackBoard::Apply(const RankEntry& e, std::int64_t generation) {
+  std::uint32_t n = NodeOf(e.user);
+  if (n != 0 && n < generations_.size() && generations_[n] >= generation) return;
+  n = Put(n, e);
+  if (generations_.size() < nodes_.size()) generations_.resize(nodes_.capacity());
+  generations_[n] = generation;
+}
+
+std::uint32_t TrackBoard::Put(std::uint32_t n, const RankEntry& e) {
   if (n != 0) {
-    if (nodes_[n].e.seq >= e.seq) return;  // this row, or one older than what the board holds
     Erase(kWorld, world_root_, n);
     Erase(kNational, *RootOf(nodes_[n].e.country), n);
   } else {
@@ -133,6 +145,7 @@ void TrackBoard::Apply(const RankEntry& e) {
   nodes_[n].e = e;
   Insert(kWorld, world_root_, n);
   Insert(kNational, *RootOf(e.country), n);
+  return n;
 }
 
 std::int64_t TrackBoard::CountBefore(std::int64_t time_ms, std::int64_t seq,
@@ -185,13 +198,17 @@ std::size_t TrackBoard::MemoryBytes() const {
   // The country map is node-based: its bucket array plus one allocation per
   // country (the pair and the next link, rounded as malloc rounds them).
   return nodes_.capacity() * sizeof(Node) + by_user_.capacity() * sizeof(std::uint32_t) +
+         generations_.capacity() * sizeof(std::int64_t) +
          national_roots_.bucket_count() * sizeof(void*) + national_roots_.size() * 32;
 }
 
 void RankIndex::Apply(const std::vector<Row>& rows) {
   if (rows.empty()) return;
   std::unique_lock lock(mutex_);
-  for (const Row& r : rows) boards_[r.track].Apply(r.entry);
+  for (const Row& r : rows) {
+    if (r.generation != 0) boards_[r.track].Apply(r.entry, r.generation);
+    else boards_[r.track].Apply(r.entry);
+  }
 }
 
 std::int64_t RankIndex::CountBefore(std::int64_t track, std::int64_t time_ms, std::int64_t seq,

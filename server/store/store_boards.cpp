@@ -40,15 +40,7 @@ void StoreTx::SetTrophyTotal(std::int64_t user, std::int64_t total, std::int64_t
 
 std::int64_t StoreTx::BoardRank(std::int64_t board, std::int64_t user, std::int64_t country_of_user,
                                 std::int64_t count, std::int64_t at, std::optional<std::int64_t> country) {
-  SyncRanks();
-  // The player's generation as this transaction knows it; one the index has
-  // not seen yet orders behind every equal count.
-  std::int64_t generation = std::numeric_limits<std::int64_t>::max();
-  auto written = std::find_if(written_times_.begin(), written_times_.end(),
-                              [&](const RankIndex::Row& w) { return w.track == board && w.entry.user == user; });
-  if (written != written_times_.end()) generation = written->entry.seq;
-  else if (auto held = ranks_.index().Of(board, user)) generation = held->seq;
-  RankEntry e = PlayerBoardEntry(count, at, user, country_of_user, generation);
+  RankEntry e = PlayerBoardEntry(count, at, user, country_of_user);
   return Rank({e.seq, user, board, country_of_user, e.time_ms, "", "", 0}, country);
 }
 
