@@ -289,17 +289,17 @@ TEST_P(StoreTest, AWriteInAnotherProcessIsSeenWithinTheStalenessBound) {
 // whose counts were never logged (a row from before the log) all rank as the
 // table orders them, in every process and in one opened afterwards.
 TEST_P(StoreTest, TrophyAndPointsBoardsAgreeWithTheTableInEveryProcess) {
-  auto other = Store::Open(db_->url(), 2);
-  for (Store* s : {store_.get(), other.get()}) s->SetRankStaleness(std::chrono::milliseconds(0));
-  // Written before any index is built, as a row from before the log would be.
+  // Written before the indexes below are built, as a row from before the log would be.
   store_->database().Transact(true, [&](SqlTransaction& tx) {
     tx.Query("INSERT INTO users (device_id, nickname, nickname_key, country, registered, points, points_at, "
              "trophy_total, trophy_at) VALUES ('d-old', 'Old', 'old', 2, 0, 7, 100, 2, 50)");
   });
+  auto one = Store::Open(db_->url(), 2), other = Store::Open(db_->url(), 2);
+  for (Store* s : {one.get(), other.get()}) s->SetRankStaleness(std::chrono::milliseconds(0));
   auto p0 = AddUser("P0", 1), p1 = AddUser("P1", 2), p2 = AddUser("P2", 1);
   auto p3 = AddUser("P3", 2), p4 = AddUser("P4", 1);
   other->LoadRanks();
-  store_->Write([&](StoreTx& tx) {
+  one->Write([&](StoreTx& tx) {
     User u1 = *tx.UserById(p1), u2 = *tx.UserById(p2);
     u1.points = 10, u1.points_at = 200, u2.points = 10, u2.points_at = 150;
     tx.SetMultiplayerRecord(u1);
@@ -330,7 +330,7 @@ TEST_P(StoreTest, TrophyAndPointsBoardsAgreeWithTheTableInEveryProcess) {
   ASSERT_EQ(points_world, (std::vector<std::string>{"P0", "P2", "P1", "Old", "P3", "P4"}));
   auto late = Store::Open(db_->url(), 1);
   late->SetRankStaleness(std::chrono::milliseconds(0));
-  for (Store* s : {store_.get(), other.get(), late.get()})
+  for (Store* s : {one.get(), other.get(), late.get()})
     s->Read([&](StoreTx& tx) {
       std::vector<std::string> page, page_2, by_rank(points_world.size()), trophy_order(trophies.size());
       for (const PointsRow& r : tx.PointsLeaderboard(std::nullopt, 0, 10)) page.push_back(r.nickname);
