@@ -3,7 +3,8 @@
 // pages anywhere in the table, and finished-race uploads per second (one at a
 // time, and from many uploaders at once as players arrive), with 100,000 and
 // 1,000,000 times stored on one track, on SQLite and (with REDIRAR_TEST_PG_URL)
-// PostgreSQL. Besides the mean, every benchmark reports its slowest percentile
+// PostgreSQL; and the players' boards (trophy position, multiplayer pages) at
+// 1,000,000 players. Besides the mean, every benchmark reports its slowest percentile
 // as `p99_us`: a rank that is usually fast but sometimes scans the table is
 // what players notice.
 //
@@ -102,14 +103,17 @@ Filled* FilledStore(TestDatabase::Kind kind, std::int64_t n) {
     if (kind == TestDatabase::Kind::SQLite) {
       sql.ExecScript(tx, fmt::format(
           "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < {0}) "
-          "INSERT INTO users (id, device_id, nickname, nickname_key, country, registered) "
-          "SELECT i, 'd' || i, 'p' || i, 'p' || i, i % {1}, 0 FROM s;"
+          "INSERT INTO users (id, device_id, nickname, nickname_key, country, registered, trophy_total, trophy_at, "
+          "points, points_at) "
+          "SELECT i, 'd' || i, 'p' || i, 'p' || i, i % {1}, 0, 1 + i % 97, i % 1000, i % 5000, i % 777 FROM s;"
           "INSERT INTO times (seq, user_id, track, country, time_ms, splits, ghost, set_at) "
           "SELECT id, id, 1, country, 40000 + id % 50000, '[]', '', 0 FROM users;", n, kCountries));
     } else {
       sql.ExecScript(tx, fmt::format(
-          "INSERT INTO users (id, device_id, nickname, nickname_key, country, registered) "
-          "SELECT i, 'd' || i, 'p' || i, 'p' || i, i % {1}, 0 FROM generate_series(1, {0}) i;"
+          "INSERT INTO users (id, device_id, nickname, nickname_key, country, registered, trophy_total, trophy_at, "
+          "points, points_at) "
+          "SELECT i, 'd' || i, 'p' || i, 'p' || i, i % {1}, 0, 1 + i % 97, i % 1000, i % 5000, i % 777 "
+          "FROM generate_series(1, {0}) i;"
           "INSERT INTO times (seq, user_id, track, country, time_ms, splits, ghost, set_at) "
           "SELECT id, id, 1, country, 40000 + id % 50000, '[]', '', 0 FROM users;"
           "SELECT setval(pg_get_serial_sequence('users', 'id'), {0});"
@@ -302,6 +306,27 @@ void BM_DiskFloor(benchmark::State& state) {
   state.SetLabel(fmt::format("{} insert(s) per fsync", per_commit));
 }
 
+// A random player's trophy position (world and national rank, records, player
+// counts), or (range 2 = 1) a random page of the multiplayer board with the
+// player's own points rank; every player holds trophies and points.
+void BM_PlayerBoards(benchmark::State& state) {
+  auto* f = FilledStore(KindOf(state), state.range(1));
+  if (!f) return state.SkipWithError("REDIRAR_TEST_PG_URL not set");
+  std::mt19937_64 random(13);
+  const auto n = static_cast<std::uint64_t>(state.range(1));
+  Percentiles p;
+  for (auto _ : state) {
+    auto user = 1 + static_cast<std::int64_t>(random() % n);
+    p.Start();
+    if (state.range(2) == 0) benchmark::DoNotOptimize(f->game->TrophiesPosition(user));
+    else benchmark::DoNotOptimize(f->game->MultiplayerLeaderboard(user, static_cast<std::int64_t>(random() % (n - 20)), 20, std::nullopt));
+    p.Stop();
+  }
+  p.Report(state, *f);
+  state.SetLabel(fmt::format("{} {} players, {}", Store::KindName(KindOf(state)), state.range(1),
+                             state.range(2) == 0 ? "trophy position" : "multiplayer page"));
+}
+
 void Args(benchmark::internal::Benchmark* b, bool page) {
   for (int kind : {0, 1})
     for (std::int64_t n : {100000, 1000000}) {
@@ -323,6 +348,13 @@ BENCHMARK(BM_ConcurrentUploads)
       for (int kind : {0, 1}) b->Args({kind, 1000000, 64});
     })
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PlayerBoards)
+    ->Apply([](auto* b) {
+      for (int kind : {0, 1})
+        for (int board : {0, 1}) b->Args({kind, 1000000, board});
+    })
+    ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK(BM_DiskFloor)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

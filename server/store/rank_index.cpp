@@ -122,7 +122,16 @@ void TrackBoard::Apply(const RankEntry& e) {
 
 void TrackBoard::Apply(const RankEntry& e, std::int64_t generation) {
   std::uint32_t n = NodeOf(e.user);
-  if (n != 0 && n < generations_.size() && generations_[n] >= generation) return;
+  if (n != 0 && n < generations_.size()) {
+    if (generations_[n] >= generation) return;
+    // A change to the player's other board leaves this entry as it was: no
+    // need to take it out of both treaps and put it back.
+    const RankEntry& held = nodes_[n].e;
+    if (held.time_ms == e.time_ms && held.seq == e.seq && held.country == e.country) {
+      generations_[n] = generation;
+      return;
+    }
+  }
   n = Put(n, e);
   if (generations_.size() < nodes_.size()) generations_.resize(nodes_.capacity());
   generations_[n] = generation;
