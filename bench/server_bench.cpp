@@ -4,9 +4,9 @@
 // time, and from many uploaders at once as players arrive), with 100,000 and
 // 1,000,000 times stored on one track, on SQLite and (with REDIRAR_TEST_PG_URL)
 // PostgreSQL; and the players' boards (trophy position, multiplayer pages) at
-// 1,000,000 players. Besides the mean, every benchmark reports its slowest percentile
-// as `p99_us`: a rank that is usually fast but sometimes scans the table is
-// what players notice.
+// 1,000,000 players. Besides the mean, every benchmark reports its slowest
+// percentile as `p99_us`: a rank that is usually fast but sometimes scans the
+// table is what players notice.
 //
 // BM_DiskFloor is what the disk allows at all: bare inserts into a WAL file
 // with synchronous=FULL in the same directory, committed one or 16 at a time.
@@ -318,8 +318,9 @@ void BM_PlayerBoards(benchmark::State& state) {
   for (auto _ : state) {
     auto user = 1 + static_cast<std::int64_t>(random() % n);
     p.Start();
+    auto offset = static_cast<std::int64_t>(random() % (n - 20));
     if (state.range(2) == 0) benchmark::DoNotOptimize(f->game->TrophiesPosition(user));
-    else benchmark::DoNotOptimize(f->game->MultiplayerLeaderboard(user, static_cast<std::int64_t>(random() % (n - 20)), 20, std::nullopt));
+    else benchmark::DoNotOptimize(f->game->MultiplayerLeaderboard(user, offset, 20, std::nullopt));
     p.Stop();
   }
   p.Report(state, *f);

@@ -21,7 +21,8 @@ void StoreTx::LogPlayerBoards(std::int64_t user) {
   std::vector<RankIndex::Row> rows;
   AddBoardRows(r.front(), 0, rows);
   for (const RankIndex::Row& row : rows) {
-    std::erase_if(written_times_, [&](const RankIndex::Row& w) { return w.track == row.track && w.entry.user == user; });
+    std::erase_if(written_times_,
+                  [&](const RankIndex::Row& w) { return w.track == row.track && w.entry.user == user; });
     written_times_.push_back(row);
   }
 }

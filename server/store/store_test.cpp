@@ -319,8 +319,8 @@ TEST_P(StoreTest, TrophyAndPointsBoardsAgreeWithTheTableInEveryProcess) {
   auto truth = [&](std::string_view order, std::string_view where) {
     std::vector<std::string> names;
     store_->database().Transact(false, [&](SqlTransaction& tx) {
-      for (const Row& r : tx.Query("SELECT nickname FROM users " + std::string(where) + " ORDER BY " + std::string(order)))
-        names.push_back(r.Text(0));
+      std::string sql = "SELECT nickname FROM users " + std::string(where) + " ORDER BY " + std::string(order);
+      for (const Row& r : tx.Query(sql)) names.push_back(r.Text(0));
     });
     return names;
   };
@@ -341,8 +341,9 @@ TEST_P(StoreTest, TrophyAndPointsBoardsAgreeWithTheTableInEveryProcess) {
       for (std::int64_t id : {p0, p1, p2, p3, p4, tx.UserByDevice("d-old")->id}) {
         User u = *tx.UserById(id);
         by_rank.at(static_cast<std::size_t>(tx.PointsRank(u, std::nullopt) - 1)) = u.nickname;
-        if (u.trophy_total > 0) trophy_order.at(static_cast<std::size_t>(tx.TrophyRank(u, std::nullopt) - 1)) = u.nickname;
-        else EXPECT_EQ(tx.TrophyRank(u, std::nullopt), 0);
+        std::int64_t trophy_rank = tx.TrophyRank(u, std::nullopt);
+        if (u.trophy_total > 0) trophy_order.at(static_cast<std::size_t>(trophy_rank - 1)) = u.nickname;
+        else EXPECT_EQ(trophy_rank, 0);
       }
       EXPECT_EQ(by_rank, points_world);
       EXPECT_EQ(trophy_order, trophies);
