@@ -1,13 +1,16 @@
-// One writer for a database whose writers queue behind one lock anyway (SQLite),
-// so that many requests share one commit and its fsync.
+// One writer at a time for a database whose writers queue behind one lock
+// anyway (SQLite), so that many requests share one commit and its fsync.
 //
-// Request threads hand their transaction body to `Run` and wait. The writer
-// takes whatever has queued up (at most `max_batch`), opens one transaction and
-// runs each body in a savepoint of its own, in queue order: a body reads what
-// the bodies before it wrote and nothing of the ones after. A body that throws
-// is rolled back to its savepoint and gets its exception back; the others go
-// on. Then one COMMIT makes the batch durable, and only after it does any
-// `Run` of the batch return.
+// Request threads hand their transaction body to `Run`. When nobody is
+// writing, the calling thread leads: it takes whatever has queued up (at most
+// `max_batch`, its own request among them), opens one transaction and runs
+// each body in a savepoint of its own, in queue order: a body reads what the
+// bodies before it wrote and nothing of the ones after. A body that throws is
+// rolled back to its savepoint and gets its exception back; the others go on.
+// Then one COMMIT makes the batch durable, and only after it does any `Run` of
+// the batch return. Requests that queued meanwhile wait; once the leader's own
+// request is answered, the first of them leads the next batch. A lone request
+// thus writes on its own thread, with no hand-over at all.
 //
 // Should the batch's transaction itself fail, no body of it is answered as
 // done: the body whose statement ended the transaction gets its error, and the
@@ -15,13 +18,11 @@
 // retried transaction; it keeps no effect of an earlier attempt).
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include "store/sql.h"
 
@@ -47,18 +48,16 @@ class GroupCommit {
 
  private:
   struct Pending;
-  void Loop();
-  void RunBatch(std::deque<Pending*>& batch);
+  void Lead(Pending& self);
+  void RunBatch(std::deque<Pending*>& batch, Pending& leader);
 
   SqlDatabase& db_;
   Body begin_;
   std::size_t max_batch_;
   mutable std::mutex mutex_;
-  std::condition_variable queued_;
   std::deque<Pending*> queue_;
   std::size_t batches_ = 0;
-  bool stop_ = false;
-  std::thread writer_;
+  bool writing_ = false;  // a leader is running batches
 };
 
 }  // namespace Redirar::Server::Store

@@ -99,6 +99,15 @@ TEST_F(GroupCommitTest, AFailingRequestRollsBackAloneAndTheBatchCommitsOnce) {
   }
 }
 
+// A body that starts another write would wait for its own batch forever; it
+// gets an error instead, and its batch goes on.
+TEST_F(GroupCommitTest, AWriteStartedInsideAWriteIsRefused) {
+  GroupCommit writer(*sql_, [](SqlTransaction&) {});
+  EXPECT_THROW(writer.Run([&](SqlTransaction&) { writer.Run([](SqlTransaction&) {}); }), std::logic_error);
+  writer.Run([](SqlTransaction& tx) { tx.Query("INSERT INTO rows (id, body) VALUES (1, 1)"); });
+  EXPECT_EQ(Committed(), (std::set<std::int64_t>{1}));
+}
+
 // Two players' new bests in one batch: the later request ranks against the
 // earlier one's time, a rolled-back time counts for nobody, and after the
 // commit the index and a fresh process agree.

@@ -313,10 +313,11 @@ class Store {
   static std::unique_ptr<Store> Open(const std::string& url, int connections);
 
   // fn may run more than once when the database asks for a retry; it must not
-  // keep effects from an earlier attempt. On SQLite a write runs on the store's
-  // one writer thread, in a savepoint of a batch that commits with one fsync
-  // (group_commit.h); Write returns once that batch is on disk. So fn must not
-  // start another Write, and should do its slow work (parsing, checks) before.
+  // keep effects from an earlier attempt. On SQLite a write runs in a savepoint
+  // of a batch that commits with one fsync, on whichever request's thread leads
+  // that batch (group_commit.h); Write returns once that batch is on disk. So fn
+  // must not start another Write, and should do its slow work (parsing, checks)
+  // before.
   void Read(const std::function<void(StoreTx&)>& fn);
   void Write(const std::function<void(StoreTx&)>& fn);
   int Migrate();
@@ -334,8 +335,8 @@ class Store {
  private:
   std::unique_ptr<SqlDatabase> db_;
   RankSync ranks_;
-  std::vector<RankIndex::Row> batch_times_;  // the writer's own: the times its open batch wrote
-  std::unique_ptr<GroupCommit> writer_;      // SQLite only; stops before the database closes
+  std::vector<RankIndex::Row> batch_times_;  // the leading writer's: the times its open batch wrote
+  std::unique_ptr<GroupCommit> writer_;      // SQLite only
   std::unique_ptr<RankFollower> follower_;   // PostgreSQL only, with a staleness bound
 };
 
