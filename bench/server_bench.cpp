@@ -49,6 +49,7 @@ struct Filled {
   std::unique_ptr<Domain::Game> game;
   double rss_mb = 0;  // what the first rank request added to the process
   double index_bytes_per_time = 0;
+  double player_boards_mb = 0;  // the trophy and points boards of every player
   // Uploads so far: they carry on across repetitions, so that every one is a new best.
   std::int64_t uploads = 0;
 };
@@ -143,7 +144,9 @@ Filled* FilledStore(TestDatabase::Kind kind, std::int64_t n) {
   double before = MaxRssMb();
   f.game->TrackPosition(1, 1);
   f.rss_mb = MaxRssMb() - before;
-  f.index_bytes_per_time = static_cast<double>(f.store->ranks().MemoryBytes()) /
+  const auto& ranks = f.store->ranks();
+  f.player_boards_mb = static_cast<double>(ranks.MemoryBytes() - ranks.MemoryBytes(false)) / 1e6;
+  f.index_bytes_per_time = static_cast<double>(f.store->ranks().MemoryBytes(false)) /
                            static_cast<double>(std::max<std::int64_t>(1, f.store->ranks().Times()));
   return &(Cache()[key] = std::move(f));
 }
@@ -163,6 +166,7 @@ class Percentiles {
     state.counters["p99_us"] = us_[std::min(us_.size() - 1, us_.size() * 99 / 100)];
     state.counters["first_rank_rss_MB"] = f.rss_mb;
     state.counters["index_B_per_time"] = f.index_bytes_per_time;
+    state.counters["player_boards_MB"] = f.player_boards_mb;
   }
 
  private:

@@ -248,10 +248,11 @@ std::int64_t RankIndex::Size(std::int64_t track, std::optional<std::int64_t> cou
   return it == boards_.end() ? 0 : it->second.Size(country);
 }
 
-std::size_t RankIndex::MemoryBytes() const {
+std::size_t RankIndex::MemoryBytes(bool players) const {
   std::shared_lock lock(mutex_);
   std::size_t bytes = boards_.bucket_count() * sizeof(void*);
-  for (const auto& [track, board] : boards_) bytes += sizeof(board) + board.MemoryBytes();
+  for (const auto& [track, board] : boards_)
+    if (players || track >= 0) bytes += sizeof(board) + board.MemoryBytes();
   return bytes;
 }
 

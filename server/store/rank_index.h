@@ -100,7 +100,8 @@ class RankIndex {
                               std::int64_t limit) const;
   std::optional<RankEntry> Of(std::int64_t track, std::int64_t user) const;
   std::int64_t Size(std::int64_t track, std::optional<std::int64_t> country) const;
-  std::size_t MemoryBytes() const;
+  // With `players` false, the tracks' boards alone (player_boards.h).
+  std::size_t MemoryBytes(bool players = true) const;
   std::int64_t Times() const;
 
  private:
