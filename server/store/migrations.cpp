@@ -203,6 +203,29 @@ CREATE INDEX times_xid ON times (xid);
 DROP INDEX IF EXISTS times_world;
 DROP INDEX IF EXISTS times_national;
 )sql"},
+    // Trophy ranks and the multiplayer board come from the rank index too,
+    // caught up from a log of every change to a player's counts (see
+    // player_boards.h); board_seq is the player's newest change in it. The four
+    // ranking indexes, a random page each on every upload that pays, go.
+    {R"sql(
+ALTER TABLE users ADD COLUMN board_seq BIGINT NOT NULL DEFAULT 0;
+CREATE TABLE board_changes (
+  seq ID_PK,
+  user_id BIGINT NOT NULL,
+  country BIGINT NOT NULL,
+  trophy_total BIGINT NOT NULL,
+  trophy_at BIGINT NOT NULL,
+  points BIGINT NOT NULL,
+  points_at BIGINT NOT NULL
+);
+DROP INDEX IF EXISTS users_trophies;
+DROP INDEX IF EXISTS users_country_trophies;
+DROP INDEX IF EXISTS users_points;
+DROP INDEX IF EXISTS users_country_points;
+)sql", R"sql(
+ALTER TABLE board_changes ADD COLUMN xid BIGINT NOT NULL DEFAULT (pg_current_xact_id()::text::bigint);
+CREATE INDEX board_changes_xid ON board_changes (xid);
+)sql"},
 };
 
 std::string ForDialect(std::string_view script, Dialect d) {

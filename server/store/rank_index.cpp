@@ -116,8 +116,29 @@ void TrackBoard::AddToUsers(std::uint32_t n) {
 
 void TrackBoard::Apply(const RankEntry& e) {
   std::uint32_t n = NodeOf(e.user);
+  if (n != 0 && nodes_[n].e.seq >= e.seq) return;  // this row, or one older than what the board holds
+  Put(n, e);
+}
+
+void TrackBoard::Apply(const RankEntry& e, std::int64_t generation) {
+  std::uint32_t n = NodeOf(e.user);
+  if (n != 0 && n < generations_.size()) {
+    if (generations_[n] >= generation) return;
+    // A change to the player's other board leaves this entry as it was: no
+    // need to take it out of both treaps and put it back.
+    const RankEntry& held = nodes_[n].e;
+    if (held.time_ms == e.time_ms && held.seq == e.seq && held.country == e.country) {
+      generations_[n] = generation;
+      return;
+    }
+  }
+  n = Put(n, e);
+  if (generations_.size() < nodes_.size()) generations_.resize(nodes_.capacity());
+  generations_[n] = generation;
+}
+
+std::uint32_t TrackBoard::Put(std::uint32_t n, const RankEntry& e) {
   if (n != 0) {
-    if (nodes_[n].e.seq >= e.seq) return;  // this row, or one older than what the board holds
     Erase(kWorld, world_root_, n);
     Erase(kNational, *RootOf(nodes_[n].e.country), n);
   } else {
@@ -133,6 +154,7 @@ void TrackBoard::Apply(const RankEntry& e) {
   nodes_[n].e = e;
   Insert(kWorld, world_root_, n);
   Insert(kNational, *RootOf(e.country), n);
+  return n;
 }
 
 std::int64_t TrackBoard::CountBefore(std::int64_t time_ms, std::int64_t seq,
@@ -185,13 +207,17 @@ std::size_t TrackBoard::MemoryBytes() const {
   // The country map is node-based: its bucket array plus one allocation per
   // country (the pair and the next link, rounded as malloc rounds them).
   return nodes_.capacity() * sizeof(Node) + by_user_.capacity() * sizeof(std::uint32_t) +
+         generations_.capacity() * sizeof(std::int64_t) +
          national_roots_.bucket_count() * sizeof(void*) + national_roots_.size() * 32;
 }
 
 void RankIndex::Apply(const std::vector<Row>& rows) {
   if (rows.empty()) return;
   std::unique_lock lock(mutex_);
-  for (const Row& r : rows) boards_[r.track].Apply(r.entry);
+  for (const Row& r : rows) {
+    if (r.generation != 0) boards_[r.track].Apply(r.entry, r.generation);
+    else boards_[r.track].Apply(r.entry);
+  }
 }
 
 std::int64_t RankIndex::CountBefore(std::int64_t track, std::int64_t time_ms, std::int64_t seq,
@@ -222,17 +248,20 @@ std::int64_t RankIndex::Size(std::int64_t track, std::optional<std::int64_t> cou
   return it == boards_.end() ? 0 : it->second.Size(country);
 }
 
-std::size_t RankIndex::MemoryBytes() const {
+std::size_t RankIndex::MemoryBytes(bool players) const {
   std::shared_lock lock(mutex_);
   std::size_t bytes = boards_.bucket_count() * sizeof(void*);
-  for (const auto& [track, board] : boards_) bytes += sizeof(board) + board.MemoryBytes();
+  for (const auto& [track, board] : boards_)
+    if (players || track >= 0) bytes += sizeof(board) + board.MemoryBytes();
   return bytes;
 }
 
 std::int64_t RankIndex::Times() const {
   std::shared_lock lock(mutex_);
   std::int64_t n = 0;
-  for (const auto& [track, board] : boards_) n += board.Size(std::nullopt);
+  // The players' boards (negative numbers, player_boards.h) hold no times.
+  for (const auto& [track, board] : boards_)
+    if (track >= 0) n += board.Size(std::nullopt);
   return n;
 }
 

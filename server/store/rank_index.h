@@ -40,6 +40,9 @@ class TrackBoard {
  public:
   // Holds `e` as its player's time unless the board holds a newer one already.
   void Apply(const RankEntry& e);
+  // For a board whose order key (seq) is not its generation: holds `e` as its
+  // player's entry unless the board holds one of a generation at least as new.
+  void Apply(const RankEntry& e, std::int64_t generation);
   // How many times order before (time_ms, seq), in the world or in one country.
   std::int64_t CountBefore(std::int64_t time_ms, std::int64_t seq, std::optional<std::int64_t> country) const;
   // Rows offset+1 .. offset+limit of the world or a country's table, best first.
@@ -70,9 +73,12 @@ class TrackBoard {
   std::uint32_t RootOf(std::optional<std::int64_t> country) const;
   std::uint32_t NodeOf(std::int64_t user) const;  // 0 when the player has no time here
   void AddToUsers(std::uint32_t n);
+  // Makes `e` the player's entry, in node n (0: a new node); returns the node.
+  std::uint32_t Put(std::uint32_t n, const RankEntry& e);
 
   std::vector<Node> nodes_{Node{}};  // nodes_[0] stands for "none": size 0 in both treaps
   std::vector<std::uint32_t> by_user_;  // power-of-two size, at most half full; 0 is empty
+  std::vector<std::int64_t> generations_;  // by node; only for boards applied with generations
   std::unordered_map<std::int64_t, std::uint32_t> national_roots_;
   std::uint32_t world_root_ = 0;
   std::uint32_t random_ = 2463534242u;
@@ -85,6 +91,7 @@ class RankIndex {
   struct Row {
     std::int64_t track = 0;
     RankEntry entry;
+    std::int64_t generation = 0;  // 0: the entry's seq is its generation (times)
   };
   void Apply(const std::vector<Row>& rows);
   std::int64_t CountBefore(std::int64_t track, std::int64_t time_ms, std::int64_t seq,
@@ -93,7 +100,8 @@ class RankIndex {
                               std::int64_t limit) const;
   std::optional<RankEntry> Of(std::int64_t track, std::int64_t user) const;
   std::int64_t Size(std::int64_t track, std::optional<std::int64_t> country) const;
-  std::size_t MemoryBytes() const;
+  // With `players` false, the tracks' boards alone (player_boards.h).
+  std::size_t MemoryBytes(bool players = true) const;
   std::int64_t Times() const;
 
  private:

@@ -67,6 +67,32 @@ TEST(RankIndex, RandomReplaysRankAndPageAsSortingDoes) {
   EXPECT_FALSE(board.Of(100000));
 }
 
+// A players' board: the order key (seq) is the player's id and stays, the
+// generation tells which entry is newer. Entries of an older generation, read
+// again or out of order, never displace a newer one; one equal to the held
+// entry only moves the generation on.
+TEST(RankIndex, BoardsWithGenerationsKeepEveryPlayersNewestEntry) {
+  std::mt19937 random(7);
+  TrackBoard board;
+  std::map<std::int64_t, RankEntry> latest;
+  std::vector<std::pair<RankEntry, std::int64_t>> applied;
+  std::int64_t generation = -1000;  // loaded players' generations are below every logged one
+  for (int step = 0; step < 3000; ++step) {
+    std::int64_t user = 1 + static_cast<std::int64_t>(random() % 300);
+    RankEntry e{-static_cast<std::int64_t>(random() % 20), user, user, static_cast<std::int64_t>(random() % 5)};
+    if (step % 5 == 0 && latest.count(user)) e = latest[user];  // a change to the player's other board
+    board.Apply(e, ++generation);
+    latest[user] = e;
+    applied.emplace_back(e, generation);
+    if (step % 7 == 0) {
+      auto [old, g] = applied[random() % applied.size()];
+      board.Apply(old, g);
+    }
+    if (step % 500 == 499) ExpectSame(board, latest);
+  }
+  ExpectSame(board, latest);
+}
+
 TEST(RankIndex, AnEmptyTrackAndAPagePastTheEnd) {
   RankIndex index;
   EXPECT_EQ(index.CountBefore(1, 50000, 1, std::nullopt), 0);

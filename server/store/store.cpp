@@ -120,7 +120,10 @@ std::int64_t StoreTx::InsertUser(const NewUser& u) {
              "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
              {TextOrNull(u.gid), TextOrNull(u.device_id), u.nickname, NicknameKey(u.nickname), u.country, u.profile,
               u.coins, u.fuel, u.registered});
-  return r.at(0).Int(0);
+  std::int64_t id = r.at(0).Int(0);
+  // A new player is on the multiplayer board from the start, with no points.
+  LogPlayerBoards(id);
+  return id;
 }
 
 void StoreTx::SetGid(std::int64_t user, const std::string& gid) {
@@ -220,12 +223,6 @@ std::vector<LedgerRow> StoreTx::FuelLedger(std::int64_t user) {
        Q("SELECT id, value, source, data, created_at FROM fuel_ledger WHERE user_id = $1 ORDER BY id", {user}))
     out.push_back({r.Int(0), r.Int(1), r.Text(2), r.Text(3), r.Int(4)});
   return out;
-}
-
-void StoreTx::SetMultiplayerRecord(const User& u) {
-  Q("UPDATE users SET points = $2, max_points = $3, points_at = $4, races = $5, wins = $6, wins_in_row = $7, "
-    "max_wins_in_row = $8 WHERE id = $1",
-    {u.id, u.points, u.max_points, u.points_at, u.races, u.wins, u.wins_in_row, u.max_wins_in_row});
 }
 
 std::optional<std::string> StoreTx::Setting(const std::string& name) {
@@ -388,18 +385,29 @@ std::vector<TimeRow> StoreTx::Leaderboard(std::int64_t track, std::optional<std:
     if (w.track == track) return LeaderboardScan(track, country, offset, limit);
   std::vector<RankEntry> page = ranks_.index().Page(track, country, offset, limit);
   if (page.empty()) return {};
-  // The page's nicknames in one statement, the ids as one array parameter.
+  std::unordered_map<std::int64_t, Row> players = PlayersOf(page);
+  std::vector<TimeRow> out;
+  out.reserve(page.size());
+  for (const RankEntry& e : page) {
+    auto it = players.find(e.user);
+    out.push_back({it == players.end() ? "" : it->second.Text(1), e.country, e.time_ms});
+  }
+  return out;
+}
+
+std::unordered_map<std::int64_t, Row> StoreTx::PlayersOf(const std::vector<RankEntry>& page) {
+  // The page's players in one statement, the ids as one array parameter.
   std::string ids = dialect_ == Dialect::SQLite ? "[" : "{";
   for (std::size_t i = 0; i < page.size(); ++i) ids += (i ? "," : "") + std::to_string(page[i].user);
   ids += dialect_ == Dialect::SQLite ? "]" : "}";
-  Rows names = dialect_ == Dialect::SQLite
-                   ? Q("SELECT id, nickname FROM users WHERE id IN (SELECT value FROM json_each($1))", {ids})
-                   : Q("SELECT id, nickname FROM users WHERE id = ANY($1::bigint[])", {ids});
-  std::unordered_map<std::int64_t, std::string> nickname;
-  for (const Row& r : names) nickname.emplace(r.Int(0), r.Text(1));
-  std::vector<TimeRow> out;
-  out.reserve(page.size());
-  for (const RankEntry& e : page) out.push_back({nickname[e.user], e.country, e.time_ms});
+  Rows rows = dialect_ == Dialect::SQLite
+                  ? Q("SELECT id, nickname, points FROM users WHERE id IN (SELECT value FROM json_each($1))", {ids})
+                  : Q("SELECT id, nickname, points FROM users WHERE id = ANY($1::bigint[])", {ids});
+  std::unordered_map<std::int64_t, Row> out;
+  for (Row& r : rows) {
+    std::int64_t id = r.Int(0);
+    out.emplace(id, std::move(r));
+  }
   return out;
 }
 
@@ -437,58 +445,6 @@ void StoreTx::AddTrophies(std::int64_t user, int type, std::int64_t count) {
 }
 
 void StoreTx::SeenTrophies(std::int64_t user) { Q("UPDATE trophies SET pending = 0 WHERE user_id = $1", {user}); }
-
-void StoreTx::SetTrophyTotal(std::int64_t user, std::int64_t total, std::int64_t at) {
-  Q("UPDATE users SET trophy_total = $2, trophy_at = $3 WHERE id = $1", {user, total, at});
-}
-
-std::int64_t StoreTx::TrophyRank(const User& u, std::optional<std::int64_t> country) {
-  if (u.trophy_total <= 0) return 0;
-  if (country)
-    return 1 + Count("SELECT COUNT(*) FROM users WHERE country = $1 AND (trophy_total > $2 OR "
-                     "(trophy_total = $2 AND (trophy_at, id) < ($3, $4)))",
-                     {*country, u.trophy_total, u.trophy_at, u.id});
-  return 1 + Count("SELECT COUNT(*) FROM users WHERE trophy_total > $1 OR "
-                   "(trophy_total = $1 AND (trophy_at, id) < ($2, $3))",
-                   {u.trophy_total, u.trophy_at, u.id});
-}
-
-std::int64_t StoreTx::TrophyPlayers(std::optional<std::int64_t> country) {
-  if (country) return Count("SELECT COUNT(*) FROM users WHERE country = $1 AND trophy_total > 0", {*country});
-  return Count("SELECT COUNT(*) FROM users WHERE trophy_total > 0", {});
-}
-
-std::int64_t StoreTx::MostTrophies(std::optional<std::int64_t> country) {
-  if (country) return Count("SELECT COALESCE(MAX(trophy_total), 0) FROM users WHERE country = $1", {*country});
-  return Count("SELECT COALESCE(MAX(trophy_total), 0) FROM users", {});
-}
-
-std::int64_t StoreTx::PointsRank(const User& u, std::optional<std::int64_t> country) {
-  if (country)
-    return 1 + Count("SELECT COUNT(*) FROM users WHERE country = $1 AND (points > $2 OR "
-                     "(points = $2 AND (points_at, id) < ($3, $4)))",
-                     {*country, u.points, u.points_at, u.id});
-  return 1 + Count("SELECT COUNT(*) FROM users WHERE points > $1 OR (points = $1 AND (points_at, id) < ($2, $3))",
-                   {u.points, u.points_at, u.id});
-}
-
-std::vector<PointsRow> StoreTx::PointsLeaderboard(std::optional<std::int64_t> country, std::int64_t offset,
-                                                  std::int64_t limit) {
-  Rows rows = country ? Q("SELECT id, nickname, country, points FROM users WHERE country = $1 "
-                          "ORDER BY points DESC, points_at, id LIMIT $2 OFFSET $3",
-                          {*country, limit, offset})
-                      : Q("SELECT id, nickname, country, points FROM users "
-                          "ORDER BY points DESC, points_at, id LIMIT $1 OFFSET $2",
-                          {limit, offset});
-  std::vector<PointsRow> out;
-  for (const Row& r : rows) out.push_back({r.Int(0), r.Text(1), r.Int(2), r.Int(3)});
-  return out;
-}
-
-std::int64_t StoreTx::UserCount(std::optional<std::int64_t> country) {
-  if (country) return Count("SELECT COUNT(*) FROM users WHERE country = $1", {*country});
-  return Count("SELECT COUNT(*) FROM users", {});
-}
 
 void StoreTx::AddPlayerKey(std::int64_t user, const std::string& digest, std::int64_t now, int keep) {
   Q("INSERT INTO player_keys (user_id, digest, created_at) VALUES ($1, $2, $3)", {user, digest, now});
@@ -582,10 +538,53 @@ void Store::Read(const std::function<void(StoreTx&)>& fn) {
   });
 }
 
+Store::Store(std::unique_ptr<SqlDatabase> db) : db_(std::move(db)), ranks_(db_->dialect()) {
+  // SQLite lets one writer at a time hold the file, so writers gain nothing by
+  // running side by side and everything by sharing a commit. PostgreSQL's
+  // writers do run side by side, and its own log writer already shares flushes.
+  if (db_->dialect() == Dialect::SQLite) {
+    writer_ = std::make_unique<GroupCommit>(*db_, [this](SqlTransaction& tx) {
+      batch_times_.clear();
+      // Before any request of the batch writes: the index learns committed rows only.
+      ranks_.CatchUp(tx);
+    });
+  } else {
+    SetRankStaleness(kRankStaleness);
+  }
+}
+
+void Store::SetRankStaleness(std::chrono::milliseconds bound) {
+  if (db_->dialect() != Dialect::PostgreSQL) return;
+  follower_.reset();
+  ranks_.SetStaleness(bound);
+  // Twice per bound, so that a read almost never finds the index past it.
+  if (bound.count() > 0) follower_ = std::make_unique<RankFollower>(*db_, ranks_, bound / 2);
+}
+
+Store::~Store() = default;
+
 void Store::Write(const std::function<void(StoreTx&)>& fn) {
-  db_->Transact(true, [&](SqlTransaction& tx) {
-    StoreTx s(tx, db_->dialect(), ranks_);
-    fn(s);
+  if (!writer_) {
+    std::vector<RankIndex::Row> committed;
+    db_->Transact(true, [&](SqlTransaction& tx) {
+      StoreTx s(tx, db_->dialect(), ranks_);
+      fn(s);
+      committed = s.written_times();
+    });
+    // This process's next reads see its own times without waiting for a catch-up.
+    ranks_.Learn(committed);
+    return;
+  }
+  writer_->Run([&](SqlTransaction& tx) {
+    // A request rolled back to its savepoint takes its times out of the batch's list too.
+    std::vector<RankIndex::Row> before = batch_times_;
+    try {
+      StoreTx s(tx, db_->dialect(), ranks_, batch_times_);
+      fn(s);
+    } catch (...) {
+      batch_times_ = std::move(before);
+      throw;
+    }
   });
 }
 

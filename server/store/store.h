@@ -5,12 +5,16 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "store/group_commit.h"
+#include "store/rank_follower.h"
 #include "store/rank_sync.h"
 #include "store/sql.h"
 
@@ -152,7 +156,12 @@ enum class RowLock { None, Share, Update };
 
 class StoreTx {
  public:
-  StoreTx(SqlTransaction& tx, Dialect d, RankSync& ranks) : tx_(tx), dialect_(d), ranks_(ranks) {}
+  StoreTx(SqlTransaction& tx, Dialect d, RankSync& ranks)
+      : tx_(tx), dialect_(d), ranks_(ranks), written_times_(own_times_) {}
+  // One request of a group commit: the index caught up when its batch began, and
+  // `batch_times` holds the times the batch wrote so far (none of them in the index).
+  StoreTx(SqlTransaction& tx, Dialect d, RankSync& ranks, std::vector<RankIndex::Row>& batch_times)
+      : tx_(tx), dialect_(d), ranks_(ranks), ranks_synced_(true), written_times_(batch_times) {}
 
   // Accounts. `lock` holds the player's row until the transaction ends; every
   // write that depends on a player's coins or times takes it first.
@@ -236,6 +245,8 @@ class StoreTx {
                                    std::int64_t limit);
   // Catches the rank index up with the store (done by the rank methods themselves).
   void SyncRanks();
+  // The times this transaction wrote, for the index to learn once they commit.
+  const std::vector<RankIndex::Row>& written_times() const { return written_times_; }
 
   // Trophy tally and the ranking by trophy count (ties: who reached the count first).
   TrophyCounts Trophies(std::int64_t user);
@@ -280,21 +291,33 @@ class StoreTx {
   std::optional<BestTime> TopTime(std::int64_t track, std::optional<std::int64_t> country);
   std::vector<TimeRow> LeaderboardScan(std::int64_t track, std::optional<std::int64_t> country, std::int64_t offset,
                                        std::int64_t limit);
+  // The users rows (id, nickname, points) of a page's players.
+  std::unordered_map<std::int64_t, Row> PlayersOf(const std::vector<RankEntry>& page);
+  // Writes the player's counts to the change log, for every index to learn.
+  void LogPlayerBoards(std::int64_t user);
+  std::int64_t BoardRank(std::int64_t board, std::int64_t user, std::int64_t country_of_user, std::int64_t count,
+                         std::int64_t at, std::optional<std::int64_t> country);
 
   SqlTransaction& tx_;
   Dialect dialect_;
   RankSync& ranks_;
   bool ranks_synced_ = false;
-  std::vector<RankIndex::Row> written_times_;  // by this transaction, not yet in the index
+  std::vector<RankIndex::Row> own_times_;
+  std::vector<RankIndex::Row>& written_times_;  // by this transaction, not yet in the index
 };
 
 class Store {
  public:
-  explicit Store(std::unique_ptr<SqlDatabase> db) : db_(std::move(db)), ranks_(db_->dialect()) {}
+  explicit Store(std::unique_ptr<SqlDatabase> db);
+  ~Store();
   static std::unique_ptr<Store> Open(const std::string& url, int connections);
 
   // fn may run more than once when the database asks for a retry; it must not
-  // keep effects from an earlier attempt.
+  // keep effects from an earlier attempt. On SQLite a write runs in a savepoint
+  // of a batch that commits with one fsync, on whichever request's thread leads
+  // that batch (group_commit.h); Write returns once that batch is on disk. So fn
+  // must not start another Write, and should do its slow work (parsing, checks)
+  // before.
   void Read(const std::function<void(StoreTx&)>& fn);
   void Write(const std::function<void(StoreTx&)>& fn);
   int Migrate();
@@ -303,11 +326,18 @@ class Store {
   SqlDatabase& database() { return *db_; }
   // Builds the rank index now rather than in the first request that ranks.
   void LoadRanks();
+  // PostgreSQL: how long ago a read's view of other processes' times may have
+  // been taken (rank_sync.h); zero makes every read catch up itself.
+  static constexpr std::chrono::milliseconds kRankStaleness{50};
+  void SetRankStaleness(std::chrono::milliseconds bound);
   const RankIndex& ranks() const { return ranks_.index(); }
 
  private:
   std::unique_ptr<SqlDatabase> db_;
   RankSync ranks_;
+  std::vector<RankIndex::Row> batch_times_;  // the leading writer's: the times its open batch wrote
+  std::unique_ptr<GroupCommit> writer_;      // SQLite only
+  std::unique_ptr<RankFollower> follower_;   // PostgreSQL only, with a staleness bound
 };
 
 }  // namespace Redirar::Server::Store

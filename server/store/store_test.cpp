@@ -158,6 +158,8 @@ TEST_P(StoreTest, RanksAreDistinctAndEqualTimesRankWhoeverSetThemFirst) {
 // own rank index, and each must answer what the other wrote.
 TEST_P(StoreTest, TwoProcessesOnOneStoreAgreeOnRanksAndPagesAfterWritesThroughEither) {
   auto other = Store::Open(db_->url(), 2);
+  // Exact agreement at every read: no staleness allowed here (see the next test).
+  for (Store* s : {store_.get(), other.get()}) s->SetRankStaleness(std::chrono::milliseconds(0));
   std::vector<std::int64_t> users;
   for (int i = 0; i < 6; ++i) users.push_back(AddUser("R" + std::to_string(i), i % 2));
   // Both indexes are built before the writes, so only catching up can show them.
@@ -218,6 +220,7 @@ TEST_P(StoreTest, TwoProcessesOnOneStoreAgreeOnRanksAndPagesAfterWritesThroughEi
     });
   // A store opened afterwards builds its index from the table and agrees.
   auto late = Store::Open(db_->url(), 1);
+  late->SetRankStaleness(std::chrono::milliseconds(0));
   EXPECT_EQ(page_in(*late, std::nullopt), page_in(*store_, std::nullopt));
   EXPECT_EQ(late->ranks().Times(), 4);
 }
@@ -242,10 +245,115 @@ TEST_P(StoreTest, ATimeCommittedAfterALaterOneStillReachesEveryIndex) {
   reader->Read([&](StoreTx& tx) { EXPECT_EQ(tx.WorldRank(*tx.Best(fast, 4)), 1); });
   release.set_value();
   writer.join();
+  std::this_thread::sleep_for(Store::kRankStaleness);
   reader->Read([&](StoreTx& tx) {
     EXPECT_EQ(tx.WorldRank(*tx.Best(fast, 4)), 2);
     EXPECT_EQ(tx.Leaderboard(4, std::nullopt, 0, 5).size(), 2u);
   });
+}
+
+// Reads in another process need no catch-up query of their own: they may lag
+// behind a write there, but never by more than the bound. The writing process
+// ranks its own committed time at once.
+TEST_P(StoreTest, AWriteInAnotherProcessIsSeenWithinTheStalenessBound) {
+  auto other = Store::Open(db_->url(), 2);
+  auto a = AddUser("Early", 1), b = AddUser("Late", 1), probe = AddUser("Probe", 1);
+  SetTime(a, 1, 5, 50000);
+  other->LoadRanks();
+  store_->LoadRanks();
+  // Where a time of 45 s would rank: behind Late's 40 s only once that is seen.
+  auto rank_at_45s = [&](Store& s) {
+    std::int64_t rank = 0;
+    s.Read([&](StoreTx& tx) { rank = tx.WorldRank({1 << 30, probe, 5, 1, 45000, "", "", 0}); });
+    return rank;
+  };
+  ASSERT_EQ(rank_at_45s(*other), 1);
+  auto wrote = std::chrono::steady_clock::now();
+  SetTime(b, 1, 5, 40000);
+  EXPECT_EQ(rank_at_45s(*store_), 2) << "the writing process ranks its own time at once";
+  while (rank_at_45s(*other) != 2 && std::chrono::steady_clock::now() - wrote < 10 * Store::kRankStaleness)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The bound, plus one poll under a loaded machine.
+  EXPECT_LE(std::chrono::steady_clock::now() - wrote, 2 * Store::kRankStaleness);
+  std::this_thread::sleep_for(Store::kRankStaleness);
+  EXPECT_EQ(rank_at_45s(*other), 2) << "past the bound every read reflects the write";
+  other->Read([&](StoreTx& tx) {
+    auto page = tx.Leaderboard(5, std::nullopt, 0, 5);
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0].nickname, "Late");
+  });
+}
+
+// The players' boards come from each process's rank index: a change through
+// one process, a change within the writing transaction itself, and a player
+// whose counts were never logged (a row from before the log) all rank as the
+// table orders them, in every process and in one opened afterwards.
+TEST_P(StoreTest, TrophyAndPointsBoardsAgreeWithTheTableInEveryProcess) {
+  // Written before the indexes below are built, as a row from before the log would be.
+  store_->database().Transact(true, [&](SqlTransaction& tx) {
+    tx.Query("INSERT INTO users (device_id, nickname, nickname_key, country, registered, points, points_at, "
+             "trophy_total, trophy_at) VALUES ('d-old', 'Old', 'old', 2, 0, 7, 100, 2, 50)");
+  });
+  auto one = Store::Open(db_->url(), 2), other = Store::Open(db_->url(), 2);
+  for (Store* s : {one.get(), other.get()}) s->SetRankStaleness(std::chrono::milliseconds(0));
+  auto p0 = AddUser("P0", 1), p1 = AddUser("P1", 2), p2 = AddUser("P2", 1);
+  auto p3 = AddUser("P3", 2), p4 = AddUser("P4", 1);
+  other->LoadRanks();
+  one->Write([&](StoreTx& tx) {
+    User u1 = *tx.UserById(p1), u2 = *tx.UserById(p2);
+    u1.points = 10, u1.points_at = 200, u2.points = 10, u2.points_at = 150;
+    tx.SetMultiplayerRecord(u1);
+    tx.SetMultiplayerRecord(u2);
+    tx.SetTrophyTotal(p3, 2, 50);  // ties Old's count and moment: the older account first
+  });
+  other->Write([&](StoreTx& tx) {
+    User u0 = *tx.UserById(p0);
+    EXPECT_EQ(tx.PointsRank(u0, std::nullopt), 4);
+    u0.points = 20, u0.points_at = 300;
+    tx.SetMultiplayerRecord(u0);
+    EXPECT_EQ(tx.PointsRank(u0, std::nullopt), 1);
+    EXPECT_EQ(tx.PointsRank(u0, 1), 1);
+    EXPECT_EQ(tx.PointsRank(*tx.UserById(p2), std::nullopt), 2);
+    EXPECT_EQ(tx.PointsLeaderboard(std::nullopt, 0, 2).front().user, p0);
+  });
+  auto truth = [&](std::string_view order, std::string_view where) {
+    std::vector<std::string> names;
+    store_->database().Transact(false, [&](SqlTransaction& tx) {
+      std::string sql = "SELECT nickname FROM users " + std::string(where) + " ORDER BY " + std::string(order);
+      for (const Row& r : tx.Query(sql)) names.push_back(r.Text(0));
+    });
+    return names;
+  };
+  auto points_world = truth("points DESC, points_at, id", "");
+  auto points_2 = truth("points DESC, points_at, id", "WHERE country = 2");
+  auto trophies = truth("trophy_total DESC, trophy_at, id", "WHERE trophy_total > 0");
+  ASSERT_EQ(points_world, (std::vector<std::string>{"P0", "P2", "P1", "Old", "P3", "P4"}));
+  auto late = Store::Open(db_->url(), 1);
+  late->SetRankStaleness(std::chrono::milliseconds(0));
+  for (Store* s : {one.get(), other.get(), late.get()})
+    s->Read([&](StoreTx& tx) {
+      std::vector<std::string> page, page_2, by_rank(points_world.size()), trophy_order(trophies.size());
+      for (const PointsRow& r : tx.PointsLeaderboard(std::nullopt, 0, 10)) page.push_back(r.nickname);
+      for (const PointsRow& r : tx.PointsLeaderboard(2, 0, 10)) page_2.push_back(r.nickname);
+      EXPECT_EQ(page, points_world);
+      EXPECT_EQ(page_2, points_2);
+      EXPECT_EQ(tx.PointsLeaderboard(std::nullopt, 1, 1).at(0).points, 10);
+      for (std::int64_t id : {p0, p1, p2, p3, p4, tx.UserByDevice("d-old")->id}) {
+        User u = *tx.UserById(id);
+        by_rank.at(static_cast<std::size_t>(tx.PointsRank(u, std::nullopt) - 1)) = u.nickname;
+        std::int64_t trophy_rank = tx.TrophyRank(u, std::nullopt);
+        if (u.trophy_total > 0) trophy_order.at(static_cast<std::size_t>(trophy_rank - 1)) = u.nickname;
+        else EXPECT_EQ(trophy_rank, 0);
+      }
+      EXPECT_EQ(by_rank, points_world);
+      EXPECT_EQ(trophy_order, trophies);
+      EXPECT_EQ(tx.TrophyPlayers(std::nullopt), 2);
+      EXPECT_EQ(tx.TrophyPlayers(1), 0);
+      EXPECT_EQ(tx.MostTrophies(std::nullopt), 2);
+      EXPECT_EQ(tx.MostTrophies(1), 0);
+      EXPECT_EQ(tx.UserCount(std::nullopt), 6);
+      EXPECT_EQ(tx.UserCount(2), 3);
+    });
 }
 
 TEST_P(StoreTest, OwnershipTrophiesSubscriptionsAndPromotions) {

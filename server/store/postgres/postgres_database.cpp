@@ -133,10 +133,12 @@ class PostgresDatabase : public SqlDatabase {
           fn(t);
           w.commit();
         } else {
-          pqxx::read_transaction r(c->conn());
+          // At READ COMMITTED, the isolation every transaction here runs at,
+          // each statement reads its own snapshot inside a transaction as well;
+          // BEGIN and COMMIT would only add two round trips to every read.
+          pqxx::nontransaction r(c->conn());
           Transaction t(*c, r);
           fn(t);
-          r.commit();
         }
         return;
       } catch (const StoreError& e) {

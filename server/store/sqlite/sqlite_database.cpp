@@ -57,6 +57,13 @@ class Connection : public SqlTransaction {
     Exec("PRAGMA synchronous=FULL");
     Exec("PRAGMA foreign_keys=ON");
     Exec(fmt::format("PRAGMA wal_autocheckpoint={}", checkpoint_pages));
+    // The hot pages of a million-row table (its upper levels) stay in memory
+    // instead of being read again through the kernel by every request.
+    Exec("PRAGMA cache_size=-16384");
+    // A request's savepoint keeps the pages it changes as they were, to roll
+    // back to; in memory that is a few pages, in a temporary file a write of
+    // every page a second time.
+    Exec("PRAGMA temp_store=MEMORY");
   }
   ~Connection() override {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
@@ -207,6 +214,14 @@ class SqliteDatabase : public SqlDatabase {
 }  // namespace
 
 std::unique_ptr<SqlDatabase> OpenSqlite(const std::string& path, int connections) {
+  // SQLite's allocation statistics take a process-wide mutex on every malloc,
+  // which the writer pays thousands of times a batch; nothing reads them. This
+  // only takes effect before the library's first use, and is harmless after.
+  static const bool quiet_allocator = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)quiet_allocator;
   return std::make_unique<SqliteDatabase>(path, connections);
 }
 
