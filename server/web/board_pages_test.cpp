@@ -147,7 +147,7 @@ std::ostream& operator<<(std::ostream& o, const Row& r) {
 
 std::vector<Row> RowsOfPage(const std::string& html) {
   static const std::regex row(
-      R"re(<tr[^>]*><td class="rank">(\d+)</td><td class="player">(.*?)</td><td class="nation"><a class="country" data-board href="/boards/3\?country=(\d+)"[^>]*>([^<]*)</a></td><td class="time">([^<]*)</td>)re");
+      R"re(<tr[^>]*><td class="pick"><input type="checkbox" name="lap" value="\d+"[^>]*></td><td class="rank">(\d+)</td><td class="player">(.*?)</td><td class="nation"><a class="country" data-board href="/boards/3\?country=(\d+)"[^>]*>([^<]*)</a></td><td class="time">([^<]*)</td>)re");
   std::vector<Row> rows;
   for (std::sregex_iterator it(html.begin(), html.end(), row), end; it != end; ++it)
     rows.push_back({std::stoll((*it)[1]), (*it)[2], std::stoll((*it)[3]), (*it)[4], (*it)[5]});
