@@ -6,6 +6,7 @@
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "ghosts/car_data_collector.h"
+#include "ghosts/rival_laps.h"
 #include "ghosts/shadow_ai.h"
 #include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
@@ -32,6 +33,14 @@ ShadowTemplate ShadowModelTemplate(std::string label, engine::Color color) {
 
 ShadowTemplate MultiplayerShadowModelTemplate() {
   return CarTemplate<MultiplayerShadowCar>("Shadow player", "", {1.0f, 1.0f, 1.0f, 0.45f});
+}
+
+ShadowTemplate RivalShadowModelTemplate(const RivalLap& lap) {
+  return [lap](engine::Scene& scene, engine::GameObject& parent) -> engine::GameObject& {
+    engine::GameObject& car = CarTemplate<RivalShadowCar>("Shadow rival", lap.Label(), {1.0f, 0.45f, 0.3f, 0.45f})(scene, parent);
+    car.GetComponent<RivalShadowCar>()->lap = lap;
+    return car;
+  };
 }
 
 ShadowCarsManager::ShadowCarsManager(CarDataCollector* collector, const TracksList* tracksList, GameSettings* settings,
@@ -74,6 +83,13 @@ void ShadowCarsManager::SpawnSingleplayerGhosts() {
   if (showPlayer) AddShadowToRace(ShadowType::PlayerBest, models.personalBest);
   if (showWorld) AddShadowToRace(ShadowType::WorldBest, models.worldBest);
   if (showNational) AddShadowToRace(ShadowType::NationalBest, models.nationalBest);
+  // A lap the player picked on the board races whatever the ghost options say.
+  if (RivalLaps::HasInstance())
+    if (const RivalLap* rival = RivalLaps::GetInstance().For(round))
+      if (std::optional<CarDataCollection> ghost = RivalLaps::GetInstance().Ghost(round)) {
+        ghost->ResetIndex();
+        CreateShadowCar(std::move(*ghost), models.rival(*rival)).SetActive(true);
+      }
 
   if (!setting.IsSet(GhostSetting::nextTrophy) || !tracksList) return;
   try {

@@ -21,6 +21,7 @@
 #include "model/shadow_type.h"
 
 class CarDataCollector;
+struct RivalLap;
 class GameSettings;
 class TracksList;
 
@@ -30,6 +31,9 @@ using ShadowTemplate = std::function<engine::GameObject&(engine::Scene&, engine:
 // The game's own look: a see-through body of `color` labelled `label`.
 ShadowTemplate ShadowModelTemplate(std::string label, engine::Color color);
 ShadowTemplate MultiplayerShadowModelTemplate();
+// A board row's lap chosen as the rival: a RivalShadowCar labelled with its owner's
+// nickname and rank, in a tint of its own until the race paints it in the owner's look.
+ShadowTemplate RivalShadowModelTemplate(const RivalLap& lap);
 
 // One player of a multiplayer room as the race needs them.
 struct RoomPlayerGhost {
@@ -49,6 +53,7 @@ struct ShadowModels {
   ShadowTemplate gold = ShadowModelTemplate("Gold", {1.0f, 0.82f, 0.2f, 0.45f});
   ShadowTemplate platinum = ShadowModelTemplate("Platinum", {0.85f, 0.95f, 1.0f, 0.45f});
   ShadowTemplate multiplayer = MultiplayerShadowModelTemplate();
+  std::function<ShadowTemplate(const RivalLap&)> rival = RivalShadowModelTemplate;
 };
 
 class ShadowCarsManager : public engine::BaseBehaviour {

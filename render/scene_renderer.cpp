@@ -362,7 +362,9 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   std::vector<const ShadowCar*> shadows;
   for (const ShadowCar* s : engine.ActiveScene().FindComponents<ShadowCar>())
     if (s->Enabled() && s->Rendered()) shadows.push_back(s);
-  for (const ShadowCar* s : shadows) DrawCar(pose(s->gameObject().transform()), &s->color, s->color.a * s->fade, CarLook{});
+  // A shadow in another player's look (a rival's) is painted as that player's car; the rest keep their tint.
+  for (const ShadowCar* s : shadows)
+    DrawCar(pose(s->gameObject().transform()), &s->color, s->color.a * s->fade, LookOf(&s->gameObject()));
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
