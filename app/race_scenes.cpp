@@ -25,7 +25,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "ghosts/ghosts_popup.h"
-#include "ghosts/rival_laps.h"
+#include "customizations/rival_look.h"
 #include "ghosts/shadow_cars_manager.h"
 #include "ghosts/shadows_visibility.h"
 #include "ghosts/stop_ai.h"
@@ -207,15 +207,7 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
   scene.CreateObject("SkinsApplication").AddComponent<Kestrix::Customizations::SkinsApplication>(made.car);
   if (options.shadows) {
     ShadowModels models;
-    // A rival's shadow wears its owner's look, as the player's car wears the player's.
-    models.rival = [](const RivalLap& lap) -> ShadowTemplate {
-      return [base = RivalShadowModelTemplate(lap), skins = lap.skins](engine::Scene& s,
-                                                                       engine::GameObject& parent) -> engine::GameObject& {
-        engine::GameObject& car = base(s, parent);
-        Kestrix::Customizations::WearLook(car, skins);
-        return car;
-      };
-    };
+    models.rival = Kestrix::Customizations::RivalInOwnersLook;
     auto& shadows =
         made.clock->gameObject().AddComponent<ShadowCarsManager>(made.collector, &tracks, &settings, std::move(models));
     // Measured from the car; the window's camera joins it as a second point.

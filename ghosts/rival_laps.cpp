@@ -19,24 +19,34 @@ std::optional<CarDataCollection> RivalLaps::Ghost(const std::string& scene) cons
   return GameSettings::GetInstance().load<CarDataCollection>(ObjectId(scene));
 }
 
-bool RivalLaps::Stored(const RivalLap& lap) const {
-  auto it = chosen_.find(lap.scene);
-  if (it == chosen_.end() || it->second.rank != lap.rank || it->second.country != lap.country ||
-      it->second.nickname != lap.nickname || it->second.timeMs != lap.timeMs)
-    return false;
-  const auto ghost = Ghost(lap.scene);
-  return ghost && ghost->GetLength() > 0 && ghost->GetRaceTime().ToMilliseconds() == lap.timeMs;
+bool RivalLaps::Holds(const RivalLap& lap) const {
+  const RivalLap* held = Stored(lap.scene);
+  return held && held->rank == lap.rank && held->country == lap.country && held->nickname == lap.nickname &&
+         held->timeMs == lap.timeMs;
+}
+
+const RivalLap* RivalLaps::Stored(const std::string& scene) const {
+  auto it = stored_.find(scene);
+  if (it == stored_.end()) return nullptr;
+  const auto ghost = Ghost(scene);
+  return ghost && ghost->GetLength() > 0 && ghost->GetRaceTime().ToMilliseconds() == it->second.timeMs ? &it->second
+                                                                                                          : nullptr;
 }
 
 const RivalLap* RivalLaps::For(const std::string& scene) const {
-  auto it = chosen_.find(scene);
-  if (it == chosen_.end()) return nullptr;
-  const auto ghost = Ghost(scene);
-  return ghost && ghost->GetLength() > 0 ? &it->second : nullptr;
+  return chosen_.count(scene) ? Stored(scene) : nullptr;
 }
 
-void RivalLaps::Choose(RivalLap lap, std::function<void(bool, const std::string&)> done) {
-  if (Stored(lap)) {
+void RivalLaps::Choose(RivalLap lap, Done done) {
+  const std::string scene = lap.scene;
+  Download(std::move(lap), [this, scene, done](bool stored, const std::string& reason) {
+    if (stored) chosen_.insert(scene);
+    if (done) done(stored, reason);
+  });
+}
+
+void RivalLaps::Download(RivalLap lap, Done done) {
+  if (Holds(lap)) {
     if (done) done(true, "");
     return;
   }
@@ -45,7 +55,7 @@ void RivalLaps::Choose(RivalLap lap, std::function<void(bool, const std::string&
       liveness_.Guard([this, chosen = lap, done](const Redirar::Reply<Redirar::GhostsResponseData>& reply) {
         RivalLap lap = chosen;
         auto finish = [&](bool stored, const std::string& reason) {
-          if (!stored) spdlog::warn("No rival on {}: {}", lap.scene, reason);
+          if (!stored) spdlog::warn("No lap of rank {} on {}: {}", lap.rank, lap.scene, reason);
           if (done) done(stored, reason);
         };
         if (!reply.ok()) return finish(false, reply.reason);
@@ -58,10 +68,10 @@ void RivalLaps::Choose(RivalLap lap, std::function<void(bool, const std::string&
           lap.nickname = reply->rival_player;
           lap.timeMs = ghost.GetRaceTime().ToMilliseconds();
           lap.skins = reply->rival_skins;
-          chosen_[lap.scene] = lap;
+          stored_[lap.scene] = lap;
           finish(true, "");
         } catch (const std::exception& e) {
-          // A damaged ghost from the server leaves the stored one, and the old choice, in place.
+          // A damaged ghost from the server leaves the stored one in place.
           finish(false, e.what());
         }
       }));

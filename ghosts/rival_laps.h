@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "api/customization_records.h"
@@ -43,12 +44,17 @@ class RivalShadowCar : public ShadowCar {
 
 class RivalLaps : public engine::Singleton<RivalLaps> {
  public:
-  // Makes the row the rival of its track. `done` hears whether its ghost is stored (and
-  // why not): a row raced without a ghost, or a server that could not be reached, leaves
-  // the track without a rival.
-  void Choose(RivalLap lap, std::function<void(bool stored, const std::string& reason)> done);
+  using Done = std::function<void(bool stored, const std::string& reason)>;
+  // Brings the row's ghost into the store, unless it holds that lap already. `done`
+  // hears whether it is there (and why not): a row raced without a ghost, or a server
+  // that could not be reached, leaves the stored one as it was.
+  void Download(RivalLap lap, Done done);
+  // Downloads the row's lap and makes it the rival of its track.
+  void Choose(RivalLap lap, Done done);
   // The rival of `scene`, while its ghost is stored.
   const RivalLap* For(const std::string& scene) const;
+  // Whose lap the store holds for `scene` (downloaded, chosen or not).
+  const RivalLap* Stored(const std::string& scene) const;
   std::optional<CarDataCollection> Ghost(const std::string& scene) const;
   // Races no rival on `scene` any more (the stored ghost stays for a later choice).
   void Forget(const std::string& scene) { chosen_.erase(scene); }
@@ -56,8 +62,9 @@ class RivalLaps : public engine::Singleton<RivalLaps> {
   static constexpr const char* kGhostName = "rival";
 
  private:
-  bool Stored(const RivalLap& lap) const;
+  bool Holds(const RivalLap& lap) const;
 
-  std::map<std::string, RivalLap> chosen_;
+  std::map<std::string, RivalLap> stored_;
+  std::set<std::string> chosen_;
   engine::Liveness liveness_;
 };
