@@ -28,6 +28,7 @@
 #include "leaderboards/leaderboard_screen.h"
 #include "menus/lap_choice_popup.h"
 #include "race/race_time_controller.h"
+#include "replay/replay_viewer.h"
 #include "server/testing/lap_ghost.h"
 #include "widgets/popups.h"
 #include "menus/main_menu_scene.h"
@@ -376,6 +377,20 @@ TEST_F(LeaderboardScreenOnServer, ARowsLapIsDownloadedOnceRacedInItsOwnersLookAn
   page->Continue();
   Frames(2);
   EXPECT_EQ(engine.ActiveScene().FindComponent<LapAnalysisPage>(true), nullptr);
+
+  // Watching: the replay viewer with the rival's lap and the player's best; Back returns to the menu.
+  pressRow(0);
+  Named("Watch").Press();
+  ASSERT_TRUE(RunUntil([&] { return engine.ActiveScene().FindComponent<Replay::ReplayViewer>() != nullptr; }));
+  const auto* viewer = engine.ActiveScene().FindComponent<Replay::ReplayViewer>();
+  ASSERT_EQ(viewer->Laps().size(), 2u);
+  EXPECT_EQ(viewer->Laps()[0].label, "Rival");
+  EXPECT_EQ(viewer->Laps()[1].label, "Your best");
+  EXPECT_NEAR(viewer->Duration(), 70.0f, 1e-3f) << "the longer lap, the player's";
+  EXPECT_EQ(GhostRequests(), before + 1);
+  Named("Back").Press();
+  Frames(2);
+  EXPECT_NE(engine.ActiveScene().Find("MainMenuCanvas"), nullptr);
 }
 
 }  // namespace

@@ -3,14 +3,18 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <utility>
+
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "ghosts/lap_analysis_page.h"
 #include "ghosts/rival_laps.h"
 #include "menus/lap_choice_popup.h"
+#include "menus/main_menu_scene.h"
 #include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
+#include "replay/replay_scene.h"
 #include "track/track.h"
 #include "track/track_definition.h"
 #include "widgets/popups.h"
@@ -30,6 +34,18 @@ std::optional<RivalLap> RivalOf(const BoardLap& lap, const TracksListBehaviour& 
     return std::nullopt;
   }
 }
+
+// Loads a scene from inside the next frame, so that the button whose answer asked for it
+// is not destroyed while it is still being pressed.
+class LoadNextFrame : public engine::BaseBehaviour {
+ public:
+  std::string scene;
+
+ protected:
+  void OnFrame() override {
+    if (!scene.empty()) engine().LoadScene(std::exchange(scene, std::string()));
+  }
+};
 
 std::string Problem(const std::string& reason) {
   return reason == "That lap was raced without a ghost." ? reason : kOffline;
@@ -51,6 +67,35 @@ LapChoicePopup& ConnectLapChoices(engine::Scene& scene, LeaderboardBehaviour& bo
       const RivalLap* chosen = RivalLaps::GetInstance().For(scene);
       info.Open(fmt::format("{}'s lap races with you on this track from your next race.",
                             chosen ? chosen->nickname : std::string("The")));
+    });
+  };
+
+  auto& loader = popups.AddComponent<LoadNextFrame>();
+  popup.watch = [&tracks, &loader](const BoardLap& lap, std::function<void(const std::string&)> over) {
+    auto rival = RivalOf(lap, tracks);
+    if (!rival) return over("This track is not in the game.");
+    const std::string trackScene = rival->scene;
+    RivalLaps::GetInstance().Download(*rival, [over, trackScene, &loader](bool stored, const std::string& why) {
+      if (!stored) return over(Problem(why));
+      const RivalLap* held = RivalLaps::GetInstance().Stored(trackScene);
+      std::optional<CarDataCollection> theirs = RivalLaps::GetInstance().Ghost(trackScene);
+      engine::Engine* e = engine::Engine::Current();
+      if (!held || !theirs || !e) return over(kOffline);
+      try {
+        Replay::ReplayRequest request;
+        request.track = LoadTrack(DefaultTracksFolder() / (trackScene + ".json"));
+        request.laps.push_back({held->nickname, std::move(*theirs)});
+        // The player's own best beside it, where there is one.
+        CarDataCollection best = GameSettings::GetInstance().getTrackGhost(trackScene, ShadowType::PlayerBest);
+        if (best.GetLength() > 0) request.laps.push_back({"Your best", std::move(best)});
+        request.backScene = kMainMenuScene;
+        Replay::RegisterReplayScene(*e, std::move(request));
+      } catch (const std::exception& e) {
+        spdlog::warn("No replay on {}: {}", trackScene, e.what());
+        return over("This lap cannot be played.");
+      }
+      over("");
+      loader.scene = Replay::kReplayScene;
     });
   };
 

@@ -21,7 +21,13 @@ void RegisterReplayScene(engine::Engine& engine, ReplayRequest request) {
     if (engine::GameObject* car = scene.Find("Redirar")) car->SetActive(false);
     auto& viewer = scene.CreateObject("ReplayViewer").AddComponent<ReplayViewer>(request.track, request.laps);
     auto& camera = scene.CreateObject("ReplayCamera").AddComponent<ReplayCamera>(&viewer);
-    BuildReplayScreen(scene, viewer, camera);
+    ReplayScreen& screen = BuildReplayScreen(scene, viewer, camera);
+    screen.back = [backScene = request.backScene] {
+      engine::Engine* e = engine::Engine::Current();
+      if (!e) return;
+      if (backScene.empty()) e->Quit();
+      else e->LoadScene(backScene);
+    };
   });
 }
 

@@ -17,6 +17,8 @@ inline constexpr const char* kReplayScene = "replay";
 struct ReplayRequest {
   std::shared_ptr<const Redirar::Track> track;
   std::vector<ReplayLap> laps;
+  // Where Back (Escape, gamepad B) goes; empty: it ends the game (the command line's viewer).
+  std::string backScene;
 };
 
 // Registers (or replaces) the scene that plays `request`; throws std::invalid_argument

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "engine/game_object.h"
+#include "engine/input.h"
 #include "engine/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -28,6 +31,8 @@ std::string SpeedText(float speed) { return fmt::format("x{:g}", speed); }
 }  // namespace
 
 void ReplayScreen::OnLateFrame() {
+  const engine::Input* input = engine::Input::Current();
+  if ((std::exchange(leaving_, false) || (input && input->BackKeyDown())) && back) return back();
   if (timeline) timeline->SetValueWithoutNotify(viewer->Time());
   if (playCaption) playCaption->text = viewer->Playing() ? "Pause" : "Play";
   if (time) time->text = Clock(viewer->Time()) + " / " + Clock(viewer->Duration());
@@ -49,6 +54,11 @@ ReplayScreen& BuildReplayScreen(engine::Scene& scene, ReplayViewer& viewer, Repl
   canvas.scaler.match = 0.5f;
   root.AddComponent<engine::RectTransform>().Stretch();
   auto& screen = root.AddComponent<ReplayScreen>(&viewer, &camera);
+
+  engine::Button& back = Button(scene, root, "Back", "Back", kCardRaised, 20);
+  Place(back.gameObject(), {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {140, 46});
+  // Left inside the frame: the button goes with the scene it leaves.
+  back.onClick.Subscribe([&screen] { screen.Leave(); });
 
   // The laps and their gaps.
   engine::Image& laps = Panel(scene, root, "Laps", {0.04f, 0.06f, 0.1f, 0.72f}, 10);

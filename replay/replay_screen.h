@@ -5,6 +5,7 @@
 // top left each lap's name in its car's colour with its live gap to the first lap.
 // Every button has its key (the viewer's and the camera's), and the menu's focus moves
 // over them with the gamepad.
+#include <functional>
 #include <vector>
 
 #include "engine/base_behaviour.h"
@@ -33,12 +34,18 @@ class ReplayScreen : public engine::BaseBehaviour {
   engine::Text* speed = nullptr;
   engine::Text* view = nullptr;
   std::vector<engine::Text*> gaps;  // one per lap
+  std::function<void()> back;        // the Back button, Escape and gamepad B
+  // Goes back at the end of this frame's controls.
+  void Leave() { leaving_ = true; }
 
  protected:
   void OnLateFrame() override;
   std::vector<Dependency> Dependencies() const override {
     return {{"viewer", viewer != nullptr}, {"camera", camera != nullptr}};
   }
+
+ private:
+  bool leaving_ = false;
 };
 
 ReplayScreen& BuildReplayScreen(engine::Scene& scene, ReplayViewer& viewer, ReplayCamera& camera);
