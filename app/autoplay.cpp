@@ -25,7 +25,9 @@
 #include "widgets/popups.h"
 #include "progress/game_settings.h"
 #include "multiplayer/end_multiplayer_race_interface.h"
+#include "model/track_time.h"
 #include "progress/track_catalogue.h"
+#include "replay/replay_viewer.h"
 #include "startup/intro_scene.h"
 #include "startup/player_state.h"
 #include "startup/player_behaviour.h"
@@ -530,6 +532,49 @@ void Autoplay::AddUnlockRaceAndBoard() {
   AddStep(PressOn("Track", "Back"));
   AddStep(PressOn("Tracks", "Back"));
   AddStep(PressOn("Race", "Back"));
+  AddWatchALap(track);
+}
+
+void Autoplay::AddWatchALap(std::shared_ptr<std::string> track) {
+  AddStep(PressOn("MainMenu", "Tile Race"));
+  AddStep(PressOn("Race", "Difficulty1"));
+  AddStep({"open the board's track again", [track](Autoplay& a) {
+             if (a.MenuScreen() != "Tracks") return Outcome::Wait();
+             engine::Button* b = a.FindButton(*track);
+             return b && a.Press(*b) ? Outcome::Done() : Outcome::Wait();
+           }});
+  AddStep(PressOn("Track", "Leaderboard"));
+  // The top row is the player's own lap, raced with its ghost.
+  AddStep({"press the board's top row", [](Autoplay& a) {
+             auto* board = a.Engine().ActiveScene().FindComponent<LeaderboardBehaviour>();
+             if (a.MenuScreen() != "TrackLeaderboards" || !board || board->Loading()) return Outcome::Wait();
+             engine::Button* row = a.FindButton("Row");
+             return row && a.Press(*row) ? Outcome::Done() : Outcome::Wait();
+           }});
+  auto pictured = std::make_shared<bool>(false);
+  AddStep({"watch the row's lap", [pictured](Autoplay& a) {
+             if (!a.OpenPopup("LapChoice") || a.FramesOnScreen() < std::max(a.framesOnScreen, 2)) return Outcome::Wait();
+             // Pictured with the choice still open; pressed a frame later.
+             if (!std::exchange(*pictured, true)) {
+               a.Picture("TrackLeaderboards-LapChoice");
+               return Outcome::Wait();
+             }
+             engine::Button* watch = a.FindButton("Watch");
+             return watch && a.Press(*watch) ? Outcome::Done() : Outcome::Fail("\"Watch this lap\" did not respond");
+           }});
+  // Half a second of the lap, pictured, then back to the menu.
+  auto frames = std::make_shared<int>(0);
+  AddStep({"watch the lap in the replay viewer", [frames](Autoplay& a) {
+             const auto* viewer = a.Engine().ActiveScene().FindComponent<Replay::ReplayViewer>();
+             if (!viewer || ++*frames < std::max(a.framesOnScreen, 30)) return Outcome::Wait();
+             a.Out() << "watched: " << viewer->Laps().front().label << " "
+                     << TrackTime(viewer->Laps().front().ghost.list.back().raceTime).ToString() << " at "
+                     << TrackTime(viewer->Time()).ToString() << "\n";
+             a.Picture("Replay");
+             engine::Button* back = a.FindButton("Back");
+             return back && a.Press(*back) ? Outcome::Done() : Outcome::Fail("the viewer's Back did not respond");
+           }});
+  AddStep(WaitForScreen("MainMenu"));
 }
 
 void Autoplay::RaceFirst(int round) {

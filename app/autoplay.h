@@ -22,6 +22,7 @@
 // time limit; a screen added later joins with a step or two (AddStep). Popups that only
 // explain something ("next", "Got it", "OK") are answered on the way, as a player would.
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -119,6 +120,9 @@ class Autoplay {
   // After the rounds: a locked track bought with the coins the races earned (when they
   // cover one), raced, and its leaderboard paged through.
   void AddUnlockRaceAndBoard();
+  // Then the top row of that board pressed, its lap watched in the replay viewer for a
+  // moment ("watched: ..."), pictured ("TrackLeaderboards-LapChoice", "Replay"), and back.
+  void AddWatchALap(std::shared_ptr<std::string> track);
   void AddSignIn();
   void AddCustomization();
   void AddShopping();
