@@ -497,14 +497,7 @@ void Autoplay::AddUnlockRaceAndBoard() {
            }});
   AddStep(PressOn("Track", "Start"));
   AddStep(FinishTheRace());
-  AddStep(PressOn("MainMenu", "Tile Race"));
-  AddStep(PressOn("Race", "Difficulty1"));
-  AddStep({"open the raced track", [track](Autoplay& a) {
-             if (a.MenuScreen() != "Tracks") return Outcome::Wait();
-             engine::Button* b = a.FindButton(*track);
-             return b && a.Press(*b) ? Outcome::Done() : Outcome::Wait();
-           }});
-  AddStep(PressOn("Track", "Leaderboard"));
+  AddTrackBoard(track);
   // Down the list until the last page is in: each page arrives as the end of the list is reached.
   auto first = std::make_shared<bool>(true);
   AddStep({"page the track's leaderboard", [first](Autoplay& a) {
@@ -535,21 +528,28 @@ void Autoplay::AddUnlockRaceAndBoard() {
   AddWatchALap(track);
 }
 
-void Autoplay::AddWatchALap(std::shared_ptr<std::string> track) {
+void Autoplay::AddTrackBoard(std::shared_ptr<std::string> track) {
   AddStep(PressOn("MainMenu", "Tile Race"));
   AddStep(PressOn("Race", "Difficulty1"));
-  AddStep({"open the board's track again", [track](Autoplay& a) {
+  AddStep({"open the raced track", [track](Autoplay& a) {
              if (a.MenuScreen() != "Tracks") return Outcome::Wait();
              engine::Button* b = a.FindButton(*track);
              return b && a.Press(*b) ? Outcome::Done() : Outcome::Wait();
            }});
   AddStep(PressOn("Track", "Leaderboard"));
+}
+
+void Autoplay::AddWatchALap(std::shared_ptr<std::string> track) {
+  AddTrackBoard(track);
   // The top row is the player's own lap, raced with its ghost.
   AddStep({"press the board's top row", [](Autoplay& a) {
              auto* board = a.Engine().ActiveScene().FindComponent<LeaderboardBehaviour>();
              if (a.MenuScreen() != "TrackLeaderboards" || !board || board->Loading()) return Outcome::Wait();
-             engine::Button* row = a.FindButton("Row");
-             return row && a.Press(*row) ? Outcome::Done() : Outcome::Wait();
+             // Rows come from a pool: the top one is the row showing rank 1.
+             for (engine::GameObject* row : board->rows->Children())
+               if (const auto* shown = row->GetComponent<LeaderboardRowBehaviour>(); shown && shown->lap && shown->lap->rank == 1)
+                 if (auto* button = row->GetComponent<engine::Button>()) return a.Press(*button) ? Outcome::Done() : Outcome::Wait();
+             return Outcome::Wait();
            }});
   auto pictured = std::make_shared<bool>(false);
   AddStep({"watch the row's lap", [pictured](Autoplay& a) {

@@ -123,6 +123,8 @@ class Autoplay {
   // Then the top row of that board pressed, its lap watched in the replay viewer for a
   // moment ("watched: ..."), pictured ("TrackLeaderboards-LapChoice", "Replay"), and back.
   void AddWatchALap(std::shared_ptr<std::string> track);
+  // From the main menu to the board of the track named in `track` (filled in by then).
+  void AddTrackBoard(std::shared_ptr<std::string> track);
   void AddSignIn();
   void AddCustomization();
   void AddShopping();

@@ -149,6 +149,15 @@ class LeaderboardScreenOnServer : public ::testing::Test {
     }
   }
 
+  // The detail of track 1, through the race menu and its first level.
+  void OpenTrackOne() {
+    machine->SetTrigger("Race");
+    Frames(2);
+    machine->SetInteger("DifficultyID", 1);
+    Frames(2);
+    machine->SetInteger("TrackID", 1);
+    Frames(2);
+  }
   // How many ghost downloads the server has answered.
   int GhostRequests() const {
     const std::string log = server_->Log(), route = R"("route":"GET /ghosts/{}/tracks/{}")";
@@ -167,12 +176,7 @@ class LeaderboardScreenOnServer : public ::testing::Test {
 
 TEST_F(LeaderboardScreenOnServer, PagesTwentyRowsAtATimeWithThePlayersRowPinned) {
   // From the track's detail, as a player gets there.
-  machine->SetTrigger("Race");
-  Frames(2);
-  machine->SetInteger("DifficultyID", 1);
-  Frames(2);
-  machine->SetInteger("TrackID", 1);
-  Frames(2);
+  OpenTrackOne();
   ASSERT_EQ(machine->CurrentStateName(), "Track");
   Named("Leaderboard").Press();
   Frames(2);
@@ -284,12 +288,7 @@ void AddRival(const std::function<Response(const std::function<void(Api::Callbac
 
 TEST_F(LeaderboardScreenOnServer, ARowsLapIsDownloadedOnceRacedInItsOwnersLookAndComparedWithMyBest) {
   AddRival([this](const auto& send) { return Ask(send); }, myKey_);
-  machine->SetTrigger("Race");
-  Frames(2);
-  machine->SetInteger("DifficultyID", 1);
-  Frames(2);
-  machine->SetInteger("TrackID", 1);
-  Frames(2);
+  OpenTrackOne();
   Named("Leaderboard").Press();
   Frames(2);
   Loaded();

@@ -3,14 +3,13 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
-#include <utility>
-
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "ghosts/lap_analysis_page.h"
 #include "ghosts/rival_laps.h"
 #include "menus/lap_choice_popup.h"
+#include "menus/load_next_frame.h"
 #include "menus/main_menu_scene.h"
 #include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
@@ -34,18 +33,6 @@ std::optional<RivalLap> RivalOf(const BoardLap& lap, const TracksListBehaviour& 
     return std::nullopt;
   }
 }
-
-// Loads a scene from inside the next frame, so that the button whose answer asked for it
-// is not destroyed while it is still being pressed.
-class LoadNextFrame : public engine::BaseBehaviour {
- public:
-  std::string scene;
-
- protected:
-  void OnFrame() override {
-    if (!scene.empty()) engine().LoadScene(std::exchange(scene, std::string()));
-  }
-};
 
 std::string Problem(const std::string& reason) {
   return reason == "That lap was raced without a ghost." ? reason : kOffline;

@@ -27,6 +27,7 @@
 #include "menus/free_coins_button.h"
 #include "menus/fuel_popup_tutorial.h"
 #include "menus/lap_choices.h"
+#include "menus/track_replays.h"
 #include "menus/leaderboards_screen.h"
 #include "menus/main_menu_behaviour.h"
 #include "menus/main_screen.h"
@@ -242,6 +243,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
                                                                 trackDetail.texts, &leaderboard, &ghosts,
                                                                 trackDetail.start, options.outlines);
   detail.unlocker = &unlocker;
+  AddTrackReplays(scene, trackScreen, detail, popupCanvas.gameObject());
   detail.firstLapDone = [&playerBehaviour] { return playerBehaviour.tutorial().FirstLap(); };
   detail.entryFee = EntryFee();
   // The fuel gate stands before the race: an empty tank opens the refuel popup instead.

@@ -172,7 +172,8 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
       continue;
     if (shown.empty() || shown.back() != screen) shown.push_back(screen);
   }
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), "MainMenu"), 8) << output;  // after the shop, each race, the board and the customizer
+  // After the shop, each race, the board, the lap watched from it and the customizer.
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "MainMenu"), 9) << output;
   for (auto it = std::sregex_iterator(output.begin(), output.end(), raceLine);
        it != std::sregex_iterator(); ++it)
     raced.push_back((*it)[1]);
