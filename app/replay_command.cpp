@@ -18,9 +18,12 @@
 namespace app {
 namespace {
 
-// "03" and "track-03" are track-03's file.
+// "03" and "track-03" are track-03's file; a name that is no plain track name (a path,
+// "..") names no track rather than a file elsewhere.
 std::filesystem::path TrackFile(const std::string& name) {
-  const bool digits = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+  if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos)
+    throw std::runtime_error("Unknown track " + name);
+  const bool digits = name.find_first_not_of("0123456789") == std::string::npos;
   return Redirar::DefaultTracksFolder() / ((digits ? "track-" + name : name) + ".json");
 }
 
