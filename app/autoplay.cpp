@@ -562,15 +562,20 @@ void Autoplay::AddWatchALap(std::shared_ptr<std::string> track) {
              engine::Button* watch = a.FindButton("Watch");
              return watch && a.Press(*watch) ? Outcome::Done() : Outcome::Fail("\"Watch this lap\" did not respond");
            }});
-  // Half a second of the lap, pictured, then back to the menu.
+  // Half a second of the lap, pictured, then (a frame later) back to the menu.
   auto frames = std::make_shared<int>(0);
   AddStep({"watch the lap in the replay viewer", [frames](Autoplay& a) {
              const auto* viewer = a.Engine().ActiveScene().FindComponent<Replay::ReplayViewer>();
-             if (!viewer || ++*frames < std::max(a.framesOnScreen, 30)) return Outcome::Wait();
-             a.Out() << "watched: " << viewer->Laps().front().label << " "
-                     << TrackTime(viewer->Laps().front().ghost.list.back().raceTime).ToString() << " at "
-                     << TrackTime(viewer->Time()).ToString() << "\n";
-             a.Picture("Replay");
+             if (!viewer) return Outcome::Wait();
+             const int shown = ++*frames, enough = std::max(a.framesOnScreen, 30);
+             if (shown < enough) return Outcome::Wait();
+             if (shown == enough) {
+               a.Out() << "watched: " << viewer->Laps().front().label << " "
+                       << TrackTime(viewer->Laps().front().ghost.list.back().raceTime).ToString() << " at "
+                       << TrackTime(viewer->Time()).ToString() << "\n";
+               a.Picture("Replay");
+               return Outcome::Wait();
+             }
              engine::Button* back = a.FindButton("Back");
              return back && a.Press(*back) ? Outcome::Done() : Outcome::Fail("the viewer's Back did not respond");
            }});

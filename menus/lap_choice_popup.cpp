@@ -47,7 +47,7 @@ void LapChoicePopup::SetBusy(bool busy) {
 }
 
 LapChoicePopup& BuildLapChoicePopup(engine::Scene& scene, engine::GameObject& parent) {
-  PopupFrame f = AddPopupFrame(scene, parent, "LapChoice", {560, 420}, "");
+  PopupFrame f = AddPopupFrame(scene, parent, "LapChoice", {560, 440}, "");
   f.title->fontSize = 26;
   auto& popup = f.panel->AddComponent<LapChoicePopup>();
   popup.title = f.title;
@@ -56,10 +56,10 @@ LapChoicePopup& BuildLapChoicePopup(engine::Scene& scene, engine::GameObject& pa
     b.onClick.Subscribe([&popup, action] { popup.Pick(popup.*action); });
     return &b;
   };
-  popup.raceButton = choice("RaceAgainst", "Race against this lap", -112, &LapChoicePopup::raceAgainst);
-  popup.watchButton = choice("Watch", "Watch this lap", -180, &LapChoicePopup::watch);
-  popup.compareButton = choice("Compare", "Compare with my best", -248, &LapChoicePopup::compare);
-  popup.status = &Race::AddLabel(scene, *f.panel, "Status", {0.5f, 0}, {0, 112}, {500, 40}, 18);
+  popup.raceButton = choice("RaceAgainst", "Race against this lap", -104, &LapChoicePopup::raceAgainst);
+  popup.watchButton = choice("Watch", "Watch this lap", -170, &LapChoicePopup::watch);
+  popup.compareButton = choice("Compare", "Compare with my best", -236, &LapChoicePopup::compare);
+  popup.status = &Race::AddLabel(scene, *f.panel, "Status", {0.5f, 0}, {0, 120}, {500, 40}, 18);
   popup.status->wrap = true;
   popup.closeButton = &AddPopupButton(scene, *f.panel, "Close", "Close", 0, 200);
   popup.closeButton->onClick.Subscribe([&popup] { popup.Close(); });
