@@ -25,7 +25,6 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "ghosts/ghosts_popup.h"
-#include "customizations/rival_look.h"
 #include "ghosts/shadow_cars_manager.h"
 #include "ghosts/shadows_visibility.h"
 #include "ghosts/stop_ai.h"
@@ -207,7 +206,7 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
   scene.CreateObject("SkinsApplication").AddComponent<Kestrix::Customizations::SkinsApplication>(made.car);
   if (options.shadows) {
     ShadowModels models;
-    models.rival = Kestrix::Customizations::RivalInOwnersLook;
+    models.wearLook = Kestrix::Customizations::WearLook;
     auto& shadows =
         made.clock->gameObject().AddComponent<ShadowCarsManager>(made.collector, &tracks, &settings, std::move(models));
     // Measured from the car; the window's camera joins it as a second point.

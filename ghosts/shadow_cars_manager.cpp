@@ -6,6 +6,7 @@
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "ghosts/car_data_collector.h"
+#include "ghosts/ghost_look.h"
 #include "ghosts/rival_laps.h"
 #include "ghosts/shadow_ai.h"
 #include "progress/game_settings.h"
@@ -88,7 +89,9 @@ void ShadowCarsManager::SpawnSingleplayerGhosts() {
     if (const RivalLap* rival = RivalLaps::GetInstance().For(round))
       if (std::optional<CarDataCollection> ghost = RivalLaps::GetInstance().Ghost(round)) {
         ghost->ResetIndex();
-        CreateShadowCar(std::move(*ghost), models.rival(*rival)).SetActive(true);
+        engine::GameObject& car = CreateShadowCar(std::move(*ghost), models.rival(*rival));
+        if (models.wearLook) models.wearLook(car, rival->skins);
+        car.SetActive(true);
       }
 
   if (!setting.IsSet(GhostSetting::nextTrophy) || !tracksList) return;
@@ -118,6 +121,9 @@ ShadowCar* ShadowCarsManager::AddShadowToRace(ShadowType type, const ShadowTempl
   if (!ghost) return nullptr;
   ghost->ResetIndex();
   engine::GameObject& car = CreateShadowCar(std::move(*ghost), model);
+  // The records are other players' laps: in the look their owners raced them in.
+  if (models.wearLook && (type == ShadowType::WorldBest || type == ShadowType::NationalBest))
+    if (auto look = Redirar::LoadGhostLook(RoundId(), type)) models.wearLook(car, *look);
   car.SetActive(true);
   return car.GetComponent<ShadowCar>();
 }

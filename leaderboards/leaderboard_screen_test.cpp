@@ -20,11 +20,11 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/scroll_view.h"
 #include "customizations/part_preview.h"
-#include "customizations/rival_look.h"
 #include "ghosts/car_data_collector.h"
 #include "ghosts/ghost_decoder.h"
 #include "ghosts/lap_analysis_page.h"
 #include "ghosts/rival_laps.h"
+#include "ghosts/shadow_cars_manager.h"
 #include "leaderboards/leaderboard_screen.h"
 #include "menus/lap_choice_popup.h"
 #include "race/race_time_controller.h"
@@ -342,7 +342,7 @@ TEST_F(LeaderboardScreenOnServer, ARowsLapIsDownloadedOnceRacedInItsOwnersLookAn
     engine::GameObject& car = scene.CreateObject("Redirar");
     auto& collector = timing.AddComponent<CarDataCollector>(clock, &car, "track-01", [](const CarDataCollection&) {});
     ShadowModels models;
-    models.rival = Kestrix::Customizations::RivalInOwnersLook;
+    models.wearLook = Kestrix::Customizations::WearLook;
     auto& shadows = scene.CreateObject("Shadows").AddComponent<ShadowCarsManager>(
         &collector, scene.FindComponent<TracksListBehaviour>(true), &settings, std::move(models));
     Frames(1);
