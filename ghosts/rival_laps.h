@@ -6,7 +6,9 @@
 // the shadow is labelled with their nickname and rank and painted as their car is.
 //
 // Choosing the lap already chosen and stored asks the server for nothing: a player
-// who races the same rival again and again downloads the lap once.
+// who races the same rival again and again downloads the lap once. Whose lap the store
+// holds, and whether it is chosen, is kept beside it ("{scene}-rival-lap"), so the
+// rival is still there after the game restarts.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -57,14 +59,18 @@ class RivalLaps : public engine::Singleton<RivalLaps> {
   const RivalLap* Stored(const std::string& scene) const;
   std::optional<CarDataCollection> Ghost(const std::string& scene) const;
   // Races no rival on `scene` any more (the stored ghost stays for a later choice).
-  void Forget(const std::string& scene) { chosen_.erase(scene); }
+  void Forget(const std::string& scene);
 
   static constexpr const char* kGhostName = "rival";
 
  private:
   bool Holds(const RivalLap& lap) const;
+  // Reads what the store keeps of `scene`'s rival, once per scene.
+  void Recall(const std::string& scene) const;
+  void Keep(const std::string& scene) const;
 
-  std::map<std::string, RivalLap> stored_;
-  std::set<std::string> chosen_;
+  mutable std::map<std::string, RivalLap> stored_;
+  mutable std::set<std::string> chosen_;
+  mutable std::set<std::string> recalled_;
   engine::Liveness liveness_;
 };

@@ -330,6 +330,17 @@ TEST_F(LeaderboardScreenOnServer, ARowsLapIsDownloadedOnceRacedInItsOwnersLookAn
   EXPECT_FALSE(popup->IsOpened());
   EXPECT_EQ(GhostRequests(), before + 1);
   info->Close();
+  // A restart keeps the rival: whose lap it is was kept beside its ghost.
+  engine.Destroy(RivalLaps::GetInstance().gameObject());
+  Frames(1);
+  ASSERT_NE(RivalLaps::GetInstance().For("track-01"), nullptr);
+  EXPECT_EQ(RivalLaps::GetInstance().For("track-01")->skins.car_body.decal, 9u);
+  pressRow(0);
+  Named("RaceAgainst").Press();
+  Frames(1);
+  EXPECT_FALSE(popup->IsOpened());
+  EXPECT_EQ(GhostRequests(), before + 1) << "still the one download";
+  info->Close();
 
   // The next race on the track: the rival's shadow, named and painted as theirs.
   {
