@@ -275,6 +275,11 @@ void Api::Ghosts(std::uint32_t trackId, bool personal, bool world, bool national
   Get(Paths::Ghosts(userId_, trackId, personal, world, national), Reading(std::move(callback)));
 }
 
+void Api::RivalGhost(std::uint32_t trackId, std::uint32_t rank, std::optional<std::uint32_t> country,
+                     ReplyCallback<GhostsResponseData> callback) {
+  Get(Paths::RivalGhost(userId_, trackId, rank, country), Reading(std::move(callback)));
+}
+
 // --- coins ---
 
 void Api::UnlockTrack(std::uint32_t track, std::uint32_t price, ReplyCallback<CoinTransactionResponseData> callback) {

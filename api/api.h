@@ -156,6 +156,9 @@ class Api : public engine::Singleton<Api> {
                                ReplyCallback<MultiplayerLeaderboardsResponseData> callback);
   void Ghosts(std::uint32_t trackId, bool personal, bool world, bool national,
               ReplyCallback<GhostsResponseData> callback);
+  // The lap at `rank` of the track's world board, or of this country's, as the rival.
+  void RivalGhost(std::uint32_t trackId, std::uint32_t rank, std::optional<std::uint32_t> country,
+                  ReplyCallback<GhostsResponseData> callback);
 
   // --- coins --- (prices as shown to the player; the server receives their negation)
   void UnlockTrack(std::uint32_t track, std::uint32_t price, ReplyCallback<CoinTransactionResponseData> callback);

@@ -93,6 +93,11 @@ std::string Ghosts(std::int32_t userId, std::uint32_t track, bool personal, bool
                      national ? 1 : 0);
 }
 
+std::string RivalGhost(std::int32_t userId, std::uint32_t track, std::uint32_t rank,
+                       std::optional<std::uint32_t> country) {
+  return fmt::format("ghosts/{0}/tracks/{1}?pb=0&wr=0&nr=0&rank={2}&country={3}", userId, track, rank, Country(country));
+}
+
 std::string FindRoom(std::int32_t userId) { return fmt::format("rooms/find?user_id={0}", userId); }
 
 std::string Room(std::uint32_t roomId) { return fmt::format("rooms/{0}", roomId); }

@@ -37,6 +37,8 @@ std::string MultiplayerLeaderboards(std::int32_t userId, std::uint32_t offset, s
                                     std::optional<std::uint32_t> country);
 // ghosts/{0}/tracks/{1}?pb={2}&wr={3}&nr={4}, each wish 1 or 0
 std::string Ghosts(std::int32_t userId, std::uint32_t track, bool personal, bool world, bool national);
+// ghosts/{0}/tracks/{1}?pb=0&wr=0&nr=0&rank={2}&country={3}: one row of a board as the rival
+std::string RivalGhost(std::int32_t userId, std::uint32_t track, std::uint32_t rank, std::optional<std::uint32_t> country);
 inline constexpr const char* kTransactions = "transactions";
 inline constexpr const char* kPurchases = "transactions/purchases";
 inline constexpr const char* kFreeCoins = "transactions/freecoins";

@@ -15,6 +15,8 @@ TEST(Paths, FormatDecimalNumbersAndEmptyCountry) {
   EXPECT_EQ(Paths::Leaderboards(5, 20, 20, 44), "leaderboards/5?offset=20&limit=20&country=44");
   EXPECT_EQ(Paths::Ghosts(12, 7, false, true, false), "ghosts/12/tracks/7?pb=0&wr=1&nr=0");
   EXPECT_EQ(Paths::Ghosts(12, 7, true, false, true), "ghosts/12/tracks/7?pb=1&wr=0&nr=1");
+  EXPECT_EQ(Paths::RivalGhost(12, 7, 31, std::nullopt), "ghosts/12/tracks/7?pb=0&wr=0&nr=0&rank=31&country=");
+  EXPECT_EQ(Paths::RivalGhost(12, 7, 2, 44), "ghosts/12/tracks/7?pb=0&wr=0&nr=0&rank=2&country=44");
   EXPECT_EQ(Paths::MultiplayerLeaderboards(1234567, 0, 50, std::nullopt),
             "leaderboard/multiplayer?user_id=1234567&offset=0&limit=50&country=");
   EXPECT_EQ(Paths::FinishRoom(8, 12), "rooms/8/finish?user_id=12");

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "api/customization_records.h"
 #include "api/intro_records.h"
 #include "api/json_record.h"
 #include "api/player_records.h"
@@ -178,15 +179,28 @@ struct MultiplayerLeaderboardsResponseData {
 };
 
 // Reply of "ghosts/{0}/tracks/{1}?...": Base64 ghost files; empty when none was sent.
+// The record ghosts come with their owners' looks, and a board row asked for by rank
+// comes as the rival, with who drove it; an older server sends none of these, and an
+// absent look reads as decal 0 (the catalogue's first free look).
 struct GhostsResponseData {
   std::string personal;
   std::string world;
   std::string national;
+  SkinsRequestData world_skins;
+  SkinsRequestData national_skins;
+  std::string rival;
+  std::string rival_player;
+  std::uint32_t rival_rank = 0;
+  std::int64_t rival_time = 0;  // ms
+  SkinsRequestData rival_skins;
 
   static constexpr auto Fields() {
     using R = GhostsResponseData;
     return std::make_tuple(Json::field("personal", &R::personal), Json::field("world", &R::world),
-                           Json::field("national", &R::national));
+                           Json::field("national", &R::national), Json::field("world_skins", &R::world_skins),
+                           Json::field("national_skins", &R::national_skins), Json::field("rival", &R::rival),
+                           Json::field("rival_player", &R::rival_player), Json::field("rival_rank", &R::rival_rank),
+                           Json::field("rival_time", &R::rival_time), Json::field("rival_skins", &R::rival_skins));
   }
 };
 

@@ -27,7 +27,9 @@
 #include "widgets/popups.h"
 #include "progress/game_settings.h"
 #include "multiplayer/end_multiplayer_race_interface.h"
+#include "model/track_time.h"
 #include "progress/track_catalogue.h"
+#include "replay/replay_viewer.h"
 #include "startup/intro_scene.h"
 #include "startup/player_state.h"
 #include "startup/player_behaviour.h"
@@ -523,14 +525,7 @@ void Autoplay::AddUnlockRaceAndBoard() {
            }});
   AddStep(PressOn("Track", "Start"));
   AddStep(FinishTheRace(tour_));
-  AddStep(PressOn("MainMenu", "Tile Race"));
-  AddStep(PressOn("Race", "Difficulty1"));
-  AddStep({"open the raced track", [track](Autoplay& a) {
-             if (a.MenuScreen() != "Tracks") return Outcome::Wait();
-             engine::Button* b = a.FindButton(*track);
-             return b && a.Press(*b) ? Outcome::Done() : Outcome::Wait();
-           }});
-  AddStep(PressOn("Track", "Leaderboard"));
+  AddTrackBoard(track);
   // Down the list until the last page is in: each page arrives as the end of the list is reached.
   auto first = std::make_shared<bool>(true);
   AddStep({"page the track's leaderboard", [first](Autoplay& a) {
@@ -558,6 +553,61 @@ void Autoplay::AddUnlockRaceAndBoard() {
   AddStep(PressOn("Track", "Back"));
   AddStep(PressOn("Tracks", "Back"));
   AddStep(PressOn("Race", "Back"));
+  AddWatchALap(track);
+}
+
+void Autoplay::AddTrackBoard(std::shared_ptr<std::string> track) {
+  AddStep(PressOn("MainMenu", "Tile Race"));
+  AddStep(PressOn("Race", "Difficulty1"));
+  AddStep({"open the raced track", [track](Autoplay& a) {
+             if (a.MenuScreen() != "Tracks") return Outcome::Wait();
+             engine::Button* b = a.FindButton(*track);
+             return b && a.Press(*b) ? Outcome::Done() : Outcome::Wait();
+           }});
+  AddStep(PressOn("Track", "Leaderboard"));
+}
+
+void Autoplay::AddWatchALap(std::shared_ptr<std::string> track) {
+  AddTrackBoard(track);
+  // The top row is the player's own lap, raced with its ghost.
+  AddStep({"press the board's top row", [](Autoplay& a) {
+             auto* board = a.Engine().ActiveScene().FindComponent<LeaderboardBehaviour>();
+             if (a.MenuScreen() != "TrackLeaderboards" || !board || board->Loading()) return Outcome::Wait();
+             // Rows come from a pool: the top one is the row showing rank 1.
+             for (engine::GameObject* row : board->rows->Children())
+               if (const auto* shown = row->GetComponent<LeaderboardRowBehaviour>(); shown && shown->lap && shown->lap->rank == 1)
+                 if (auto* button = row->GetComponent<engine::Button>()) return a.Press(*button) ? Outcome::Done() : Outcome::Wait();
+             return Outcome::Wait();
+           }});
+  auto pictured = std::make_shared<bool>(false);
+  AddStep({"watch the row's lap", [pictured](Autoplay& a) {
+             if (!a.OpenPopup("LapChoice") || a.FramesOnScreen() < std::max(a.framesOnScreen, 2)) return Outcome::Wait();
+             // Pictured with the choice still open; pressed a frame later.
+             if (!std::exchange(*pictured, true)) {
+               a.Picture("TrackLeaderboards-LapChoice");
+               return Outcome::Wait();
+             }
+             engine::Button* watch = a.FindButton("Watch");
+             return watch && a.Press(*watch) ? Outcome::Done() : Outcome::Fail("\"Watch this lap\" did not respond");
+           }});
+  // Half a second of the lap, pictured, then (a frame later) back to the menu.
+  auto frames = std::make_shared<int>(0);
+  AddStep({"watch the lap in the replay viewer", [frames](Autoplay& a) {
+             const auto* viewer = a.Engine().ActiveScene().FindComponent<Replay::ReplayViewer>();
+             if (!viewer) return Outcome::Wait();
+             const int shown = ++*frames, enough = std::max(a.framesOnScreen, 30);
+             if (shown < enough) return Outcome::Wait();
+             if (shown == enough) {
+               a.Out() << "watched: " << viewer->Laps().front().label << " "
+                       << TrackTime(viewer->Laps().front().ghost.list.back().raceTime).ToString() << " at "
+                       << TrackTime(viewer->Time()).ToString() << "\n";
+               a.Picture("Replay");
+               return Outcome::Wait();
+             }
+             engine::Button* back = a.FindButton("Back");
+             return back && a.Press(*back) ? Outcome::Done() : Outcome::Fail("the viewer's Back did not respond");
+           }});
+  AddStep(WaitForScreen("MainMenu"));
 }
 
 void Autoplay::RaceFirst(int round) {

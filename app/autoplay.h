@@ -24,6 +24,7 @@
 // explain something ("next", "Got it", "OK") are answered on the way, as a player would.
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -135,6 +136,11 @@ class Autoplay {
   // After the rounds: a locked track bought with the coins the races earned (when they
   // cover one), raced, and its leaderboard paged through.
   void AddUnlockRaceAndBoard();
+  // Then the top row of that board pressed, its lap watched in the replay viewer for a
+  // moment ("watched: ..."), pictured ("TrackLeaderboards-LapChoice", "Replay"), and back.
+  void AddWatchALap(std::shared_ptr<std::string> track);
+  // From the main menu to the board of the track named in `track` (filled in by then).
+  void AddTrackBoard(std::shared_ptr<std::string> track);
   void AddSignIn();
   void AddCustomization();
   void AddShopping();

@@ -18,6 +18,7 @@
 #include "app/headless_room.h"
 #include "app/headless_runner.h"
 #include "app/house_adverts.h"
+#include "app/replay_command.h"
 #include "app/sign_in.h"
 #include "app/track_loading.h"
 #include "customizations/customizer_scene.h"
@@ -169,6 +170,9 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   roomCommand->add_option("--nickname", roomRun.signIn.nickname, "A new player's nickname (default: your user name)");
   roomCommand->add_option("--country", roomRun.signIn.country, "A new player's country code, e.g. FR (default: the first)");
   addCommon(*roomCommand);
+  ReplayCommandOptions replay;
+  CLI::App* replayCommand = AddReplayCommand(cli, replay);
+  addCommon(*replayCommand);
   CLI11_PARSE(cli, argc, argv);
   // A room alone: the scripted player with no solo rounds.
   const bool roomOnly = roomAutoplay && autoplay == 0;
@@ -205,6 +209,7 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   if (wantWindow && !windowed) HandOverToWindow(argv);
   const bool window = wantWindow && windowed && windowed->Open(windowSize.first, windowSize.second);
   if (!window && !headless) spdlog::info("Running headless: no window could be opened");
+  if (*replayCommand) return RunReplay(replay, window ? windowed : nullptr, frames, windowedRace.screenshot, std::cout, std::cerr);
 
   if (!carSkin.empty()) {
     try {

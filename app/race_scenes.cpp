@@ -205,7 +205,10 @@ void BuildRace(engine::Scene& scene, const std::shared_ptr<const Track>& track, 
   Kestrix::Customizations::AddCarParts(*made.car);
   scene.CreateObject("SkinsApplication").AddComponent<Kestrix::Customizations::SkinsApplication>(made.car);
   if (options.shadows) {
-    auto& shadows = made.clock->gameObject().AddComponent<ShadowCarsManager>(made.collector, &tracks, &settings);
+    ShadowModels models;
+    models.wearLook = Kestrix::Customizations::WearLook;
+    auto& shadows =
+        made.clock->gameObject().AddComponent<ShadowCarsManager>(made.collector, &tracks, &settings, std::move(models));
     // Measured from the car; the window's camera joins it as a second point.
     made.car->AddComponent<ShadowsVisibilityBehaviour>(&shadows);
   }

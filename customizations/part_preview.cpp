@@ -66,6 +66,14 @@ void AddCarParts(engine::GameObject& car) {
     if (!FindPart(car, part)) car.scene().CreateObject(PartName(part), &car).AddComponent<PartPreview>(part);
 }
 
+void WearLook(engine::GameObject& car, const Redirar::SkinsRequestData& skins) {
+  AddCarParts(car);
+  for (const auto& [part, skin] : {std::pair{Parts::CarBody, &skins.car_body}, std::pair{Parts::Wheels, &skins.wheels},
+                                   std::pair{Parts::Helmet, &skins.helmet}})
+    if (skin->decal != 0)
+      if (PartPreview* preview = FindPart(car, part)) preview->ApplySkin(LoadSkin(*skin));
+}
+
 void SkinsApplication::OnStart() {
   if (!car) return;
   const Catalogue& c = ShippedCatalogue();

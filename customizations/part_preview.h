@@ -5,6 +5,7 @@
 // scenes fill it from the player's saved look (SkinsApplication).
 #include <string>
 
+#include "api/customization_records.h"
 #include "customizations/catalogue.h"
 #include "customizations/customization_database.h"
 #include "engine/base_behaviour.h"
@@ -48,6 +49,9 @@ class DisplayCar : public engine::Component {};
 // nullptr when the car has no such part.
 PartPreview* FindPart(const engine::GameObject& car, Parts part);
 void AddCarParts(engine::GameObject& car);
+// Gives `car` its three parts, each in that part of another player's saved look; a part
+// with no saved skin (decal 0) keeps the car's own tint.
+void WearLook(engine::GameObject& car, const Redirar::SkinsRequestData& skins);
 
 // In track scenes: paints the player's car with the player state's saved look when the
 // scene starts. Without a player state (offline) the car wears the catalogue's first

@@ -11,6 +11,7 @@
 #include "engine/vehicle/drivetrain.h"
 #include "ghosts/car_data_collector.h"
 #include "ghosts/ghost_decoder.h"
+#include "ghosts/ghost_look.h"
 #include "ghosts/ghosts_popup.h"
 #include "ghosts/shadow_ai.h"
 #include "ghosts/shadow_cars_manager.h"
@@ -169,6 +170,29 @@ TEST(ShadowCarsManager, ChoosesTheShadowsTheGhostSettingAsksFor) {
     race.Shadows(c.ghosts);
     EXPECT_THAT(race.Labels(), ElementsAreArray(c.labels));
   }
+}
+
+TEST(ShadowCarsManager, TheRecordsShadowsWearTheirOwnersLooksAndThePlayersOwnDoesNot) {
+  Race race;
+  race.Store(ShadowType::PlayerBest, Ghost(50));
+  race.Store(ShadowType::WorldBest, Ghost(45));
+  race.Store(ShadowType::NationalBest, Ghost(47));
+  race.Best(50);
+  Redirar::SkinsRequestData world, national;
+  world.car_body = {8, {5}, 1};
+  national.car_body = {9, {13, 14, 14}, 1};
+  Redirar::SaveGhostLook(kRound, ShadowType::WorldBest, world);
+  Redirar::SaveGhostLook(kRound, ShadowType::NationalBest, national);
+  std::map<std::string, std::uint32_t> worn;  // shadow label -> body decal
+  ShadowCarsManager::Models models;
+  models.wearLook = [&](engine::GameObject& car, const Redirar::SkinsRequestData& look) {
+    worn[car.GetComponent<ShadowCar>()->label] = look.car_body.decal;
+  };
+  race.settings().Gameplay(GameplayOptions(CameraPosition::firstPerson, GhostSetting::initial));
+  race.engine.ActiveScene().CreateObject("Shadows").AddComponent<ShadowCarsManager>(race.collector, &race.tracks,
+                                                                                   &race.settings(), std::move(models));
+  race.engine.Frame(0);
+  EXPECT_EQ(worn, (std::map<std::string, std::uint32_t>{{"World record", 8}, {"National record", 9}}));
 }
 
 TEST(ShadowCarsManager, AShippedTrophyGhostThatCannotBeReadGivesNoShadow) {

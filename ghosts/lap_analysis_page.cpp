@@ -35,15 +35,6 @@ constexpr Color kNeutral{0.5f, 0.52f, 0.56f, 1};
 std::string Seconds(float s) { return fmt::format("{:+.3f} s", s); }
 std::string Metres(float m) { return fmt::format("{:.0f} m", m); }
 
-// The smallest of 1, 2, 2.5 and 5 times a power of ten that is at least `v`.
-float NiceCeil(float v) {
-  if (v <= 0) return 1;
-  const float power = std::pow(10.0f, std::floor(std::log10(v)));
-  for (const float m : {1.0f, 2.0f, 2.5f, 5.0f, 10.0f})
-    if (m * power >= v * 0.999f) return m * power;
-  return 10 * power;
-}
-
 Color Mix(Color a, Color b, float t) {
   return {engine::Lerp(a.r, b.r, t), engine::Lerp(a.g, b.g, t), engine::Lerp(a.b, b.b, t), engine::Lerp(a.a, b.a, t)};
 }

@@ -221,4 +221,12 @@ LapComparison CompareLaps(const CarDataCollection& lap, const CarDataCollection&
   return c;
 }
 
+float NiceCeil(float v) {
+  if (v <= 0) return 1;
+  const float power = std::pow(10.0f, std::floor(std::log10(v)));
+  for (const float m : {1.0f, 2.0f, 2.5f, 5.0f, 10.0f})
+    if (m * power >= v * 0.999f) return m * power;
+  return 10 * power;
+}
+
 }  // namespace Redirar

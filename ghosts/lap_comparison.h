@@ -70,4 +70,9 @@ struct LapComparison {
 LapComparison CompareLaps(const CarDataCollection& lap, const CarDataCollection& reference, const Track& track,
                           float step = 2);
 
+// The smallest of 1, 2, 2.5 and 5 times a power of ten that is at least `v`: the scale
+// of every chart of a comparison, in the game and on the web, so both mark the same
+// steps.
+float NiceCeil(float v);
+
 }  // namespace Redirar

@@ -6,6 +6,8 @@
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "ghosts/car_data_collector.h"
+#include "ghosts/ghost_look.h"
+#include "ghosts/rival_laps.h"
 #include "ghosts/shadow_ai.h"
 #include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
@@ -32,6 +34,14 @@ ShadowTemplate ShadowModelTemplate(std::string label, engine::Color color) {
 
 ShadowTemplate MultiplayerShadowModelTemplate() {
   return CarTemplate<MultiplayerShadowCar>("Shadow player", "", {1.0f, 1.0f, 1.0f, 0.45f});
+}
+
+ShadowTemplate RivalShadowModelTemplate(const RivalLap& lap) {
+  return [lap](engine::Scene& scene, engine::GameObject& parent) -> engine::GameObject& {
+    engine::GameObject& car = CarTemplate<RivalShadowCar>("Shadow rival", lap.Label(), {1.0f, 0.45f, 0.3f, 0.45f})(scene, parent);
+    car.GetComponent<RivalShadowCar>()->lap = lap;
+    return car;
+  };
 }
 
 ShadowCarsManager::ShadowCarsManager(CarDataCollector* collector, const TracksList* tracksList, GameSettings* settings,
@@ -74,6 +84,15 @@ void ShadowCarsManager::SpawnSingleplayerGhosts() {
   if (showPlayer) AddShadowToRace(ShadowType::PlayerBest, models.personalBest);
   if (showWorld) AddShadowToRace(ShadowType::WorldBest, models.worldBest);
   if (showNational) AddShadowToRace(ShadowType::NationalBest, models.nationalBest);
+  // A lap the player picked on the board races whatever the ghost options say.
+  if (RivalLaps::HasInstance())
+    if (const RivalLap* rival = RivalLaps::GetInstance().For(round))
+      if (std::optional<CarDataCollection> ghost = RivalLaps::GetInstance().Ghost(round)) {
+        ghost->ResetIndex();
+        engine::GameObject& car = CreateShadowCar(std::move(*ghost), models.rival(*rival));
+        if (models.wearLook) models.wearLook(car, rival->skins);
+        car.SetActive(true);
+      }
 
   if (!setting.IsSet(GhostSetting::nextTrophy) || !tracksList) return;
   try {
@@ -102,6 +121,9 @@ ShadowCar* ShadowCarsManager::AddShadowToRace(ShadowType type, const ShadowTempl
   if (!ghost) return nullptr;
   ghost->ResetIndex();
   engine::GameObject& car = CreateShadowCar(std::move(*ghost), model);
+  // The records are other players' laps: in the look their owners raced them in.
+  if (models.wearLook && (type == ShadowType::WorldBest || type == ShadowType::NationalBest))
+    if (auto look = Redirar::LoadGhostLook(RoundId(), type)) models.wearLook(car, *look);
   car.SetActive(true);
   return car.GetComponent<ShadowCar>();
 }

@@ -16,11 +16,13 @@
 
 #include "engine/base_behaviour.h"
 #include "model/car_data.h"
+#include "api/customization_records.h"
 #include "ghosts/shadow_car.h"
 #include "progress/trophy.h"
 #include "model/shadow_type.h"
 
 class CarDataCollector;
+struct RivalLap;
 class GameSettings;
 class TracksList;
 
@@ -30,6 +32,11 @@ using ShadowTemplate = std::function<engine::GameObject&(engine::Scene&, engine:
 // The game's own look: a see-through body of `color` labelled `label`.
 ShadowTemplate ShadowModelTemplate(std::string label, engine::Color color);
 ShadowTemplate MultiplayerShadowModelTemplate();
+// A board row's lap chosen as the rival: a RivalShadowCar labelled with its owner's
+// nickname and rank, in a tint of its own where the owner's look leaves it.
+ShadowTemplate RivalShadowModelTemplate(const RivalLap& lap);
+// Paints a shadow in another player's saved look (the race gives the customizations' own).
+using WearLook = std::function<void(engine::GameObject& car, const Redirar::SkinsRequestData& look)>;
 
 // One player of a multiplayer room as the race needs them.
 struct RoomPlayerGhost {
@@ -49,6 +56,9 @@ struct ShadowModels {
   ShadowTemplate gold = ShadowModelTemplate("Gold", {1.0f, 0.82f, 0.2f, 0.45f});
   ShadowTemplate platinum = ShadowModelTemplate("Platinum", {0.85f, 0.95f, 1.0f, 0.45f});
   ShadowTemplate multiplayer = MultiplayerShadowModelTemplate();
+  std::function<ShadowTemplate(const RivalLap&)> rival = RivalShadowModelTemplate;
+  // Other players' shadows (the records' and a rival's) in their owners' looks; unset: tinted.
+  WearLook wearLook;
 };
 
 class ShadowCarsManager : public engine::BaseBehaviour {

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "ghosts/ghost_decoder.h"
+#include "ghosts/ghost_look.h"
 #include "options/ghost_setting.h"
 #include "progress/game_settings.h"
 #include "progress/track_catalogue.h"
@@ -77,14 +78,21 @@ engine::Routine TrackLoaderBehaviour::GhostRoutine(TrackData track, GhostSetting
 
 void TrackLoaderBehaviour::SaveGhosts(const std::string& scene, const Redirar::GhostsResponseData& ghosts) {
   GameSettings& settings = GameSettings::GetInstance();
-  const std::pair<const std::string*, const char*> texts[] = {
-      {&ghosts.personal, "playerBest"}, {&ghosts.world, "worldBest"}, {&ghosts.national, "nationalBest"}};
-  for (const auto& [text, type] : texts) {
+  const struct {
+    const std::string* text;
+    ShadowType type;
+    const Redirar::SkinsRequestData* look;  // another player's, for their shadow's paint
+  } texts[] = {{&ghosts.personal, ShadowType::PlayerBest, nullptr},
+               {&ghosts.world, ShadowType::WorldBest, &ghosts.world_skins},
+               {&ghosts.national, ShadowType::NationalBest, &ghosts.national_skins}};
+  for (const auto& [text, shadow, look] : texts) {
     if (text->empty()) continue;
+    const std::string type = ShadowTypeTranslation::Translate(shadow);
     try {
       CarDataCollection ghost = decoder ? decoder->Decode(*text) : CarDataCollection{};
       ghost.SetCollectionId(scene, type);
       settings.save(ghost);
+      if (look) Redirar::SaveGhostLook(scene, shadow, *look);
     } catch (const std::exception& e) {
       // A damaged ghost from the server leaves the stored one in place.
       spdlog::warn("Ghost {} of {} not saved: {}", type, scene, e.what());

@@ -10,6 +10,7 @@
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/test_support.h"
+#include "ghosts/ghost_look.h"
 #include "ghosts/ghost_decoder.h"
 #include "options/ghost_setting.h"
 #include "progress/game_settings.h"
@@ -107,12 +108,21 @@ TEST_F(LoaderFixture, DownloadedGhostsAreStoredAndADamagedOneIsSkipped) {
   using namespace Kestrix::Saves;
   GhostFile file(GhostEndingAt(61.5f, ""), GhostFileCompression::LZ4);
   const std::string good = EncodeBase64(GhostFileSerializer::Default().serialize(file));
-  Serve(200, R"({"personal":")" + good + R"(","world":"AAAA","national":""})");
+  // The national record comes with its owner's look; the damaged world one keeps nothing.
+  Serve(200, R"({"personal":")" + good + R"(","world":"AAAA","national":")" + good +
+                 R"(","world_skins":{"car_body":{"decal":8,"colors":[5],"addon":1}},)"
+                 R"("national_skins":{"car_body":{"decal":9,"colors":[13,14,14],"addon":1}}})");
   auto& loader = engine.ActiveScene().CreateObject("Loader").AddComponent<Race::TrackLoaderBehaviour>();
   ASSERT_TRUE(LoadTrack(loader, GhostSetting(GhostSetting::initial)));
   GameSettings& settings = GameSettings::GetInstance();
   EXPECT_FLOAT_EQ(settings.getTrackGhost("track-01", ShadowType::PlayerBest).GetRaceTime().seconds(), 61.5f);
   EXPECT_EQ(settings.getTrackGhost("track-01", ShadowType::WorldBest).GetLength(), 0);
+  EXPECT_FALSE(Redirar::LoadGhostLook("track-01", ShadowType::WorldBest));
+  const auto look = Redirar::LoadGhostLook("track-01", ShadowType::NationalBest);
+  ASSERT_TRUE(look);
+  EXPECT_EQ(look->car_body.decal, 9u);
+  EXPECT_EQ(look->car_body.colors, (std::vector<std::uint32_t>{13, 14, 14}));
+  EXPECT_FALSE(Redirar::LoadGhostLook("track-01", ShadowType::PlayerBest)) << "the player's own look is their car's";
 }
 
 }  // namespace

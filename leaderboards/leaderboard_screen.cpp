@@ -37,6 +37,10 @@ void LeaderboardRowBehaviour::SetValues(const LeaderboardRow& row, const Nationa
   }
 }
 
+void LeaderboardRowBehaviour::Choose() const {
+  if (lap && board && board->onLapChosen) board->onLapChosen(*lap);
+}
+
 void LeaderboardRowBehaviour::SetBackground(bool isOdd) {
   if (background) background->SetColor(isOdd ? OddBackground : EvenBackground);
 }
@@ -159,11 +163,20 @@ engine::Routine LeaderboardBehaviour::LoadMoreScores(std::uint8_t offset) {
 void LeaderboardBehaviour::AppendRows(const LeaderboardScores& page, std::size_t firstPosition) {
   if (!cache || !rows) return;
   const auto& list = page.getRows();
+  const int trackId = machine ? machine->GetInteger("TrackID") : 0;
+  bool local = false;
+  const auto country = Country(local);
   for (std::size_t i = 0; i < list.size(); ++i) {
     LeaderboardRowBehaviour* row = cache->GetRow();
     const std::size_t position = firstPosition + i;  // 1-based: rows 1, 3, 5, ... are odd
     row->SetBackground(position % 2 == 1);
     row->SetValues(*list[i], nationalitiesList);
+    row->board = this;
+    row->lap.reset();
+    if (const auto* time = dynamic_cast<const TimeLeaderboardRow*>(list[i].get()); time && trackId > 0)
+      row->lap = BoardLap{static_cast<std::uint32_t>(trackId), time->placement.GetValue(),
+                          country ? std::optional(static_cast<std::uint32_t>(*country)) : std::nullopt, time->nickname,
+                          time->time};
     engine::GameObject& o = row->gameObject();
     o.SetParent(rows, false);
     if (auto* rect = o.GetComponent<engine::RectTransform>()) {

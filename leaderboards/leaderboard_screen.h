@@ -25,6 +25,7 @@
 #include "engine/math.h"
 #include "engine/routine.h"
 #include "leaderboards/leaderboard_providers.h"
+#include "model/track_time.h"
 
 namespace engine {
 class Button;
@@ -43,10 +44,27 @@ class EmptyLeaderboardProviderException : public std::logic_error {
   EmptyLeaderboardProviderException() : std::logic_error("The leaderboard state has no provider") {}
 };
 
+// A row of a track's world or national board as a lap someone drove: what pressing the
+// row hands on, to race, watch or study that lap.
+struct BoardLap {
+  std::uint32_t track = 0;
+  std::uint32_t rank = 0;
+  std::optional<std::uint32_t> country;  // the national board's; none: the world's
+  std::string nickname;
+  TrackTime time;
+};
+
+class LeaderboardBehaviour;
+
 class LeaderboardRowBehaviour : public engine::BaseBehaviour {
  public:
   void SetValues(const LeaderboardRow& row, const NationalitiesListBehaviour* nationalities);
   void SetBackground(bool isOdd);
+  // Hands the row's lap to the board's `onLapChosen`; nothing for a row that is no lap.
+  void Choose() const;
+
+  std::optional<BoardLap> lap;  // set while the row shows a track board's time
+  const LeaderboardBehaviour* board = nullptr;
 
   engine::Text* placement = nullptr;
   engine::Text* nickname = nullptr;
@@ -154,6 +172,8 @@ class LeaderboardBehaviour : public engine::BaseBehaviour {
   bool allLoaded = false;
   std::shared_ptr<LeaderboardProvider> provider;
   engine::Vector2 previousScroll{0, 1};
+  // Pressing a row of a track board; unset, rows are only read.
+  std::function<void(const BoardLap&)> onLapChosen;
 
  protected:
   void OnCreate() override;

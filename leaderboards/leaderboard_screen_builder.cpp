@@ -36,11 +36,12 @@ void RowColumns(engine::Scene& scene, engine::GameObject& row, LeaderboardRowBeh
 
 LeaderboardRowBehaviour& ListRow(engine::Scene& scene, engine::GameObject& parent) {
   engine::Image& background = Panel(scene, parent, "Row", kCard, 0);
-  background.raycastTarget = false;
   engine::GameObject& row = background.gameObject();
   Place(row, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kRowHeight});
   auto& display = row.AddComponent<LeaderboardRowBehaviour>();
   display.background = &background;
+  // A track board's row is a lap to race, watch or study: the whole row is its button.
+  row.AddComponent<engine::Button>().onClick.Subscribe([&display] { display.Choose(); });
   RowColumns(scene, row, display, 19, kText);
   return display;
 }

@@ -19,7 +19,18 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/scroll_view.h"
+#include "customizations/part_preview.h"
+#include "ghosts/car_data_collector.h"
+#include "ghosts/ghost_decoder.h"
+#include "ghosts/lap_analysis_page.h"
+#include "ghosts/rival_laps.h"
+#include "ghosts/shadow_cars_manager.h"
 #include "leaderboards/leaderboard_screen.h"
+#include "menus/lap_choice_popup.h"
+#include "race/race_time_controller.h"
+#include "replay/replay_viewer.h"
+#include "server/testing/lap_ghost.h"
+#include "widgets/popups.h"
 #include "menus/main_menu_scene.h"
 #include "menus/menu_state_machine.h"
 #include "progress/game_settings.h"
@@ -88,6 +99,7 @@ class LeaderboardScreenOnServer : public ::testing::Test {
     Kestrix::Saves::Session::GetInstance().SetPlayerKey(account.key);
     ASSERT_EQ(Ask([&](auto cb) { Api::GetInstance().UserIntro(account.id, LocalDateTimeNow(), cb); }).code, 200);
     ASSERT_EQ(Ask([i](auto cb) { Api::GetInstance().FinishedRace(1, TimeOf(i), {}, {}, "", cb); }).code, 201);
+    if (i == kMe) myKey_ = account.key;
   }
   // The reply lives on its own: one that comes after the wait gave up lands nowhere.
   Response Ask(const std::function<void(Api::Callback)>& send) {
@@ -144,7 +156,25 @@ class LeaderboardScreenOnServer : public ::testing::Test {
     }
   }
 
+  // The detail of track 1, through the race menu and its first level.
+  void OpenTrackOne() {
+    machine->SetTrigger("Race");
+    Frames(2);
+    machine->SetInteger("DifficultyID", 1);
+    Frames(2);
+    machine->SetInteger("TrackID", 1);
+    Frames(2);
+  }
+  // How many ghost downloads the server has answered.
+  int GhostRequests() const {
+    const std::string log = server_->Log(), route = R"("route":"GET /ghosts/{}/tracks/{}")";
+    int n = 0;
+    for (auto at = log.find(route); at != std::string::npos; at = log.find(route, at + 1)) ++n;
+    return n;
+  }
+
   engine::test_support::TempDir dir_;
+  std::string myKey_;
   std::unique_ptr<ServerProcess> server_;
   engine::Engine engine;
   engine::StateMachine* machine = nullptr;
@@ -153,12 +183,7 @@ class LeaderboardScreenOnServer : public ::testing::Test {
 
 TEST_F(LeaderboardScreenOnServer, PagesTwentyRowsAtATimeWithThePlayersRowPinned) {
   // From the track's detail, as a player gets there.
-  machine->SetTrigger("Race");
-  Frames(2);
-  machine->SetInteger("DifficultyID", 1);
-  Frames(2);
-  machine->SetInteger("TrackID", 1);
-  Frames(2);
+  OpenTrackOne();
   ASSERT_EQ(machine->CurrentStateName(), "Track");
   Named("Leaderboard").Press();
   Frames(2);
@@ -291,6 +316,139 @@ TEST_F(LeaderboardScreenOnServer, AnEmptyBoardAndAServerThatIsAwayAreToldApart) 
     return !board->Loading() && !board->retry->ActiveSelf();
   }, 30));
   EXPECT_FALSE(board->message->gameObject().ActiveSelf() && board->message->text == board->failedText);
+}
+
+// Rival, faster than everyone, raced with a ghost and paints their car black on decal 9;
+// then the player is signed in again.
+void AddRival(const std::function<Response(const std::function<void(Api::Callback)>&)>& ask, const std::string& myKey) {
+  Api& api = Api::GetInstance();
+  const Response created = ask([&](auto cb) { api.CreateDeviceUser("dev-rival", "Rival", 1, {1}, cb); });
+  ASSERT_EQ(created.code, 201) << created.body;
+  const auto account = Json::Read<CreateUserResponseData>(created.body).value();
+  Kestrix::Saves::Session::GetInstance().SetPlayerKey(account.key);
+  const Response intro = ask([&](auto cb) { api.UserIntro(account.id, LocalDateTimeNow(), cb); });
+  ASSERT_EQ(intro.code, 200);
+  const auto skins = Json::Read<UserIntroResponseData>(intro.body).value().skins;
+  ASSERT_EQ(ask([](auto cb) { Api::GetInstance().FinishedRace(1, 60000, {}, {}, Server::Testing::LapGhost(1, 60000), cb); }).code, 201);
+  ASSERT_EQ(ask([&](auto cb) { api.Skins({9, {13, 14, 14}, 1}, skins.wheels, skins.helmet, cb); }).code, 200);
+  Kestrix::Saves::Session::GetInstance().SetPlayerKey(myKey);
+}
+
+TEST_F(LeaderboardScreenOnServer, ARowsLapIsDownloadedOnceRacedInItsOwnersLookAndComparedWithMyBest) {
+  AddRival([this](const auto& send) { return Ask(send); }, myKey_);
+  OpenTrackOne();
+  Named("Leaderboard").Press();
+  Frames(2);
+  Loaded();
+  ASSERT_EQ(Row(0), "1. Rival 01:00.000");
+  auto* popup = engine.ActiveScene().FindComponent<LapChoicePopup>(true);
+  ASSERT_NE(popup, nullptr);
+  auto pressRow = [&](std::size_t i) {
+    board->rows->Children().at(i)->GetComponent<engine::Button>()->Press();
+    Frames(1);
+    ASSERT_TRUE(popup->IsOpened());
+  };
+  const int before = GhostRequests();
+
+  pressRow(0);
+  EXPECT_EQ(popup->title->text, "1. Rival   01:00.000");
+  // The player has no lap of their own with a ghost yet.
+  Named("Compare").Press();
+  Frames(1);
+  EXPECT_EQ(popup->status->text, "You have no lap of your own on this track yet.");
+  EXPECT_TRUE(popup->IsOpened());
+
+  Named("RaceAgainst").Press();
+  ASSERT_TRUE(RunUntil([&] { return !popup->IsOpened(); })) << popup->status->text;
+  auto* info = engine.ActiveScene().Find("InfoPopup")->GetComponent<ErrorPopupBehaviour>();
+  EXPECT_EQ(info->message->text, "Rival's lap races with you on this track from your next race.");
+  const RivalLap* rival = RivalLaps::GetInstance().For("track-01");
+  ASSERT_NE(rival, nullptr);
+  EXPECT_EQ(rival->nickname, "Rival");
+  EXPECT_EQ(rival->rank, 1u);
+  EXPECT_EQ(rival->skins.car_body.decal, 9u);
+  EXPECT_EQ(rival->skins.car_body.colors, (std::vector<std::uint32_t>{13, 14, 14}));
+  EXPECT_EQ(RivalLaps::GetInstance().Ghost("track-01")->GetRaceTime().ToMilliseconds(), 60000);
+  EXPECT_EQ(GhostRequests(), before + 1);
+  // The same row again: the stored lap is the one, nothing is downloaded.
+  info->Close();
+  pressRow(0);
+  Named("RaceAgainst").Press();
+  Frames(1);
+  EXPECT_FALSE(popup->IsOpened());
+  EXPECT_EQ(GhostRequests(), before + 1);
+  info->Close();
+  // A restart keeps the rival: whose lap it is was kept beside its ghost.
+  engine.Destroy(RivalLaps::GetInstance().gameObject());
+  Frames(1);
+  ASSERT_NE(RivalLaps::GetInstance().For("track-01"), nullptr);
+  EXPECT_EQ(RivalLaps::GetInstance().For("track-01")->skins.car_body.decal, 9u);
+  pressRow(0);
+  Named("RaceAgainst").Press();
+  Frames(1);
+  EXPECT_FALSE(popup->IsOpened());
+  EXPECT_EQ(GhostRequests(), before + 1) << "still the one download";
+  info->Close();
+
+  // The next race on the track: the rival's shadow, named and painted as theirs.
+  {
+    GameSettings& settings = GameSettings::GetInstance();
+    settings.SetRound(Round("track-01"));
+    settings.Gameplay(GameplayOptions(CameraPosition::firstPerson, 0));
+    engine::Scene& scene = engine.ActiveScene();
+    engine::GameObject& timing = scene.CreateObject("RaceTimeManager");
+    auto& clock = timing.AddComponent<RaceTimeController>(settings);
+    engine::GameObject& car = scene.CreateObject("Redirar");
+    auto& collector = timing.AddComponent<CarDataCollector>(clock, &car, "track-01", [](const CarDataCollection&) {});
+    ShadowModels models;
+    models.wearLook = Kestrix::Customizations::WearLook;
+    auto& shadows = scene.CreateObject("Shadows").AddComponent<ShadowCarsManager>(
+        &collector, scene.FindComponent<TracksListBehaviour>(true), &settings, std::move(models));
+    Frames(1);
+    ASSERT_EQ(shadows.ShadowCars().size(), 1u);
+    auto* shadow = dynamic_cast<RivalShadowCar*>(shadows.ShadowCars().front());
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->label, "Rival  #1");
+    const auto* body = Kestrix::Customizations::FindPart(shadow->gameObject(), Kestrix::Customizations::Parts::CarBody);
+    ASSERT_NE(body, nullptr);
+    EXPECT_NEAR(body->material.color.r, 0.06f, 1e-4f) << "black, the body colour the rival saved";
+    EXPECT_TRUE(body->material.decalTex) << "decal 9's texture";
+    engine.Destroy(shadows.gameObject());
+    engine.Destroy(timing);
+    engine.Destroy(car);
+  }
+
+  // With a best of the player's own, the lap analysis page: the player's best against the rival's lap.
+  CarDataCollection mine = GhostDecoderBehaviour().Decode(Server::Testing::LapGhost(1, 70000));
+  mine.SetCollectionId("track-01", "playerBest");
+  GameSettings::GetInstance().save(mine);
+  pressRow(0);
+  Named("Compare").Press();
+  ASSERT_TRUE(RunUntil([&] { return !popup->IsOpened(); })) << popup->status->text;
+  auto* page = engine.ActiveScene().FindComponent<LapAnalysisPage>(true);
+  ASSERT_NE(page, nullptr);
+  const std::string summary = page->gameObject().FindChild("Content")->FindChild("Summary")->GetComponent<engine::Text>()->text;
+  EXPECT_NE(summary.find("Your best 01:10.000"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Rival 01:00.000"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("+10.000 s"), std::string::npos) << summary;
+  EXPECT_EQ(GhostRequests(), before + 1) << "the stored lap is compared, not downloaded again";
+  page->Continue();
+  Frames(2);
+  EXPECT_EQ(engine.ActiveScene().FindComponent<LapAnalysisPage>(true), nullptr);
+
+  // Watching: the replay viewer with the rival's lap and the player's best; Back returns to the menu.
+  pressRow(0);
+  Named("Watch").Press();
+  ASSERT_TRUE(RunUntil([&] { return engine.ActiveScene().FindComponent<Replay::ReplayViewer>() != nullptr; }));
+  const auto* viewer = engine.ActiveScene().FindComponent<Replay::ReplayViewer>();
+  ASSERT_EQ(viewer->Laps().size(), 2u);
+  EXPECT_EQ(viewer->Laps()[0].label, "Rival");
+  EXPECT_EQ(viewer->Laps()[1].label, "Your best");
+  EXPECT_NEAR(viewer->Duration(), 70.0f, 1e-3f) << "the longer lap, the player's";
+  EXPECT_EQ(GhostRequests(), before + 1);
+  Named("Back").Press();
+  Frames(2);
+  EXPECT_NE(engine.ActiveScene().Find("MainMenuCanvas"), nullptr);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include "menus/difficulty_tiles.h"
 #include "menus/free_coins_button.h"
 #include "menus/fuel_popup_tutorial.h"
+#include "menus/lap_choices.h"
+#include "menus/track_replays.h"
 #include "menus/leaderboards_screen.h"
 #include "menus/main_menu_behaviour.h"
 #include "menus/main_screen.h"
@@ -189,13 +191,15 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   BuildAchievementsScreen(scene, achievementsScreen, options.achievements);
   BuildCreditsScreen(scene, creditsScreen);
   BuildProfileScreen(scene, profileScreen, player);
-  BuildMenuLeaderboards(scene, leaderboardsScreen, machine, tracks, nationalities);
+  LeaderboardBehaviour& menuBoard = BuildMenuLeaderboards(scene, leaderboardsScreen, machine, tracks, nationalities);
   MultiplayerScreens rooms = BuildMultiplayerScreens(scene, multiplayerScreen, lobbyScreen, tracks, nationalities);
 
   // Popups over everything.
   engine::Canvas& popupCanvas = AddPopupCanvas(scene, "MainMenuPopups");
   PopupsBehaviour& popups = BuildPopups(scene, popupCanvas.gameObject());
   ErrorPopupBehaviour& info = BuildErrorPopup(scene, popupCanvas.gameObject(), "InfoPopup");
+  // A row of a track's board: race against its lap or compare it with the player's best.
+  ConnectLapChoices(scene, menuBoard, popupCanvas.gameObject(), tracks, info);
   // After the launch that measured the frame rate: the graphics preset, told when it is low.
   InitializedSettingsPopup& presetPopup = BuildInitializedSettingsPopup(scene, popupCanvas.gameObject());
   auto& performance = popupCanvas.gameObject().AddComponent<PerformanceSettingsBehaviour>(&presetPopup);
@@ -238,6 +242,7 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
                                                                 trackDetail.texts, &leaderboard, &ghosts,
                                                                 trackDetail.start, options.outlines);
   detail.unlocker = &unlocker;
+  AddTrackReplays(scene, trackScreen, detail, popupCanvas.gameObject());
   detail.firstLapDone = [&playerBehaviour] { return playerBehaviour.tutorial().FirstLap(); };
   detail.entryFee = EntryFee();
   // The fuel gate stands before the race: an empty tank opens the refuel popup instead.

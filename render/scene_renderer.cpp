@@ -24,6 +24,7 @@
 #include "render/interpolated_pose.h"
 #include "render/materials.h"
 #include "render/scene_gpu.h"
+#include "replay/replay_camera.h"
 #include "scenes/track_markers.h"
 #include "startup/benchmark_behaviour.h"
 
@@ -136,6 +137,10 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     eye = orbit->gameObject().transform().Position();
     look = orbit->gameObject().transform().Rotation();
     fov = 42;
+  } else if (const auto* replay = engine.FindComponent<Replay::ReplayCamera>()) {
+    eye = replay->gameObject().transform().Position();
+    look = replay->gameObject().transform().Rotation();
+    fov = replay->fieldOfView;
   }
   viewProjection_ = Perspective(fov, size.x / std::max(1.0f, size.y), 0.3f, 3000.0f) * ViewMatrix(eye, look);
 
@@ -362,7 +367,9 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   std::vector<const ShadowCar*> shadows;
   for (const ShadowCar* s : engine.ActiveScene().FindComponents<ShadowCar>())
     if (s->Enabled() && s->Rendered()) shadows.push_back(s);
-  for (const ShadowCar* s : shadows) DrawCar(pose(s->gameObject().transform()), &s->color, s->color.a * s->fade, CarLook{});
+  // A shadow in another player's look (a rival's) is painted as that player's car; the rest keep their tint.
+  for (const ShadowCar* s : shadows)
+    DrawCar(pose(s->gameObject().transform()), &s->color, s->color.a * s->fade, LookOf(&s->gameObject()));
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

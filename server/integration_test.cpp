@@ -169,6 +169,37 @@ TEST_P(ServerTest, RacesSetRecordsPayTrophiesOnceAndRankPlayers) {
   EXPECT_EQ(ghosts["world"], Ghost(42000));
   EXPECT_EQ(ghosts["national"], Ghost(44000));
   EXPECT_EQ(ghosts["personal"], Ghost(44000));  // Bo's own lap
+  EXPECT_EQ(ghosts["world_skins"], json::parse(Get("/customizations/" + std::to_string(cy))->body));
+
+  // Any row of a board comes with the look its owner races in: Ana paints her body.
+  ASSERT_EQ(Post("/transactions", {{"user", ana}, {"value", -100}, {"type", "decal"}, {"data", {{"decal", 8}}}})->status, 201);
+  json look = json::parse(Get("/customizations/" + std::to_string(ana))->body);
+  look["car_body"] = {{"decal", 8}, {"colors", {1, 2, 2}}, {"addon", 1}};
+  ASSERT_EQ(Post("/customizations/" + std::to_string(ana), look)->status, 200) << look;
+  const struct {
+    std::string query;
+    int status;
+    std::string player;
+    std::int64_t time;
+  } rivals[] = {
+      {"rank=2", 200, "Ana", 44000},        {"rank=3", 200, "Bo", 44000},  {"rank=2&country=5", 200, "Bo", 44000},
+      {"rank=1&country=7", 200, "Cy", 42000}, {"rank=4", 404, "", 0},      {"rank=2&country=7", 404, "", 0},
+      {"rank=0", 400, "", 0},               {"rank=x", 400, "", 0},
+  };
+  for (const auto& r : rivals) {
+    auto reply = Get("/ghosts/" + std::to_string(bo) + "/tracks/1?pb=0&wr=0&nr=0&" + r.query);
+    ASSERT_EQ(reply->status, r.status) << r.query << reply->body;
+    if (r.status != 200) continue;
+    auto g = json::parse(reply->body);
+    EXPECT_EQ(g["rival_player"], r.player) << r.query;
+    EXPECT_EQ(g["rival_time"], r.time) << r.query;
+    EXPECT_EQ(g["rival_rank"], std::stoi(r.query.substr(5))) << r.query;
+    EXPECT_EQ(g["world"], "");  // only what was asked for
+    if (r.player == "Ana") {
+      EXPECT_EQ(g["rival"], Ghost(44000));
+      EXPECT_EQ(g["rival_skins"], look);
+    }
+  }
 
   auto trophies = json::parse(Get("/positions/" + std::to_string(cy) + "/trophies")->body);
   EXPECT_EQ(trophies["trophies"], 3);

@@ -125,6 +125,11 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
   const auto firstPage = output.find("leaderboard: 20 rows, you 1.\n");
   EXPECT_NE(firstPage, std::string::npos) << output;
   EXPECT_LT(firstPage, output.find("leaderboard: 26 rows after paging\n")) << output;
+  // Its top row, the player's own lap, watched in the replay viewer from its board.
+  std::smatch watched;
+  ASSERT_TRUE(std::regex_search(output, watched, std::regex("watched: (.+) (\\d\\d:\\d\\d\\.\\d\\d\\d) at 00:00\\.\\d\\d\\d\n")))
+      << output;
+  EXPECT_GT(static_cast<std::size_t>(watched.position(0)), output.find("leaderboard: 26 rows after paging\n")) << output;
   // After the rounds: fuel for one advert, free coins for another.
   EXPECT_EQ(Count(output, "refuel: tank \\d+ -> \\d+ by an advert\n"), 1) << output;
   EXPECT_EQ(Count(output, "free coins: \\+100\n"), 1) << output;
@@ -173,7 +178,8 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
       continue;
     if (shown.empty() || shown.back() != screen) shown.push_back(screen);
   }
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), "MainMenu"), 8) << output;  // after the shop, each race, the board and the customizer
+  // After the shop, each race, the board, the lap watched from it and the customizer.
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "MainMenu"), 9) << output;
   for (auto it = std::sregex_iterator(output.begin(), output.end(), raceLine);
        it != std::sregex_iterator(); ++it)
     raced.push_back((*it)[1]);

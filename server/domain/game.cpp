@@ -463,19 +463,43 @@ Reply Game::MultiplayerLeaderboard(std::int64_t user, std::int64_t offset, std::
   return {200, Json{{"leaderboard", rows}, {"user", me}, {"total_user_count", total}, {"country_user_count", in_country}}};
 }
 
-Reply Game::Ghosts(std::int64_t user, std::int64_t track_id, bool pb, bool wr, bool nr) {
+Reply Game::Ghosts(std::int64_t user, std::int64_t track_id, bool pb, bool wr, bool nr,
+                   std::optional<BoardPlace> rival) {
   const Track& track = RequireTrack(track_id);
   Json body{{"personal", ""}, {"world", ""}, {"national", ""}};
   store_.Read([&](StoreTx& tx) {
+    body = Json{{"personal", ""}, {"world", ""}, {"national", ""}};
     User u = RequireUser(tx, user);
+    // Another player's ghost goes with the look that player races in, so their shadow
+    // wears it; games that predate the field ignore it.
+    auto skins_of = [&](const BestTime& t) {
+      auto owner = tx.UserById(t.user);
+      return owner ? SkinsJson(*owner) : Json::object();
+    };
     // Each ghost is read from the very row that holds the record, so it is the
     // ghost of exactly the time the player's ranks and records report.
     if (pb)
       if (auto t = tx.Best(user, track.id, true)) body["personal"] = t->ghost;
     if (wr)
-      if (auto t = tx.WorldBest(track.id)) body["world"] = t->ghost;
+      if (auto t = tx.WorldBest(track.id)) {
+        body["world"] = t->ghost;
+        if (!t->ghost.empty()) body["world_skins"] = skins_of(*t);
+      }
     if (nr)
-      if (auto t = tx.NationalBest(track.id, u.country)) body["national"] = t->ghost;
+      if (auto t = tx.NationalBest(track.id, u.country)) {
+        body["national"] = t->ghost;
+        if (!t->ghost.empty()) body["national_skins"] = skins_of(*t);
+      }
+    if (rival) {
+      auto t = tx.TimeAt(track.id, rival->country, rival->rank - 1);
+      if (!t) throw Refusal(404, "no time at rank " + std::to_string(rival->rank));
+      auto owner = tx.UserById(t->user);
+      body["rival"] = t->ghost;
+      body["rival_player"] = owner ? owner->nickname : "";
+      body["rival_rank"] = rival->rank;
+      body["rival_time"] = t->time_ms;
+      body["rival_skins"] = owner ? SkinsJson(*owner) : Json::object();
+    }
   });
   return {200, body};
 }

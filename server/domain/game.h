@@ -145,7 +145,14 @@ class Game {
   Reply Leaderboard(std::int64_t track, std::int64_t offset, std::int64_t limit, std::optional<std::int64_t> country);
   Reply MultiplayerLeaderboard(std::int64_t user, std::int64_t offset, std::int64_t limit,
                                std::optional<std::int64_t> country);
-  Reply Ghosts(std::int64_t user, std::int64_t track, bool pb, bool wr, bool nr);
+  // A row of a track's board whose ghost the player asked for: its 1-based rank on the
+  // world board, or on this country's.
+  struct BoardPlace {
+    std::int64_t rank = 1;
+    std::optional<std::int64_t> country;
+  };
+  Reply Ghosts(std::int64_t user, std::int64_t track, bool pb, bool wr, bool nr,
+               std::optional<BoardPlace> rival = std::nullopt);
   Reply Transaction(const Purchase& p);
   Reply GetSkins(std::int64_t user);
   Reply SetSkins(std::int64_t user, const Skins& skins);

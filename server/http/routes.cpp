@@ -243,8 +243,13 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
   }));
   s.Get(R"(/ghosts/([^/]+)/tracks/([^/]+))", Named("GET /ghosts/{}/tracks/{}", [&](const Request& req, Response& res) {
     Serve(res, [&] {
+      // `rank` (with `country` for a national board) adds that row's lap as the rival.
+      std::optional<Domain::Game::BoardPlace> rival;
+      if (req.has_param("rank"))
+        rival = Domain::Game::BoardPlace{IntValue(req.get_param_value("rank"), "rank", 1, kMaxOffset + 1),
+                                         OptionalCountry(req)};
       Send(res, game.Ghosts(PathPlayer(req, 1), PathInt(req, 2, "track id"), Flag(req, "pb"),
-                            Flag(req, "wr"), Flag(req, "nr")));
+                            Flag(req, "wr"), Flag(req, "nr"), rival));
     });
   }));
   s.Post("/transactions", Named("POST /transactions", [&, acting](const Request& req, Response& res) {

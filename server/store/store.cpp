@@ -351,6 +351,11 @@ std::optional<std::int64_t> StoreTx::NationalRecord(std::int64_t track, std::int
 }
 
 std::optional<BestTime> StoreTx::TopTime(std::int64_t track, std::optional<std::int64_t> country) {
+  return TimeAt(track, country, 0);
+}
+
+std::optional<BestTime> StoreTx::TimeAt(std::int64_t track, std::optional<std::int64_t> country,
+                                        std::int64_t offset) {
   SyncRanks();
   bool wrote = std::any_of(written_times_.begin(), written_times_.end(),
                            [&](const RankIndex::Row& w) { return w.track == track; });
@@ -358,16 +363,17 @@ std::optional<BestTime> StoreTx::TopTime(std::int64_t track, std::optional<std::
     // The index names the holder; the row itself (with its ghost) is read by
     // its key. Only when the row has moved on since the index caught up does
     // the table decide.
-    auto top = ranks_.index().Page(track, country, 0, 1);
-    if (top.empty()) return std::nullopt;
-    auto t = Best(top.front().user, track, true);
-    if (t && t->seq == top.front().seq) return t;
+    auto at = ranks_.index().Page(track, country, offset, 1);
+    if (at.empty()) return std::nullopt;
+    auto t = Best(at.front().user, track, true);
+    if (t && t->seq == at.front().seq) return t;
   }
   static const std::string world = "SELECT " + std::string(kTimeColumns) +
-                                   ", ghost FROM times WHERE track = $1 ORDER BY time_ms, seq LIMIT 1";
-  static const std::string national = "SELECT " + std::string(kTimeColumns) +
-                                      ", ghost FROM times WHERE track = $1 AND country = $2 ORDER BY time_ms, seq LIMIT 1";
-  Rows r = country ? Q(national, {track, *country}) : Q(world, {track});
+                                   ", ghost FROM times WHERE track = $1 ORDER BY time_ms, seq LIMIT 1 OFFSET $2";
+  static const std::string national =
+      "SELECT " + std::string(kTimeColumns) +
+      ", ghost FROM times WHERE track = $1 AND country = $2 ORDER BY time_ms, seq LIMIT 1 OFFSET $3";
+  Rows r = country ? Q(national, {track, *country, offset}) : Q(world, {track, offset});
   if (r.empty()) return std::nullopt;
   return TimeOf(r.front(), true);
 }

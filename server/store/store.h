@@ -241,6 +241,8 @@ class StoreTx {
   std::optional<std::int64_t> NationalRecord(std::int64_t track, std::int64_t country);
   std::optional<BestTime> WorldBest(std::int64_t track);
   std::optional<BestTime> NationalBest(std::int64_t track, std::int64_t country);
+  // The time (with its ghost) at this 0-based place of the world or a national board.
+  std::optional<BestTime> TimeAt(std::int64_t track, std::optional<std::int64_t> country, std::int64_t offset);
   std::vector<TimeRow> Leaderboard(std::int64_t track, std::optional<std::int64_t> country, std::int64_t offset,
                                    std::int64_t limit);
   // Catches the rank index up with the store (done by the rank methods themselves).

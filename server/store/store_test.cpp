@@ -144,7 +144,19 @@ TEST_P(StoreTest, RanksAreDistinctAndEqualTimesRankWhoeverSetThemFirst) {
     EXPECT_EQ(national[0].nickname, "A");
     EXPECT_EQ(tx.WorldBest(7)->ghost, "ghost-40000");
     EXPECT_EQ(tx.NationalBest(7, 1)->user, a);
+    EXPECT_EQ(tx.TimeAt(7, std::nullopt, 2)->user, c);
+    EXPECT_EQ(tx.TimeAt(7, std::nullopt, 2)->ghost, "ghost-50000");
+    EXPECT_EQ(tx.TimeAt(7, 1, 1)->user, c);
+    EXPECT_FALSE(tx.TimeAt(7, std::nullopt, 3));
+    EXPECT_FALSE(tx.TimeAt(7, 2, 1));
   });
+  // Within a transaction that wrote a time the place comes from the table.
+  EXPECT_THROW(store_->Write([&](StoreTx& tx) {
+    tx.ReplaceBest({0, d, 7, 1, 45000, "[]", "ghost-45000", 0});
+    EXPECT_EQ(tx.TimeAt(7, std::nullopt, 1)->user, d);
+    EXPECT_EQ(tx.TimeAt(7, 1, 0)->ghost, "ghost-45000");
+    throw std::runtime_error("roll back");
+  }), std::runtime_error);
   // A improves to C's time again: now A set it later than C.
   SetTime(a, 1, 7, 50000);
   store_->Read([&](StoreTx& tx) {

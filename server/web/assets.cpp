@@ -109,6 +109,37 @@ table.board { width: 100%; border-collapse: collapse; font-variant-numeric: tabu
 #board.loading { opacity: 0.55; }
 .error { max-width: 560px; }
 .error h1 { font-size: 44px; }
+.board .pick { width: 2.4em; text-align: center; }
+.board .pick input { width: 16px; height: 16px; accent-color: var(--accent); cursor: pointer; }
+.board tr.picked { background: #23304a; }
+.pick-bar { display: flex; flex-wrap: wrap; align-items: center; gap: 8px 12px; margin: 12px 0 0; }
+.pick-bar button { padding: 6px 12px; border: 1px solid var(--accent); border-radius: 8px; background: var(--accent);
+  color: #fff; font: inherit; font-weight: 600; cursor: pointer; }
+.hint { color: var(--muted); font-size: 13px; }
+.swatch { display: inline-block; width: 18px; height: 4px; border-radius: 2px; margin: 0 6px 3px 0; vertical-align: middle; }
+.swatch.lap { background: #f472b6; }
+.swatch.reference { background: #38bdf8; }
+.record-holder .rank { color: var(--muted); font-weight: 700; }
+.no-ghost, .note { color: var(--muted); font-size: 13px; }
+.clear a { color: var(--muted); font-size: 13px; }
+.compare-panel { margin-top: 20px; }
+.compare-panel h3 { font-size: 15px; margin: 18px 0 4px; }
+.compare-panel .summary { margin: 0; font-size: 17px; }
+.compare-panel .summary .nick { font-weight: 700; overflow-wrap: anywhere; }
+.compare-panel .final { color: var(--accent); font-variant-numeric: tabular-nums; }
+.compare-panel .hint, .compare-panel .key { margin: 0 0 6px; }
+.key .swatch:nth-of-type(2) { margin-left: 18px; }
+.chart { display: block; width: 100%; max-width: 960px; height: auto; background: #101822; border-radius: 10px; }
+.chart .grid { stroke: var(--line); stroke-width: 1; }
+.chart .axis { fill: var(--muted); font-size: 12px; }
+.chart .split { stroke: #ffd447; stroke-opacity: 0.6; stroke-dasharray: 4 3; }
+.chart .split-label { font-size: 12px; }
+.chart .loss { fill: #f87171; }
+.chart .gain { fill: #4ade80; }
+.corners { margin: 6px 0 0; padding-left: 1.6em; font-variant-numeric: tabular-nums; }
+.corners li { padding: 3px 0; }
+.corners .lost { margin-left: 8px; font-weight: 700; color: #f87171; }
+.no-corner { color: #4ade80; }
 footer { max-width: 1320px; margin: 0 auto; padding: 18px 28px 30px; color: var(--muted); font-size: 13px; }
 )css";
 }

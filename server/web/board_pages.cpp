@@ -11,6 +11,7 @@
 #include "saves/ghost_file.h"
 #include "saves/ghost_serializers.h"
 #include "web/assets.h"
+#include "web/lap_compare_view.h"
 
 namespace Redirar::Server::Web {
 namespace {
@@ -137,8 +138,15 @@ void BoardPages::AddRoutes(httplib::Server& s, Note note) {
         country = QueryNumber(req.get_param_value("country"), "country", 0, kMaxCountry);
       std::int64_t page = 1;
       if (req.has_param("page")) page = QueryNumber(req.get_param_value("page"), "page", 1, kMaxPage);
+      std::vector<std::int64_t> picks;
+      for (std::size_t i = 0; i < req.get_param_value_count("lap"); ++i)
+        picks.push_back(QueryNumber(req.get_param_value("lap", i), "lap", 1, kMaxPage * kPageSize));
+      std::sort(picks.begin(), picks.end());
+      picks.erase(std::unique(picks.begin(), picks.end()), picks.end());
+      if (picks.size() > 2) throw Refusal(400, "Pick one or two laps.");
       std::string key = fmt::format("board/{}/{}/{}", id, country ? *country : -1, page);
-      return Cached(key, [&] { return Board(*track, country, page); });
+      for (const std::int64_t rank : picks) key += fmt::format("/{}", rank);
+      return Cached(key, [&] { return Board(*track, country, page, picks); });
     });
   });
   s.Get(R"(/boards/.*)", [serve](const httplib::Request&, httplib::Response& res) {
@@ -190,7 +198,7 @@ BoardPages::Page BoardPages::TrackList() {
 }
 
 BoardPages::Page BoardPages::Board(const Domain::Track& track, std::optional<std::int64_t> country,
-                                   std::int64_t page) {
+                                   std::int64_t page, const std::vector<std::int64_t>& picks) {
   TrackBoard b;
   b.id = track.id;
   b.name = track.name;
@@ -212,24 +220,29 @@ BoardPages::Page BoardPages::Board(const Domain::Track& track, std::optional<std
     auto first = Rows(track.id, country, 0, 1);
     if (!first.empty()) b.leader = first.front();
   }
-  DrawRecord(track, country, b);
+  if (picks.empty())
+    DrawRecord(track, country, b);
+  else
+    DrawPicked(track, country, picks, b);
   return {200, TrackBoardPage(b, options_.cache_seconds)};
 }
 
-std::shared_ptr<const TrackMap> BoardPages::MapOf(const Domain::Track& track) {
+BoardPages::Drawing BoardPages::DrawingOf(const Domain::Track& track) {
   {
     std::lock_guard lock(mutex_);
     if (auto it = maps_.find(track.id); it != maps_.end()) return it->second;
   }
-  std::shared_ptr<const TrackMap> map;
+  Drawing drawing;
   const auto file = options_.content / "tracks" / (track.scene + ".json");
   try {
-    map = std::make_shared<const TrackMap>(*Redirar::LoadTrack(file));
+    drawing.track = Redirar::LoadTrack(file);
+    drawing.map = std::make_shared<const TrackMap>(*drawing.track);
   } catch (const std::exception& e) {
     spdlog::warn("no map for track {}: {}", track.id, e.what());
+    drawing = {};
   }
   std::lock_guard lock(mutex_);
-  return maps_.emplace(track.id, map).first->second;
+  return maps_.emplace(track.id, drawing).first->second;
 }
 
 void BoardPages::DrawRecord(const Domain::Track& track, std::optional<std::int64_t> country, TrackBoard& b) {
@@ -266,6 +279,69 @@ void BoardPages::DrawRecord(const Domain::Track& track, std::optional<std::int64
   std::lock_guard lock(mutex_);
   if (records_.size() >= kMaxDrawnRecords) records_.clear();
   records_[key] = std::move(drawn);
+}
+
+}  // namespace Redirar::Server::Web
+
+namespace Redirar::Server::Web {
+
+void BoardPages::DrawPicked(const Domain::Track& track, std::optional<std::int64_t> country,
+                            const std::vector<std::int64_t>& picks, TrackBoard& b) {
+  struct Lap {
+    Store::BestTime time;
+    std::string nickname;
+  };
+  std::vector<Lap> laps;
+  // Each row and its nickname from one read, so a lap is named by who drove it.
+  store_.Read([&](Store::StoreTx& tx) {
+    laps.clear();
+    for (const std::int64_t rank : picks) {
+      auto t = tx.TimeAt(track.id, country, rank - 1);
+      if (!t) throw Refusal(404, fmt::format("There is no lap at rank {} on this board.", rank));
+      auto u = tx.UserById(t->user);
+      laps.push_back({*t, u ? u->nickname : std::string()});
+    }
+  });
+  std::vector<std::optional<CarDataCollection>> ghosts;
+  for (std::size_t i = 0; i < laps.size(); ++i) {
+    TrackBoard::PickedLap p;
+    p.row = {picks[i], laps[i].nickname, CountryOf(laps[i].time.country), laps[i].time.time_ms};
+    std::optional<CarDataCollection> ghost;
+    if (!laps[i].time.ghost.empty()) {
+      try {
+        ghost = DecodeGhost(laps[i].time.ghost);
+      } catch (const std::exception& e) {
+        spdlog::warn("the ghost at rank {} of track {} does not read: {}", picks[i], track.id, e.what());
+      }
+    }
+    p.has_ghost = ghost.has_value();
+    ghosts.push_back(std::move(ghost));
+    b.picked.push_back(std::move(p));
+  }
+  const Drawing drawing = DrawingOf(track);
+  if (!drawing.map) return;
+  const std::string& name = track.name;
+  if (b.picked.size() == 1) {
+    const auto& ghost = ghosts.front();
+    b.map = drawing.map->Svg(ghost ? &*ghost : nullptr,
+                             fmt::format("Map of {} with the lap of {}", name, b.picked.front().row.nickname));
+    if (ghost) b.picked.front().speeds = drawing.map->RangeOf(*ghost);
+    return;
+  }
+  // Picks are in rank order: the first is the faster lap, the one the other is measured against.
+  if (!ghosts[0] || !ghosts[1]) {
+    b.map = drawing.map->Svg(ghosts[0] ? &*ghosts[0] : ghosts[1] ? &*ghosts[1] : nullptr, fmt::format("Map of {}", name));
+    b.compare_note = "Both laps need a ghost to be compared.";
+    return;
+  }
+  const ComparedLaps names{b.picked[1].row.nickname, b.picked[0].row.nickname};
+  b.map = drawing.map->PairSvg(*ghosts[1], *ghosts[0],
+                               fmt::format("Map of {} with the laps of {} and {}", name, names.reference, names.lap));
+  try {
+    b.comparison = ComparisonPanel(CompareLaps(*ghosts[1], *ghosts[0], *drawing.track), names);
+  } catch (const std::invalid_argument& e) {
+    b.compare_note = fmt::format("These laps cannot be compared: {}", e.what());
+  }
 }
 
 }  // namespace Redirar::Server::Web

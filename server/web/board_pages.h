@@ -1,6 +1,7 @@
 // The public, read-only leaderboard pages: the track list with each track's record
 // holder at /boards, and each track's board at /boards/{track}?country={id}&page={n}
-// with the map of the record lap. Anyone may read them, so they show only what a
+// with the map of the record lap. `&lap={rank}` once or twice picks rows of that board:
+// one lap's line on the map, or two laps drawn and compared. Anyone may read them, so they show only what a
 // player made public by racing (nickname, country, times, the record's ghost) and
 // never an id of a device, an account or the games service.
 //
@@ -53,9 +54,19 @@ class BoardPages {
 
  private:
   Page TrackList();
-  Page Board(const Domain::Track& track, std::optional<std::int64_t> country, std::int64_t page);
-  // The map of a track, drawn on first use; null when its file is missing or bad.
-  std::shared_ptr<const TrackMap> MapOf(const Domain::Track& track);
+  Page Board(const Domain::Track& track, std::optional<std::int64_t> country, std::int64_t page,
+             const std::vector<std::int64_t>& picks);
+  // A track's geometry and its map, read and drawn on first use; both null when its
+  // file is missing or bad.
+  struct Drawing {
+    std::shared_ptr<const Redirar::Track> track;
+    std::shared_ptr<const TrackMap> map;
+  };
+  Drawing DrawingOf(const Domain::Track& track);
+  std::shared_ptr<const TrackMap> MapOf(const Domain::Track& track) { return DrawingOf(track).map; }
+  // The map with the laps at these ranks of the board, and two of them compared.
+  void DrawPicked(const Domain::Track& track, std::optional<std::int64_t> country,
+                  const std::vector<std::int64_t>& picks, TrackBoard& board);
   // The map with this board's record lap on it.
   void DrawRecord(const Domain::Track& track, std::optional<std::int64_t> country, TrackBoard& board);
   std::vector<BoardRow> Rows(std::int64_t track, std::optional<std::int64_t> country, std::int64_t offset,
@@ -69,8 +80,8 @@ class BoardPages {
   std::map<std::int64_t, Country> countries_;  // the game's nationality catalogue, read once
   std::vector<Country> countriesByName_;
 
-  std::mutex mutex_;  // guards the three tables below
-  std::map<std::int64_t, std::shared_ptr<const TrackMap>> maps_;
+  std::mutex mutex_;  // guards the tables below
+  std::map<std::int64_t, Drawing> maps_;
   struct DrawnRecord {
     std::int64_t seq = 0;
     std::string svg;

@@ -1,6 +1,7 @@
 // The public leaderboard pages of the real redirar-server over HTTPS, fetched without
 // the game's credentials and read against the store; the shipped tracks' maps with
 // their gold laps drawn on them; and a track page as headless Chromium draws it.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <stb_image.h>
@@ -42,10 +43,12 @@ constexpr const char* kSecret = "secret";
 const std::string kHostile = R"(<script>alert("pwn")</script>&')";
 const std::string kHostileEscaped = "&lt;script&gt;alert(&quot;pwn&quot;)&lt;/script&gt;&amp;&#39;";
 
-CarDataCollection GoldLap(const std::string& scene) {
-  auto bytes = Kestrix::Saves::ReadBytesFile((kContent / "Shadows" / scene / (scene + "-gold.dat")).string());
+CarDataCollection TrophyLap(const std::string& scene, const std::string& medal) {
+  auto bytes = Kestrix::Saves::ReadBytesFile((kContent / "Shadows" / scene / (scene + "-" + medal + ".dat")).string());
   return Kestrix::Saves::ReadObjectRecord<CarDataCollection>(bytes);
 }
+
+CarDataCollection GoldLap(const std::string& scene) { return TrophyLap(scene, "gold"); }
 
 std::string GhostText(const CarDataCollection& lap) {
   Kestrix::Saves::GhostFile file(lap, Kestrix::Saves::GhostFileCompression::LZ4);
@@ -144,7 +147,7 @@ std::ostream& operator<<(std::ostream& o, const Row& r) {
 
 std::vector<Row> RowsOfPage(const std::string& html) {
   static const std::regex row(
-      R"re(<tr[^>]*><td class="rank">(\d+)</td><td class="player">(.*?)</td><td class="nation"><a class="country" data-board href="/boards/3\?country=(\d+)"[^>]*>([^<]*)</a></td><td class="time">([^<]*)</td>)re");
+      R"re(<tr[^>]*><td class="pick"><input type="checkbox" name="lap" value="\d+"[^>]*></td><td class="rank">(\d+)</td><td class="player">(.*?)</td><td class="nation"><a class="country" data-board href="/boards/3\?country=(\d+)"[^>]*>([^<]*)</a></td><td class="time">([^<]*)</td>)re");
   std::vector<Row> rows;
   for (std::sregex_iterator it(html.begin(), html.end(), row), end; it != end; ++it)
     rows.push_back({std::stoll((*it)[1]), (*it)[2], std::stoll((*it)[3]), (*it)[4], (*it)[5]});
@@ -363,7 +366,7 @@ struct Picture {
   }
 };
 
-Picture Screenshot(const Server& s, const std::string& path, const std::string& name) {
+Picture Screenshot(const Server& s, const std::string& path, const std::string& name, int height = 1000) {
   const char* chromium = "/usr/bin/chromium";
   EXPECT_TRUE(fs::exists(chromium)) << "chromium is missing: run scripts/bootstrap";
   const fs::path profile = Testing::Secrets().dir / ("chromium-" + std::to_string(s.port()) + "-" + name);
@@ -371,7 +374,7 @@ Picture Screenshot(const Server& s, const std::string& path, const std::string& 
   fs::remove(file);
   std::vector<std::string> args{"60", chromium};
   for (auto& flag : ChromiumFlags(profile)) args.push_back(flag);
-  args.insert(args.end(), {"--window-size=1360,1000", "--screenshot=" + file.string(),
+  args.insert(args.end(), {"--window-size=1360," + std::to_string(height), "--screenshot=" + file.string(),
                            "https://127.0.0.1:" + std::to_string(s.port()) + path});
   std::string out;
   EXPECT_EQ(Testing::RunCommand("/usr/bin/timeout", args, &out), 0) << out;
@@ -383,6 +386,130 @@ Picture Screenshot(const Server& s, const std::string& path, const std::string& 
   if (pixels) p.rgb.assign(pixels, pixels + static_cast<std::size_t>(p.width) * p.height * 3);
   stbi_image_free(pixels);
   return p;
+}
+
+// Three real laps of track 3 (the shipped autopilot's gold, silver and bronze), the
+// silver one by a hostile nickname; returns the Base64 ghosts as stored, by rank.
+std::vector<std::string> RaceRealLaps(const Server& s) {
+  std::vector<std::string> ghosts;
+  int n = 0;
+  for (const auto& [medal, nickname] : {std::pair{"gold", std::string("Gold Driver")}, {"silver", kHostile},
+                                        {"bronze", std::string("Bronze Driver")}}) {
+    const CarDataCollection real = TrophyLap("track-03", medal);
+    ghosts.push_back(GhostText(real));
+    auto p = s.NewPlayer(nickname, 5, "device-secret-real-" + std::to_string(n++));
+    s.Race(p, LapMs(real), ghosts.back());
+  }
+  return ghosts;
+}
+
+struct ComparedFigures {
+  std::string final;
+  std::vector<std::string> corners;  // "apex from to loss", as printed
+};
+
+ComparedFigures FiguresOf(const std::string& text, const std::regex& final, const std::regex& corner) {
+  ComparedFigures f;
+  std::smatch m;
+  if (std::regex_search(text, m, final)) f.final = m[1];
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), corner); it != std::sregex_iterator(); ++it)
+    f.corners.push_back(fmt::format("{} {} {} {}", (*it)[1].str(), (*it)[2].str(), (*it)[3].str(), (*it)[4].str()));
+  return f;
+}
+
+TEST(BoardLapPicks, TwoStoredLapsCompareAsTheToolComparesThem) {
+  auto db = TestDatabase::Create(TestDatabase::Kind::SQLite);
+  Server s(db->url(), {"--web-cache-seconds", "60"});
+  const std::vector<std::string> ghosts = RaceRealLaps(s);
+
+  // The tool reads the very ghosts the server stored: the slower lap against the faster.
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < ghosts.size(); ++i) {
+    files.push_back((Testing::Secrets().dir / fmt::format("rank-{}-{}.b64", i + 1, s.port())).string());
+    std::ofstream(files.back()) << ghosts[i];
+  }
+  for (const auto& [slow, fast] : {std::pair{2, 1}, std::pair{3, 1}, std::pair{3, 2}}) {
+    std::string out;
+    ASSERT_EQ(Testing::RunCommand(REDIRAR_TOOL_BINARY, {"ghost", "compare", files[slow - 1], files[fast - 1], "--track", "03"}, &out), 0)
+        << out;
+    const ComparedFigures tool = FiguresOf(out, std::regex(R"(: ([+-]\d+\.\d{3}) s\n)"),
+                                           std::regex(R"(\d\. Corner at (\d+) m \((\d+) to (\d+) m\): ([+-]\d+\.\d{3}) s)"));
+    ASSERT_FALSE(tool.final.empty()) << out;
+    ASSERT_FALSE(tool.corners.empty()) << out;
+    // Either order of the picks names the same comparison.
+    for (const std::string& path : {fmt::format("/boards/3?lap={}&lap={}", fast, slow), fmt::format("/boards/3?lap={}&lap={}", slow, fast)}) {
+      auto r = s.Page(path);
+      ASSERT_EQ(r->status, 200) << path << r->body;
+      const ComparedFigures web = FiguresOf(r->body, std::regex(R"(<strong class="final">([+-]\d+\.\d{3}) s</strong>)"),
+                                            std::regex(R"(Corner at (\d+) m \((\d+) to (\d+) m\)</span> <span class="lost">([+-]\d+\.\d{3}) s)"));
+      EXPECT_EQ(web.final, tool.final) << path;
+      EXPECT_EQ(web.corners, tool.corners) << path << "\n" << out;
+      // Both lines on the map, both speed traces and the gap over the lap.
+      for (const char* part : {R"(<g class="reference")", R"(<g class="lap")", R"(<svg class="chart gap-chart")",
+                               R"(<polyline class="reference")", R"(<polyline class="lap")", "Split 1 "})
+        EXPECT_NE(r->body.find(part), std::string::npos) << part;
+      EXPECT_NE(r->body.find(fmt::format(R"(value="{}" aria-label="Pick the lap of rank {}" checked)", slow, slow)), std::string::npos);
+    }
+  }
+  auto two = s.Page("/boards/3?lap=1&lap=2");
+  EXPECT_NE(two->body.find(kHostileEscaped), std::string::npos);
+  EXPECT_EQ(two->body.find(kHostile), std::string::npos);
+  EXPECT_EQ(two->body.find(kSecret), std::string::npos);
+  EXPECT_EQ(two->get_header_value("Cache-Control"), "public, max-age=60");
+}
+
+TEST(BoardLapPicks, OneLapIsDrawnAndBadPicksAreRefusedWithAPage) {
+  auto db = TestDatabase::Create(TestDatabase::Kind::SQLite);
+  Server s(db->url(), {"--web-cache-seconds", "60"});
+  RaceRealLaps(s);
+  // A lap without a ghost (slower than the upload limit keeps none).
+  s.Race(s.NewPlayer("Slowcoach", 7, "device-secret-slow"), kUploadLimitMs + 5000);
+
+  auto one = s.Page("/boards/3?lap=3");
+  ASSERT_EQ(one->status, 200) << one->body;
+  EXPECT_NE(one->body.find("<h2>Picked lap</h2>"), std::string::npos);
+  EXPECT_NE(one->body.find(R"(<g class="record")"), std::string::npos);
+  EXPECT_NE(one->body.find(R"(<span class="nick">Bronze Driver</span>)"), std::string::npos);
+  EXPECT_NE(one->body.find(R"(<p class="speeds">)"), std::string::npos);
+  EXPECT_EQ(one->body.find(R"(id="compare")"), std::string::npos);
+  // The page is kept as the boards are.
+  EXPECT_EQ(s.Page("/boards/3?lap=3")->body, one->body);
+
+  // National board picks count ranks in that country: rank 1 of country 7 has no ghost.
+  auto national = s.Page("/boards/3?country=7&lap=1");
+  ASSERT_EQ(national->status, 200) << national->body;
+  EXPECT_NE(national->body.find("raced without a ghost"), std::string::npos);
+  EXPECT_EQ(national->body.find(R"(<g class="record")"), std::string::npos);
+  auto unghosted = s.Page("/boards/3?lap=1&lap=4");
+  ASSERT_EQ(unghosted->status, 200);
+  EXPECT_NE(unghosted->body.find("Both laps need a ghost to be compared."), std::string::npos);
+  EXPECT_EQ(unghosted->body.find(R"(id="compare")"), std::string::npos);
+
+  const struct {
+    std::string path;
+    int status;
+  } cases[] = {
+      {"/boards/3?lap=0", 400},       {"/boards/3?lap=x", 400},          {"/boards/3?lap=-1", 400},
+      {"/boards/3?lap=1&lap=2&lap=3", 400}, {"/boards/3?lap=5", 404}, {"/boards/3?country=7&lap=2", 404},
+      {"/boards/3?lap=2&lap=2", 200},
+  };
+  for (const auto& c : cases) {
+    auto r = s.Page(c.path);
+    EXPECT_EQ(r->status, c.status) << c.path;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8") << c.path;
+  }
+}
+
+TEST(BoardPagesInChromium, OneLapOnTheMapAndTwoLapsCompared) {
+  auto db = TestDatabase::Create(TestDatabase::Kind::SQLite);
+  Server s(db->url());
+  RaceRealLaps(s);
+  const Picture one = Screenshot(s, "/boards/3?lap=2", "board_one_lap");
+  EXPECT_GT(one.Count({0x3b82f6, 0x22d3ee, 0xa3e635, 0xfacc15, 0xf97316, 0xef4444}, 12), 1500);
+  const Picture two = Screenshot(s, "/boards/3?lap=1&lap=2", "board_two_laps", 1900);
+  // Both laps' own colours, on the map and in the speed traces.
+  EXPECT_GT(two.Count({0xf472b6}, 16), 400);
+  EXPECT_GT(two.Count({0x38bdf8}, 16), 400);
 }
 
 TEST(BoardPagesInChromium, ATrackPageAndTheTrackListAreDrawn) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "model/track_time.h"
@@ -57,7 +58,39 @@ std::string TrophyList(const Domain::TrophyTimes& t) {
   return out;
 }
 
+std::string PickedHolder(const TrackBoard::PickedLap& p, const char* swatch) {
+  return fmt::format(R"(<p class="record-holder">{}<span class="rank">{}.</span> <span class="nick">{}</span> )"
+                     R"(<span class="time">{}</span>{}</p>)",
+                     swatch, p.row.rank, EscapeHtml(p.row.nickname), TimeText(p.row.time_ms),
+                     p.has_ghost ? "" : R"( <span class="no-ghost">raced without a ghost</span>)");
+}
+
+// The map with the laps the visitor picked instead of the record.
+std::string PickedMapPanel(const TrackBoard& b) {
+  std::string out = R"(<section class="panel map-panel" id="map">)";
+  fmt::format_to(std::back_inserter(out), "<h2>{}</h2>{}", b.picked.size() == 1 ? "Picked lap" : "Picked laps",
+                 b.map.empty() ? R"(<p class="empty">No map of this track is available.</p>)" : b.map);
+  out += R"(<div class="legend">)";
+  if (b.picked.size() == 1) {
+    const auto& p = b.picked.front();
+    out += PickedHolder(p, "");
+    if (p.speeds)
+      fmt::format_to(std::back_inserter(out),
+                     R"(<p class="speeds"><span>{} km/h</span><span class="ramp"></span><span>{} km/h</span></p>)",
+                     p.speeds->slow, p.speeds->fast);
+  } else {
+    // The faster lap is the reference, drawn and charted in its colour.
+    out += PickedHolder(b.picked[0], R"(<span class="swatch reference"></span>)");
+    out += PickedHolder(b.picked[1], R"(<span class="swatch lap"></span>)");
+  }
+  if (!b.compare_note.empty()) fmt::format_to(std::back_inserter(out), R"(<p class="note">{}</p>)", EscapeHtml(b.compare_note));
+  fmt::format_to(std::back_inserter(out), R"(<p class="clear"><a href="{}">Show the record lap</a></p>)",
+                 BoardPath(b.id, b.country ? std::optional(b.country->id) : std::nullopt, b.page));
+  return out + "</div></section>";
+}
+
 std::string MapPanel(const TrackBoard& b) {
+  if (!b.picked.empty()) return PickedMapPanel(b);
   std::string out = R"(<section class="panel map-panel" id="map">)";
   const char* whose = b.country ? "National record lap" : "Record lap";
   if (b.map.empty()) {
@@ -109,19 +142,30 @@ std::string BoardPanel(const TrackBoard& b) {
     out += b.page > 1 ? R"(<p class="empty">There are no ranks on this page.</p>)"
                       : R"(<p class="empty">No times on this board yet. Race this track and set the first one.</p>)";
   } else {
-    out += R"(<table class="board"><thead><tr><th class="rank">#</th><th>Player</th><th>Country</th>)"
-           R"(<th class="time">Time</th><th class="gap">Gap</th></tr></thead><tbody>)";
+    // The picks are a plain form: its address is the link to share, with or without script.
+    fmt::format_to(std::back_inserter(out), R"(<form class="pick" method="get" action="/boards/{}">)", b.id);
+    if (b.country) fmt::format_to(std::back_inserter(out), R"(<input type="hidden" name="country" value="{}">)", b.country->id);
+    if (b.page > 1) fmt::format_to(std::back_inserter(out), R"(<input type="hidden" name="page" value="{}">)", b.page);
+    out += R"(<table class="board"><thead><tr><th class="pick">Lap</th><th class="rank">#</th><th>Player</th>)"
+           R"(<th>Country</th><th class="time">Time</th><th class="gap">Gap</th></tr></thead><tbody>)";
     for (const BoardRow& r : b.rows) {
       std::string gap = b.leader && r.time_ms > b.leader->time_ms
                             ? FormatTimeDifference("+", static_cast<float>(r.time_ms - b.leader->time_ms) / 1000.0f)
                             : std::string();
+      const bool picked = std::any_of(b.picked.begin(), b.picked.end(),
+                                      [&](const TrackBoard::PickedLap& p) { return p.row.rank == r.rank; });
+      std::string classes = r.rank <= 3 ? fmt::format("podium p{}", r.rank) : "";
+      if (picked) classes += classes.empty() ? "picked" : " picked";
       fmt::format_to(std::back_inserter(out),
-                     R"(<tr{}><td class="rank">{}</td><td class="player">{}</td><td class="nation">{}</td>)"
-                     R"(<td class="time">{}</td><td class="gap">{}</td></tr>)",
-                     r.rank <= 3 ? fmt::format(R"( class="podium p{}")", r.rank) : "", r.rank,
-                     EscapeHtml(r.nickname), CountryBadge(b.id, r.country), TimeText(r.time_ms), gap);
+                     R"(<tr{}><td class="pick"><input type="checkbox" name="lap" value="{}" )"
+                     R"(aria-label="Pick the lap of rank {}"{}></td><td class="rank">{}</td><td class="player">{}</td>)"
+                     R"(<td class="nation">{}</td><td class="time">{}</td><td class="gap">{}</td></tr>)",
+                     classes.empty() ? "" : fmt::format(R"( class="{}")", classes), r.rank, r.rank,
+                     picked ? " checked" : "", r.rank, EscapeHtml(r.nickname), CountryBadge(b.id, r.country),
+                     TimeText(r.time_ms), gap);
     }
-    out += "</tbody></table>";
+    out += R"(</tbody></table><p class="pick-bar"><button type="submit">Show picked laps</button> )"
+           R"(<span class="hint">Pick one lap for its line on the map, or two to compare them.</span></p></form>)";
   }
   const std::int64_t first = (b.page - 1) * b.page_size + 1;
   const std::optional<std::int64_t> countryId = b.country ? std::optional(b.country->id) : std::nullopt;
@@ -184,7 +228,7 @@ std::string TrackBoardPage(const TrackBoard& b, int refresh_seconds) {
                                  EscapeHtml(b.name));
   fmt::format_to(std::back_inserter(main), R"(<div class="title"><h1>{}</h1><span class="difficulty">{}</span>{}</div>)",
                  EscapeHtml(b.name), EscapeHtml(b.difficulty), TrophyList(b.trophies));
-  main += R"(<div class="layout">)" + MapPanel(b) + BoardPanel(b) + "</div>";
+  main += R"(<div class="layout">)" + MapPanel(b) + BoardPanel(b) + "</div>" + b.comparison;
   return Layout(b.name, main, refresh_seconds);
 }
 

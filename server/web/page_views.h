@@ -52,6 +52,16 @@ struct TrackBoard {
   std::optional<BoardRow> leader;  // rank 1 of this board, for the gaps
   std::string map;                 // SVG, empty without a map
   std::optional<TrackMap::SpeedRange> speeds;  // of the record lap on the map
+  // Laps the visitor picked on the board, by rank; the map shows them instead of the
+  // record, and two of them are compared.
+  struct PickedLap {
+    BoardRow row;
+    bool has_ghost = false;
+    std::optional<TrackMap::SpeedRange> speeds;
+  };
+  std::vector<PickedLap> picked;
+  std::string comparison;  // HTML of the comparison panel; empty unless two laps compare
+  std::string compare_note;  // plain text: why two picked laps are not compared
 };
 
 std::string TrackListPage(const std::vector<TrackSummary>& tracks, int refresh_seconds);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
 
 #include "web/html.h"
 
@@ -213,13 +214,17 @@ TrackMap::SpeedRange TrackMap::RangeOf(const CarDataCollection& record) const {
   return RangeOfPoints(LapPoints(record, line_, scale_));
 }
 
-std::string TrackMap::Svg(const CarDataCollection* record, const std::string& label) const {
+std::string TrackMap::Open(const std::string& label) const {
   std::string out = fmt::format(
       R"(<svg class="track-map" xmlns="http://www.w3.org/2000/svg" viewBox="{}" role="img" aria-label="{}">)",
       ViewBox(), EscapeHtml(label));
   fmt::format_to(std::back_inserter(out), R"(<rect x="{:.1f}" y="{:.1f}" width="{:.1f}" height="{:.1f}" fill="#243c2b"/>)",
                  minX_, minY_, width_, height_);
-  out += road_;
+  return out + road_;
+}
+
+std::string TrackMap::Svg(const CarDataCollection* record, const std::string& label) const {
+  std::string out = Open(label);
   if (record) {
     const std::vector<LapPoint> lap = LapPoints(*record, line_, scale_);
     const SpeedRange range = RangeOfPoints(lap);
@@ -251,9 +256,27 @@ std::string TrackMap::Svg(const CarDataCollection* record, const std::string& la
       out += "</g>";
     }
   }
-  out += marks_;
-  out += "</svg>";
-  return out;
+  return out + marks_ + "</svg>";
+}
+
+std::string TrackMap::PairSvg(const CarDataCollection& lap, const CarDataCollection& reference,
+                              const std::string& label) const {
+  std::string out = Open(label);
+  // Each line in one colour of its own: two speed ramps on one road could not be told apart.
+  // Where both drove the same line the wider reference shows as a rim around the lap.
+  for (const auto& [ghost, css, colour, width] : {std::tuple{&reference, "reference", kReferenceColour, 5.5f},
+                                                  std::tuple{&lap, "lap", kLapColour, 2.5f}}) {
+    std::vector<Point> all;
+    for (const LapPoint& p : LapPoints(*ghost, line_, scale_)) all.push_back(p.at);
+    if (all.size() < 2) continue;
+    fmt::format_to(std::back_inserter(out),
+                   R"(<g class="{0}" fill="none" stroke-linejoin="round" stroke-linecap="round">)"
+                   R"(<polyline points="{1}" stroke="#0b0f14" stroke-opacity="0.7" stroke-width="{3:.1f}" )"
+                   R"(vector-effect="non-scaling-stroke"/>)"
+                   R"(<polyline points="{1}" stroke="{2}" stroke-width="{4:.1f}" vector-effect="non-scaling-stroke"/></g>)",
+                   css, PointsOf(all), colour, width + 2.5f, width);
+  }
+  return out + marks_ + "</svg>";
 }
 
 std::string TrackMap::Thumbnail(const std::string& label) const {

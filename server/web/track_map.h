@@ -25,6 +25,12 @@ class TrackMap {
   // The whole map; `record` may be null (no record lap yet). `label` is the picture's
   // accessible name, plain text (it is escaped here).
   std::string Svg(const CarDataCollection* record, const std::string& label) const;
+  // The map with two laps on it, each line in its own colour (the comparison's charts
+  // use the same two).
+  std::string PairSvg(const CarDataCollection& lap, const CarDataCollection& reference,
+                      const std::string& label) const;
+  static constexpr const char* kLapColour = "#f472b6";
+  static constexpr const char* kReferenceColour = "#38bdf8";
   // A small outline of the road alone, for the track list.
   std::string Thumbnail(const std::string& label) const;
 
@@ -37,6 +43,8 @@ class TrackMap {
 
  private:
   std::string ViewBox() const;
+  // The picture up to and with the road, for a lap's line to go on.
+  std::string Open(const std::string& label) const;
 
   Race::DrivingLine line_;
   float scale_ = 1;
