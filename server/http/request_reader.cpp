@@ -60,13 +60,18 @@ std::string PlainRequest(const BeastRequest& request) {
   out += request.version() == 10 ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n";
   for (const auto& f : request) {
     auto name = f.name();
-    if (name == http::field::content_length || name == http::field::transfer_encoding || name == http::field::expect)
+    if (name == http::field::content_length || name == http::field::transfer_encoding ||
+        name == http::field::expect || name == http::field::connection)
       continue;
     out.append(f.name_string().data(), f.name_string().size());
     out += ": ";
     out.append(f.value().data(), f.value().size());
     out += "\r\n";
   }
+  // Whether the connection stays open is decided here, as the reader read it; the
+  // route table knows only these two spellings.
+  if (!request.keep_alive()) out += "Connection: close\r\n";
+  else if (request.version() == 10) out += "Connection: Keep-Alive\r\n";
   if (!request.body().empty() || request.has_content_length() || request.chunked())
     out += "Content-Length: " + std::to_string(request.body().size()) + "\r\n";
   out += "\r\n";
