@@ -97,7 +97,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     }
   }
 
-  // The route table runs on the handler pool; its reply comes back to this strand.
+  // The route table runs on the handler pool; its reply comes back to the connection's own thread.
   void Dispatch() {
     BeastRequest request = reader_.Take();
     ++requests_;

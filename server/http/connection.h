@@ -1,4 +1,4 @@
-// One accepted connection's life on its strand: handshake, requests read by
+// One accepted connection's life on its I/O thread: handshake, requests read by
 // RequestReader, answers from the handler pool, replies written in order, and the
 // deadlines and refusals ConnectionServer describes.
 #pragma once

@@ -4,7 +4,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/http/status.hpp>
 #include <openssl/err.h>
@@ -65,16 +65,26 @@ class MemoryStream : public httplib::Stream {
 
 }  // namespace
 
+// One io_context, and one thread, per core: a connection lives on one of them for its
+// whole life, so its steps need no strand, and a ready socket wakes only its own thread.
 struct ConnectionServer::Io {
   explicit Io(SSL_CTX* tls, int workers)
-      : handlers(static_cast<std::size_t>(std::max(1, workers))), acceptor(context), stop_check(context) {
+      : handlers(static_cast<std::size_t>(std::max(1, workers))) {
     if (tls) this->tls.emplace(tls);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i) contexts.push_back(std::make_unique<net::io_context>(1));
+    acceptor.emplace(*contexts.front());
+    stop_check.emplace(*contexts.front());
+  }
+  void Stop() {
+    for (auto& c : contexts) c->stop();
   }
   std::optional<net::ssl::context> tls;  // before the connections that use it
-  net::io_context context;
+  std::vector<std::unique_ptr<net::io_context>> contexts;
   net::thread_pool handlers;
-  tcp::acceptor acceptor;
-  net::steady_timer stop_check;
+  std::optional<tcp::acceptor> acceptor;
+  std::optional<net::steady_timer> stop_check;
+  std::size_t next = 0;  // the context of the next connection
 };
 
 SSL_CTX* MakeTlsContext(const std::string& cert_chain_file, const std::string& key_file) {
@@ -103,7 +113,7 @@ ConnectionServer::ConnectionServer(SSL_CTX* tls, ConnectionLimits limits, Refuse
     : limits_(limits), refused_(std::move(refused)), io_(std::make_unique<Io>(tls, limits.workers)) {}
 
 ConnectionServer::~ConnectionServer() {
-  io_->context.stop();
+  io_->Stop();
   io_->handlers.join();
 }
 
@@ -111,13 +121,13 @@ std::string ConnectionServer::Listen(const std::string& host, int port, bool reu
   boost::system::error_code ec;
   auto address = net::ip::make_address(host, ec);
   if (ec) {
-    tcp::resolver resolver(io_->context);
+    tcp::resolver resolver(*io_->contexts.front());
     auto found = resolver.resolve(host, std::to_string(port), ec);
     if (ec || found.empty()) return "cannot resolve " + host + (ec ? ": " + ec.message() : "");
     address = found.begin()->endpoint().address();
   }
   const tcp::endpoint at(address, static_cast<unsigned short>(port));
-  auto& a = io_->acceptor;
+  auto& a = *io_->acceptor;
   a.open(at.protocol(), ec);
   // SO_REUSEADDR only lets a restart bind past connections still in TIME_WAIT; it
   // never lets a second live server take the port.
@@ -157,8 +167,8 @@ void ConnectionServer::Release(const std::string& address) {
 void ConnectionServer::Run() {
   auto& io = *io_;
   std::function<void()> accept = [this, &io, &accept] {
-    io.acceptor.async_accept(net::make_strand(io.context), [this, &io, &accept](boost::system::error_code ec,
-                                                                               tcp::socket socket) {
+    auto& context = *io.contexts[io.next++ % io.contexts.size()];
+    io.acceptor->async_accept(context, [this, &io, &accept](boost::system::error_code ec, tcp::socket socket) {
       if (ec == net::error::operation_aborted) return;
       if (!ec) {
         boost::system::error_code peer_ec;
@@ -176,20 +186,25 @@ void ConnectionServer::Run() {
     });
   };
   std::function<void()> watch = [this, &io, &watch] {
-    io.stop_check.expires_after(std::chrono::milliseconds(100));
-    io.stop_check.async_wait([this, &io, &watch](boost::system::error_code) {
+    io.stop_check->expires_after(std::chrono::milliseconds(100));
+    io.stop_check->async_wait([this, &io, &watch](boost::system::error_code) {
       if (!stop_requested_) return watch();
       boost::system::error_code ignored;
-      io.acceptor.close(ignored);
-      io.context.stop();
+      io.acceptor->close(ignored);
+      io.Stop();
     });
   };
   accept();
   watch();
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::thread> threads;
-  for (unsigned i = 1; i < cores; ++i) threads.emplace_back([&io] { io.context.run(); });
-  io.context.run();
+  for (std::size_t i = 1; i < io.contexts.size(); ++i) {
+    // A context with no connection yet must not run out of work and return.
+    threads.emplace_back([&io, i] {
+      auto guard = net::make_work_guard(*io.contexts[i]);
+      io.contexts[i]->run();
+    });
+  }
+  io.contexts.front()->run();
   for (auto& t : threads) t.join();
   io.handlers.join();
 }

@@ -1,7 +1,7 @@
 // The server's connections, kept apart from its route handlers.
 //
 // Every connection is asynchronous on a few I/O threads (one per core); no thread
-// ever waits on a socket. A connection is a strand of steps:
+// ever waits on a socket. A connection is a chain of steps on one I/O thread:
 //
 //   accept ─> TLS handshake ─> read until RequestReader has a whole request
 //                                   │                 ^
