@@ -161,17 +161,18 @@ if [ "${REDIRAR_BENCH_SKIP_SCALEOUT:-}" != 1 ]; then
     REDIRAR_SCALEOUT_DIR=$dir REDIRAR_SCALEOUT_SERVERS=$1 REDIRAR_SCALEOUT_PORT=$(free_port) \
       REDIRAR_SCALEOUT_API_USER=game REDIRAR_SCALEOUT_RATE=1000000 REDIRAR_SCALEOUT_BURST=1000000 \
       REDIRAR_SERVER_BIN=$bin REDIRAR_SERVER_CONTENT=$root/server/testdata \
-      "$root/scripts/scaleout" start -- --tracks "$root/content/tracks" >"$work/scaleout.env" 2>"$work/scaleout.log"
+      "$root/scripts/scaleout" start -- --tracks "$root/content/tracks" >"$work/scaleout.env" 2>"$work/scaleout.log" \
+      || { cat "$work/scaleout.log" >&2; return 1; }
     # shellcheck disable=SC1091
     . "$work/scaleout.env"
     local a="Authorization: Basic $(printf 'game:%s' "$(cat "$API_PASSWORD_FILE")" | base64 -w0)"
     local direct="-"
     [ "$1" = 1 ] && direct=$(measure rps 64 "http://127.0.0.1:$SERVER_1_PORT$page" -H "$a")
     echo "$direct $(measure rps 64 "https://127.0.0.1:$PORT$page" -H "$a")"
-    REDIRAR_SCALEOUT_DIR=$dir "$root/scripts/scaleout" stop
+    REDIRAR_SCALEOUT_DIR=$dir "$root/scripts/scaleout" stop >/dev/null 2>&1
   }
-  read -r direct one _ < <(scale 1)
-  read -r _ two < <(scale 2)
+  read -r direct one <<<"$(scale 1)"
+  read -r _ two <<<"$(scale 2)"
   row "Scale-out: 1 process directly, 1 through nginx (requests/s)" "$direct" "$one" "$(ratio "$one" "$direct")"
   row "Scale-out: 2 processes through nginx, against 1 (requests/s)" "$one" "$two" "$(ratio "$two" "$one")"
 fi
