@@ -9,7 +9,6 @@
 #include <boost/beast/core/tcp_stream.hpp>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <memory>
 #include <string_view>
@@ -133,6 +132,9 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 
   void Next() {
     if (buffer_.size() > 0) return Parse();  // pipelined: the next request is already here
+    // A kept-alive connection waits with no buffer of its own: thousands of them may wait.
+    buffer_.shrink_to_fit();
+    reply_ = std::string();
     Tcp().expires_after(limits().idle);
     Read();
   }
@@ -147,11 +149,13 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   }
 
   void Drain() {
-    Tcp().async_read_some(net::buffer(sink_), [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
-      self->drained_ += n;
-      if (ec || self->drained_ > kLingerBytes) return self->Close();
-      self->Drain();
-    });
+    buffer_.clear();
+    Tcp().async_read_some(buffer_.prepare(kReadChunk),
+                          [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
+                            self->drained_ += n;
+                            if (ec || self->drained_ > kLingerBytes) return self->Close();
+                            self->Drain();
+                          });
   }
 
   void Close() {
@@ -171,7 +175,6 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   std::string reply_;
   int requests_ = 0;
   std::size_t drained_ = 0;
-  std::array<char, kReadChunk> sink_{};
 };
 
 }  // namespace
