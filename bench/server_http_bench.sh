@@ -5,7 +5,7 @@
 #   /healthz (nginx: the file) at 16 and 64 connections
 #   a leaderboard page (20 rows) at 64 connections, and uploads of a time at 16
 #   scale-out (scripts/scaleout, PostgreSQL): a leaderboard page through nginx with 1
-#   and 2 server processes, against 1 process served directly
+#   and 2 server processes (each on cores of its own), against 1 process served directly
 # It prints one table in Markdown and the load average before and after. Build the
 # release server first (cmake --preset release && cmake --build --preset release
 # --target redirar-server).
@@ -155,12 +155,22 @@ row "Uploads of a time at 16 connections (requests/s)" "-" "$o" "-"
 
 if [ "${REDIRAR_BENCH_SKIP_SCALEOUT:-}" != 1 ]; then
   # Through nginx (server/deploy/nginx.conf) on PostgreSQL; its limits are opened wide
-  # so they measure nothing here.
+  # so they measure nothing here. Each server process gets cores of its own
+  # (REDIRAR_BENCH_BACKEND_CORES, default 2), as if on a machine of its own, so that
+  # what a second process adds is not taken from the first; nginx, PostgreSQL and wrk
+  # share the rest.
+  per=${REDIRAR_BENCH_BACKEND_CORES:-2}
+  printf '%s\n' '#!/bin/sh' \
+    "n=\$(cat '$work/pinned-count' 2>/dev/null || echo 0)" \
+    "echo \$((n + 1)) >'$work/pinned-count'" \
+    "exec taskset -c \$((n * $per))-\$((n * $per + $per - 1)) '$bin' \"\$@\"" >"$work/pinned-server"
+  chmod +x "$work/pinned-server"
   scale() {  # servers -> "direct through"
     local dir=$work/scaleout
+    rm -f "$work/pinned-count"
     REDIRAR_SCALEOUT_DIR=$dir REDIRAR_SCALEOUT_SERVERS=$1 REDIRAR_SCALEOUT_PORT=$(free_port) \
       REDIRAR_SCALEOUT_API_USER=game REDIRAR_SCALEOUT_RATE=1000000 REDIRAR_SCALEOUT_BURST=1000000 \
-      REDIRAR_SERVER_BIN=$bin REDIRAR_SERVER_CONTENT=$root/server/testdata \
+      REDIRAR_SERVER_BIN=$work/pinned-server REDIRAR_SERVER_CONTENT=$root/server/testdata \
       "$root/scripts/scaleout" start -- --tracks "$root/content/tracks" >"$work/scaleout.env" 2>"$work/scaleout.log" \
       || { cat "$work/scaleout.log" >&2; return 1; }
     # shellcheck disable=SC1091

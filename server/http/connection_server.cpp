@@ -9,6 +9,7 @@
 #include <boost/beast/http/status.hpp>
 #include <openssl/err.h>
 #include <spdlog/spdlog.h>
+#include <sched.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -63,6 +64,14 @@ class MemoryStream : public httplib::Stream {
   std::string out_;
 };
 
+// The cores this process may run on (a container's or taskset's share, not the machine's).
+unsigned Cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 // One io_context, and one thread, per core: a connection lives on one of them for its
@@ -71,8 +80,7 @@ struct ConnectionServer::Io {
   explicit Io(SSL_CTX* tls, int workers)
       : handlers(static_cast<std::size_t>(std::max(1, workers))) {
     if (tls) this->tls.emplace(tls);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < cores; ++i) contexts.push_back(std::make_unique<net::io_context>(1));
+    for (unsigned i = 0; i < Cores(); ++i) contexts.push_back(std::make_unique<net::io_context>(1));
     acceptor.emplace(*contexts.front());
     stop_check.emplace(*contexts.front());
   }
