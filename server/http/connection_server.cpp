@@ -83,6 +83,7 @@ struct ConnectionServer::Io {
     for (unsigned i = 0; i < Cores(); ++i) contexts.push_back(std::make_unique<net::io_context>(1));
     acceptor.emplace(*contexts.front());
     stop_check.emplace(*contexts.front());
+    accept_pause.emplace(*contexts.front());
   }
   void Stop() {
     for (auto& c : contexts) c->stop();
@@ -92,6 +93,7 @@ struct ConnectionServer::Io {
   net::thread_pool handlers;
   std::optional<tcp::acceptor> acceptor;
   std::optional<net::steady_timer> stop_check;
+  std::optional<net::steady_timer> accept_pause;
   std::size_t next = 0;  // the context of the next connection
 };
 
@@ -187,8 +189,11 @@ void ConnectionServer::Run() {
                           peer.port());
         }
       } else {
-        // Out of descriptors, most likely: the socket stays in the backlog for the next try.
+        // Out of descriptors, most likely: the socket stays in the backlog, and the next
+        // try waits a moment so that the loop does not spin while none are free.
         spdlog::warn("cannot accept a connection: {}", ec.message());
+        io.accept_pause->expires_after(std::chrono::milliseconds(50));
+        return io.accept_pause->async_wait([&accept](boost::system::error_code) { accept(); });
       }
       accept();
     });
