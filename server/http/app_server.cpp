@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "http/inline_routes.h"
 #include "http/request_context.h"
 #include "http/routes.h"
 
@@ -55,6 +56,14 @@ AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store&
             Log(res.status);
           })) {
   auto& s = *server_;
+  s.set_runs_inline([this](const BeastRequest& req) {
+    const auto target = req.target();
+    const auto authorization = req[boost::beast::http::field::authorization];
+    return AnsweredWithoutStore(
+        std::string_view(target.data(), target.size()),
+        InlineFacts{pages_ != nullptr, auth_.Check(std::string_view(authorization.data(), authorization.size())),
+                    MaintenanceKnown()});
+  });
   s.set_payload_max_length(settings.max_body_bytes);
   // Only what the Keep-Alive reply header tells the client; ConnectionServer enforces them.
   s.set_keep_alive_max_count(static_cast<std::size_t>(ConnectionLimits{}.requests_per_connection));
@@ -142,6 +151,13 @@ void AppServer::Log(int status) {
   if (c.store_error) metrics_.StoreError();
   spdlog::info(R"({{"route":"{}","code":{},"ms":{:.2f},"player":{}}})", c.route, status, seconds * 1000, c.player);
   c = RequestContext{};
+}
+
+bool AppServer::MaintenanceKnown() {
+  if (settings_.maintenance) return true;
+  std::lock_guard lock(maintenance_mutex_);
+  // Half the refresh period: the check that follows, a moment later, must not find it due.
+  return std::chrono::steady_clock::now() - maintenance_read_ < std::chrono::milliseconds(500);
 }
 
 bool AppServer::InMaintenance() {

@@ -32,6 +32,8 @@ class AppServer {
  private:
   // The store's switch, read at most once a second: every process on the store follows it.
   bool InMaintenance();
+  // Whether InMaintenance will answer without reading the store.
+  bool MaintenanceKnown();
   // The request log line and the metrics of the request this thread answered.
   void Log(int status);
 

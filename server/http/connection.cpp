@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "http/connection_server.h"
+#include "http/handler_pool.h"
 #include "http/request_reader.h"
 
 namespace Redirar::Server::Http {
@@ -38,7 +39,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 
  public:
   template <class... Args>
-  Session(ConnectionServer& server, net::thread_pool& handlers, std::string address, int port, Args&&... args)
+  Session(ConnectionServer& server, HandlerPool& handlers, std::string address, int port, Args&&... args)
       : server_(server),
         handlers_(handlers),
         stream_(std::forward<Args>(args)...),
@@ -96,12 +97,20 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     }
   }
 
-  // The route table runs on the handler pool; its reply comes back to the connection's own thread.
+  // A request that cannot touch the store is answered here, on the connection's own
+  // thread: a trip through the handler pool and back costs more than such a route.
+  // The rest runs on the pool, and its reply comes back to this thread. Either way
+  // the next request is not read before this reply is written, so replies keep order.
   void Dispatch() {
     BeastRequest request = reader_.Take();
     ++requests_;
     const bool close = !request.keep_alive() || requests_ >= limits().requests_per_connection;
-    net::post(handlers_, [self = this->shared_from_this(), request = std::move(request), close]() {
+    if (server_.RunsInline(request)) {
+      bool closed = false;
+      std::string reply = server_.Answer(PlainRequest(request), address_, port_, close, closed);
+      return Write(std::move(reply), close || closed ? After::Close : After::Next);
+    }
+    handlers_.Post([self = this->shared_from_this(), request = std::move(request), close]() {
       bool closed = false;
       std::string reply = self->server_.Answer(PlainRequest(request), self->address_, self->port_, close, closed);
       net::post(self->stream_.get_executor(), [self, reply = std::move(reply), last = close || closed]() mutable {
@@ -165,7 +174,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   }
 
   ConnectionServer& server_;
-  net::thread_pool& handlers_;
+  HandlerPool& handlers_;
   Stream stream_;
   std::string address_;
   int port_;
@@ -179,7 +188,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 
 }  // namespace
 
-void ServeConnection(ConnectionServer& server, net::thread_pool& handlers, tcp::socket socket,
+void ServeConnection(ConnectionServer& server, HandlerPool& handlers, tcp::socket socket,
                      net::ssl::context* tls, std::string address, int port) {
   beast::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);

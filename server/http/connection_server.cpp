@@ -5,7 +5,6 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/http/status.hpp>
 #include <openssl/err.h>
 #include <spdlog/spdlog.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "http/connection.h"
+#include "http/handler_pool.h"
 
 namespace Redirar::Server::Http {
 
@@ -78,7 +78,7 @@ unsigned Cores() {
 // whole life, so its steps need no strand, and a ready socket wakes only its own thread.
 struct ConnectionServer::Io {
   explicit Io(SSL_CTX* tls, int workers)
-      : handlers(static_cast<std::size_t>(std::max(1, workers))) {
+      : handlers(workers) {
     if (tls) this->tls.emplace(tls);
     for (unsigned i = 0; i < Cores(); ++i) contexts.push_back(std::make_unique<net::io_context>(1));
     acceptor.emplace(*contexts.front());
@@ -90,7 +90,7 @@ struct ConnectionServer::Io {
   }
   std::optional<net::ssl::context> tls;  // before the connections that use it
   std::vector<std::unique_ptr<net::io_context>> contexts;
-  net::thread_pool handlers;
+  HandlerPool handlers;
   std::optional<tcp::acceptor> acceptor;
   std::optional<net::steady_timer> stop_check;
   std::optional<net::steady_timer> accept_pause;
@@ -124,7 +124,7 @@ ConnectionServer::ConnectionServer(SSL_CTX* tls, ConnectionLimits limits, Refuse
 
 ConnectionServer::~ConnectionServer() {
   io_->Stop();
-  io_->handlers.join();
+  io_->handlers.Join();
 }
 
 std::string ConnectionServer::Listen(const std::string& host, int port, bool reuse_port) {
@@ -155,6 +155,14 @@ std::string ConnectionServer::Listen(const std::string& host, int port, bool reu
   }
   return "";
 }
+
+int ConnectionServer::Port() const {
+  boost::system::error_code ec;
+  auto at = io_->acceptor->local_endpoint(ec);
+  return ec ? 0 : at.port();
+}
+
+bool ConnectionServer::RunsInline(const BeastRequest& request) const { return runs_inline_ && runs_inline_(request); }
 
 bool ConnectionServer::Admit(const std::string& address) {
   std::lock_guard lock(mutex_);
@@ -219,7 +227,7 @@ void ConnectionServer::Run() {
   }
   io.contexts.front()->run();
   for (auto& t : threads) t.join();
-  io.handlers.join();
+  io.handlers.Join();
 }
 
 std::string ConnectionServer::Answer(const std::string& plain_request, const std::string& address, int port,

@@ -6,10 +6,13 @@
 //   accept ─> TLS handshake ─> read until RequestReader has a whole request
 //                                   │                 ^
 //                                   v                 │ (kept alive)
-//                      handler pool: route, answer ─> write the reply
+//                handler pool, or the I/O thread itself: route, answer ─> write the reply
 //
-// Only a whole request reaches the handler pool (`workers` threads), so a client that
-// trickles its header or body holds a buffer and nothing else. Deadlines: the TLS
+// Only a whole request reaches the route table, so a client that trickles its header
+// or body holds a buffer and nothing else. Routes that may wait on the store run on
+// the bounded handler pool (`workers` threads); those the owner marks as never
+// touching it (see RunsInline) run on the connection's I/O thread, since the trip
+// to the pool and back costs more than they do. Deadlines: the TLS
 // handshake and the first request's first byte within `handshake` of the accept; the
 // next request's first byte within `idle` of the last reply; from a request's first
 // byte, the whole request within `request`, and again its reply. Each client address
@@ -33,6 +36,8 @@
 
 #include <httplib.h>
 #include <openssl/ssl.h>
+
+#include "http/request_reader.h"
 
 #include <atomic>
 #include <chrono>
@@ -75,6 +80,12 @@ class ConnectionServer : public httplib::Server {
 
   // Binds the port, alone unless `reuse_port`; an empty string, or why it cannot.
   std::string Listen(const std::string& host, int port, bool reuse_port);
+  // The bound port (the one the kernel chose for port 0); 0 before Listen.
+  int Port() const;
+  // Which whole requests are answered on their I/O thread: only ones whose route,
+  // refusal included, can never wait on the store. Set before Run; none by default.
+  void set_runs_inline(std::function<bool(const BeastRequest&)> test) { runs_inline_ = std::move(test); }
+  bool RunsInline(const BeastRequest& request) const;
   // Serves until Stop; every connection is closed when it returns.
   void Run();
   // Safe from a signal handler: only marks the server to stop within a tenth of a second.
@@ -96,6 +107,7 @@ class ConnectionServer : public httplib::Server {
  private:
   ConnectionLimits limits_;
   Refused refused_;
+  std::function<bool(const BeastRequest&)> runs_inline_;
   std::atomic<bool> stop_requested_{false};
   std::mutex mutex_;
   std::unordered_map<std::string, int> per_address_;
