@@ -33,13 +33,17 @@ HandlerPool::HandlerPool(int workers) {
 bool HandlerPool::OnWorker() { return on_worker; }
 
 void HandlerPool::Post(std::function<void()> task) {
-  std::lock_guard lock(mutex_);
-  queue_.push_back(std::move(task));
-  queued_.store(queue_.size(), std::memory_order_release);
-  // A spinner that gives up takes this lock and looks at the queue before it sleeps,
-  // so a task it is counted for here is never left waiting.
-  if (sleeping_ > 0 && queue_.size() > static_cast<std::size_t>(spinning_.load(std::memory_order_acquire)))
-    wake_.notify_one();
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(task));
+    queued_.store(queue_.size(), std::memory_order_release);
+    // A spinner that gives up takes this lock and looks at the queue before it sleeps,
+    // so a task it is counted for here is never left waiting.
+    wake = sleeping_ > 0 && queue_.size() > static_cast<std::size_t>(spinning_.load(std::memory_order_acquire));
+  }
+  // Outside the lock: the woken worker's first step is to take it.
+  if (wake) wake_.notify_one();
 }
 
 void HandlerPool::Join() {
