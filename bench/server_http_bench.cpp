@@ -10,13 +10,11 @@
 //                           syncing every commit (sync 1, the server's setting) or only
 //                           at checkpoints (sync 0, as it used to);
 //   BM_UploadPostgres/ghost the same on the PostgreSQL of REDIRAR_TEST_PG_URL.
+// Against nginx, with one client tool for both: server_http_bench.sh beside this file.
 // REDIRAR_BENCH_SERVER names the server binary to measure (default: this build's), so
 // an older build can be measured against the same client. A binary from before
 // --tracks is told so with REDIRAR_BENCH_OLD_SERVER=1.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,6 +28,7 @@
 #include "store/store.h"
 #include "store/test_database.h"
 #include "testing/lap_ghost.h"
+#include "testing/raw_client.h"
 #include "testing/server_process.h"
 
 namespace {
@@ -69,26 +68,13 @@ void BM_KeepAliveRequests(benchmark::State& state) {
 }
 BENCHMARK(BM_KeepAliveRequests)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-int Dial(int port, const std::string& from) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-  bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<std::uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
-  return fd;
-}
-
 void BM_IdleSocketAttack(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   double served = 0, reply_ms = 0;
   for (auto _ : state) {
     std::vector<int> idle;
-    for (int i = 0; i < n; ++i) idle.push_back(Dial(TheDoor().server->port(), "127.1." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250)));
+    for (int i = 0; i < n; ++i) idle.push_back(Testing::Dial(TheDoor().server->port(),
+                                     ("127.1." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250)).c_str()));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto client = TheDoor().server->Client();
     client->set_connection_timeout(2, 0);

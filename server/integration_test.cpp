@@ -667,6 +667,7 @@ TEST_P(PlayerKeyTest, EveryRequestThatActsForAPlayerNeedsThatPlayersKey) {
       {"GET", "/customizations/" + a + "/unlocked", nullptr},
       {"POST", "/onesignalusers", {{"user", ana.id}, {"osid", "os-thief"}}},
       {"DELETE", "/onesignalusers/" + std::to_string(json::parse(sub->body)["id"].get<std::int64_t>()), nullptr},
+      {"DELETE", "/onesignalusers/999999", nullptr},  // nobody's: refused all the same, so ids cannot be probed
       {"GET", "/promos/" + a + "/next", nullptr},
       {"POST", "/promos", {{"promo", 1}, {"user", ana.id}, {"views", 1}, {"clicks", 0}}},
   };

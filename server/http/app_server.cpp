@@ -2,21 +2,19 @@
 
 #include <spdlog/spdlog.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstring>
-#include <limits>
 #include <optional>
 #include <string>
 
+#include "http/inline_routes.h"
 #include "http/request_context.h"
 #include "http/routes.h"
 
 namespace Redirar::Server::Http {
 namespace {
 
-std::unique_ptr<ConnectionServer> MakeServer(const Settings& s) {
+ConnectionLimits Limits(const Settings& s) {
   ConnectionLimits limits;
   auto ms = [](double seconds) { return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000)); };
   limits.handshake = ms(s.handshake_timeout);
@@ -25,18 +23,17 @@ std::unique_ptr<ConnectionServer> MakeServer(const Settings& s) {
   limits.per_address = s.max_connections_per_address;
   limits.total = s.max_connections;
   limits.workers = s.threads;
-  // The header (httplib reads at most 8 KiB a line, a hundred lines) and chunk framing come on top of the body.
-  limits.max_request_bytes = s.max_body_bytes + 64 * 1024;
-  return std::make_unique<ConnectionServer>(s.insecure_http ? nullptr : MakeTlsContext(s.tls_cert, s.tls_key), limits);
+  limits.max_body_bytes = s.max_body_bytes;
+  return limits;
 }
 
-// The body length a request declares, when it declares one.
-std::optional<std::uint64_t> DeclaredLength(const httplib::Request& req) {
-  if (!req.has_header("Content-Length")) return std::nullopt;
-  const std::string v = req.get_header_value("Content-Length");
-  if (v.empty() || v.size() > 19 || v.find_first_not_of("0123456789") != std::string::npos)
-    return std::numeric_limits<std::uint64_t>::max();
-  return std::stoull(v);
+// The types httplib gzips for a client that asks, so the ones whose bytes vary with
+// Accept-Encoding; a cache in between must keep the two apart.
+bool Compressible(const std::string& type) {
+  for (const char* t : {"text/", "application/json", "application/javascript", "application/xml",
+                        "application/xhtml+xml", "image/svg+xml"})
+    if (type.rfind(t, 0) == 0) return type.rfind("text/event-stream", 0) != 0;
+  return false;
 }
 
 }  // namespace
@@ -49,34 +46,31 @@ AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store&
       pages_(settings.web_pages ? std::make_unique<Web::BoardPages>(
                                       game, store, Web::PageOptions{settings.content, settings.web_cache_seconds})
                                 : nullptr),
-      server_(MakeServer(settings)) {
+      server_(std::make_unique<ConnectionServer>(
+          settings.insecure_http ? nullptr : MakeTlsContext(settings.tls_cert, settings.tls_key), Limits(settings),
+          [this](const char* route, httplib::Response& res) {
+            CurrentRequest() = RequestContext{};
+            CurrentRequest().route = route;
+            res.set_content(ErrorBody(res.status == 413 ? "request body too large" : "bad request"),
+                            "application/json");
+            Log(res.status);
+          })) {
   auto& s = *server_;
+  s.set_runs_inline([this](const BeastRequest& req) {
+    const auto target = req.target();
+    const auto authorization = req[boost::beast::http::field::authorization];
+    return AnsweredWithoutStore(
+        std::string_view(target.data(), target.size()),
+        InlineFacts{pages_ != nullptr, auth_.Check(std::string_view(authorization.data(), authorization.size())),
+                    MaintenanceKnown()});
+  });
   s.set_payload_max_length(settings.max_body_bytes);
   // Only what the Keep-Alive reply header tells the client; ConnectionServer enforces them.
   s.set_keep_alive_max_count(static_cast<std::size_t>(ConnectionLimits{}.requests_per_connection));
   s.set_keep_alive_timeout(static_cast<time_t>(std::ceil(settings.idle_timeout)));
-  // Nothing has been read of the body yet: a declared length over the cap is refused
-  // now, and the connection closes, so its bytes are never taken for a request.
-  s.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
-    auto declared = DeclaredLength(req);
-    if (!declared || *declared <= settings_.max_body_bytes) return 100;
-    CurrentRequest() = RequestContext{};
-    CurrentRequest().route = "too large";
-    ConnectionServer::CloseAfterReply();
-    res.status = 413;
-    res.set_content(ErrorBody("request body too large"), "application/json");
-    return 413;
-  });
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     CurrentRequest() = RequestContext{};
     CurrentRequest().start = std::chrono::steady_clock::now();
-    if (auto declared = DeclaredLength(req); declared && *declared > settings_.max_body_bytes) {
-      CurrentRequest().route = "too large";
-      ConnectionServer::CloseAfterReply();
-      res.status = 413;
-      res.set_content(ErrorBody("request body too large"), "application/json");
-      return httplib::Server::HandlerResponse::Handled;
-    }
     if (req.path == "/healthz") {
       CurrentRequest().route = "GET /healthz";
       return httplib::Server::HandlerResponse::Unhandled;
@@ -111,11 +105,6 @@ AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store&
     return httplib::Server::HandlerResponse::Unhandled;
   });
   s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-    // A chunked body that ran past the cap fails as it is read; say why.
-    if (ConnectionServer::OverLimit()) {
-      res.status = 413;
-      res.body.clear();
-    }
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     std::string reason = res.status == 413   ? "request body too large"
                          : res.status == 404 ? "no such endpoint"
@@ -128,19 +117,11 @@ AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store&
     res.status = 500;
     res.set_content(ErrorBody("internal error"), "application/json");
   });
-  s.set_logger([this](const httplib::Request&, const httplib::Response& res) {
-    // The route, never the path or the query (they carry device and games-service
-    // ids); no header (the credentials) and no body (saves, ghosts, receipts).
-    RequestContext& c = CurrentRequest();
-    double seconds = c.start == std::chrono::steady_clock::time_point{}
-                         ? 0.0
-                         : std::chrono::duration<double>(std::chrono::steady_clock::now() - c.start).count();
-    metrics_.Observe(c.route, res.status, seconds);
-    if (c.store_error) metrics_.StoreError();
-    spdlog::info(R"({{"route":"{}","code":{},"ms":{:.2f},"player":{}}})", c.route, res.status, seconds * 1000,
-                 c.player);
-    c = RequestContext{};
+  s.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!res.has_header("Vary") && Compressible(res.get_header_value("Content-Type")))
+      res.set_header("Vary", "Accept-Encoding");
   });
+  s.set_logger([this](const httplib::Request&, const httplib::Response& res) { Log(res.status); });
   s.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
     CurrentRequest().route = "GET /metrics";
     res.set_content(metrics_.Text(), "text/plain; version=0.0.4");
@@ -157,6 +138,26 @@ AppServer::AppServer(const Settings& settings, Domain::Game& game, Store::Store&
       CurrentRequest().route = route;
       if (store_error) CurrentRequest().store_error = true;
     });
+}
+
+void AppServer::Log(int status) {
+  // The route, never the path or the query (they carry device and games-service
+  // ids); no header (the credentials) and no body (saves, ghosts, receipts).
+  RequestContext& c = CurrentRequest();
+  double seconds = c.start == std::chrono::steady_clock::time_point{}
+                       ? 0.0
+                       : std::chrono::duration<double>(std::chrono::steady_clock::now() - c.start).count();
+  metrics_.Observe(c.route, status, seconds);
+  if (c.store_error) metrics_.StoreError();
+  spdlog::info(R"({{"route":"{}","code":{},"ms":{:.2f},"player":{}}})", c.route, status, seconds * 1000, c.player);
+  c = RequestContext{};
+}
+
+bool AppServer::MaintenanceKnown() {
+  if (settings_.maintenance) return true;
+  std::lock_guard lock(maintenance_mutex_);
+  // Half the refresh period: the check that follows, a moment later, must not find it due.
+  return std::chrono::steady_clock::now() - maintenance_read_ < std::chrono::milliseconds(500);
 }
 
 bool AppServer::InMaintenance() {
@@ -178,20 +179,17 @@ bool AppServer::InMaintenance() {
 }
 
 bool AppServer::Run() {
-  errno = 0;
-  if (!server_->bind_to_port(settings_.bind_host.empty() ? settings_.host() : settings_.bind_host, settings_.port())) {
+  const std::string host = settings_.bind_host.empty() ? settings_.host() : settings_.bind_host;
+  if (std::string error = server_->Listen(host, settings_.port(), settings_.reuse_port); !error.empty()) {
     // Usually another process holds the port; say so rather than leave the operator guessing.
-    const int error = errno;
-    spdlog::error("cannot listen on {}{}", settings_.listen, error ? std::string(": ") + std::strerror(error) : "");
+    spdlog::error("cannot listen on {}: {}", settings_.listen, error);
     return false;
   }
-  server_->WidenBacklog();
   spdlog::info("serving {} on {}", settings_.insecure_http ? "http" : "https", settings_.listen);
-  bool ok = server_->listen_after_bind();
-  server_->Shutdown();
-  return ok;
+  server_->Run();
+  return true;
 }
 
-void AppServer::Stop() { server_->stop(); }
+void AppServer::Stop() { server_->Stop(); }
 
 }  // namespace Redirar::Server::Http

@@ -1,5 +1,5 @@
 // The listening server: TLS (or loopback-only plain HTTP) over ConnectionServer's
-// connection handling; a declared body over the cap refused before it is read; in
+// connection handling (which refuses a body over the cap before it is read); in
 // front of every route but /healthz the per-address rate limit, the Basic check
 // (which the public leaderboard pages skip) and the maintenance switch; JSON bodies
 // on every error, one structured log line per request without credentials or
@@ -32,6 +32,10 @@ class AppServer {
  private:
   // The store's switch, read at most once a second: every process on the store follows it.
   bool InMaintenance();
+  // Whether InMaintenance will answer without reading the store.
+  bool MaintenanceKnown();
+  // The request log line and the metrics of the request this thread answered.
+  void Log(int status);
 
   const Settings& settings_;
   Store::Store& store_;

@@ -1,29 +1,34 @@
-// The server's connections, kept apart from its workers.
+// The server's connections, kept apart from its route handlers.
 //
-// httplib on its own gives every accepted connection a worker thread until the
-// connection ends, so a handful of sockets that never send a byte (or a keep-alive
-// client that goes quiet) hold every worker and stall the server. Here a connection
-// only holds a worker while a request is actually being read, handled and answered:
+// Every connection is asynchronous on a few I/O threads (one per core); no thread
+// ever waits on a socket. A connection is a chain of steps on one I/O thread:
 //
-//   accept ──> waiting room ──(bytes arrive)──> worker: TLS handshake step, or one
-//                  ^                            request read, routed and answered
-//                  └────────(kept alive)──────────┘
+//   accept ─> TLS handshake ─> read until RequestReader has a whole request
+//                                   │                 ^
+//                                   v                 │ (kept alive)
+//                handler pool, or the I/O thread itself: route, answer ─> write the reply
 //
-// The waiting room is one thread over epoll. Every parked connection has a
-// deadline: the TLS handshake and the first request's first byte must come within
-// `handshake` of the accept, and the next request within `idle` of the last reply;
-// a connection past its deadline is closed without ever reaching a worker. Once a
-// request's first byte is in, the whole request must be read and answered within
-// `request`, so a client that trickles its header or body holds its worker for no
-// longer than that. Each client address may hold `per_address` connections and the
-// server `total`; a connection over either cap is closed at accept. Sockets have
-// TCP_NODELAY, so small replies on a kept-alive connection do not wait for the
-// peer's delayed acknowledgement.
+// Only a whole request reaches the route table, so a client that trickles its header
+// or body holds a buffer and nothing else. Routes that may wait on the store run on
+// the bounded handler pool (`workers` threads); those the owner marks as never
+// touching it (see RunsInline) run on the connection's I/O thread, since the trip
+// to the pool and back costs more than they do. Deadlines: the TLS
+// handshake and the first request's first byte within `handshake` of the accept; the
+// next request's first byte within `idle` of the last reply; from a request's first
+// byte, the whole request within `request`, and again its reply. Each client address
+// may hold `per_address` connections and the server `total`; one over either cap is
+// closed at accept. Sockets have TCP_NODELAY, so small replies on a kept-alive
+// connection do not wait for the peer's delayed acknowledgement.
 //
-// Request bodies: httplib refuses a declared Content-Length over its payload limit,
-// but reads a chunked body whole. The stream counts every byte of a request, so a
-// request (header and chunked framing included) that runs past `max_request_bytes`
-// fails at that byte; its reply is 413 (see OverLimit) and the connection closes.
+// Refusals and request bodies. A request is read whole, body included, before any
+// refusal is decided, so a request refused by the route table (401, 429, 503, ...)
+// leaves nothing behind and its connection carries on with the next request. Two
+// refusals come from here, before the route table: a body over `max_body_bytes`
+// (declared, or counted as chunks arrive) is 413 at the byte that crosses the cap,
+// and framing that is not HTTP/1.x is 400. The rest of such a request is never read,
+// so nothing on the connection can be trusted as a request any more: the reply says
+// "Connection: close", the server stops writing and throws away what still comes for
+// a moment (closing at once would reset the connection under the reply), then closes.
 //
 // TLS offers only forward-secret AEAD suites: ECDHE with AES-GCM or ChaCha20-Poly1305
 // on TLS 1.2, and TLS 1.3 (whose suites all are).
@@ -32,16 +37,15 @@
 #include <httplib.h>
 #include <openssl/ssl.h>
 
+#include "http/request_reader.h"
+
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
-#include <vector>
 
 namespace Redirar::Server::Http {
 
@@ -52,7 +56,7 @@ struct ConnectionLimits {
   int per_address = 32;  // 0: no cap (behind a proxy that caps for us)
   int total = 10000;
   int workers = 16;
-  std::size_t max_request_bytes = 2 * 1024 * 1024 + 64 * 1024;
+  std::size_t max_body_bytes = 2 * 1024 * 1024;
   int requests_per_connection = 1000;
 };
 
@@ -60,58 +64,55 @@ struct ConnectionLimits {
 // when the certificate chain or the key cannot be loaded or do not match.
 SSL_CTX* MakeTlsContext(const std::string& cert_chain_file, const std::string& key_file);
 
-class Connection;
-
+// The route table (the httplib::Server registration calls) with our own connections
+// underneath; httplib only parses the whole request we hand it and routes it.
 class ConnectionServer : public httplib::Server {
  public:
+  // A refusal this layer makes itself (400, 413): the reply to fill and the route
+  // name for the log line and the metrics.
+  using Refused = std::function<void(const char* route, httplib::Response& reply)>;
+
   // `tls` (owned; nullptr for plain HTTP) and the limits are fixed for the server's life.
-  ConnectionServer(SSL_CTX* tls, ConnectionLimits limits);
+  ConnectionServer(SSL_CTX* tls, ConnectionLimits limits, Refused refused);
   ~ConnectionServer() override;
   ConnectionServer(const ConnectionServer&) = delete;
   ConnectionServer& operator=(const ConnectionServer&) = delete;
 
-  // Closes every connection and joins the threads; listen() must have returned.
-  void Shutdown();
-  // httplib listens with a backlog of five, so a burst of connections is dropped by the
-  // kernel before the accept loop sees it; call after bind_to_port.
-  void WidenBacklog();
+  // Binds the port, alone unless `reuse_port`; an empty string, or why it cannot.
+  std::string Listen(const std::string& host, int port, bool reuse_port);
+  // The bound port (the one the kernel chose for port 0); 0 before Listen.
+  int Port() const;
+  // Which whole requests are answered on their I/O thread: only ones whose route,
+  // refusal included, can never wait on the store. Set before Run; none by default.
+  void set_runs_inline(std::function<bool(const BeastRequest&)> test) { runs_inline_ = std::move(test); }
+  bool RunsInline(const BeastRequest& request) const;
+  // Serves until Stop; every connection is closed when it returns.
+  void Run();
+  // Safe from a signal handler: only marks the server to stop within a tenth of a second.
+  void Stop() { stop_requested_ = true; }
 
-  // For the handler of the request this thread serves: close the connection after
-  // its reply (a refused body that was never read must not be taken for a request).
-  static void CloseAfterReply();
-  // Whether the request this thread serves ran past max_request_bytes.
-  static bool OverLimit();
+  // The route table's answer to one whole request (`close`: the reply says so).
+  std::string Answer(const std::string& plain_request, const std::string& address, int port, bool close,
+                     bool& closed);
+  // A refusal of this layer, whole, ending with "Connection: close".
+  std::string Refusal(int status, const char* route);
+
+  const ConnectionLimits& limits() const { return limits_; }
+  // Counts the connection in; false when its address or the server is at its cap.
+  bool Admit(const std::string& address);
+  void Release(const std::string& address);
+
+  struct Io;
 
  private:
-  bool process_and_close_socket(socket_t sock) override;
-
-  void Park(Connection* c, std::chrono::steady_clock::time_point deadline);
-  void Drop(Connection* c);
-  void DropLocked(Connection* c);
-  // Drop after a refused request whose body may still be on its way.
-  void Linger(Connection* c);
-  void WaitingRoom();
-  void Work();
-  // One step of a connection: a handshake step or requests until it must wait.
-  void Serve(Connection* c);
-
-  SSL_CTX* tls_;
   ConnectionLimits limits_;
-  int epoll_ = -1;
-  int wake_ = -1;  // eventfd that ends the waiting room's wait
-
+  Refused refused_;
+  std::function<bool(const BeastRequest&)> runs_inline_;
+  std::atomic<bool> stop_requested_{false};
   std::mutex mutex_;
-  std::condition_variable ready_cv_;
-  bool stopping_ = false;
-  std::multimap<std::chrono::steady_clock::time_point, Connection*> deadlines_;
-  std::unordered_map<Connection*, std::multimap<std::chrono::steady_clock::time_point, Connection*>::iterator> parked_;
-  std::deque<Connection*> ready_;
   std::unordered_map<std::string, int> per_address_;
   int open_ = 0;
-  std::unordered_map<Connection*, std::unique_ptr<Connection>> owned_;  // every open connection
-
-  std::thread waiting_room_;
-  std::vector<std::thread> workers_;
+  std::unique_ptr<Io> io_;  // last: its connections count themselves out of the above
 };
 
 }  // namespace Redirar::Server::Http

@@ -16,7 +16,7 @@ struct RequestContext {
   bool store_error = false;
 };
 
-// The context of the request this thread serves; httplib serves one request
+// The context of the request this thread serves; the handler pool serves one request
 // per thread at a time, from the routing handler to the log line.
 RequestContext& CurrentRequest();
 

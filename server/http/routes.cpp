@@ -372,10 +372,22 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       Send(res, game.Subscribe(acting(req, user), osid));
     });
   }));
-  s.Delete(R"(/onesignalusers/([^/]+))", Named("DELETE /onesignalusers/{}", [&, acting](const Request& req, Response& res) {
+  s.Delete(R"(/onesignalusers/([^/]+))", Named("DELETE /onesignalusers/{}", [&, acting, keyless = options.accept_keyless](
+                                                                                const Request& req, Response& res) {
     Serve(res, [&] {
       auto id = PathInt(req, 1, "subscription id");
-      acting(req, NotePlayer(game.SubscriptionOwner(id)));
+      std::int64_t owner = 0;
+      try {
+        owner = game.SubscriptionOwner(id);
+      } catch (const Refusal& r) {
+        // Only its owner may learn whether a subscription exists: an id that nobody
+        // holds is refused as a key that is not the owner's would be (unless keyless
+        // requests are let in, when the answer tells nobody anything new).
+        if (r.status() != 404 || (keyless && !req.has_header(kPlayerKeyHeader))) throw;
+        throw Refusal(401, req.has_header(kPlayerKeyHeader) ? "wrong player key"
+                                                             : "this request needs the player's key (X-Player-Key)");
+      }
+      acting(req, NotePlayer(owner));
       Send(res, game.Unsubscribe(id));
     });
   }));

@@ -81,6 +81,8 @@ void AddOptions(CLI::App& app, Settings& s) {
       "REDIRAR_SERVER_TRACKS");
   app.add_flag("--insecure-http", s.insecure_http, "Plain HTTP (loopback addresses only)")
       ->envname("REDIRAR_SERVER_INSECURE_HTTP");
+  app.add_flag("--reuse-port", s.reuse_port, "Share the port with other servers on the same store (SO_REUSEPORT)")
+      ->envname("REDIRAR_SERVER_REUSE_PORT");
   opt("--max-body-bytes", s.max_body_bytes, "Largest request body accepted", "REDIRAR_SERVER_MAX_BODY_BYTES");
   opt("--threads", s.threads, "Request workers (0: four per core, at least 16)", "REDIRAR_SERVER_THREADS")
       ->check(CLI::Range(0, 4096));

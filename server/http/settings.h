@@ -42,6 +42,9 @@ struct Settings {
   std::string content;
   std::string tracks;  // the track files laps are checked against; empty: <content>/tracks
   bool insecure_http = false;
+  // Let other processes bind the same port (the kernel then shares connections
+  // between them, and so between their stores): only for servers on one store.
+  bool reuse_port = false;
   std::string bind_host;  // the address to bind: the listen host, or for plain HTTP the loopback address it resolved to
   std::size_t max_body_bytes = 2 * 1024 * 1024;
   int threads = 0;  // workers; 0: four per core, at least 16
