@@ -4,10 +4,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <spdlog/spdlog.h>
+
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -86,7 +90,33 @@ void SyncDirectory(const std::filesystem::path& path) {
   if (synced != 0) Fail("flush the directory of", path, error);
 }
 
+// The open batches of this thread and the directories they owe a flush.
+thread_local int batches = 0;
+thread_local std::set<std::filesystem::path> unsynced;
+
+void SyncDirectoryNowOrLater(const std::filesystem::path& path) {
+  if (batches > 0)
+    unsynced.insert(DirectoryOf(path));
+  else
+    SyncDirectory(path);
+}
+
 }  // namespace
+
+DirectorySyncBatch::DirectorySyncBatch() { ++batches; }
+
+DirectorySyncBatch::~DirectorySyncBatch() {
+  if (--batches > 0) return;
+  for (const std::filesystem::path& directory : std::exchange(unsynced, {})) {
+    try {
+      SyncDirectory(directory / ".");
+    } catch (const std::exception& e) {
+      spdlog::error("{}", e.what());
+    }
+  }
+}
+
+std::size_t DirectorySyncBatch::Pending() { return unsynced.size(); }
 
 void SetAtomicWriteHookForTests(AtomicWriteHook hook) { writeHook = hook; }
 
@@ -104,7 +134,7 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     temp.published = true;
     break;
   }
-  SyncDirectory(path);
+  SyncDirectoryNowOrLater(path);
 }
 
 bool CreateFileExclusively(const std::filesystem::path& path, std::string_view bytes) {
@@ -120,7 +150,7 @@ bool CreateFileExclusively(const std::filesystem::path& path, std::string_view b
     }
     break;  // the temporary's own name goes with it
   }
-  SyncDirectory(path);
+  SyncDirectoryNowOrLater(path);
   return true;
 }
 
