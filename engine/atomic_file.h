@@ -12,9 +12,14 @@
 
 namespace engine {
 
+// How far a write goes before it returns. A cache whose reader checks every file it
+// reads (and rebuilds what fails) needs no flush: a power cut may then leave the old
+// file, none, or a damaged one, which the reader refuses.
+enum class Flush { ToDisk, NotAwaited };
+
 // Writes `bytes` to `path` atomically. Throws std::runtime_error naming the path and
 // the system's reason; on failure the old file is untouched and no temporary remains.
-void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, Flush flush = Flush::ToDisk);
 
 // Creates `path` holding `bytes` unless it already exists: of several processes creating
 // it at once exactly one succeeds, and no reader ever sees it half-written. Returns false

@@ -145,7 +145,8 @@ void WriteCollisionTree(const std::filesystem::path& file, const MeshDigest& dig
     bytes.append(reinterpret_cast<const char*>(own.data()), own.size());
     bytes.append(reinterpret_cast<const char*>(payload), size);
     std::filesystem::create_directories(file.parent_path());
-    WriteFileAtomically(file, bytes);
+    // A cache: a file a power cut spoils is refused on reading and built again.
+    WriteFileAtomically(file, bytes, Flush::NotAwaited);
   } catch (const std::exception& e) {
     spdlog::warn("physics: could not keep the collision tree in {}: {}", file.string(), e.what());
   }
