@@ -21,6 +21,9 @@ namespace {
 
 constexpr std::string_view kMagic = "RDRTREE1";
 constexpr std::size_t kHeaderSize = kMagic.size() + 32 + 8 + 32;
+// About 32 bytes a triangle: room for meshes far larger than any track's, and a file
+// past it is refused before it is read into memory.
+constexpr std::streamoff kMaxFileSize = std::streamoff(256) << 20;
 
 class Sha256 {
  public:
@@ -101,7 +104,9 @@ std::unique_ptr<LoadedCollisionTree> ReadCollisionTree(const std::filesystem::pa
                                                        std::size_t triangleCount) {
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return nullptr;  // not written yet
-  std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  const std::streamoff length = in.tellg();
+  if (length > kMaxFileSize) return Refuse(file, "too large");
+  std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(length, 0)), '\0');
   in.seekg(0);
   if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return Refuse(file, "unreadable");
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());

@@ -95,6 +95,7 @@ TEST_F(CollisionTreeFile, DamagedOrStaleFileIsRebuiltAndReplaced) {
       {"only the header", [&] { Write(File(), good.substr(0, 80)); }},
       {"empty", [&] { Write(File(), ""); }},
       {"another format", [&] { Write(File(), "not a tree at all, but long enough to have a header of the right size.........."); }},
+      {"far too large", [&] { Write(File(), good); fs::resize_file(File(), std::uintmax_t(1) << 30); }},
       {"the track changed since", [&] { Write(File(), good); }, 0.5f},
   };
   for (const Case& c : cases) {
