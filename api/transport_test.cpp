@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -152,6 +154,29 @@ TEST_F(TransportFixture, NoReplyGives599WithTheErrorText) {
   }
   EXPECT_THAT(replies[2].body, HasSubstr("certificate"));
   EXPECT_TRUE(server.Seen().empty());
+}
+
+bool CurlLoaded() {
+  void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+  if (library) ::dlclose(library);
+  return library != nullptr;
+}
+
+// An offline game never loads the HTTPS library: only a request does.
+TEST_F(TransportFixture, TheHttpsLibraryIsLoadedByTheFirstRequestOnly) {
+  const auto& tests = *::testing::UnitTest::GetInstance();
+  if (tests.successful_test_count() + tests.failed_test_count() + tests.skipped_test_count() > 0 && CurlLoaded())
+    GTEST_SKIP() << "an earlier test in this process loaded it; run this one alone";
+  ASSERT_FALSE(CurlLoaded()) << "the game links the HTTPS library instead of loading it when needed";
+  server.Start();
+  Api api(SettingsFor(server.port(), server.caFile()));
+  for (int i = 0; i < 3; ++i) api.Pump();
+  EXPECT_FALSE(CurlLoaded());
+  api.MakeRequest("rooms/1", Keep());
+  EXPECT_TRUE(CurlLoaded());
+  Drain(api);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_NE(replies[0].code, 599) << replies[0].body;
 }
 
 TEST_F(TransportFixture, RepliesInAnyOrderEachToItsOwnCallbackOnce) {

@@ -19,9 +19,10 @@ for game_number in 1 2 3 4; do
   rm -f "$data.$game_number.log"
 done
 [ $status -eq 0 ] || { echo "FAIL: a race failed"; exit 1; }
-profiles=$(find "$data" -mindepth 1 -maxdepth 1 -type d | wc -l)
+# Beside the profile only the collision trees the races keep for the next ones.
+profiles=$(find "$data" -mindepth 1 -maxdepth 1 -type d ! -name collision-trees | wc -l)
 [ "$profiles" -eq 1 ] || { ls -la "$data"; echo "FAIL: $profiles profile directories"; exit 1; }
-profile=$(find "$data" -mindepth 1 -maxdepth 1 -type d)
+profile=$(find "$data" -mindepth 1 -maxdepth 1 -type d ! -name collision-trees)
 [ "$(basename "$profile")" = "$(head -n 1 "$data/device-id")" ] || { echo "FAIL: the profile is not the device id's"; exit 1; }
 [ -f "$profile/playerStats-track-01.dat" ] && [ -f "$profile/track-01-playerBest.dat" ] ||
   { ls -la "$profile"; echo "FAIL: the races' record and ghost are not in the profile"; exit 1; }

@@ -30,6 +30,7 @@
 #include "startup/benchmark_behaviour.h"
 #include "progress/game_settings.h"
 #include "services/analytics_initializer.h"
+#include "scenes/track_surfaces.h"
 
 namespace app {
 namespace {
@@ -188,6 +189,8 @@ int GameMain(int argc, char** argv, WindowedGame* windowed) {
   try {
     // What a write killed half-way left behind; the data directory may not exist yet.
     engine::RemoveAbandonedTemporaries(engine::DataDirectory());
+    // A track's collision trees, built on its first race, are read back by the later ones.
+    Redirar::KeepCollisionTreesIn(engine::DataDirectory() / "collision-trees");
   } catch (const std::exception& e) {
     spdlog::warn("{}", e.what());
   }

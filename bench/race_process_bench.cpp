@@ -5,6 +5,14 @@
 // race seconds per second of the process's CPU time (user and system), which a busy
 // machine disturbs less.
 //
+// Beside each track's process runs the same track's lap inside this process, as
+// physics_bench drives it (the scene built, the car driven to the finish, nothing
+// loaded or stored), and its sim_per_wall. The process's of_in_process is its
+// realtime_multiple over that figure, both measured in this one run: what starting a
+// process, loading and storing cost, whatever the machine's load. The process keeps
+// the data directory's collision trees from an earlier race (as a player's second
+// race does); the "cold" runs start from an empty directory every time.
+//
 // Every stored file is flushed to disk (fsync) before it replaces the old one, a few
 // milliseconds each on a busy disk: REDIRAR_BENCH_DATA_DIR puts the data directories
 // elsewhere (a tmpfs, say) to leave the disk out. REDIRAR_BENCH_GAME names another
@@ -18,14 +26,36 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "scenes/track_drive.h"
+#include "scenes/track_scene.h"
+
 extern char** environ;
 
 namespace {
+
+// Each track's in-process race seconds per wall second, from this run.
+std::map<std::string, double> inProcess;
+
+void BM_InProcessLap(benchmark::State& state, const char* track) {
+  const auto built = Redirar::LoadTrack(Redirar::DefaultTracksFolder() / ("track-" + std::string(track) + ".json"));
+  double simulated = 0, wall = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const Redirar::LapResult lap = Redirar::DriveLap(built, {.skill = 0.5f});
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    simulated += static_cast<double>(lap.physicsSteps) * 0.02;
+    benchmark::DoNotOptimize(lap.time);
+  }
+  inProcess[track] = wall > 0 ? simulated / wall : 0;
+  state.counters["lap_s"] = simulated / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["sim_per_wall"] = inProcess[track];
+}
 
 std::string GameBinary() {
   if (const char* game = std::getenv("REDIRAR_BENCH_GAME"); game && *game) return game;
@@ -71,22 +101,36 @@ double RaceSeconds(const std::string& output) {
   return std::stod(m[1]) * 60 + std::stod(m[2]);
 }
 
-void BM_RaceProcess(benchmark::State& state, const char* track) {
+// Empties the data directory but for what `keep` names.
+void Clear(const std::filesystem::path& data, const char* keep) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(data, error))
+    if (!keep || entry.path().filename() != keep) std::filesystem::remove_all(entry.path());
+}
+
+void BM_RaceProcess(benchmark::State& state, const char* track, bool cold) {
   const char* base = std::getenv("REDIRAR_BENCH_DATA_DIR");
   const std::filesystem::path data = (base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) /
                                      ("redirar-race-bench-" + std::to_string(::getpid()));
-  double raced = 0, wall = 0, cpu = 0;
+  // Options in the places (and the flag) that older builds accept too, to compare.
+  const std::vector<std::string> race{GameBinary(), "--log-level", "warning", "--data-dir", data.string(), "race",
+                                      "--autopilot", "--track", track, "--seed", "1"};
+  const char* keep = cold ? nullptr : "collision-trees";
+  double raced = 0, wall = 0, cpu = 0, unused = 0;
+  std::filesystem::remove_all(data);
+  try {
+    if (!cold) Run(race, unused);  // the first race on the track, which writes its trees
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::remove_all(data);
+    Clear(data, keep);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     std::string output;
     try {
-      // Options in the places (and the flag) that older builds accept too, to compare.
-      output = Run({GameBinary(), "--log-level", "warning", "--data-dir", data.string(), "race", "--autopilot",
-                    "--track", track, "--seed", "1"},
-                   cpu);
+      output = Run(race, cpu);
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());
       break;
@@ -98,15 +142,21 @@ void BM_RaceProcess(benchmark::State& state, const char* track) {
   state.counters["race_s"] = raced / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   state.counters["realtime_multiple"] = wall > 0 ? raced / wall : 0;
   state.counters["cpu_multiple"] = cpu > 0 ? raced / cpu : 0;
+  if (const double lap = inProcess[track]; lap > 0 && wall > 0) state.counters["of_in_process"] = raced / wall / lap;
 }
 
 // The median of several short runs: on a shared machine one slow run says little.
 void Runs(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(7)->ReportAggregatesOnly(true);
 }
-BENCHMARK_CAPTURE(BM_RaceProcess, track_01, "01")->Apply(Runs);
-BENCHMARK_CAPTURE(BM_RaceProcess, track_05, "05")->Apply(Runs);
-BENCHMARK_CAPTURE(BM_RaceProcess, track_09, "09")->Apply(Runs);
+// Each track's lap in this process first: its process's ratio is taken against it.
+#define REDIRAR_TRACK(name)                                                                            \
+  BENCHMARK_CAPTURE(BM_InProcessLap, track_##name, #name)->Unit(benchmark::kMillisecond)->MinTime(1.0); \
+  BENCHMARK_CAPTURE(BM_RaceProcess, track_##name, #name, false)->Apply(Runs);                           \
+  BENCHMARK_CAPTURE(BM_RaceProcess, track_##name##_cold, #name, true)->Apply(Runs)
+REDIRAR_TRACK(01);
+REDIRAR_TRACK(05);
+REDIRAR_TRACK(09);
 
 }  // namespace
 

@@ -35,6 +35,7 @@ std::vector<engine::BaseBehaviour::Dependency> EndRaceManager::Dependencies() co
 }
 
 void EndRaceManager::OnEnable() {
+  recordsBatch_.emplace();
   // No penalty-zone handler: the finish says whether the lap is valid, and a zone the car
   // rolls into after the line does not change a result already on its way to the server.
   subscriptions_.Add(FinishLineController::onFinished, [this](const LapResult& lap) { DoEndRace(lap); });
@@ -241,6 +242,7 @@ engine::Routine EndRaceManager::EndRaceProcedure() {
                              coinsBefore, coinsAfter);
   result_->delivery = delivery;
   running_ = false;
+  recordsBatch_.reset();
   OnRaceEnd(*result_);
 }
 
@@ -288,6 +290,7 @@ engine::Routine EndRaceManager::EndMultiplayerRaceProcedure() {
     if (data.overlay) data.overlay->HideLoading();
   }
   co_await results_->EndCameraAndFadeOut();
+  recordsBatch_.reset();
   OnMultiplayerEndRace.Invoke();
   // Over the lobby, which shows the times that did count: why this one did not (a window
   // that closed while it was on its way, a server down).

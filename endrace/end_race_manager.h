@@ -43,6 +43,7 @@
 #include "endrace/end_race_upload.h"
 #include "endrace/race_end_event_args.h"
 #include "endrace/room_interfaces.h"
+#include "engine/atomic_file.h"
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
 #include "engine/routine.h"
@@ -139,7 +140,10 @@ class EndRaceManager : public engine::BaseBehaviour {
  protected:
   void OnStart() override;
   void OnEnable() override;
-  void OnDisable() override { subscriptions_.Clear(); }
+  void OnDisable() override {
+    subscriptions_.Clear();
+    recordsBatch_.reset();
+  }
   std::vector<Dependency> Dependencies() const override;
 
  private:
@@ -160,4 +164,8 @@ class EndRaceManager : public engine::BaseBehaviour {
   bool endMultiplayerRunning = false;
   LapResult lap_;  // the lap the finish carried
   std::optional<RaceEndEventArgs> result_;
+  // The race's records (the statistic at the finish, the pending upload, the ghosts)
+  // each go to disk atomically as they are made; their directories are flushed once,
+  // when the procedure is done (or the scene goes).
+  std::optional<engine::DirectorySyncBatch> recordsBatch_;
 };

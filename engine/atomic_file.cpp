@@ -4,10 +4,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <spdlog/spdlog.h>
+
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -59,7 +63,8 @@ std::filesystem::path DirectoryOf(const std::filesystem::path& path) {
 
 // A locked temporary beside `path` holding `bytes`, flushed to disk; the lock stays
 // until the Temporary is destroyed.
-void WriteTemporary(Temporary& temp, const std::filesystem::path& path, std::string_view bytes) {
+void WriteTemporary(Temporary& temp, const std::filesystem::path& path, std::string_view bytes,
+                    Flush flush = Flush::ToDisk) {
   // Built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + string at -O3.
   std::string name = ".";
   name.append(path.filename().string()).append(kTemporaryMark).append(kRandomPart, 'X');
@@ -73,7 +78,7 @@ void WriteTemporary(Temporary& temp, const std::filesystem::path& path, std::str
   while (::flock(temp.fd, LOCK_EX) != 0)
     if (errno != EINTR) Fail("lock a temporary file for", path, errno);
   WriteAll(temp.fd, bytes, path);
-  if (::fsync(temp.fd) != 0) Fail("flush", path, errno);
+  if (flush == Flush::ToDisk && ::fsync(temp.fd) != 0) Fail("flush", path, errno);
 }
 
 void SyncDirectory(const std::filesystem::path& path) {
@@ -86,16 +91,42 @@ void SyncDirectory(const std::filesystem::path& path) {
   if (synced != 0) Fail("flush the directory of", path, error);
 }
 
+// The open batches of this thread and the directories they owe a flush.
+thread_local int batches = 0;
+thread_local std::set<std::filesystem::path> unsynced;
+
+void SyncDirectoryNowOrLater(const std::filesystem::path& path) {
+  if (batches > 0)
+    unsynced.insert(DirectoryOf(path));
+  else
+    SyncDirectory(path);
+}
+
 }  // namespace
+
+DirectorySyncBatch::DirectorySyncBatch() { ++batches; }
+
+DirectorySyncBatch::~DirectorySyncBatch() {
+  if (--batches > 0) return;
+  for (const std::filesystem::path& directory : std::exchange(unsynced, {})) {
+    try {
+      SyncDirectory(directory / ".");
+    } catch (const std::exception& e) {
+      spdlog::error("{}", e.what());
+    }
+  }
+}
+
+std::size_t DirectorySyncBatch::Pending() { return unsynced.size(); }
 
 void SetAtomicWriteHookForTests(AtomicWriteHook hook) { writeHook = hook; }
 
-void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, Flush flush) {
   // A start-up clean-up may take a temporary in the instant between its creation and its
   // lock; the rename then finds it gone and the write starts over.
   for (int attempt = 0;; ++attempt) {
     Temporary temp;
-    WriteTemporary(temp, path, bytes);
+    WriteTemporary(temp, path, bytes, flush);
     if (writeHook) writeHook(temp.path);
     if (::rename(temp.path.c_str(), path.c_str()) != 0) {
       if (errno == ENOENT && attempt < 3 && std::filesystem::exists(DirectoryOf(path))) continue;
@@ -104,7 +135,7 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     temp.published = true;
     break;
   }
-  SyncDirectory(path);
+  if (flush == Flush::ToDisk) SyncDirectoryNowOrLater(path);
 }
 
 bool CreateFileExclusively(const std::filesystem::path& path, std::string_view bytes) {
@@ -120,7 +151,7 @@ bool CreateFileExclusively(const std::filesystem::path& path, std::string_view b
     }
     break;  // the temporary's own name goes with it
   }
-  SyncDirectory(path);
+  SyncDirectoryNowOrLater(path);
   return true;
 }
 

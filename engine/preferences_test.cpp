@@ -205,5 +205,45 @@ TEST(AtomicFile, NextStartRemovesWhatKilledWritesLeftOnly) {
   EXPECT_THAT(left, ::testing::UnorderedElementsAre(".notes.txt.tmp.abcdef", "profile/track-01-playerBest.dat"));
 }
 
+// A race's records in one batch: each file is in place at once, whole, and a process
+// killed before the batch ends loses none of them; the directories wait for the
+// outermost batch to flush them, each once.
+TEST(AtomicFile, BatchedWritesAreInPlaceAtOnceAndSurviveAKillBeforeTheBatchEnds) {
+  TempDir dir;
+  const auto profile = dir / "profile";
+  std::filesystem::create_directories(profile);
+  WriteFile(profile / "playerStats-track-01.dat", "old stats");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DirectorySyncBatch* batch = new DirectorySyncBatch;  // never ended: the process dies first
+    WriteFileAtomically(profile / "playerStats-track-01.dat", "new stats");
+    WriteFileAtomically(profile / "track-01-playerBest.dat", "new ghost");
+    WriteFileAtomically(dir / "preferences.json", "{}");
+    ::_exit(DirectorySyncBatch::Pending() == 2 && batch ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "two directories should wait for the batch";
+  EXPECT_EQ(ReadFile(profile / "playerStats-track-01.dat"), "new stats");
+  EXPECT_EQ(ReadFile(profile / "track-01-playerBest.dat"), "new ghost");
+  EXPECT_EQ(ReadFile(dir / "preferences.json"), "{}");
+
+  {
+    DirectorySyncBatch outer;
+    {
+      DirectorySyncBatch inner;
+      WriteFileAtomically(profile / "pendingUploads.dat", "pending");
+      EXPECT_TRUE(CreateFileExclusively(dir / "device-id", "id"));
+    }
+    EXPECT_EQ(DirectorySyncBatch::Pending(), 2u) << "an inner batch leaves the flush to the outer";
+    EXPECT_EQ(ReadFile(profile / "pendingUploads.dat"), "pending");
+  }
+  EXPECT_EQ(DirectorySyncBatch::Pending(), 0u);
+  WriteFileAtomically(profile / "pendingUploads.dat", "unbatched");
+  EXPECT_EQ(DirectorySyncBatch::Pending(), 0u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -117,6 +117,33 @@ TEST(Benchmarks, TheFirstLaunchMeasuresOnceAndTheMenuTurnsItIntoAPresetOnce) {
   }
 }
 
+// The sign-in picks the player's profile while the sky is drawn; the next launch starts
+// on the device's again and must find the measurement there.
+TEST(Benchmarks, ALaunchSignedInDuringTheMeasurementIsNotMeasuredAgain) {
+  TempDir dir;
+  {
+    Launch launch(dir.path());
+    launch.settings().SetProfileId("device-1");
+    launch.engine.LoadScene("intro");
+    launch.Frames(10, 0.025f);
+    ASSERT_TRUE(launch.benchmark->IsRunning());
+    launch.settings().SetProfileId("player-1");
+    launch.Frames(200, 0.025f);
+    EXPECT_FALSE(launch.benchmark->IsRunning());
+    EXPECT_EQ(launch.Stored().performance, 40);
+  }
+  for (int next = 0; next < 2; ++next) {
+    Launch launch(dir.path());
+    launch.settings().SetProfileId("device-1");
+    launch.engine.LoadScene("intro");
+    launch.Frames(10, 0.025f);
+    EXPECT_FALSE(launch.benchmark->IsRunning()) << "launch " << next + 2;
+    launch.settings().SetProfileId("player-1");
+    launch.Frames(200, 0.025f);
+    EXPECT_TRUE(launch.analytics.reports.empty()) << "launch " << next + 2;
+  }
+}
+
 // Under heavy load every frame takes long in real time while the game is given only a
 // capped 0.1 s: the measurement ends after its real-time limit and judges the frames it
 // counted by the real time they took. The clocks are the engine's, driven here.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "engine/physics/collider.h"
@@ -47,6 +48,46 @@ TEST(TrackScene, OnlyTheRacedTrackIsBuiltAndItsCollisionTreesAreBuiltOnce) {
   engine.LoadScene("track-05");
   engine.Frame(0.02f);
   EXPECT_EQ(surfaceMeshes(), first);
+}
+
+// The first process on a track writes its collision trees; the next reads them and
+// drives the very same lap, and a spoilt file is built again, not used.
+TEST(TrackScene, CollisionTreesKeptOnDiskAreReadBackByTheNextTrackAndDriveTheSameLap) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("redirar-scene-trees-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::remove_all(folder);
+  KeepCollisionTreesIn(folder);
+  auto sources = [](const std::shared_ptr<const Track>& track) {
+    std::vector<engine::CollisionMesh::TreeSource> out;
+    for (const auto& mesh : SurfacesOf(track)->meshes) out.push_back(mesh->Source());
+    return out;
+  };
+  using Source = engine::CollisionMesh::TreeSource;
+  const auto first = Track01();
+  const LapResult built = DriveLap(first, {.skill = 0.5f});
+  const std::size_t materials = first->mesh.submeshes.size();
+  EXPECT_EQ(sources(first), std::vector<Source>(materials, Source::Built));
+  EXPECT_TRUE(std::filesystem::exists(folder / "track-01-0.bvh"));
+
+  const auto second = Track01();  // as a new process loads it
+  const LapResult read = DriveLap(second, {.skill = 0.5f});
+  EXPECT_EQ(sources(second), std::vector<Source>(materials, Source::ReadFromFile));
+  EXPECT_TRUE(read.finished);
+  EXPECT_EQ(read.physicsSteps, built.physicsSteps);
+  EXPECT_EQ(read.time, built.time);
+  EXPECT_EQ(read.splits, built.splits);
+
+  std::filesystem::resize_file(folder / "track-01-0.bvh", 100);
+  const auto third = Track01();
+  engine::Engine engine;
+  engine.RegisterScene(third->SceneName(), [third](engine::Scene& scene) { BuildTrackScene(scene, third); });
+  engine.LoadScene(third->SceneName());
+  engine.Frame(0.02f);
+  const auto after = sources(third);
+  EXPECT_EQ(after.front(), Source::Built);
+  EXPECT_EQ(std::count(after.begin(), after.end(), Source::ReadFromFile), static_cast<long>(materials) - 1);
+  KeepCollisionTreesIn({});
+  std::filesystem::remove_all(folder);
 }
 
 TEST(TrackScene, PlacesTaggedObjectsWithTheirDataAndTheCarOnTheGrid) {

@@ -5,6 +5,10 @@
 //
 // A mesh's collision tree is costly, so it is built when a scene first needs it and
 // kept as long as its track lives: a restart (a reload of the track's scene) reuses it.
+// With a tree folder set, the trees outlive the process too: the first race on a track
+// writes them there and later processes read them back (a changed track, or a damaged
+// file, is built again).
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +22,10 @@ struct TrackSurfaces {
   // In the order of the track mesh's submeshes.
   std::vector<std::shared_ptr<const engine::CollisionMesh>> meshes;
 };
+
+// Where the surfaces of tracks made from now on keep their collision trees, one file
+// per surface material; empty (the default) keeps none.
+void KeepCollisionTreesIn(std::filesystem::path folder);
 
 // The same surfaces for every call with the same track, for as long as it lives. Safe
 // to call from several threads.

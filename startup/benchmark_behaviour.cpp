@@ -34,6 +34,7 @@ void Count(const engine::Time& time, int& frames, float& passedTime) {
 std::int32_t BenchmarkBehaviour::fps() const { return FramesPerSecond(frames, passedTime); }
 
 void BenchmarkBehaviour::OnStart() {
+  launchStore_ = GameSettings::GetInstance().Store();
   results = LoadBenchmarks();
   if (results.performance <= 0) StartRoutine(Measure());
 }
@@ -70,6 +71,13 @@ engine::Routine BenchmarkBehaviour::Measure() {
   }
   GameSettings& settings = GameSettings::GetInstance();
   settings.saveAsJson(results);
+  // Signed in meanwhile, the record went to the player's profile; without a copy where
+  // the launch began, every launch would measure again, two seconds behind the screen.
+  try {
+    if (launchStore_ && launchStore_->ProfileId() != settings.Store().ProfileId()) launchStore_->saveAsJson(results);
+  } catch (const std::exception& e) {
+    spdlog::warn("Could not keep the frame-rate measurement for the next launch: {}", e.what());
+  }
   settings.performanceFps = results.performance;
   if (analytics_) analytics_->LogBenchmark("Performance", results.performance);
   skyMaterial_ = nullptr;

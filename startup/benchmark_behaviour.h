@@ -20,11 +20,13 @@
 // the real time they took.
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
 #include "engine/routine.h"
 #include "options/benchmarks.h"
+#include "saves/object_store.h"
 
 namespace Tracking {
 class Analytics;
@@ -60,6 +62,9 @@ class BenchmarkBehaviour : public engine::BaseBehaviour {
  private:
   engine::Routine Measure();
   Tracking::Analytics* analytics_;
+  // The store as the launch found it, before the sign-in chose the player's profile:
+  // the next launch looks there again to see whether it still has to measure.
+  std::optional<Kestrix::Saves::ObjectStore> launchStore_;
   const BenchmarkSky* skyMaterial_ = nullptr;
   int warmUp_ = 0;
   double countingSince_ = 0;  // real time at the end of the last frame not counted

@@ -5,6 +5,7 @@
 
 #include "engine/game_object.h"
 #include "engine/physics/bullet_convert.h"
+#include "engine/physics/collision_tree_file.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene.h"
@@ -34,8 +35,9 @@ ColliderShape ColliderShape::Shared(std::shared_ptr<const CollisionMesh> mesh) {
   return shape;
 }
 
-CollisionMesh::CollisionMesh(const std::vector<Vector3>& vertices, const std::vector<std::uint32_t>& indices)
-    : indices_(indices.begin(), indices.end()) {
+CollisionMesh::CollisionMesh(const std::vector<Vector3>& vertices, const std::vector<std::uint32_t>& indices,
+                             std::filesystem::path treeFile)
+    : indices_(indices.begin(), indices.end()), treeFile_(std::move(treeFile)) {
   vertices_.reserve(vertices.size() * 3);
   for (Vector3 v : vertices) vertices_.insert(vertices_.end(), {v.x, v.y, v.z});
 }
@@ -50,7 +52,22 @@ btCollisionShape& CollisionMesh::BulletShape() const {
         static_cast<int>(indices_.size() / 3), const_cast<int*>(indices_.data()), static_cast<int>(3 * sizeof(int)),
         static_cast<int>(vertices_.size() / 3), const_cast<float*>(vertices_.data()),
         static_cast<int>(3 * sizeof(float)));
+    if (treeFile_.empty()) {
+      shape_ = std::make_unique<btBvhTriangleMeshShape>(data_.get(), true);
+      source_ = TreeSource::Built;
+      return;
+    }
+    const MeshDigest digest = DigestOfMesh(vertices_, indices_);
+    if (auto read = ReadCollisionTree(treeFile_, digest, TriangleCount())) {
+      shape_ = std::make_unique<btBvhTriangleMeshShape>(data_.get(), true, false);
+      shape_->setOptimizedBvh(read->Tree());
+      readTree_ = std::move(read);
+      source_ = TreeSource::ReadFromFile;
+      return;
+    }
     shape_ = std::make_unique<btBvhTriangleMeshShape>(data_.get(), true);
+    WriteCollisionTree(treeFile_, digest, *shape_->getOptimizedBvh());
+    source_ = TreeSource::Built;
   });
   return *shape_;
 }

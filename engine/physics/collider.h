@@ -5,6 +5,7 @@
 // part of that body's shape. Static colliders are placed where their object stands
 // when they are enabled; they are not expected to move afterwards. Scale is ignored.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +21,7 @@ class btTriangleIndexVertexArray;
 
 namespace engine {
 
+class LoadedCollisionTree;
 class PhysicsWorld;
 class RigidBody;
 
@@ -32,16 +34,23 @@ struct OrientedBox {
 // A static triangle mesh whose collision tree is built once, when a collider first
 // needs it, and then shared by every collider made from it: a track's surfaces keep
 // theirs across reloads of the track's scene. Safe to share between threads.
+//
+// With a tree file the tree is read from it when the file holds this mesh's tree, and
+// otherwise built and written there for the next process (collision_tree_file.h).
 class CollisionMesh {
  public:
-  CollisionMesh(const std::vector<Vector3>& vertices, const std::vector<std::uint32_t>& indices);
+  enum class TreeSource { NotYet, Built, ReadFromFile };
+
+  CollisionMesh(const std::vector<Vector3>& vertices, const std::vector<std::uint32_t>& indices,
+                std::filesystem::path treeFile = {});
   ~CollisionMesh();
   CollisionMesh(const CollisionMesh&) = delete;
   CollisionMesh& operator=(const CollisionMesh&) = delete;
 
   std::size_t TriangleCount() const { return indices_.size() / 3; }
-  // Whether the collision tree has been built yet.
+  // Whether the collision tree has been built (or read) yet.
   bool Built() const;
+  TreeSource Source() const { return source_; }
 
  private:
   friend class Collider;
@@ -49,9 +58,12 @@ class CollisionMesh {
 
   std::vector<float> vertices_;
   std::vector<int> indices_;
+  std::filesystem::path treeFile_;
   mutable std::once_flag once_;
   mutable std::unique_ptr<btTriangleIndexVertexArray> data_;
+  mutable std::unique_ptr<LoadedCollisionTree> readTree_;  // outlives the shape that uses it
   mutable std::unique_ptr<btBvhTriangleMeshShape> shape_;
+  mutable TreeSource source_ = TreeSource::NotYet;
 };
 
 // Geometry in the collider object's local space.

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <LinearMath/btPoolAllocator.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -41,10 +42,17 @@ struct Touch {
   float impulse = 0;
 };
 
+btDefaultCollisionConstructionInfo ConstructionInfo(PhysicsPools pools) {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = std::max(1, pools.contactManifolds);
+  info.m_defaultMaxCollisionAlgorithmPoolSize = std::max(1, pools.collisionAlgorithms);
+  return info;
+}
+
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(Vector3 gravity)
-    : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
+PhysicsWorld::PhysicsWorld(Vector3 gravity, PhysicsPools pools)
+    : configuration_(std::make_unique<btDefaultCollisionConfiguration>(ConstructionInfo(pools))),
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -68,6 +76,13 @@ PhysicsWorld::~PhysicsWorld() {
     world_->removeCollisionObject(object);
   }
 }
+
+int PhysicsWorld::PooledManifolds() const {
+  const btPoolAllocator* pool = configuration_->getPersistentManifoldPool();
+  return pool->getUsedCount();
+}
+
+int PhysicsWorld::ContactManifolds() const { return dispatcher_->getNumManifolds(); }
 
 PhysicsWorld* PhysicsWorld::Of(const Scene& scene) { return dynamic_cast<PhysicsWorld*>(scene.Physics()); }
 

@@ -32,6 +32,16 @@ class Collider;
 class RigidBody;
 class Scene;
 
+// How many contact manifolds and collision algorithms Bullet keeps ready in its pools.
+// Bullet's own default is 4,096 of each, a few megabytes written through page by page
+// when the world is made; a race holds one car among a few dozen static colliders, so
+// a handful of pairs. Past a pool's end Bullet takes the heap, so a small pool only
+// costs speed when a scene holds more than it says, never a contact.
+struct PhysicsPools {
+  int contactManifolds = 64;
+  int collisionAlgorithms = 128;
+};
+
 class PhysicsWorld : public PhysicsSimulation {
  public:
   // Collision groups: static surfaces meet only bodies, triggers see only bodies.
@@ -39,7 +49,7 @@ class PhysicsWorld : public PhysicsSimulation {
   static constexpr int kBodyGroup = 2;
   static constexpr int kTriggerGroup = 4;
 
-  explicit PhysicsWorld(Vector3 gravity = {0, -9.81f, 0});
+  explicit PhysicsWorld(Vector3 gravity = {0, -9.81f, 0}, PhysicsPools pools = {});
   ~PhysicsWorld() override;
 
   // The scene's world, or nullptr when the scene has none of this kind.
@@ -47,6 +57,9 @@ class PhysicsWorld : public PhysicsSimulation {
 
   void Simulate(float fixedDeltaTime) override;
   btDiscreteDynamicsWorld& Bullet() { return *world_; }
+  // Manifolds in use that came from the pool, and those that overflowed it to the heap.
+  int PooledManifolds() const;
+  int ContactManifolds() const;
   long StepCount() const { return steps_; }
 
   struct RayHit {

@@ -31,7 +31,7 @@ struct Fixture {
   GameObject* car = nullptr;
   Listener* carListener = nullptr;
 
-  Fixture() { scene.SetPhysics(std::make_unique<PhysicsWorld>()); }
+  explicit Fixture(PhysicsPools pools = {}) { scene.SetPhysics(std::make_unique<PhysicsWorld>(Vector3{0, -9.81f, 0}, pools)); }
 
   GameObject& Static(const std::string& name, Vector3 at, ColliderShape shape, ColliderSettings settings) {
     GameObject& o = scene.CreateObject(name);
@@ -97,6 +97,29 @@ TEST(PhysicsWorld, SeveralContactsGiveSeveralReportsPerStepAndMeshesCarryMateria
   std::vector<std::string> step(f.carListener->log.begin() + static_cast<long>(before), f.carListener->log.end());
   std::sort(step.begin(), step.end());
   EXPECT_THAT(step, ElementsAre("stay Pneu_barrier (Instance)", "stay Track (Instance)"));
+}
+
+TEST(PhysicsWorld, MoreContactsThanThePoolsHoldStillCollideAndReport) {
+  Fixture f(PhysicsPools{.contactManifolds = 1, .collisionAlgorithms = 1});
+  std::vector<Listener*> listeners;
+  for (int i = 0; i < 4; ++i) {
+    const float x = static_cast<float>(i) * 10;
+    f.Static("Ground " + std::to_string(i), {x, -0.5f, 0}, ColliderShape::Box({2, 0.5f, 2}), {.material = "Asphalt"});
+    GameObject& box = f.scene.CreateObject("Box " + std::to_string(i));
+    box.transform().SetPosition({x, 2, 0});
+    box.AddComponent<Collider>(ColliderShape::Box({0.5f, 0.5f, 0.5f}));
+    box.AddComponent<RigidBody>(10.0f);
+    listeners.push_back(&box.AddComponent<Listener>());
+  }
+  f.Run(100);
+  const PhysicsWorld& world = *PhysicsWorld::Of(f.scene);
+  EXPECT_EQ(world.PooledManifolds(), 1);
+  EXPECT_GE(world.ContactManifolds(), 4) << "the others came from the heap";
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(f.scene.Find("Box " + std::to_string(i))->transform().Position().y, 0.5f, 0.05f) << i;
+    ASSERT_FALSE(listeners[static_cast<std::size_t>(i)]->log.empty()) << i;
+    EXPECT_EQ(listeners[static_cast<std::size_t>(i)]->log.front(), "enter Asphalt (Instance)") << i;
+  }
 }
 
 TEST(PhysicsWorld, TriggerReportsEnteringShapeTagOnceOnEnterAndOnExit) {
