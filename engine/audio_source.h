@@ -44,6 +44,15 @@ class AudioOutput {
   static void SetCurrent(AudioOutput* output);
 };
 
+// The listener's volume, 0 to 1, over every sound the process makes: a scene that wants
+// the game silent for a while (the first-lap tutorial) turns it down and back up, and
+// the player's own volume option stays as it was.
+class AudioListener {
+ public:
+  static float Volume();
+  static void SetVolume(float volume);
+};
+
 class AudioSource : public Component {
  public:
   std::string clip;

@@ -9,12 +9,20 @@
 #include "menus/menu_state_machine.h"
 #include "widgets/menu_style.h"
 #include "widgets/popups.h"
+#include "progress/game_progress.h"
 #include "progress/game_settings.h"
+#include "saves/player_preferences.h"
+#include "services/analytics_initializer.h"
 #include "startup/scene_loader.h"
 
 namespace Redirar {
 
-void MainMenuBehaviour::OnStart() { GameSettings::GetInstance().ApplyOptions(); }
+void MainMenuBehaviour::OnStart() {
+  Kestrix::Saves::PlayerPreferences prefs =
+      preferences ? Kestrix::Saves::PlayerPreferences(*preferences) : Kestrix::Saves::PlayerPreferences();
+  GameProgress(prefs, analytics ? *analytics : Tracking::AnalyticsInitializer::GetInstance().analytics()).Log("mainMenu");
+  GameSettings::GetInstance().ApplyOptions();
+}
 
 void MainMenuBehaviour::AskToQuit() {
   if (!popups) return;

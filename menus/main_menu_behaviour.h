@@ -1,5 +1,6 @@
 #pragma once
-// The main menu scene's own behaviour: on start it applies the stored options, and the
+// The main menu scene's own behaviour: on start it reports the "mainMenu" milestone and
+// applies the stored options, and the
 // back key on the main screen asks "Do you want to quit the game?" (yes quits through
 // the scene loader). The header's player card is kept up to date here too: its coins
 // follow the wallet's change event, the rest is read every frame.
@@ -11,7 +12,11 @@
 #include "model/wallet.h"
 
 namespace engine {
+class Preferences;
 class Text;
+}
+namespace Tracking {
+class Analytics;
 }
 
 namespace Redirar {
@@ -34,6 +39,10 @@ class MainMenuBehaviour : public engine::BaseBehaviour {
   engine::Text* nickname = nullptr;
   engine::Text* coins = nullptr;
   engine::Text* trophies = nullptr;
+  // Where the milestone goes and is remembered; nullptr: the process's analytics and the
+  // local preferences.
+  Tracking::Analytics* analytics = nullptr;
+  engine::Preferences* preferences = nullptr;
 
  protected:
   void OnStart() override;

@@ -22,6 +22,10 @@
 #include "menus/tiles.h"
 #include "menus/track_trophy.h"
 #include "progress/game_settings.h"
+#include "engine/preferences.h"
+#include "menus/main_menu_behaviour.h"
+#include "saves/player_preferences.h"
+#include "services/recording_analytics.h"
 
 namespace Redirar {
 namespace {
@@ -100,6 +104,25 @@ class MainMenuScene : public ::testing::Test {
   engine::test_support::TempDir dir_;
   engine::Engine engine;
 };
+
+// The milestone is the main menu's own, once per installation, however it is reached.
+TEST(MainMenuStart, ReportsTheMainMenuMilestoneOnce) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  engine::Preferences prefs(dir.path() / "milestones.json");
+  Tracking::RecordingAnalytics analytics;
+  engine::Engine engine;
+  RegisterMainMenuScene(engine, {});
+  for (int visit = 0; visit < 2; ++visit) {
+    engine.LoadScene(kMainMenuScene);
+    auto* menu = engine.ActiveScene().Find("MainMenuCanvas")->GetComponent<MainMenuBehaviour>();
+    menu->analytics = &analytics;
+    menu->preferences = &prefs;
+    engine.Frame(1.0f / 60);
+  }
+  EXPECT_EQ(analytics.progress, std::vector<std::string>{"mainMenu"});
+  EXPECT_TRUE(Kestrix::Saves::PlayerPreferences(prefs).GetBool("progress_mainMenu", false));
+}
 
 TEST_F(MainMenuScene, ATrackDetailShowsTheStoredRecordAndHandsTheLevelBack) {
   EXPECT_EQ(Text("MainMenuCanvas/Header/PlayerCard/Coins"), "0") << "a new player's balance";

@@ -19,7 +19,7 @@ void PauseMenuBehaviour::TogglePauseMenu(bool show) {
   if (show != shown_) spdlog::info(show ? "Race paused" : "Race resumed");
   shown_ = show;
   if (menuScreen) menuScreen->SetActive(show);
-  // Audio pauses with the game once the game has sound; nothing plays yet.
+  // The car's sounds follow the time scale, so they fall silent with it.
   engine().time().timeScale = show ? 0.0f : 1.0f;
 }
 

@@ -239,7 +239,9 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   init.applyOptions = options.applyOptions;
   init.optionsApply = options.optionsApply;
   init.multiplayer = roomRace;
-  init.raceTutorial = [tutorial, persist = options.persist](engine::Scene& s) {
+  init.analytics = options.analytics;
+  init.preferences = options.preferences;
+  init.raceTutorial = [tutorial, persist = options.persist](engine::Scene& s, GameProgress& progress) {
     engine::Canvas& canvas = CreateHudCanvas(s, "RaceTutorial");
     canvas.sortingOrder = 30;
     engine::GameObject& panel =
@@ -258,7 +260,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
       countdown->SetActive(false);
       pages.onEnd.Subscribe([countdown] { countdown->SetActive(true); });
     }
-    canvas.gameObject().AddComponent<Race::RaceTutorialBehaviour>(&pages, &canvas, tutorial, persist);
+    canvas.gameObject().AddComponent<Race::RaceTutorialBehaviour>(&pages, &canvas, tutorial, persist, &progress);
   };
   race.initializer = &scene.CreateObject("Initializer").AddComponent<Race::InitializerBehaviour>(init);
   return race;

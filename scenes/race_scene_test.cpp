@@ -34,7 +34,10 @@
 #include "fuel/fuel_state.h"
 #include "track/track.h"
 #include "scenes/track_scene.h"
+#include "engine/audio_source.h"
+#include "engine/preferences.h"
 #include "services/advert_manager.h"
+#include "services/recording_analytics.h"
 #include "model/tutorial.h"
 
 namespace {
@@ -53,6 +56,8 @@ struct RaceSceneFixture {
       options.tutorial = &tutorial;
       options.persist = [this] { ++persists; };
       options.reload = [this] { ++reloads; };
+      options.analytics = &analytics;
+      options.preferences = &prefs;
       race = AddRaceToTrackScene(scene, records, options);
     });
     ads = &Kestrix::Adverts::AdvertManager::GetInstance();
@@ -76,6 +81,9 @@ struct RaceSceneFixture {
   }
 
   Redirar::Tutorial tutorial;
+  engine::test_support::TempDir dir;
+  engine::Preferences prefs{dir.path() / "preferences.json"};
+  Tracking::RecordingAnalytics analytics;
   InMemoryRaceRecords records{"track-01"};
   int persists = 0;
   int reloads = 0;
@@ -258,11 +266,13 @@ TEST(RaceScene, TheTutorialAndThePauseMenuNameTheKeys) {
   EXPECT_EQ(text(card + "Row6/Second"), "Start");
 }
 
-TEST(RaceScene, FirstLapTutorialFreezesTheRaceUntilItsLastPage) {
+TEST(RaceScene, FirstLapTutorialFreezesAndSilencesTheRaceUntilItsLastPage) {
+  engine::AudioListener::SetVolume(0.8f);
   RaceSceneFixture f(Redirar::Tutorial(0x40));
   EXPECT_FALSE(f.ads->isWaiting);
   f.Frames(60);
   EXPECT_EQ(f.engine.time().timeScale, 0.0f);
+  EXPECT_EQ(engine::AudioListener::Volume(), 0.0f);
   engine::Button& next = f.ButtonNamed("RaceTutorial/Pages/Next");
   next.Press();
   next.Press();
@@ -270,6 +280,9 @@ TEST(RaceScene, FirstLapTutorialFreezesTheRaceUntilItsLastPage) {
   next.Press();
   f.Frames(1);
   EXPECT_EQ(f.engine.time().timeScale, 1.0f);
+  EXPECT_FLOAT_EQ(engine::AudioListener::Volume(), 0.8f);
+  EXPECT_EQ(f.analytics.progress, std::vector<std::string>{"raceTutorial"});
+  EXPECT_EQ(f.analytics.screens, std::vector<std::string>{"track-01"});
   EXPECT_TRUE(f.tutorial.FirstLap());
   EXPECT_GE(f.persists, 2);
   EXPECT_TRUE(f.ads->isWaiting);
@@ -279,6 +292,17 @@ TEST(RaceScene, FirstLapTutorialFreezesTheRaceUntilItsLastPage) {
 }  // namespace
 
 namespace {
+
+// Quitting or restarting while the pages are up must not leave the game mute.
+TEST(RaceScene, ALeftTutorialGivesTheVolumeBack) {
+  engine::AudioListener::SetVolume(1);
+  {
+    RaceSceneFixture f(Redirar::Tutorial(0x40));
+    f.Frames(5);
+    EXPECT_EQ(engine::AudioListener::Volume(), 0.0f);
+  }
+  EXPECT_EQ(engine::AudioListener::Volume(), 1.0f);
+}
 
 TEST(RaceBehaviourTest, KnowsTheCatalogueTrackOfItsScene) {
   engine::Engine engine;

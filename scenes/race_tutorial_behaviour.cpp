@@ -2,10 +2,12 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/audio_source.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "progress/game_progress.h"
 #include "services/advert_manager.h"
 #include "model/tutorial.h"
 
@@ -29,6 +31,9 @@ void TutorialPages::Next() {
 }
 
 void RaceTutorialBehaviour::OnStart() {
+  volume_ = engine::AudioListener::Volume();
+  muted_ = true;
+  engine::AudioListener::SetVolume(0);
   Kestrix::Adverts::AdvertManager::GetInstance().StopWaiting();
   if (!tutorial) spdlog::error("Player not asigned");
   if (pages) {
@@ -44,7 +49,19 @@ engine::Routine RaceTutorialBehaviour::FreezeSoon() {
   engine().time().timeScale = 0;
 }
 
+void RaceTutorialBehaviour::RestoreVolume() {
+  if (muted_) engine::AudioListener::SetVolume(volume_);
+  muted_ = false;
+}
+
+void RaceTutorialBehaviour::OnDestroy() {
+  subscriptions_.Clear();
+  RestoreVolume();
+}
+
 void RaceTutorialBehaviour::End() {
+  if (progress) progress->Log("raceTutorial");
+  RestoreVolume();
   engine().time().timeScale = 1;
   if (tutorial) tutorial->FirstLapCompleted();
   if (persist) persist();

@@ -1,6 +1,8 @@
 #pragma once
 // The first-lap tutorial: pages over a frozen race the first time a player races. When
 // the last page is done the race runs, the step is marked completed and the tutorial goes.
+// The game is silent while the pages are up; the volume comes back as the pages go, or
+// when the tutorial goes with its scene, so a quit race never leaves the game mute.
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@ class Text;
 namespace Redirar {
 class Tutorial;
 }
+class GameProgress;
 
 namespace Race {
 
@@ -43,17 +46,18 @@ class TutorialPages : public engine::BaseBehaviour {
 class RaceTutorialBehaviour : public engine::BaseBehaviour {
  public:
   RaceTutorialBehaviour(TutorialPages* pages, engine::Canvas* canvas, Redirar::Tutorial* tutorial,
-                        std::function<void()> persist)
-      : pages(pages), canvas(canvas), tutorial(tutorial), persist(std::move(persist)) {}
+                        std::function<void()> persist, GameProgress* progress)
+      : pages(pages), canvas(canvas), tutorial(tutorial), persist(std::move(persist)), progress(progress) {}
 
   TutorialPages* pages;
   engine::Canvas* canvas;
   Redirar::Tutorial* tutorial;  // the player's steps
   std::function<void()> persist;
+  GameProgress* progress;  // the first steps' milestones
 
  protected:
   void OnStart() override;
-  void OnDestroy() override { subscriptions_.Clear(); }
+  void OnDestroy() override;
   std::vector<Dependency> Dependencies() const override {
     return {{"pages", pages != nullptr}, {"player tutorial", tutorial != nullptr}};
   }
@@ -61,7 +65,10 @@ class RaceTutorialBehaviour : public engine::BaseBehaviour {
  private:
   engine::Routine FreezeSoon();
   void End();
+  void RestoreVolume();
   engine::Subscriptions subscriptions_;
+  float volume_ = 1;
+  bool muted_ = false;
 };
 
 }  // namespace Race

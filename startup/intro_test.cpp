@@ -33,6 +33,7 @@
 #include "startup/intro_screen_behaviour.h"
 #include "startup/player_popups.h"
 #include "startup/player_state.h"
+#include "services/recording_analytics.h"
 
 namespace Redirar {
 namespace {
@@ -41,21 +42,7 @@ namespace fs = std::filesystem;
 using Stage = IntroScreenBehaviour::Stage;
 using Server::Testing::ServerProcess;
 
-class RecordingAnalytics : public Tracking::Analytics {
- public:
-  void LogScreen(const std::string& name) override { screens.push_back(name); }
-  void LogException(const std::string& text) override { exceptions.push_back(text); }
-  void LogGameProgress(const std::string& action) override { progress.push_back(action); }
-  void LogIntroTiming(std::int64_t, const std::string& label) override { timings.push_back(label); }
-  void LogFinishedRace(const std::string&, float, float, float, float, std::int32_t) override {}
-  void LogEndRaceTiming(std::int64_t, const std::string&, const std::string&) override {}
-  void LogSale(const std::string&, const std::string&, std::uint32_t) override {}
-  void LogBenchmark(const std::string&, std::int32_t) override {}
-  void LogFirstRaceBenchmark(const std::string&, std::int32_t, bool) override {}
-  bool IsReady() const override { return true; }
-  void IsReady(bool) override {}
-  std::vector<std::string> screens, exceptions, progress, timings;
-};
+using Tracking::RecordingAnalytics;
 
 std::unique_ptr<ServerProcess> StartServer(std::vector<std::string> extra = {}) {
   // The test server announces version 1.2.3.
