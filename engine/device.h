@@ -31,6 +31,11 @@ void SetHasAccelerometer(bool has);
 // one argument, no shell). Returns false, and opens nothing, for any other address.
 bool OpenUrl(const std::string& url);
 
+// While on, the screen does not go to sleep (a room's countdown and window are watched
+// without touching anything); off leaves it to the system again.
+void KeepScreenOn(bool on);
+bool ScreenKeptOn();
+
 // Ends the game after the current frame.
 void Quit();
 

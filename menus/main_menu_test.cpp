@@ -24,6 +24,8 @@
 #include "progress/game_settings.h"
 #include "engine/preferences.h"
 #include "menus/main_menu_behaviour.h"
+#include "engine/input.h"
+#include "multiplayer/multiplayer_behaviour.h"
 #include "saves/player_preferences.h"
 #include "services/recording_analytics.h"
 
@@ -122,6 +124,17 @@ TEST(MainMenuStart, ReportsTheMainMenuMilestoneOnce) {
   }
   EXPECT_EQ(analytics.progress, std::vector<std::string>{"mainMenu"});
   EXPECT_TRUE(Kestrix::Saves::PlayerPreferences(prefs).GetBool("progress_mainMenu", false));
+}
+
+// The lobby's controller reaches the device and analytics through the menu's wiring.
+TEST_F(MainMenuScene, TheLobbyBuzzesThroughThePadAndReportsItsScreen) {
+  auto* scripted = new engine::ScriptedInput();
+  engine::Input input(engine, std::unique_ptr<engine::InputSource>(scripted));
+  auto* controller = engine.ActiveScene().FindComponent<MultiplayerBehaviour>(true);
+  ASSERT_NE(controller, nullptr);
+  ASSERT_TRUE(controller->hooks.vibrate && controller->hooks.logScreen);
+  controller->hooks.vibrate();
+  EXPECT_EQ(scripted->vibrations, 1);
 }
 
 TEST_F(MainMenuScene, ATrackDetailShowsTheStoredRecordAndHandsTheLevelBack) {

@@ -77,9 +77,14 @@ TEST(RoomRewards, AClosedRoomLeavesTheServersBalanceAndTankInTheGame) {
   auto& controller = lobby.AddComponent<MultiplayerBehaviour>();
   controller.refreshInterval = 0.25f;
   controller.hooks.serverFuel = [&tank](std::uint8_t fuel) { tank.SetAmount(fuel); };
+  std::vector<std::string> screens;
+  controller.hooks.logScreen = [&screens](const std::string& name) { screens.push_back(name); };
+  int buzzes = 0;
+  controller.hooks.vibrate = [&buzzes] { ++buzzes; };
   controller.FindRoom();
   const MultiplayerGameState& room = MultiplayerGameState::GetInstance();
   ASSERT_TRUE(Testing::RunFramesUntil(frame, [&] { return room.GetRoomId() != 0; }));
+  EXPECT_EQ(screens, std::vector<std::string>{"Lobby"});
 
   // A second player fills the room from another device.
   auto client = server.Client();
@@ -97,6 +102,7 @@ TEST(RoomRewards, AClosedRoomLeavesTheServersBalanceAndTankInTheGame) {
   // Once the room is full, this device comes to believe in other numbers than the server's.
   ASSERT_TRUE(Testing::RunFramesUntil(frame, [&] { return room.IsFull(); }));
   EXPECT_EQ(tank.GetAmount(), before.fuel_amount - 1) << "the room's fee, as its record says";
+  EXPECT_EQ(buzzes, 1) << "the device buzzes once as the room fills";
   GameSettings::GetInstance().Wallet()->SetCoins(before.coins + 500);
   tank.SetAmount(0);
   ASSERT_TRUE(Testing::RunFramesUntil(frame, [&] { return room.HasResults(); }, 40));

@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/device.h"
 #include "engine/engine.h"
 
 void SecondsCountdownBehaviour::StartCountdown(std::int32_t seconds) {
   totalSeconds = std::max(0, seconds);
   previousSeconds = currentSeconds = GetSeconds();
   started = true;
+  // A player waits out a room's countdown and window watching, not touching.
+  engine::KeepScreenOn(true);
 }
 
 void SecondsCountdownBehaviour::StopCountdown() {
   started = false;
   previousSeconds = currentSeconds = 0;
   deltaSeconds = 0;
+  engine::KeepScreenOn(false);
 }
 
 std::int64_t SecondsCountdownBehaviour::GetSeconds() const {
