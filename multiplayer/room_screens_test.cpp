@@ -176,6 +176,38 @@ TEST(RoomResults, TheSplashShowsPlacesGainedAndThePanelSlidesInOverASecond) {
   EXPECT_FLOAT_EQ(rect.anchoredPosition.x, 0);
 }
 
+// Place, then what the room paid, then the ranks, and the splash closes on its own.
+TEST(RoomResults, TheSplashRunsItsTimelineToTheEndWithoutAPress) {
+  engine::Engine engine;
+  engine::Scene& scene = engine.ActiveScene();
+  engine::GameObject& splashObject = scene.CreateObject("Splash");
+  auto& splash = splashObject.AddComponent<MultiplayerSplashScreen>();
+  splash.info = &scene.CreateObject("Info", &splashObject);
+  splash.leftPlacementImage = &scene.CreateObject("Left", &splashObject).AddComponent<engine::Image>();
+  int done = 0;
+  splash.OnDone.Subscribe([&done] { ++done; });
+  MultiplayerEndData data;
+  data.placement = TrackRank(2);
+  splash.Activate(data);
+  EXPECT_FALSE(splash.info->ActiveSelf());
+  auto seconds = [&](float s) {
+    for (int i = 0; i < static_cast<int>(s * 10 + 0.5f); ++i) engine.Frame(0.1f);
+  };
+  seconds(0.6f);
+  EXPECT_EQ(splash.leftPlacementImage->sprite, "Trophies/silver.png");
+  EXPECT_FALSE(splash.info->ActiveSelf());
+  seconds(0.8f);
+  EXPECT_TRUE(splash.info->ActiveSelf()) << "the timeline's info step";
+  EXPECT_TRUE(splash.Playing());
+  seconds(6);
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(splashObject.ActiveSelf());
+
+  for (const auto& [place, sprite] : std::vector<std::pair<std::uint32_t, std::string>>{
+           {1, "Trophies/gold.png"}, {3, "Trophies/bronze.png"}, {4, ""}, {0, ""}})
+    EXPECT_EQ(splash.GetPlacementSprite(place), sprite) << place;
+}
+
 TEST(RoomGaps, AGapIsSignedByWhoWasFasterAtTheSplit) {
   EXPECT_EQ(RoomGapText(21.5f, 20000), "+ 1.500");
   EXPECT_EQ(RoomGapText(19.25f, 20000), "- 0.750");
