@@ -167,6 +167,11 @@ namespace {
 bool screenKeptOn = false;
 }
 void KeepScreenOn(bool on) { screenKeptOn = on; }
+
+Event<bool>& ApplicationPause() {
+  static Event<bool> pause;
+  return pause;
+}
 bool ScreenKeptOn() { return screenKeptOn; }
 
 bool HasAccelerometer() { return accelerometer; }

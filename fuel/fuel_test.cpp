@@ -10,7 +10,9 @@
 #include "api/date_time.h"
 #include "api/intro_records.h"
 #include "api/player_records.h"
+#include "engine/device.h"
 #include "engine/engine.h"
+#include "fuel/refuel.h"
 #include "engine/game_object.h"
 #include "engine/resources.h"
 #include "fuel/fuel_consumption_in_race.h"
@@ -83,6 +85,19 @@ TEST(FuelConsumption, EntryFeeOnTheFirstFrameAndARestartUnitOncePastATick) {
 
 // The header's button: no number until a start-up read the tank (offline, never), then
 // the amount; usable only once the tank is set up at the server and the first lap is done.
+// Frames stop while the game is in the background; the canister's time does not.
+TEST(CanisterCountdown, AGameBackFromTheBackgroundCountsFromTheTankAgain) {
+  engine::Engine engine;
+  FuelState::CreateFromServer(true, 3, 2, 0, 10, 100, 0);
+  auto& countdown = engine.ActiveScene().CreateObject("Canister").AddComponent<CanisterCountdownBehaviour>();
+  for (int i = 0; i < 10; ++i) engine.Frame(0.1f);
+  EXPECT_EQ(countdown.GetTotalSeconds(), 99u);
+  engine::ApplicationPause().Invoke(true);
+  engine.time().realtimeSinceStartup += 60;  // a minute away, no frame run
+  engine::ApplicationPause().Invoke(false);
+  EXPECT_EQ(countdown.GetTotalSeconds(), 39u);
+}
+
 TEST(FuelHeaderButton, ShowsNoAmountUntilTheTankIsKnown) {
   engine::Engine engine;
   engine::GameObject& o = engine.ActiveScene().CreateObject("Fuel");

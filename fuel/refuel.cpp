@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "api/api.h"
+#include "engine/device.h"
 #include "api/fuel_records.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -27,6 +28,18 @@ void CanisterCountdownBehaviour::Sync() {
   const FuelState* fuel = FuelState::GetInstance();
   countdown.Start(fuel ? fuel->GetRemainingCanisterTime() : 0);
   OnChange(countdown.ToString());
+}
+
+void CanisterCountdownBehaviour::OnEnable() {
+  Sync();
+  background_.Add(engine::ApplicationPause(), [this](bool paused) {
+    if (!paused) Sync();
+  });
+}
+
+void CanisterCountdownBehaviour::OnDisable() {
+  background_.Clear();
+  countdown.Stop();
 }
 
 void CanisterCountdownBehaviour::OnFrame() {

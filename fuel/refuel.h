@@ -47,9 +47,14 @@ class CanisterCountdownBehaviour : public engine::BaseBehaviour {
 
  protected:
   void OnStart() override { Sync(); }
-  void OnEnable() override { Sync(); }
-  void OnDisable() override { countdown.Stop(); }
+  // A game back from the background counts from the fuel state again, not from the
+  // frames it did not run.
+  void OnEnable() override;
+  void OnDisable() override;
   void OnFrame() override;
+
+ private:
+  engine::Subscriptions background_;
 };
 
 namespace Fuel {

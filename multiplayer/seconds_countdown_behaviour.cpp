@@ -39,6 +39,10 @@ void SecondsCountdownBehaviour::Resume() {
   Subtract(static_cast<std::int64_t>(std::ceil(away.count())));
 }
 
+void SecondsCountdownBehaviour::OnEnable() {
+  background_.Add(engine::ApplicationPause(), [this](bool away) { away ? Pause() : Resume(); });
+}
+
 void SecondsCountdownBehaviour::OnFrame() {
   if (!started || paused) return;
   currentSeconds = GetSeconds();
