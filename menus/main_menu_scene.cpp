@@ -22,6 +22,7 @@
 #include "ghosts/ghosts_popup.h"
 #include "menus/achievement_toast.h"
 #include "menus/achievements_screen.h"
+#include "menus/trophies_positions_popup.h"
 #include "menus/credits_screen.h"
 #include "menus/difficulty_tiles.h"
 #include "menus/free_coins_button.h"
@@ -303,7 +304,8 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   engine::Text& asking = Label(scene, trophiesButton->gameObject(), "Asking", "…", 20, kMuted, TextAnchor::LowerRight);
   Place(asking.gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {-8, 4}, {-16, -8});
   asking.gameObject().SetActive(false);
-  auto& ranking = trophiesButton->gameObject().AddComponent<TrophiesButtonBehaviour>(&info, &asking.gameObject());
+  auto& ranking = trophiesButton->gameObject().AddComponent<TrophiesButtonBehaviour>(
+      &BuildTrophiesPositionsPopup(scene, popupCanvas.gameObject()), &asking.gameObject());
   trophiesButton->onClick.Subscribe([&ranking] { ranking.OnClick(); });
   engine::Image& hint = Panel(scene, trophiesButton->gameObject(), "Tooltip", kGold, 10);
   hint.raycastTarget = false;

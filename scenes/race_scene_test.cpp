@@ -248,7 +248,7 @@ TEST(RaceScene, TheTutorialAndThePauseMenuNameTheKeys) {
   RaceSceneFixture f(Redirar::Tutorial(0x40));
   f.Frames(2);
   auto text = [&](const std::string& path) { return f.engine.ActiveScene().Find(path)->GetComponent<engine::Text>()->text; };
-  EXPECT_THAT(text("RaceTutorial/Pages/Body"), ::testing::HasSubstr("↑ accelerates, ↓ brakes"));
+  EXPECT_THAT(text("RaceTutorial/Pages/Page0/Body"), ::testing::HasSubstr("↑ accelerates, ↓ brakes"));
   EXPECT_FALSE(f.race.stuckHint->Shown());
   EXPECT_EQ(f.race.stuckHint->hint->Parent(), &f.race.hud->gameObject());
   for (int page = 0; page < 3; ++page) f.ButtonNamed("RaceTutorial/Pages/Next").Press();

@@ -9,26 +9,10 @@
 #include "engine/ui/graphic.h"
 #include "progress/game_progress.h"
 #include "services/advert_manager.h"
+#include "widgets/pages.h"
 #include "model/tutorial.h"
 
 namespace Race {
-
-void TutorialPages::Show() {
-  if (pages_.empty()) return;
-  if (body_) body_->text = pages_[static_cast<std::size_t>(page_)];
-  const bool last = page_ + 1 >= static_cast<int>(pages_.size());
-  if (nextLabel_) nextLabel_->text = last ? "ok, race!" : "next";
-  if (last) onLastPage.Invoke();
-}
-
-void TutorialPages::Next() {
-  if (page_ + 1 >= static_cast<int>(pages_.size())) {
-    onEnd.Invoke();
-    return;
-  }
-  ++page_;
-  Show();
-}
 
 void RaceTutorialBehaviour::OnStart() {
   volume_ = engine::AudioListener::Volume();
@@ -37,8 +21,10 @@ void RaceTutorialBehaviour::OnStart() {
   Kestrix::Adverts::AdvertManager::GetInstance().StopWaiting();
   if (!tutorial) spdlog::error("Player not asigned");
   if (pages) {
-    subscriptions_.Add(pages->onEnd, [this] { End(); });
-    subscriptions_.Add(pages->onLastPage, [] {});
+    subscriptions_.Add(pages->onPagesEnd, [this] { End(); });
+    subscriptions_.Add(pages->onLastPage, [this] {
+      if (nextLabel) nextLabel->text = "ok, race!";
+    });
   }
   if (canvas && canvas->ScreenSize().x > 1280) canvas->scaler.referenceResolution = {1024, 600};
   StartRoutine(FreezeSoon());

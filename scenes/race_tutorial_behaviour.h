@@ -4,8 +4,6 @@
 // The game is silent while the pages are up; the volume comes back as the pages go, or
 // when the tutorial goes with its scene, so a quit race never leaves the game mute.
 #include <functional>
-#include <string>
-#include <vector>
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
@@ -16,40 +14,22 @@ class Canvas;
 class Text;
 }  // namespace engine
 namespace Redirar {
+class PagesBehaviour;
 class Tutorial;
 }
 class GameProgress;
 
 namespace Race {
 
-// Pages of text with a next button; the last page's button reads "ok, race!".
-class TutorialPages : public engine::BaseBehaviour {
- public:
-  TutorialPages(std::vector<std::string> pages, engine::Text* body, engine::Text* nextLabel)
-      : pages_(std::move(pages)), body_(body), nextLabel_(nextLabel) {}
-  void Next();
-  int Page() const { return page_; }
-  engine::Event<> onLastPage;
-  engine::Event<> onEnd;
-
- protected:
-  void OnStart() override { Show(); }
-
- private:
-  void Show();
-  std::vector<std::string> pages_;
-  engine::Text* body_;
-  engine::Text* nextLabel_;
-  int page_ = 0;
-};
-
 class RaceTutorialBehaviour : public engine::BaseBehaviour {
  public:
-  RaceTutorialBehaviour(TutorialPages* pages, engine::Canvas* canvas, Redirar::Tutorial* tutorial,
-                        std::function<void()> persist, GameProgress* progress)
-      : pages(pages), canvas(canvas), tutorial(tutorial), persist(std::move(persist)), progress(progress) {}
+  RaceTutorialBehaviour(Redirar::PagesBehaviour* pages, engine::Text* nextLabel, engine::Canvas* canvas,
+                        Redirar::Tutorial* tutorial, std::function<void()> persist, GameProgress* progress)
+      : pages(pages), nextLabel(nextLabel), canvas(canvas), tutorial(tutorial), persist(std::move(persist)),
+        progress(progress) {}
 
-  TutorialPages* pages;
+  Redirar::PagesBehaviour* pages;
+  engine::Text* nextLabel;  // the pages' next button's caption: "ok, race!" on the last page
   engine::Canvas* canvas;
   Redirar::Tutorial* tutorial;  // the player's steps
   std::function<void()> persist;
