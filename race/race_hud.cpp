@@ -83,6 +83,8 @@ void RaceTimesBehaviour::OnCreate() {
     engine::GameObject& warning = d.collisionWarning(scene(), gameObject());
     if (auto* rect = warning.GetComponent<engine::RectTransform>()) {
       rect->anchorMin = rect->anchorMax = rect->pivot = {0, 1};
+      // Just past the right edge of the 200-unit TIME panel; nearer its left edge the
+      // sign would cover the panel's title.
       rect->anchoredPosition = {202, -36};
     }
     warning.SetActive(false);
