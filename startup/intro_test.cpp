@@ -129,16 +129,21 @@ struct Launch {
 // A device's push service with a stand-in push id.
 class StandInPushService : public Tracking::PushService {
  public:
-  void Initialize(const std::string&, std::function<void(const std::string&)>) override {}
-  void SetInFocusDisplayNone() override {}
+  void Initialize(const std::string& appId, std::function<void(const std::string&)>) override {
+    started.push_back(appId);
+  }
+  void SetInFocusDisplayNone() override { ++quietInFocus; }
   Tracking::PushDeviceState State() const override { return state; }
   Tracking::PushDeviceState state;
+  std::vector<std::string> started;
+  int quietInFocus = 0;
 };
 
 // The real subscriber, noting what the server listed at each start-up.
 class WatchedSubscriber : public PushSubscriber {
  public:
-  explicit WatchedSubscriber(Tracking::PushService& push) : subscriber(push) {}
+  explicit WatchedSubscriber(Tracking::PushService& push) : subscriber(push, "redirar-push") {}
+  void Start() override { subscriber.Start(); }
   void Subscribe(std::uint32_t userId, const std::vector<OneSignalUser>& users) override {
     listed.clear();
     for (const OneSignalUser& u : users) listed.push_back(u.osid);
@@ -451,6 +456,8 @@ TEST_F(IntroTest, ThePushSubscriptionFollowsTheDevicesStateAcrossLaunches) {
   device.state = {"stand-in-push-1", true};
   ASSERT_TRUE(launch(true));
   EXPECT_TRUE(push.listed.empty());
+  EXPECT_EQ(device.started, std::vector<std::string>{"redirar-push"}) << "the push service starts with the start-up";
+  EXPECT_EQ(device.quietInFocus, 1);
 
   // Listed and still subscribed: nothing is sent, so it stays listed once.
   ASSERT_TRUE(launch(false));
