@@ -5,10 +5,12 @@
 // the scene loader). The header's player card is kept up to date here too: its coins
 // follow the wallet's change event, the rest is read every frame.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "engine/liveness.h"
 #include "model/wallet.h"
 
 namespace engine {
@@ -32,6 +34,12 @@ class MainMenuBehaviour : public engine::BaseBehaviour {
 
   // The quit question; the Quit tile asks it too.
   void AskToQuit();
+  // The achievements button: a player signed in to the games service sees an advert
+  // first, then the achievements; anyone else hears achievementsUnavailable.
+  void ShowAchievementsAfterAd();
+  void ShowAchievements();
+  std::function<bool()> signedIn;  // to the games service; unset: never
+  engine::EventList<> achievementsUnavailable;
 
   MenuStateMachine* menu;
   MenuPlayer* player;
@@ -59,6 +67,7 @@ class MainMenuBehaviour : public engine::BaseBehaviour {
   // the process's singletons are torn down.
   std::shared_ptr<Kestrix::Wallet> shown_;
   engine::Subscriptions wallet_;
+  engine::Liveness liveness_;  // the advert may close after the menu went
 };
 
 }  // namespace Redirar

@@ -291,7 +291,11 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
     menu->ChangeScreen("Back");
   });
   credits.onClick.Subscribe([menu] { menu->ChangeScreen("Credits"); });
-  achievements.onClick.Subscribe([menu] { menu->ChangeScreen("Achievements"); });
+  mainMenu->signedIn = [source = options.achievements] { return source && source().has_value(); };
+  mainMenu->achievementsUnavailable.Subscribe([&info] {
+    info.Open("Achievements are kept by the games service.\nTurn it on in the settings to earn them.");
+  });
+  achievements.onClick.Subscribe([mainMenu] { mainMenu->ShowAchievementsAfterAd(); });
   multiplayer.onClick.Subscribe([&multiplayerTile] { multiplayerTile.OnClick(); });
   multiplayerTile.enterMultiplayer.Subscribe([menu] { menu->EnterMultiplayer(); });
   multiplayerTile.notEnoughTrophies.Subscribe([&info](std::uint32_t requirement, std::uint32_t trophies) {

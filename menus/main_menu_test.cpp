@@ -137,6 +137,35 @@ TEST_F(MainMenuScene, TheLobbyBuzzesThroughThePadAndReportsItsScreen) {
   EXPECT_EQ(scripted->vibrations, 1);
 }
 
+// Without the games service the button says why; with it, the achievements follow the
+// advert step (no advert ready here, so at once).
+TEST(MainMenuAchievements, TheButtonTellsWhyWithoutTheGamesServiceAndOpensThemWithIt) {
+  for (const bool signedIn : {false, true}) {
+    engine::test_support::TempDir dir;
+    engine::SetDataDirectory(dir.path());
+    engine::Engine engine;
+    MainMenuOptions options;
+    if (signedIn) options.achievements = [] { return std::optional<std::vector<AchievementProgress>>(std::in_place); };
+    RegisterMainMenuScene(engine, options);
+    engine.LoadScene(kMainMenuScene);
+    for (int i = 0; i < 2; ++i) engine.Frame(1.0f / 60);
+    engine::Scene& scene = engine.ActiveScene();
+    scene.Find("MainMenuCanvas/Footer/MultiplayerButtons/Achievements")->GetComponent<engine::Button>()->Press();
+    for (int i = 0; i < 2; ++i) engine.Frame(1.0f / 60);
+    auto& machine = *scene.Find("MainMenuCanvas")->GetComponent<engine::StateMachine>();
+    ErrorPopupBehaviour* info = nullptr;
+    for (ErrorPopupBehaviour* p : scene.FindComponents<ErrorPopupBehaviour>(true))
+      if (p->gameObject().Name() == "InfoPopup") info = p;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(machine.CurrentStateName(), signedIn ? "Achievements" : "MainMenu") << signedIn;
+    EXPECT_EQ(info->IsOpened(), !signedIn) << signedIn;
+    if (!signedIn) {
+      EXPECT_EQ(info->message->text.rfind("Achievements are kept by the games service.", 0), 0u);
+    }
+  }
+  engine::SetDataDirectory({});
+}
+
 TEST_F(MainMenuScene, ATrackDetailShowsTheStoredRecordAndHandsTheLevelBack) {
   EXPECT_EQ(Text("MainMenuCanvas/Header/PlayerCard/Coins"), "0") << "a new player's balance";
   Go("Race");
