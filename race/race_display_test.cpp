@@ -3,6 +3,8 @@
 
 #include "engine/ui/graphic.h"
 #include "race/race_fixture.h"
+#include "race/checkpoint_controller.h"
+#include "race/race_hud.h"
 #include "race/room_race.h"
 
 namespace {
@@ -125,6 +127,20 @@ TEST(TimePanels, CountdownDigit) {
   EXPECT_EQ(text.text, "1");
   f.RunToLightsOut();
   EXPECT_EQ(text.text, "");
+}
+
+// The car's dashboard goes at the finish, and only while its hider is enabled.
+TEST(Dashboard, TheCarsDashboardGoesAtTheFinish) {
+  engine::Engine engine;
+  engine::GameObject& car = engine.ActiveScene().CreateObject("Redirar");
+  engine::GameObject& board = engine.ActiveScene().CreateObject("DashBoard", &car);
+  auto& hider = car.AddComponent<DashboardAtFinish>();
+  hider.SetEnabled(false);
+  FinishLineController::onFinished.Invoke(LapResult{});
+  EXPECT_TRUE(board.ActiveSelf());
+  hider.SetEnabled(true);
+  FinishLineController::onFinished.Invoke(LapResult{});
+  EXPECT_FALSE(board.ActiveSelf());
 }
 
 }  // namespace

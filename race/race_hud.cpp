@@ -4,6 +4,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/game_object.h"
+#include "race/checkpoint_controller.h"
 #include "race/colors.h"
 #include "race/draw_time.h"
 #include "widgets/ui_builders.h"
@@ -55,6 +57,12 @@ engine::Canvas& CreateHudCanvas(engine::Scene& scene, const std::string& name) {
   canvas.scaler.match = 0.5f;
   root.AddComponent<engine::RectTransform>().Stretch();
   return canvas;
+}
+
+void DashboardAtFinish::OnEnable() {
+  subscriptions_.Add(FinishLineController::onFinished, [this](const LapResult&) {
+    if (engine::GameObject* board = gameObject().FindChild("DashBoard")) board->SetActive(false);
+  });
 }
 
 void RaceTimesBehaviour::OnCreate() {

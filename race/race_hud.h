@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/base_behaviour.h"
+#include "engine/event.h"
 
 namespace engine {
 class Canvas;
@@ -39,6 +40,17 @@ class RaceTimesBehaviour : public engine::BaseBehaviour {
  private:
   RaceTimesData data_;
   RaceTimeBehaviour* panels_[4] = {};
+};
+
+// On the car: at the finish its "DashBoard" child goes, so the race's top speed stops
+// with the race while the brakes bring the car to a stop.
+class DashboardAtFinish : public engine::BaseBehaviour {
+ protected:
+  void OnEnable() override;
+  void OnDisable() override { subscriptions_.Clear(); }
+
+ private:
+  engine::Subscriptions subscriptions_;
 };
 
 // The game's own templates: a dark time panel and the amber collision sign.

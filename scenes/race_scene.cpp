@@ -83,6 +83,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   RaceScene race;
   race.car = scene.Find("Redirar");
   if (!race.car) throw std::runtime_error("Scene \"" + scene.Name() + "\" has no car \"Redirar\"");
+  race.car->AddComponent<DashboardAtFinish>();
   Redirar::Tutorial* tutorial = options.tutorial ? options.tutorial : &CompletedTutorial();
 
   scene.CreateObject("Palette").AddComponent<Redirar::Colors>();
