@@ -1,6 +1,5 @@
 #include "menus/trophies_positions_popup.h"
 
-#include "economy/currency.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
@@ -15,7 +14,9 @@ void TrophiesPositionsPopupBehaviour::Open(const TrackRank& world, const TrackRa
                                            std::function<void()> onClose) {
   if (worldRank) worldRank->text = world.ToPlacement();
   if (nationalRank) nationalRank->text = national.ToPlacement();
-  auto players = [](std::uint32_t n) { return "of " + Player::Currency(n, 10000).ToString() + " drivers"; };
+  auto players = [](std::uint32_t n) {
+    return n == 0 ? std::string("No driver ranked yet") : "of " + TrackPrice(n).ToString() + " drivers";
+  };
   if (worldPlayers) worldPlayers->text = players(worldCount);
   if (nationalPlayers) nationalPlayers->text = players(nationalCount);
   for (engine::Button* b : {close, accept}) {
@@ -23,8 +24,10 @@ void TrophiesPositionsPopupBehaviour::Open(const TrackRank& world, const TrackRa
     b->onClickAdded.Clear();
     if (onClose) b->onClickAdded.Subscribe(onClose);
   }
-  if (tabs) tabs->ChangeTab(0);
+  // After the opening: the labels take their look as they come to life, and the tabs'
+  // colours go over it.
   BasePopupBehaviour::Open();
+  if (tabs) tabs->ChangeTab(0);
 }
 
 TrophiesPositionsPopupBehaviour& BuildTrophiesPositionsPopup(engine::Scene& scene, engine::GameObject& parent) {
@@ -35,13 +38,16 @@ TrophiesPositionsPopupBehaviour& BuildTrophiesPositionsPopup(engine::Scene& scen
   engine::Text* players[2] = {nullptr, nullptr};
   const char* names[2] = {"World", "National"};
   for (int i = 0; i < 2; ++i) {
-    tabButtons.push_back(&Race::AddButton(scene, *f.panel, std::string(names[i]) + "Tab", names[i], {0.5f, 1},
-                                          {i == 0 ? -110.0f : 110.0f, -110}, {200, 48}));
+    engine::Button& tab = Race::AddButton(scene, *f.panel, std::string(names[i]) + "Tab", names[i], {0.5f, 1},
+                                          {i == 0 ? -110.0f : 110.0f, -110}, {200, 48});
+    // The tabs' colours are their tints, so the picture under them stays white.
+    if (auto* image = tab.gameObject().GetComponent<engine::Image>()) image->SetColor(engine::Color::White());
+    tabButtons.push_back(&tab);
     engine::GameObject& pane = Race::AddPanel(scene, f.panel, std::string(names[i]) + "Pane", {0.5f, 0.5f},
-                                              {0, -10}, {560, 130}, {1, 1, 1, 0.06f});
-    ranks[i] = &Race::AddLabel(scene, pane, "Rank", {0.5f, 0.5f}, {0, 18}, {540, 70}, 52);
+                                              {0, -25}, {560, 110}, {1, 1, 1, 0.06f});
+    ranks[i] = &Race::AddLabel(scene, pane, "Rank", {0.5f, 0.5f}, {0, 14}, {540, 60}, 52);
     ranks[i]->bold = true;
-    players[i] = &Race::AddLabel(scene, pane, "Players", {0.5f, 0.5f}, {0, -40}, {540, 30}, 20);
+    players[i] = &Race::AddLabel(scene, pane, "Players", {0.5f, 0.5f}, {0, -34}, {540, 28}, 20);
     players[i]->SetColor({0.7f, 0.74f, 0.8f, 1});
     panes.push_back(&pane);
   }
