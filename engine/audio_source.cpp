@@ -8,14 +8,18 @@ namespace engine {
 namespace {
 AudioOutput* current = nullptr;
 float listenerVolume = 1;
+bool listenerPaused = false;
 
 float Clamped(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; }
 // What a source's volume comes to at the listener.
-float Heard(float volume) { return Clamped(volume, 0, 1) * listenerVolume; }
+float Heard(float volume) { return Clamped(volume, 0, 1) * AudioListener::Heard(); }
 }  // namespace
 
 float AudioListener::Volume() { return listenerVolume; }
 void AudioListener::SetVolume(float volume) { listenerVolume = Clamped(volume, 0, 1); }
+bool AudioListener::Paused() { return listenerPaused; }
+void AudioListener::SetPaused(bool paused) { listenerPaused = paused; }
+float AudioListener::Heard() { return listenerPaused ? 0.0f : listenerVolume; }
 
 AudioOutput* AudioOutput::Current() { return current; }
 void AudioOutput::SetCurrent(AudioOutput* output) { current = output; }

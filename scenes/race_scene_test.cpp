@@ -105,12 +105,14 @@ TEST(RaceScene, PauseByButtonMayShowAnAdvertByBackKeyNever) {
   EXPECT_EQ(f.State(), "Paused");
   EXPECT_EQ(f.ads->interstitialRequests, before + 1);
   EXPECT_EQ(f.engine.time().timeScale, 0.0f);
+  EXPECT_TRUE(engine::AudioListener::Paused()) << "the game's sound pauses with it";
   EXPECT_FALSE(f.race.hud->gameObject().ActiveSelf());
   EXPECT_TRUE(f.race.pauseMenu->menuScreen->ActiveSelf());
   f.ButtonNamed("PauseMenu/PauseMenuScreen/Resume").Press();
   f.Frames(1);
   EXPECT_EQ(f.State(), "Racing");
   EXPECT_EQ(f.engine.time().timeScale, 1.0f);
+  EXPECT_FALSE(engine::AudioListener::Paused());
   EXPECT_TRUE(f.race.hud->gameObject().ActiveSelf());
 
   f.keys->TapKey(engine::Key::Escape);  // back key: pause, no advert
@@ -293,8 +295,9 @@ TEST(RaceScene, FirstLapTutorialFreezesAndSilencesTheRaceUntilItsLastPage) {
 
 namespace {
 
-// Quitting or restarting while the pages are up must not leave the game mute.
-TEST(RaceScene, ALeftTutorialGivesTheVolumeBack) {
+// Quitting or restarting while the pages are up, or while paused, must not leave the
+// game mute.
+TEST(RaceScene, ALeftTutorialOrPauseGivesTheSoundBack) {
   engine::AudioListener::SetVolume(1);
   {
     RaceSceneFixture f(Redirar::Tutorial(0x40));
@@ -302,6 +305,15 @@ TEST(RaceScene, ALeftTutorialGivesTheVolumeBack) {
     EXPECT_EQ(engine::AudioListener::Volume(), 0.0f);
   }
   EXPECT_EQ(engine::AudioListener::Volume(), 1.0f);
+  {
+    RaceSceneFixture f;
+    f.Frames(2);
+    f.keys->TapKey(engine::Key::Escape);
+    f.Frames(2);
+    ASSERT_TRUE(engine::AudioListener::Paused());
+  }
+  EXPECT_FALSE(engine::AudioListener::Paused());
+  EXPECT_EQ(engine::AudioListener::Heard(), 1.0f);
 }
 
 TEST(RaceBehaviourTest, KnowsTheCatalogueTrackOfItsScene) {
