@@ -171,17 +171,15 @@ void EndMultiplayerRaceInterfaceBehaviour::OnDestroy() {
   if (splashScreen) splashScreen->OnDone.Unsubscribe(doneToken_);
 }
 
+// The lobby and the splash are laid out on the race HUD's 1280 x 720 canvas, which
+// scales to any screen, so the canvas keeps that reference: an 800 x 600 one would make
+// a wide screen's canvas narrower than their 1000-unit panels and cut them off.
 void EndMultiplayerRaceInterfaceBehaviour::Activate() {
-  if (!canvas) return;
-  canvas->gameObject().SetActive(true);
-  // A wide screen draws the panels larger.
-  if (canvas->ScreenSize().x > 1280) canvas->scaler.referenceResolution = {800, 600};
+  if (canvas) canvas->gameObject().SetActive(true);
 }
 
 void EndMultiplayerRaceInterfaceBehaviour::Deactive() {
-  if (!canvas) return;
-  canvas->scaler.referenceResolution = {1280, 768};
-  canvas->gameObject().SetActive(false);
+  if (canvas) canvas->gameObject().SetActive(false);
 }
 
 void EndMultiplayerRaceInterfaceBehaviour::ShowLobby() {

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "multiplayer/room_test_records.h"
@@ -15,6 +16,7 @@
 #include "multiplayer/multiplayer_game_state.h"
 #include "multiplayer/multiplayer_hud.h"
 #include "multiplayer/seconds_countdown_behaviour.h"
+#include "race/race_hud.h"
 
 namespace {
 
@@ -206,6 +208,21 @@ TEST(RoomResults, TheSplashRunsItsTimelineToTheEndWithoutAPress) {
   for (const auto& [place, sprite] : std::vector<std::pair<std::uint32_t, std::string>>{
            {1, "Trophies/gold.png"}, {3, "Trophies/bronze.png"}, {4, ""}, {0, ""}})
     EXPECT_EQ(splash.GetPlacementSprite(place), sprite) << place;
+}
+
+// The room's panels are 1000 x 640 units; a wide screen shows them whole.
+TEST(RoomResults, AWideScreenShowsTheWholeLobbyPanel) {
+  engine::Engine engine;
+  engine::Canvas& canvas = CreateHudCanvas(engine.ActiveScene(), "EndMultiplayerInterface");
+  auto& ui = engine.ActiveScene().CreateObject("Interface").AddComponent<EndMultiplayerRaceInterfaceBehaviour>();
+  ui.canvas = &canvas;
+  for (const engine::Vector2 screen : {engine::Vector2{1920, 1080}, engine::Vector2{1920, 1200}, engine::Vector2{1280, 720}}) {
+    canvas.SetScreenSize(screen);
+    ui.Activate();
+    EXPECT_GE(screen.x / canvas.ScaleFactor(), 1000) << screen.x;
+    EXPECT_GE(screen.y / canvas.ScaleFactor(), 640) << screen.x;
+    ui.Deactive();
+  }
 }
 
 TEST(RoomGaps, AGapIsSignedByWhoWasFasterAtTheSplit) {
