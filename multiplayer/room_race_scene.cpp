@@ -201,7 +201,7 @@ MultiplayerSplashScreen& Splash(engine::Scene& scene, engine::GameObject& canvas
   // The podium's picture on both sides of the place.
   for (auto [side, x] : {std::pair<const char*, float>{"LeftPlacement", -170}, {"RightPlacement", 170}}) {
     engine::GameObject& picture = scene.CreateObject(side, &splash);
-    Race::PlaceRect(picture, {0.5f, 1}, {x, -155}, {96, 96});
+    Race::PlaceRect(picture, {0.5f, 1}, {x, -107}, {96, 96});  // level with the disc
     (x < 0 ? s.leftPlacementImage : s.rightPlacementImage) = &picture.AddComponent<engine::Image>();
   }
   engine::GameObject& info = Redirar::MenuStyle::Node(scene, splash, "Info");
