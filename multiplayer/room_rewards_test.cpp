@@ -117,5 +117,29 @@ TEST(RoomRewards, AClosedRoomLeavesTheServersBalanceAndTankInTheGame) {
   engine::SetDataDirectory({});
 }
 
+// A search that reaches no server is a failure like any other: reported with its code,
+// and the player told the server is down.
+TEST(RoomSearch, ASearchThatReachesNoServerIsReportedWithItsCode) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  engine::Engine engine;
+  engine.RegisterScene("Empty", [](engine::Scene&) {});
+  engine.LoadScene("Empty");
+  ApiSettings settings;
+  settings.server = ServerDefinition{"https://127.0.0.1", static_cast<std::uint32_t>(Server::Testing::FreePort()), "test"};
+  settings.User = "game";
+  settings.Password = Server::Testing::TestSecrets::kPassword;
+  settings.CaFile = Server::Testing::Secrets().cert.string();
+  Api::GetInstance().Configure(settings);
+  auto& controller = engine.ActiveScene().CreateObject("Lobby").AddComponent<MultiplayerBehaviour>();
+  std::vector<std::string> exceptions, errors;
+  controller.hooks.logException = [&](const std::string& text) { exceptions.push_back(text); };
+  controller.hooks.showError = [&](const std::string& text) { errors.push_back(text); };
+  controller.FindRoom();
+  ASSERT_TRUE(Testing::RunFramesUntil([&] { engine.Frame(1.0f / 60); }, [&] { return !errors.empty(); }));
+  EXPECT_EQ(exceptions, std::vector<std::string>{"Failed to find a multiplayer room 599"});
+  engine::SetDataDirectory({});
+}
+
 }  // namespace
 }  // namespace Redirar
