@@ -28,6 +28,30 @@ TEST(TimePanels, BestBeforeTheStartTimeRunningAndTheFinishPanelHidden) {
   EXPECT_FALSE(f.finishPanel->gameObject().ActiveSelf());
 }
 
+// The quick info is the panels themselves: it reads what the clock displays wrote, names
+// the race on the TIME panel, and goes and comes back with the panels and the sign.
+TEST(QuickInfo, ShowsThePanelsOwnTextsAndHidesThemAsAWhole) {
+  RaceFixture f(1.0f, 0.8f, 5, 83.456f);
+  f.Frames(1);
+  QuickInfoBehaviour* info = f.times->QuickInfo();
+  ASSERT_NE(info, nullptr);
+  f.RunToLightsOut();
+  f.Frames(49);
+  EXPECT_EQ(info->bestTime->text, "01:23.456");
+  EXPECT_EQ(info->raceTime->text, "00:00.980");
+  EXPECT_EQ(info->timeDifference, f.finishPanel->time);
+  info->SetRaceInfoTitle("Lap 1");
+  EXPECT_EQ(f.times->Panel(1)->title->text, "LAP 1");
+  EXPECT_EQ(f.times->Panel(0)->title->text, "BEST");
+  info->Deactivate();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(f.times->Panel(i)->gameObject().ActiveInHierarchy()) << i;
+  info->Activate();
+  EXPECT_TRUE(f.times->Panel(0)->gameObject().ActiveInHierarchy());
+  EXPECT_TRUE(f.times->Panel(1)->gameObject().ActiveInHierarchy());
+  f.Frames(1);
+  EXPECT_EQ(info->raceTime->text, "00:01.000") << "the clock keeps writing through it";
+}
+
 TEST(TimePanels, PenaltyColourAndWarningForASecondThenZoneErrorForGood) {
   RaceFixture f;
   f.RunToLightsOut();

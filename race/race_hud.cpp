@@ -65,6 +65,18 @@ void DashboardAtFinish::OnEnable() {
   });
 }
 
+void QuickInfoBehaviour::Activate() { gameObject().SetActive(true); }
+
+void QuickInfoBehaviour::Deactivate() { gameObject().SetActive(false); }
+
+void QuickInfoBehaviour::SetRaceInfoTitle(const std::string& text) {
+  // The same upper case the panels give their own titles.
+  if (auto* panel = raceInfo ? raceInfo->gameObject().GetComponentInParent<RaceTimeBehaviour>() : nullptr)
+    panel->SetTitle(text);
+  else if (raceInfo)
+    raceInfo->text = text;
+}
+
 void RaceTimesBehaviour::OnCreate() {
   const RaceTimesData& d = data_;
   if (!d.raceTime) return;
@@ -87,6 +99,8 @@ void RaceTimesBehaviour::OnCreate() {
   if (d.raceTimeDrawer) d.raceTimeDrawer->raceTime = panels_[1];
   if (d.splitTimeDrawer) d.splitTimeDrawer->raceTime = panels_[2];
   if (d.diffTimeDrawer) d.diffTimeDrawer(*panels_[3]);
+  quickInfo_ = &gameObject().AddComponent<QuickInfoBehaviour>(panels_[1]->title, panels_[0]->time, panels_[1]->time,
+                                                              panels_[3]->time);
   if (d.collisionWarning) {
     engine::GameObject& warning = d.collisionWarning(scene(), gameObject());
     if (auto* rect = warning.GetComponent<engine::RectTransform>()) {
