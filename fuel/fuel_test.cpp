@@ -98,6 +98,34 @@ TEST(CanisterCountdown, AGameBackFromTheBackgroundCountsFromTheTankAgain) {
   EXPECT_EQ(countdown.GetTotalSeconds(), 39u);
 }
 
+// The pulse counts game time: once a second it tells the canister's whole seconds left, and
+// a paused game (time scale 0) sends none; a ready canister is told as 0.
+TEST(FuelSystemPulse, OnceASecondOfGameTimeWithTheCanistersSecondsLeft) {
+  struct Case {
+    std::uint16_t freeAfter;
+    float timeScale;
+    std::vector<std::uint32_t> pulses;
+  } cases[] = {
+      {100, 1, {99, 98}},
+      {100, 0, {}},
+      {0, 1, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.freeAfter) + " at scale " + std::to_string(c.timeScale));
+    engine::Engine engine;
+    FuelState::CreateFromServer(true, 3, 2, 0, 10, c.freeAfter, 0);
+    engine::GameObject& o = engine.ActiveScene().CreateObject("FreeFuel");
+    auto& countdown = o.AddComponent<CanisterCountdownBehaviour>();
+    auto& pulse = o.AddComponent<FuelSystemBehaviour>(&countdown);
+    std::vector<std::uint32_t> told;
+    pulse.OnCountdownUpdate.Subscribe([&told](std::uint32_t seconds) { told.push_back(seconds); });
+    engine.time().timeScale = c.timeScale;
+    for (int i = 0; i < 11; ++i) engine.Frame(0.25f);  // 2.75 s
+    EXPECT_EQ(told, c.pulses);
+    EXPECT_LT(pulse.timeSinceLastUpdate, pulse.updateFrequency);
+  }
+}
+
 TEST(FuelHeaderButton, ShowsNoAmountUntilTheTankIsKnown) {
   engine::Engine engine;
   engine::GameObject& o = engine.ActiveScene().CreateObject("Fuel");

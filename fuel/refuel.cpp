@@ -48,6 +48,13 @@ void CanisterCountdownBehaviour::OnFrame() {
   else OnChange(countdown.ToString());
 }
 
+void FuelSystemBehaviour::OnFrame() {
+  timeSinceLastUpdate += engine().time().deltaTime;
+  if (timeSinceLastUpdate < updateFrequency) return;
+  timeSinceLastUpdate = 0;
+  if (countdown) OnCountdownUpdate(countdown->GetTotalSeconds());
+}
+
 namespace Fuel {
 
 ServerRefuelingBehaviour::ServerRefuelingBehaviour() : server(&Redirar::Api::GetInstance()) {}

@@ -57,6 +57,22 @@ class CanisterCountdownBehaviour : public engine::BaseBehaviour {
   engine::Subscriptions background_;
 };
 
+// The fuel screens' once-a-second pulse: the canister's remaining whole seconds, counted
+// in game time, for whatever shows them more calmly than the every-frame countdown text.
+class FuelSystemBehaviour : public engine::BaseBehaviour {
+ public:
+  explicit FuelSystemBehaviour(CanisterCountdownBehaviour* countdown) : countdown(countdown) {}
+
+  float updateFrequency = 1;
+  float timeSinceLastUpdate = 0;
+  CanisterCountdownBehaviour* countdown;
+  engine::Event<std::uint32_t> OnCountdownUpdate;
+
+ protected:
+  void OnFrame() override;
+  std::vector<Dependency> Dependencies() const override { return {{"countdown", countdown != nullptr}}; }
+};
+
 namespace Fuel {
 
 class ServerRefuelingBehaviour : public engine::BaseBehaviour {
