@@ -98,17 +98,17 @@ TEST(CanisterCountdown, AGameBackFromTheBackgroundCountsFromTheTankAgain) {
   EXPECT_EQ(countdown.GetTotalSeconds(), 39u);
 }
 
-// The pulse counts game time: once a second it tells the canister's whole seconds left, and
-// a paused game (time scale 0) sends none; a ready canister is told as 0.
+// The pulse tells the canister's whole seconds left on the first frame it runs, then once a
+// second of game time: a paused game (time scale 0) gets only the first; a ready canister is 0.
 TEST(FuelSystemPulse, OnceASecondOfGameTimeWithTheCanistersSecondsLeft) {
   struct Case {
     std::uint16_t freeAfter;
     float timeScale;
     std::vector<std::uint32_t> pulses;
   } cases[] = {
-      {100, 1, {99, 98}},
-      {100, 0, {}},
-      {0, 1, {0, 0}},
+      {100, 1, {100, 99, 98}},
+      {100, 0, {100}},
+      {0, 1, {0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.freeAfter) + " at scale " + std::to_string(c.timeScale));

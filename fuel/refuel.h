@@ -69,6 +69,8 @@ class FuelSystemBehaviour : public engine::BaseBehaviour {
   engine::Event<std::uint32_t> OnCountdownUpdate;
 
  protected:
+  // A screen that opens tells the seconds on its first frame, not a second later.
+  void OnEnable() override { timeSinceLastUpdate = updateFrequency; }
   void OnFrame() override;
   std::vector<Dependency> Dependencies() const override { return {{"countdown", countdown != nullptr}}; }
 };
