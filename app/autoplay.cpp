@@ -721,8 +721,10 @@ void Autoplay::NoteScreen() {
     engine::GameObject* roomLobby = engine_.ActiveScene().Find("EndMultiplayerInterface/Lobby");
     engine::GameObject* roomStart = engine_.ActiveScene().Find("EndMultiplayerInterface/Lobby/Start");
     engine::GameObject* roomPoints = engine_.ActiveScene().Find("EndMultiplayerInterface/Lobby/Row0/RacePointsBox");
+    engine::GameObject* roomInfo = engine_.ActiveScene().Find("EndMultiplayerInterface/MultiplayerSplash/Info");
     if (roomSplash && roomSplash->ActiveInHierarchy()) {
-      screen = "RoomResults";
+      // Named once its timeline has shown the place and what the room paid.
+      screen = roomInfo && roomInfo->ActiveInHierarchy() ? "RoomResults" : lastScreen_;
     } else if (roomLobby && roomLobby->ActiveInHierarchy()) {
       // Named once it has slid in (and, at the end, shows the room's points).
       const auto* slide = roomLobby->GetComponent<EndScreen>();

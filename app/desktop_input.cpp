@@ -172,6 +172,10 @@ float DesktopInput::PadAxis(SDL_GameControllerAxis axis) const {
 
 bool DesktopInput::PadButton(SDL_GameControllerButton button) const { return padHeld_.contains(button); }
 
+void DesktopInput::Vibrate() {
+  if (pad_) SDL_GameControllerRumble(pad_, 0x7fff, 0x7fff, 250);
+}
+
 void DesktopInput::Poll(engine::InputState& state) {
   state = {};
   state.text = std::move(typed_);

@@ -66,6 +66,8 @@ class DesktopInput : public engine::InputSource {
   }
 
   void Poll(engine::InputState& state) override;
+  // A quarter second of the open gamepad's rumble; nothing without a pad.
+  void Vibrate() override;
 
  private:
   float PadAxis(SDL_GameControllerAxis axis) const;

@@ -50,19 +50,30 @@ class RealTimeFrames {
   Clock::time_point last_;
 };
 
-std::optional<std::uint8_t> AccountFuel() {
+// The tank the server holds for the signed-in player, read through the player's own id:
+// an account the games service made has no device id to look it up by. A failed reply
+// is the failure, never an empty tank.
+struct AccountTank {
   std::optional<std::uint8_t> fuel;
+  std::string error;
+};
+
+AccountTank AccountFuel() {
+  AccountTank tank;
   bool done = false;
-  Redirar::Api::GetInstance().GetDevicePlayer(
-      engine::DeviceId(), [&](const Redirar::Reply<Redirar::CreateUserResponseData>& user) {
-        if (user.ok()) fuel = user->fuel;
-        done = true;
-      });
+  Redirar::Api& api = Redirar::Api::GetInstance();
+  api.UserIntro(api.UserId(), Redirar::LocalDateTimeNow(),
+                [&](const Redirar::Reply<Redirar::UserIntroResponseData>& intro) {
+                  if (intro.ok()) tank.fuel = intro->fuel_amount;
+                  else tank.error = std::to_string(intro.code) + " " + intro.reason;
+                  done = true;
+                });
   for (int i = 0; i < 400 && !done; ++i) {
-    Redirar::Api::GetInstance().Wait(std::chrono::milliseconds(25));
-    Redirar::Api::GetInstance().Pump();
+    api.Wait(std::chrono::milliseconds(25));
+    api.Pump();
   }
-  return fuel;
+  if (!done) tank.error = "no reply";
+  return tank;
 }
 
 void PrintStandings(const MultiplayerGameState& room, std::uint32_t me, std::ostream& out) {
@@ -147,9 +158,13 @@ int RunHeadlessRoom(const HeadlessRoomOptions& options, std::ostream& out) {
         controller.LeaveRoom();
         while (!left && popup.empty() && frames.Now() < giveUpAt) frames.Frame();
         if (!left) return 2;
-        const auto after = AccountFuel();
-        out << "Left the room: fuel " << static_cast<int>(fuelInRoom) << " in the room, "
-            << (after ? std::to_string(*after) : std::string("unknown")) << " after leaving" << std::endl;
+        const AccountTank after = AccountFuel();
+        if (!after.fuel) {
+          out << "Left the room, but the tank could not be read: " << after.error << std::endl;
+          return 1;
+        }
+        out << "Left the room: fuel " << static_cast<int>(fuelInRoom) << " in the room, " << static_cast<int>(*after.fuel)
+            << " after leaving" << std::endl;
         return 0;
       }
     }

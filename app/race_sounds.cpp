@@ -21,7 +21,7 @@ void RaceSounds::OnStart() {
 }
 
 void RaceSounds::OnFrame() {
-  mixer_.SetVolume(EngineOptions::Current().masterVolume);
+  mixer_.SetVolume(EngineOptions::Current().masterVolume * engine::AudioListener::Heard());
   if (!dynamics_ || engine().time().timeScale <= 0) {
     mixer_.StopEngine();
     mixer_.SetTyreSlip(0);

@@ -100,7 +100,7 @@ Redirar::IntroSceneOptions DesktopIntroOptions(std::string levelAfterIntro) {
   options.levelAfterIntro = std::move(levelAfterIntro);
   options.analytics = &DesktopAnalytics();
   static Tracking::NullPushService devicePush;
-  static Redirar::OneSignalBehaviour push(devicePush);
+  static Redirar::OneSignalBehaviour push(devicePush, ConfigValue("REDIRAR_PUSH_APP_ID", "push_app_id"));
   options.steps.push = &push;
   options.gamesService = DesktopGamesService();
   Vornalis::Achievements::AchievementReporterFactory::SetGamesService(options.gamesService);

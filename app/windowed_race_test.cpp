@@ -282,7 +282,7 @@ TEST(WindowedRaceKeys, TheTutorialAndTheCardFollowTheChosenScheme) {
       engine::GameObject* o = scene.Find(path);
       return o ? o->GetComponent<engine::Text>()->text : "(no " + path + ")";
     };
-    EXPECT_EQ(text("RaceTutorial/Pages/Body").rfind(c.firstPage, 0), 0u) << text("RaceTutorial/Pages/Body");
+    EXPECT_EQ(text("RaceTutorial/Pages/Page0/Body").rfind(c.firstPage, 0), 0u) << text("RaceTutorial/Pages/Page0/Body");
     for (int page = 0; page < 3; ++page) race.Confirm();
     race.keys->TapKey(engine::Key::Escape);
     race.Frames(3);

@@ -14,6 +14,7 @@
 #include "render/screenshot.h"
 #include "render/sprite_textures.h"
 #include "render/ui_painter.h"
+#include "engine/device.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/focus_navigator.h"
 
@@ -56,6 +57,10 @@ WindowedResult RunWindowed(engine::Engine& engine, GameWindow& window, WindowedO
     while (SDL_PollEvent(&event)) {
       if (window.HandleEvent(event)) closed = true;
       desktop.HandleEvent(event);
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        engine::ApplicationPause().Invoke(true);
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        engine::ApplicationPause().Invoke(false);
     }
     const engine::Vector2 size = window.DrawableSize();
     const float pointsPerPixel = 1.0f / window.PixelsPerPoint();

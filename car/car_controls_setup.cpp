@@ -48,6 +48,9 @@ void CarControlsSetup::OnCreate() {
   subscriptions_.Add(options.OnOptionsApply(), [this] { OnPauseMenuOptionsApply(); });
 }
 
+// A stored scheme this game does not know (a newer version's, a damaged options file)
+// would leave the race without controls, and the player unable to drive; the tilt
+// controls (the arrow keys on the desktop) stand in and the log says why.
 void CarControlsSetup::SetupOrDefault(ControlsScheme scheme) {
   scheme_ = scheme;
   try {

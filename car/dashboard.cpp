@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "car/kers.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/vehicle/car_dynamics.h"
@@ -120,6 +122,33 @@ engine::Image& Arc(engine::Scene& scene, engine::GameObject& parent, const std::
 
 }  // namespace
 
+void ResolutionBehaviour::Apply() {
+  if (!canvas) return;
+  const bool narrow = std::string_view(LayoutFor(canvas->ScreenSize().x)) == "mobile";
+  for (Responsive* r : responsive) {
+    if (narrow) r->mobile();
+    else r->desktop();
+  }
+}
+
+void ResponsiveDashboard::mobile() {
+  auto* rect = gameObject().GetComponent<engine::RectTransform>();
+  if (!rect || mobile_) return;
+  desktopPosition_ = rect->anchoredPosition;
+  desktopSize_ = rect->sizeDelta;
+  rect->anchoredPosition = kMobilePosition;
+  rect->sizeDelta = kMobileSize;
+  mobile_ = true;
+}
+
+void ResponsiveDashboard::desktop() {
+  auto* rect = gameObject().GetComponent<engine::RectTransform>();
+  if (!rect || !mobile_) return;
+  rect->anchoredPosition = desktopPosition_;
+  rect->sizeDelta = desktopSize_;
+  mobile_ = false;
+}
+
 Dashboard DashboardTemplate(engine::Scene& scene, engine::GameObject& hud, engine::GameObject& car,
                             std::function<const GameOptions&()> options, std::function<void(float)> topSpeed) {
   Dashboard d;
@@ -173,6 +202,10 @@ Dashboard DashboardTemplate(engine::Scene& scene, engine::GameObject& hud, engin
   kers.KersInterface = &gauge;
   d.kers = &kers;
   d.backlight->kers = &kers;
+
+  auto& resolution = root.AddComponent<ResolutionBehaviour>();
+  resolution.canvas = hud.GetComponentInParent<engine::Canvas>();
+  resolution.responsive.push_back(&root.AddComponent<ResponsiveDashboard>());
   return d;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/event.h"
@@ -18,6 +19,7 @@ class Scene;
 class Text;
 class GameObject;
 class Button;
+class Canvas;
 }  // namespace engine
 namespace Kestrix::Car {
 class CarDynamics;
@@ -152,6 +154,48 @@ class SpeedUnitBehaviour : public engine::Component {
  private:
   void Apply();
   engine::Subscriptions subscriptions_;
+};
+
+// Something that lays itself out for the screen's width class.
+class Responsive {
+ public:
+  virtual ~Responsive() = default;
+  virtual void mobile() = 0;
+  virtual void desktop() = 0;
+};
+
+// Tells each of its responsive components, on start and every frame, whether the screen
+// is "mobile" (narrower than 500 pixels) or "desktop"; a window resized across the line
+// changes the layout on the next frame.
+class ResolutionBehaviour : public engine::Component {
+ public:
+  static constexpr float kMobileWidth = 500;
+  static const char* LayoutFor(float pixelsWide) { return pixelsWide < kMobileWidth ? "mobile" : "desktop"; }
+
+  engine::Canvas* canvas = nullptr;  // the HUD's: its screen is the camera's
+  std::vector<Responsive*> responsive;
+
+ protected:
+  void OnStart() override { Apply(); }
+  void OnFrame() override { Apply(); }
+
+ private:
+  void Apply();
+};
+
+// The on-screen dashboard's narrow-screen layout: raised clear of the touch pedals in the
+// bottom corners, and a little narrower. Back on a wide screen it takes its own layout again.
+class ResponsiveDashboard : public engine::Component, public Responsive {
+ public:
+  static constexpr engine::Vector2 kMobilePosition{0, 170};
+  static constexpr engine::Vector2 kMobileSize{340, 150};
+
+  void mobile() override;
+  void desktop() override;
+
+ private:
+  bool mobile_ = false;
+  engine::Vector2 desktopPosition_, desktopSize_;
 };
 
 // The on-screen dashboard at the bottom of the HUD, reading the car `car`.

@@ -207,3 +207,32 @@ TEST_F(DashboardFixture, TheRpmArcNeverPassesFullAndTheBacklightShowsShiftAndKer
 
 }  // namespace
 }  // namespace Race
+
+namespace Race {
+namespace {
+
+// The dashboard follows the screen's width class frame by frame, across the 500-pixel
+// line and back again, and a wide screen gets its own layout back whole.
+TEST_F(DashboardFixture, ANarrowScreenRaisesTheDashboardAndAWideOneGivesItsLayoutBack) {
+  auto* rect = dash.root->GetComponent<engine::RectTransform>();
+  auto* canvas = hud->GetComponent<engine::Canvas>();
+  const engine::Vector2 ownPosition = rect->anchoredPosition, ownSize = rect->sizeDelta;
+  struct Step {
+    float width;
+    bool mobile;
+  } steps[] = {{1280, false}, {499, true}, {360, true}, {500, false}, {480, true}, {1920, false}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.width);
+    canvas->SetScreenSize({step.width, 720});
+    engine.Frame(0.02f);
+    const engine::Vector2 position = step.mobile ? ResponsiveDashboard::kMobilePosition : ownPosition;
+    const engine::Vector2 size = step.mobile ? ResponsiveDashboard::kMobileSize : ownSize;
+    EXPECT_EQ(rect->anchoredPosition.x, position.x);
+    EXPECT_EQ(rect->anchoredPosition.y, position.y);
+    EXPECT_EQ(rect->sizeDelta.x, size.x);
+    EXPECT_EQ(rect->sizeDelta.y, size.y);
+  }
+}
+
+}  // namespace
+}  // namespace Race

@@ -9,7 +9,10 @@ struct CustomizationTexts {
   std::string back = "Back";
   std::string confirm = "Confirm";
   std::string buy = "Buy for {0}";
+  // Coins go only after the player said yes to this: a stray click or key on the buy
+  // button must not spend them.
   std::string buyQuestion = "Buy {1} for {0} coins?";
+  // A question, not a bare notice: its yes opens the coin shop, where the missing coins are.
   std::string insufficientFunds = "You don't have enough coins to purchase this customization.\nVisit the shop?";
   std::string purchaseFailed = "Failed to process your purchase. Please try again after few seconds.";
   std::string fetchFailed = "The game server could not send your car's looks.\nTry again later.";

@@ -11,6 +11,8 @@
 #include "api/intro_records.h"
 #include "api/player_records.h"
 #include "economy/currency.h"
+#include "economy/free_coins.h"
+#include "economy/free_coins_state.h"
 #include "economy/unlocks.h"
 #include "engine/device.h"
 #include "engine/engine.h"
@@ -23,6 +25,9 @@
 #include "engine/ui/rect_transform.h"
 #include "menus/difficulty_tiles.h"
 #include "menus/main_menu_scene.h"
+#include "menus/trophies_positions_popup.h"
+#include "leaderboards/trophies_positions.h"
+#include "widgets/tabs.h"
 #include "menus/menu_player.h"
 #include "menus/menu_state_machine.h"
 #include "widgets/popups.h"
@@ -50,6 +55,18 @@ TEST(Currency, BalancesShowInFullThenCutToThousandsAndMillions) {
                         Case{1000000, "1 M"}, Case{1239999, "1,23 M"}, Case{9999999, "9,99 M"},
                         Case{10000000, "10 M"}, Case{99000000, "99 M"}, Case{99000001, "99+ M"}})
     EXPECT_EQ(Player::Currency(c.value, 10000).ToString(), c.text) << c.value;
+}
+
+// The claim's amount reads as every coin amount does, its digits grouped.
+TEST(FreeCoinsAmount, ShowsTheClaimWithGroupedDigitsAndFollowsItsChanges) {
+  engine::Engine engine;
+  Kestrix::FreeCoinsState& state = Kestrix::FreeCoinsState::CreateFromServer(1000, 0, 0);
+  engine::GameObject& o = engine.ActiveScene().CreateObject("Amount");
+  auto& text = o.AddComponent<engine::Text>();
+  o.AddComponent<Kestrix::FreeCoins::FreeCoinsAmountBehaviour>(&text);
+  EXPECT_EQ(text.text, "+1\u00A0000");
+  state.SetAmount(25000);
+  EXPECT_EQ(text.text, "+25\u00A0000");
 }
 
 // A player on a real server with the main menu built over their stored profile.
@@ -149,6 +166,34 @@ class UnlockOnServer : public ::testing::Test {
   MenuStateMachine* menu = nullptr;
   PopupsBehaviour* popups = nullptr;
 };
+
+// The header's trophies ask the server for their ranking, keep it for the screens that
+// show it, and open it on the world tab.
+TEST_F(UnlockOnServer, TheTrophiesButtonStoresTheRankingAndShowsItInTabs) {
+  GameSettings::GetInstance().save(TrophiesPositions(900, 90, 1000, 100));  // a stale one from an earlier race
+  OpenMenu(ServerCoins());
+  engine::Scene& scene = engine.ActiveScene();
+  auto* button = scene.Find("MainMenuCanvas/Header/PlayerCard/TrophiesButton")->GetComponent<engine::Button>();
+  button->Press();
+  auto* popup = scene.FindComponent<TrophiesPositionsPopupBehaviour>(true);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return popup->IsOpened(); }));
+  const auto stored = GameSettings::GetInstance().load<TrophiesPositions>("trophiesPositions");
+  ASSERT_TRUE(stored);
+  EXPECT_NE(stored->worldRank, 900u) << "the server's ranking replaces the stale one";
+  EXPECT_NE(stored->worldPlayers, 1000u);
+  EXPECT_EQ(popup->worldRank->text, TrackRank(stored->worldRank).ToPlacement());
+  EXPECT_EQ(popup->nationalRank->text, TrackRank(stored->nationalRank).ToPlacement());
+  engine::GameObject* world = popup->gameObject().FindChild("WorldPane");
+  engine::GameObject* national = popup->gameObject().FindChild("NationalPane");
+  ASSERT_TRUE(world && national);
+  EXPECT_TRUE(world->ActiveSelf());
+  EXPECT_FALSE(national->ActiveSelf());
+  popup->tabs->tabs[1]->Press();
+  EXPECT_TRUE(national->ActiveSelf());
+  popup->accept->Press();
+  EXPECT_FALSE(popup->IsOpened());
+}
 
 TEST_F(UnlockOnServer, ATrackAndALevelBoughtWithCoinsOpenTheirTiles) {
   Grant(3000);

@@ -9,6 +9,7 @@
 #include "engine/routine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "model/track_price.h"
 #include "engine/ui/rect_transform.h"
 #include "fuel/refuel.h"
 #include "startup/player_behaviour.h"
@@ -144,7 +145,7 @@ void FreeCoinsAmountBehaviour::OnDisable() {
 void FreeCoinsAmountBehaviour::Show(std::uint16_t coins) {
   if (!amount) return;
   std::string text = format;
-  if (const auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(coins));
+  if (const auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, TrackPrice(coins).ToString());
   amount->text = text;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/ui/graphic.h"
 #include "progress/game_progress.h"
 #include "saves/player_preferences.h"
+#include "services/recording_analytics.h"
 
 namespace {
 
@@ -121,21 +122,7 @@ TEST_F(Widgets, TheSplashShowsEachTrophySlowestFirstThenRollsTheRewards) {
   EXPECT_EQ(parts.worldPlacement->text->text, "9th");
 }
 
-class Recorder : public Tracking::Analytics {
- public:
-  void LogScreen(const std::string&) override {}
-  void LogFinishedRace(const std::string&, float, float, float, float, std::int32_t) override {}
-  void LogException(const std::string&) override {}
-  void LogGameProgress(const std::string& action) override { progress.push_back(action); }
-  void LogIntroTiming(std::int64_t, const std::string&) override {}
-  void LogEndRaceTiming(std::int64_t, const std::string&, const std::string&) override {}
-  void LogSale(const std::string&, const std::string&, std::uint32_t) override {}
-  void LogBenchmark(const std::string&, std::int32_t) override {}
-  void LogFirstRaceBenchmark(const std::string&, std::int32_t, bool) override {}
-  bool IsReady() const override { return true; }
-  void IsReady(bool) override {}
-  std::vector<std::string> progress;
-};
+using Recorder = Tracking::RecordingAnalytics;
 
 TEST(TrophyMilestones, EachIsReportedWhenCrossedAndOncePerInstallation) {
   engine::test_support::TempDir dir;

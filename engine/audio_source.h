@@ -44,6 +44,20 @@ class AudioOutput {
   static void SetCurrent(AudioOutput* output);
 };
 
+// The listener's volume, 0 to 1, over every sound the process makes: a scene that wants
+// the game silent for a while (the first-lap tutorial) turns it down and back up, and
+// the player's own volume option stays as it was. Paused (the pause menu), nothing is
+// heard whatever the volume.
+class AudioListener {
+ public:
+  static float Volume();
+  static void SetVolume(float volume);
+  static bool Paused();
+  static void SetPaused(bool paused);
+  // What the listener lets through: 0 while paused, else the volume.
+  static float Heard();
+};
+
 class AudioSource : public Component {
  public:
   std::string clip;

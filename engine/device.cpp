@@ -163,6 +163,17 @@ void Quit() {
   if (Engine* engine = Engine::Current()) engine->Quit();
 }
 
+namespace {
+bool screenKeptOn = false;
+}
+void KeepScreenOn(bool on) { screenKeptOn = on; }
+
+Event<bool>& ApplicationPause() {
+  static Event<bool> pause;
+  return pause;
+}
+bool ScreenKeptOn() { return screenKeptOn; }
+
 bool HasAccelerometer() { return accelerometer; }
 void SetHasAccelerometer(bool has) { accelerometer = has; }
 

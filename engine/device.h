@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/event.h"
+
 namespace engine {
 
 // Where the game keeps its files: the directory set by SetDataDirectory (the command
@@ -30,6 +32,16 @@ void SetHasAccelerometer(bool has);
 // Opens an http or https page in the desktop's browser (xdg-open, given the address as
 // one argument, no shell). Returns false, and opens nothing, for any other address.
 bool OpenUrl(const std::string& url);
+
+// While on, the screen does not go to sleep (a room's countdown and window are watched
+// without touching anything); off leaves it to the system again.
+void KeepScreenOn(bool on);
+bool ScreenKeptOn();
+
+// The game went to the background (true) or came back to the front (false). The desktop
+// window raises it as it loses and regains the focus: a promotion's page opened in the
+// browser takes the player away, and the window's focus brings them back.
+Event<bool>& ApplicationPause();
 
 // Ends the game after the current frame.
 void Quit();

@@ -89,6 +89,9 @@ class InputSource {
   virtual ~InputSource() = default;
   // Fills `state` with what is held now; called once at the start of each frame.
   virtual void Poll(InputState& state) = 0;
+  // One short buzz, where the device has a motor (a gamepad's rumble on the desktop);
+  // a source with none ignores it.
+  virtual void Vibrate() {}
 };
 
 // Input set by code: tests press keys and touch the screen, the autopilot steers.
@@ -114,6 +117,8 @@ class ScriptedInput : public InputSource {
   std::function<void(ScriptedInput&)> beforePoll;
 
   void Poll(InputState& state) override;
+  void Vibrate() override { ++vibrations; }
+  int vibrations = 0;
 
  private:
   InputState state_;
@@ -134,6 +139,7 @@ class Input {
 
   void SetSource(std::unique_ptr<InputSource> source);
   InputSource& Source() const { return *source_; }
+  void Vibrate() const { source_->Vibrate(); }
   // Keys that drive named axes and buttons besides the source's own values for them: the
   // stronger axis value counts, and a button is held when either holds it.
   void SetKeyBindings(KeyBindings bindings) { bindings_ = std::move(bindings); }

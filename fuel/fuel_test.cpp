@@ -10,7 +10,9 @@
 #include "api/date_time.h"
 #include "api/intro_records.h"
 #include "api/player_records.h"
+#include "engine/device.h"
 #include "engine/engine.h"
+#include "fuel/refuel.h"
 #include "engine/game_object.h"
 #include "engine/resources.h"
 #include "fuel/fuel_consumption_in_race.h"
@@ -83,6 +85,47 @@ TEST(FuelConsumption, EntryFeeOnTheFirstFrameAndARestartUnitOncePastATick) {
 
 // The header's button: no number until a start-up read the tank (offline, never), then
 // the amount; usable only once the tank is set up at the server and the first lap is done.
+// Frames stop while the game is in the background; the canister's time does not.
+TEST(CanisterCountdown, AGameBackFromTheBackgroundCountsFromTheTankAgain) {
+  engine::Engine engine;
+  FuelState::CreateFromServer(true, 3, 2, 0, 10, 100, 0);
+  auto& countdown = engine.ActiveScene().CreateObject("Canister").AddComponent<CanisterCountdownBehaviour>();
+  for (int i = 0; i < 10; ++i) engine.Frame(0.1f);
+  EXPECT_EQ(countdown.GetTotalSeconds(), 99u);
+  engine::ApplicationPause().Invoke(true);
+  engine.time().realtimeSinceStartup += 60;  // a minute away, no frame run
+  engine::ApplicationPause().Invoke(false);
+  EXPECT_EQ(countdown.GetTotalSeconds(), 39u);
+}
+
+// The pulse tells the canister's whole seconds left on the first frame it runs, then once a
+// second of game time: a paused game (time scale 0) gets only the first; a ready canister is 0.
+TEST(FuelSystemPulse, OnceASecondOfGameTimeWithTheCanistersSecondsLeft) {
+  struct Case {
+    std::uint16_t freeAfter;
+    float timeScale;
+    std::vector<std::uint32_t> pulses;
+  } cases[] = {
+      {100, 1, {100, 99, 98}},
+      {100, 0, {100}},
+      {0, 1, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.freeAfter) + " at scale " + std::to_string(c.timeScale));
+    engine::Engine engine;
+    FuelState::CreateFromServer(true, 3, 2, 0, 10, c.freeAfter, 0);
+    engine::GameObject& o = engine.ActiveScene().CreateObject("FreeFuel");
+    auto& countdown = o.AddComponent<CanisterCountdownBehaviour>();
+    auto& pulse = o.AddComponent<FuelSystemBehaviour>(&countdown);
+    std::vector<std::uint32_t> told;
+    pulse.OnCountdownUpdate.Subscribe([&told](std::uint32_t seconds) { told.push_back(seconds); });
+    engine.time().timeScale = c.timeScale;
+    for (int i = 0; i < 11; ++i) engine.Frame(0.25f);  // 2.75 s
+    EXPECT_EQ(told, c.pulses);
+    EXPECT_LT(pulse.timeSinceLastUpdate, pulse.updateFrequency);
+  }
+}
+
 TEST(FuelHeaderButton, ShowsNoAmountUntilTheTankIsKnown) {
   engine::Engine engine;
   engine::GameObject& o = engine.ActiveScene().CreateObject("Fuel");

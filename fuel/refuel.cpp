@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "api/api.h"
+#include "engine/device.h"
 #include "api/fuel_records.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -29,10 +30,29 @@ void CanisterCountdownBehaviour::Sync() {
   OnChange(countdown.ToString());
 }
 
+void CanisterCountdownBehaviour::OnEnable() {
+  Sync();
+  background_.Add(engine::ApplicationPause(), [this](bool paused) {
+    if (!paused) Sync();
+  });
+}
+
+void CanisterCountdownBehaviour::OnDisable() {
+  background_.Clear();
+  countdown.Stop();
+}
+
 void CanisterCountdownBehaviour::OnFrame() {
   if (!countdown.IsRunning()) return;
   if (countdown.Apply(engine().time().unscaledDeltaTime)) OnDone();
   else OnChange(countdown.ToString());
+}
+
+void FuelSystemBehaviour::OnFrame() {
+  timeSinceLastUpdate += engine().time().deltaTime;
+  if (timeSinceLastUpdate < updateFrequency) return;
+  timeSinceLastUpdate = 0;
+  if (countdown) OnCountdownUpdate(countdown->GetTotalSeconds());
 }
 
 namespace Fuel {

@@ -47,9 +47,32 @@ class CanisterCountdownBehaviour : public engine::BaseBehaviour {
 
  protected:
   void OnStart() override { Sync(); }
-  void OnEnable() override { Sync(); }
-  void OnDisable() override { countdown.Stop(); }
+  // A game back from the background counts from the fuel state again, not from the
+  // frames it did not run.
+  void OnEnable() override;
+  void OnDisable() override;
   void OnFrame() override;
+
+ private:
+  engine::Subscriptions background_;
+};
+
+// The fuel screens' once-a-second pulse: the canister's remaining whole seconds, counted
+// in game time, for whatever shows them more calmly than the every-frame countdown text.
+class FuelSystemBehaviour : public engine::BaseBehaviour {
+ public:
+  explicit FuelSystemBehaviour(CanisterCountdownBehaviour* countdown) : countdown(countdown) {}
+
+  float updateFrequency = 1;
+  float timeSinceLastUpdate = 0;
+  CanisterCountdownBehaviour* countdown;
+  engine::Event<std::uint32_t> OnCountdownUpdate;
+
+ protected:
+  // A screen that opens tells the seconds on its first frame, not a second later.
+  void OnEnable() override { timeSinceLastUpdate = updateFrequency; }
+  void OnFrame() override;
+  std::vector<Dependency> Dependencies() const override { return {{"countdown", countdown != nullptr}}; }
 };
 
 namespace Fuel {

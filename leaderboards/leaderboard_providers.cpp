@@ -1,5 +1,6 @@
 #include "leaderboards/leaderboard_providers.h"
 
+#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -43,13 +44,11 @@ std::shared_ptr<LeaderboardScores> ApiLeaderboardProvider::loadRange(std::uint8_
   const std::uint32_t track = static_cast<std::uint32_t>(trackId_);
   api_.Leaderboards(track, offset, count, nation,
                     [page, &api, track, nation](const Redirar::Reply<Redirar::LeaderboardsResponseData>& rows) {
-    // Anything but the board's rows leaves the page without rows.
-    if (rows.ok())
-      for (const auto& row : rows->items)
-        page->AddRow(std::make_shared<TimeLeaderboardRow>(TrackRank(row.rank), row.player, row.country, FromMs(row.time)));
-    else {
+    if (!ReadRows(rows, *page)) {
       spdlog::warn("Leaderboard page of track {}: {} {}", track, rows.code, rows.reason);
       page->failed = true;
+    } else if (!rows.ok()) {
+      spdlog::warn("Leaderboard page of track {} came with code {}", track, rows.code);
     }
     page->Sort();
     api.TrackPosition(track, [page, nation](const Redirar::Reply<Redirar::PositionResponseData>& me) {
@@ -72,6 +71,14 @@ std::shared_ptr<LeaderboardScores> ApiLeaderboardProvider::loadRange(std::uint8_
   return page;
 }
 
+bool ApiLeaderboardProvider::ReadRows(const Redirar::Response& reply, LeaderboardScores& page) {
+  const auto rows = Redirar::Json::ReadWrapped<Redirar::LeaderboardsResponseData>("items", reply.body);
+  if (!rows) return false;
+  for (const auto& row : rows->items)
+    page.AddRow(std::make_shared<TimeLeaderboardRow>(TrackRank(row.rank), row.player, row.country, FromMs(row.time)));
+  return true;
+}
+
 std::shared_ptr<LeaderboardRow> ApiLeaderboardProvider::getEmptyPlayerRow() const {
   return std::make_shared<TimeLeaderboardRow>(TrackRank::CreateEmpty(), "", 0, TrackTime());
 }
@@ -83,21 +90,31 @@ std::shared_ptr<LeaderboardScores> PointsLeaderboardProvider::loadRange(std::uin
   if (country) nation = static_cast<std::uint32_t>(*country);
   api_.MultiplayerLeaderboards(start > 0 ? start - 1u : 0u, count, nation,
                                [page](const Redirar::Reply<Redirar::MultiplayerLeaderboardsResponseData>& r) {
-    const std::optional<Redirar::MultiplayerLeaderboardsResponseData>& data = r.value;
-    if (r.ok()) {
-      for (const auto& row : data->leaderboard)
-        page->AddRow(std::make_shared<PointsLeaderboardRow>(TrackRank(row.rank), row.player, row.country, row.points));
-      page->Sort();
-      page->SetPlayerRow(std::make_shared<PointsLeaderboardRow>(
-          TrackRank(data->user.user_position), data->user.nickname, static_cast<std::uint32_t>(data->user.country),
-          static_cast<std::uint32_t>(std::max(0, data->user.points))));
-    } else {
+    if (!ReadRows(r, *page)) {
       spdlog::warn("Multiplayer leaderboard page: {} {}", r.code, r.reason);
       page->failed = true;
+    } else if (!r.ok()) {
+      spdlog::warn("Multiplayer leaderboard page came with code {}", r.code);
     }
     page->Loaded();
   });
   return page;
+}
+
+bool PointsLeaderboardProvider::ReadRows(const Redirar::Response& reply, LeaderboardScores& page) {
+  // Missing keys read as defaults, so an error record ({"error": ...}) would pass for an
+  // empty board with the player ranked 0: only a body that names its rows is a board.
+  const auto body = nlohmann::json::parse(reply.body, nullptr, false);
+  if (!body.is_object() || !body.contains("leaderboard")) return false;
+  const auto data = Redirar::Json::Read<Redirar::MultiplayerLeaderboardsResponseData>(reply.body);
+  if (!data) return false;
+  for (const auto& row : data->leaderboard)
+    page.AddRow(std::make_shared<PointsLeaderboardRow>(TrackRank(row.rank), row.player, row.country, row.points));
+  page.Sort();
+  page.SetPlayerRow(std::make_shared<PointsLeaderboardRow>(
+      TrackRank(data->user.user_position), data->user.nickname, static_cast<std::uint32_t>(data->user.country),
+      static_cast<std::uint32_t>(std::max(0, data->user.points))));
+  return true;
 }
 
 std::shared_ptr<LeaderboardRow> PointsLeaderboardProvider::getEmptyPlayerRow() const {

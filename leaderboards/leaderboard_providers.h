@@ -16,6 +16,7 @@
 
 namespace Redirar {
 class Api;
+struct Response;
 }
 
 class LeaderboardRow {
@@ -86,6 +87,9 @@ class ApiLeaderboardProvider : public LeaderboardProvider {
   std::shared_ptr<LeaderboardScores> loadRange(std::uint8_t start, std::uint8_t count,
                                                std::optional<std::int32_t> country) override;
   std::shared_ptr<LeaderboardRow> getEmptyPlayerRow() const override;
+  // The board's rows out of a reply, whatever its code: a server that answers with an
+  // error code but still sends the rows has given the board. False when the body holds none.
+  static bool ReadRows(const Redirar::Response& reply, LeaderboardScores& page);
 
  private:
   Redirar::Api& api_;
@@ -99,6 +103,8 @@ class PointsLeaderboardProvider : public LeaderboardProvider {
   std::shared_ptr<LeaderboardScores> loadRange(std::uint8_t start, std::uint8_t count,
                                                std::optional<std::int32_t> country) override;
   std::shared_ptr<LeaderboardRow> getEmptyPlayerRow() const override;
+  // As the track board's: the rows and the player's own row from any reply that holds them.
+  static bool ReadRows(const Redirar::Response& reply, LeaderboardScores& page);
 
  private:
   Redirar::Api& api_;

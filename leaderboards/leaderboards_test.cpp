@@ -2,6 +2,7 @@
 // later upload.
 #include <gtest/gtest.h>
 
+#include "api/api_result.h"
 #include "engine/resources.h"
 #include "engine/engine.h"
 #include "engine/test_support.h"
@@ -41,6 +42,52 @@ TEST(TextLeaderboard, TheShippedBoardsHaveReadableRows) {
     ASSERT_TRUE(text) << name;
     auto page = TextAssetLeaderboardProvider(*text).loadRange(1, 10, std::nullopt);
     EXPECT_EQ(page->getRows().size(), 10u) << name;
+  }
+}
+
+// The server's boards are read from whatever reply carries them, whatever its code; a reply
+// that carries none (an error record, a transport failure) is a failed page, never a board.
+TEST(ServerBoardReplies, RowsAreReadWhateverTheCodeAndOnlyFromABodyThatHoldsThem) {
+  const std::string rows = R"([{"player":"Ann","country":2,"rank":2,"time":61000,"track":1},
+                               {"player":"Bob","country":1,"rank":1,"time":60000,"track":1}])";
+  const std::string points = R"({"leaderboard":[{"user_id":4,"player":"Cy","country":3,"rank":1,"points":90}],
+                                 "user":{"nickname":"Me","country":2,"points":40,"user_position":7}})";
+  struct Case {
+    int code;
+    std::string body;
+    bool track, multiplayer;
+  } cases[] = {
+      {200, rows, true, false},
+      {500, rows, true, false},
+      {200, points, false, true},
+      {503, points, false, true},
+      {404, R"({"error":"unknown track"})", false, false},
+      {599, "Could not connect to server", false, false},
+      {200, "", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " " + c.body);
+    const Redirar::Response reply = Redirar::Classify(c.code, c.body);
+    LeaderboardScores board, multiplayer;
+    ASSERT_EQ(ApiLeaderboardProvider::ReadRows(reply, board), c.track);
+    ASSERT_EQ(PointsLeaderboardProvider::ReadRows(reply, multiplayer), c.multiplayer);
+    if (c.track) {
+      board.Sort();
+      ASSERT_EQ(board.getRows().size(), 2u);
+      EXPECT_EQ(board.getRows()[0]->ToString(), "1. Bob 01:00.000");
+    }
+    if (c.multiplayer) {
+      ASSERT_EQ(multiplayer.getRows().size(), 1u);
+      EXPECT_EQ(multiplayer.getRows()[0]->ToString(), "1. Cy 90");
+      ASSERT_NE(multiplayer.GetPlayerRow(), nullptr);
+      EXPECT_EQ(multiplayer.GetPlayerRow()->ToString(), "7. Me 40");
+    }
+    if (!c.track) {
+      EXPECT_TRUE(board.getRows().empty());
+    }
+    if (!c.multiplayer) {
+      EXPECT_EQ(multiplayer.GetPlayerRow(), nullptr);
+    }
   }
 }
 

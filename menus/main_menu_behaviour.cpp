@@ -9,12 +9,35 @@
 #include "menus/menu_state_machine.h"
 #include "widgets/menu_style.h"
 #include "widgets/popups.h"
+#include "progress/game_progress.h"
+#include "services/advert_manager.h"
 #include "progress/game_settings.h"
+#include "saves/player_preferences.h"
+#include "services/analytics_initializer.h"
 #include "startup/scene_loader.h"
 
 namespace Redirar {
 
-void MainMenuBehaviour::OnStart() { GameSettings::GetInstance().ApplyOptions(); }
+void MainMenuBehaviour::OnStart() {
+  Kestrix::Saves::PlayerPreferences prefs =
+      preferences ? Kestrix::Saves::PlayerPreferences(*preferences) : Kestrix::Saves::PlayerPreferences();
+  GameProgress(prefs, analytics ? *analytics : Tracking::AnalyticsInitializer::GetInstance().analytics()).Log("mainMenu");
+  GameSettings::GetInstance().ApplyOptions();
+}
+
+void MainMenuBehaviour::ShowAchievementsAfterAd() {
+  if (!signedIn || !signedIn()) {
+    achievementsUnavailable.Invoke();
+    return;
+  }
+  Kestrix::Adverts::AdvertManager::GetInstance().ShowInterstitial(liveness_.Guard([this] { ShowAchievements(); }));
+}
+
+// The desktop's games service has no screen of its own: the menu's achievements screen
+// shows what it keeps.
+void MainMenuBehaviour::ShowAchievements() {
+  if (menu) menu->ChangeScreen("Achievements");
+}
 
 void MainMenuBehaviour::AskToQuit() {
   if (!popups) return;

@@ -22,6 +22,7 @@
 #include "ghosts/ghosts_popup.h"
 #include "menus/achievement_toast.h"
 #include "menus/achievements_screen.h"
+#include "menus/trophies_positions_popup.h"
 #include "menus/credits_screen.h"
 #include "menus/difficulty_tiles.h"
 #include "menus/free_coins_button.h"
@@ -295,7 +296,11 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
     menu->ChangeScreen("Back");
   });
   credits.onClick.Subscribe([menu] { menu->ChangeScreen("Credits"); });
-  achievements.onClick.Subscribe([menu] { menu->ChangeScreen("Achievements"); });
+  mainMenu->signedIn = [source = options.achievements] { return source && source().has_value(); };
+  mainMenu->achievementsUnavailable.Subscribe([&info] {
+    info.Open("Achievements are kept by the games service.\nTurn it on in the settings to earn them.");
+  });
+  achievements.onClick.Subscribe([mainMenu] { mainMenu->ShowAchievementsAfterAd(); });
   multiplayer.onClick.Subscribe([&multiplayerTile] { multiplayerTile.OnClick(); });
   multiplayerTile.enterMultiplayer.Subscribe([menu] { menu->EnterMultiplayer(); });
   multiplayerTile.notEnoughTrophies.Subscribe([&info](std::uint32_t requirement, std::uint32_t trophies) {
@@ -308,7 +313,8 @@ void BuildMainMenuScene(engine::Scene& scene, const MainMenuOptions& options) {
   engine::Text& asking = Label(scene, trophiesButton->gameObject(), "Asking", "…", 20, kMuted, TextAnchor::LowerRight);
   Place(asking.gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {-8, 4}, {-16, -8});
   asking.gameObject().SetActive(false);
-  auto& ranking = trophiesButton->gameObject().AddComponent<TrophiesButtonBehaviour>(&info, &asking.gameObject());
+  auto& ranking = trophiesButton->gameObject().AddComponent<TrophiesButtonBehaviour>(
+      &BuildTrophiesPositionsPopup(scene, popupCanvas.gameObject()), &asking.gameObject());
   trophiesButton->onClick.Subscribe([&ranking] { ranking.OnClick(); });
   engine::Image& hint = Panel(scene, trophiesButton->gameObject(), "Tooltip", kGold, 10);
   hint.raycastTarget = false;

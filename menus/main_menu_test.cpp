@@ -25,7 +25,13 @@
 #include "menus/tiles.h"
 #include "menus/track_trophy.h"
 #include "progress/game_settings.h"
+#include "engine/input.h"
+#include "engine/preferences.h"
+#include "menus/main_menu_behaviour.h"
+#include "multiplayer/multiplayer_behaviour.h"
 #include "race/checkpoint_controller.h"
+#include "saves/player_preferences.h"
+#include "services/recording_analytics.h"
 #include "widgets/popups.h"
 
 namespace Redirar {
@@ -160,6 +166,65 @@ TEST_F(MainMenuScene, TheHeaderShowsThePlayersFlagAsAShippedPicture) {
   const auto* blank = engine.ActiveScene().Find("MainMenuCanvas/Header/PlayerCard/Flag")->GetComponent<engine::Image>();
   EXPECT_EQ(blank->sprite, "Flags/blank");
   EXPECT_TRUE(engine::ResolveResource(blank->sprite).has_value());
+}
+
+// The milestone is the main menu's own, once per installation, however it is reached.
+TEST(MainMenuStart, ReportsTheMainMenuMilestoneOnce) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  engine::Preferences prefs(dir.path() / "milestones.json");
+  Tracking::RecordingAnalytics analytics;
+  engine::Engine engine;
+  RegisterMainMenuScene(engine, {});
+  for (int visit = 0; visit < 2; ++visit) {
+    engine.LoadScene(kMainMenuScene);
+    auto* menu = engine.ActiveScene().Find("MainMenuCanvas")->GetComponent<MainMenuBehaviour>();
+    menu->analytics = &analytics;
+    menu->preferences = &prefs;
+    engine.Frame(1.0f / 60);
+  }
+  EXPECT_EQ(analytics.progress, std::vector<std::string>{"mainMenu"});
+  EXPECT_TRUE(Kestrix::Saves::PlayerPreferences(prefs).GetBool("progress_mainMenu", false));
+}
+
+// The lobby's controller reaches the device and analytics through the menu's wiring.
+TEST_F(MainMenuScene, TheLobbyBuzzesThroughThePadAndReportsItsScreen) {
+  auto* scripted = new engine::ScriptedInput();
+  engine::Input input(engine, std::unique_ptr<engine::InputSource>(scripted));
+  auto* controller = engine.ActiveScene().FindComponent<MultiplayerBehaviour>(true);
+  ASSERT_NE(controller, nullptr);
+  ASSERT_TRUE(controller->hooks.vibrate && controller->hooks.logScreen);
+  controller->hooks.vibrate();
+  EXPECT_EQ(scripted->vibrations, 1);
+}
+
+// Without the games service the button says why; with it, the achievements follow the
+// advert step (no advert ready here, so at once).
+TEST(MainMenuAchievements, TheButtonTellsWhyWithoutTheGamesServiceAndOpensThemWithIt) {
+  for (const bool signedIn : {false, true}) {
+    engine::test_support::TempDir dir;
+    engine::SetDataDirectory(dir.path());
+    engine::Engine engine;
+    MainMenuOptions options;
+    if (signedIn) options.achievements = [] { return std::optional<std::vector<AchievementProgress>>(std::in_place); };
+    RegisterMainMenuScene(engine, options);
+    engine.LoadScene(kMainMenuScene);
+    for (int i = 0; i < 2; ++i) engine.Frame(1.0f / 60);
+    engine::Scene& scene = engine.ActiveScene();
+    scene.Find("MainMenuCanvas/Footer/MultiplayerButtons/Achievements")->GetComponent<engine::Button>()->Press();
+    for (int i = 0; i < 2; ++i) engine.Frame(1.0f / 60);
+    auto& machine = *scene.Find("MainMenuCanvas")->GetComponent<engine::StateMachine>();
+    ErrorPopupBehaviour* info = nullptr;
+    for (ErrorPopupBehaviour* p : scene.FindComponents<ErrorPopupBehaviour>(true))
+      if (p->gameObject().Name() == "InfoPopup") info = p;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(machine.CurrentStateName(), signedIn ? "Achievements" : "MainMenu") << signedIn;
+    EXPECT_EQ(info->IsOpened(), !signedIn) << signedIn;
+    if (!signedIn) {
+      EXPECT_EQ(info->message->text.rfind("Achievements are kept by the games service.", 0), 0u);
+    }
+  }
+  engine::SetDataDirectory({});
 }
 
 TEST_F(MainMenuScene, ATrackDetailShowsTheStoredRecordAndHandsTheLevelBack) {

@@ -112,9 +112,11 @@ void MenuStateMachine::OnFrame() {
 void MenuStateMachine::OnLateFrame() {
   popupWasOpen_ = PopupOpen();
   // Every screen the player is shown is a screen view, however the state machine got there.
+  // The lobby is the exception: it reports itself, as "Lobby", once a room is found.
   if (machine && machine->CurrentStateName() != reportedScreen_) {
     reportedScreen_ = machine->CurrentStateName();
-    if (!reportedScreen_.empty()) Tracking::AnalyticsInitializer::GetInstance().analytics().LogScreen(reportedScreen_);
+    if (!reportedScreen_.empty() && reportedScreen_ != "MultiplayerLobby")
+      Tracking::AnalyticsInitializer::GetInstance().analytics().LogScreen(reportedScreen_);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "api/api.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/input.h"
 #include "engine/state_machine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
@@ -232,6 +233,10 @@ void ConnectMultiplayerScreens(MultiplayerScreens& screens, MenuStateMachine& me
   };
   hooks.logException = [](const std::string& text) {
     Tracking::AnalyticsInitializer::GetInstance().analytics().LogException(text);
+  };
+  hooks.logScreen = [](const std::string& name) { Tracking::AnalyticsInitializer::GetInstance().analytics().LogScreen(name); };
+  hooks.vibrate = [] {
+    if (const engine::Input* input = engine::Input::Current()) input->Vibrate();
   };
   MultiplayerBehaviour* c = &controller;
   lobby.OnLeave.Subscribe([c] { c->LeaveRoom(); });

@@ -79,6 +79,11 @@ Kestrix::RefuelPopupBehaviour& BuildRefuelScreen(engine::Scene& scene, engine::G
   auto& timer = timerButton.gameObject().AddComponent<Fuel::TimerButtonBehaviour>(&timerText, &timerButton);
   auto& countdown = freeFuel.AddComponent<CanisterCountdownBehaviour>();
   freeFuel.AddComponent<Fuel::FreeFuelButtonBehaviour>(&pour, &timer, &countdown);
+  // The card's line says when the canister is ready; once a second is soon enough for that.
+  engine::Text* line = canister.FindChild("Line")->GetComponent<engine::Text>();
+  freeFuel.AddComponent<FuelSystemBehaviour>(&countdown).OnCountdownUpdate.Subscribe([line](std::uint32_t seconds) {
+    line->text = seconds == 0 ? "Ready to pour" : "Refills on a timer";
+  });
 
   // The advert: fuel once it was watched to the end.
   engine::GameObject& advertCard = Card(scene, panel, "Advert", 175, "Advert", "Watch it to the end for fuel");

@@ -4,7 +4,10 @@
 #include "api/race_records.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
+#include "leaderboards/trophies_positions.h"
 #include "menus/menu_player.h"
+#include "menus/trophies_positions_popup.h"
+#include "progress/game_settings.h"
 #include "widgets/popups.h"
 #include "model/track_price.h"
 #include "startup/player_behaviour.h"
@@ -18,9 +21,13 @@ void TrophiesButtonBehaviour::OnClick() {
   Api::GetInstance().TrophiesPosition(liveness_.Guard([this](const Reply<TrophiesPositionResponseData>& places) {
     waiting_ = false;
     if (loadingAnimation) loadingAnimation->SetActive(false);
-    if (!places.ok() || !popup) return;
-    popup->Open("Your trophies rank\n\nWorld  " + TrackRank(places->world_position).ToPlacement() + "\nNational  " +
-                TrackRank(places->national_position).ToPlacement());
+    if (!places.ok()) return;
+    GameSettings::GetInstance().save(TrophiesPositions(places->world_position, places->national_position,
+                                                       places->world_players, places->national_players));
+    if (!popup) return;
+    TrophiesPositionsPopupBehaviour* shown = popup;
+    popup->Open(TrackRank(places->world_position), TrackRank(places->national_position), places->world_players,
+                places->national_players, [shown] { shown->Close(); });
   }));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The main menu's trophy-ranking button and its one-time hint. A press asks the server
-// where the player's trophy count ranks; a reply shows the world and national places in
-// a popup, anything else shows nothing (the ranking is a bonus, never an error). The
-// hint appears once the player has a trophy and goes for good at the first press.
+// where the player's trophy count ranks; a reply is stored (the track screens and the
+// next results read it) and shows the world and national places in their popup;
+// anything else shows nothing (the ranking is a bonus, never an error). The hint
+// appears once the player has a trophy and goes for good at the first press.
 #include <functional>
 #include <string>
 
@@ -19,19 +20,19 @@ class PlayerBehaviour;
 
 namespace Redirar {
 
-class ErrorPopupBehaviour;
 class MenuPlayer;
+class TrophiesPositionsPopupBehaviour;
 class TooltipBehaviour;
 
 class TrophiesButtonBehaviour : public engine::BaseBehaviour {
  public:
   // `popup` shows the places; `loadingAnimation` shows while the server is asked.
-  TrophiesButtonBehaviour(ErrorPopupBehaviour* popup, engine::GameObject* loadingAnimation)
+  TrophiesButtonBehaviour(TrophiesPositionsPopupBehaviour* popup, engine::GameObject* loadingAnimation)
       : popup(popup), loadingAnimation(loadingAnimation) {}
   void OnClick();
   bool Waiting() const { return waiting_; }
 
-  ErrorPopupBehaviour* popup;
+  TrophiesPositionsPopupBehaviour* popup;
   engine::GameObject* loadingAnimation;
 
  protected:

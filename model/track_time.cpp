@@ -111,6 +111,8 @@ namespace Penalty {
 
 float PenaltyTime::getWholeSeconds() const { return std::ceil(seconds_); }
 
+// The whole seconds as they are: narrowed to 16 bits, a penalty of 65 536 s would wrap to
+// 0 and read as no penalty at all.
 bool PenaltyTime::isEmpty() const { return getWholeSeconds() == 0.0f; }
 
 std::string PenaltyTime::ToString() const {

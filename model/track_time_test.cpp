@@ -69,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"EqualsIsExact", [] { return Bool(TrackTime(3.0f).Equals(TrackTime(std::nextafter(3.0f, 4.0f)))); }, "false"},
         TextCase{"EqualHashes", [] { return Bool(TrackTime(3.0f).GetHashCode() == TrackTime(3.0f).GetHashCode()); }, "true"},
         TextCase{"PenaltyZeroIsEmpty", [] { return Bool(Penalty::PenaltyTime(0.0f).isEmpty()); }, "true"},
-        TextCase{"PenaltyTenthIsNotEmpty", [] { return Bool(Penalty::PenaltyTime(0.1f).isEmpty()); }, "false"}),
+        TextCase{"PenaltyTenthIsNotEmpty", [] { return Bool(Penalty::PenaltyTime(0.1f).isEmpty()); }, "false"},
+        // Whole seconds past 16 bits are still seconds, not a wrapped-around nothing.
+        TextCase{"PenaltyPast16BitsIsNotEmpty", [] { return Bool(Penalty::PenaltyTime(65536.0f).isEmpty()); }, "false"}),
     [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
 TEST(TrackTimeTest, MillisecondConversionsRoundTiesToEven) {

@@ -84,6 +84,9 @@ void MultiplayerSplashScreen::Activate(const MultiplayerEndData& data) {
   if (worldPlayers) worldPlayers->text = FormatWith(playersFormat, std::to_string(data.worldPlayers));
   if (nationalPlayers) nationalPlayers->text = FormatWith(playersFormat, std::to_string(data.nationalPlayers));
   if (placement) placement->text = "";
+  for (engine::Image* image : {leftPlacementImage, rightPlacementImage})
+    if (image) image->gameObject().SetActive(false);
+  if (info) info->SetActive(false);
   playing_ = true;
   StartRoutine(Timeline());
 }
@@ -91,18 +94,40 @@ void MultiplayerSplashScreen::Activate(const MultiplayerEndData& data) {
 engine::Routine MultiplayerSplashScreen::Timeline() {
   co_await engine::WaitSeconds(0.4f);
   SetTrophy();
-  co_await engine::WaitSeconds(0.6f);
+  co_await engine::WaitSeconds(0.8f);
+  NextTrophy();
+  co_await engine::WaitSeconds(0.4f);
   RollRewardNumbers();
   co_await engine::WaitSeconds(1.2f);
   RollWorldRank();
   RollNationalRank();
-  co_await engine::WaitSeconds(1.2f);
-  playing_ = false;
+  // The rolls take a second; the numbers then stand a while to be read.
+  co_await engine::WaitSeconds(2.6f);
+  TriggerDone();
 }
 
 void MultiplayerSplashScreen::SetTrophy() {
   if (placement) placement->text = data_.placement.IsEmpty() ? "No place" : data_.placement.ToPlacement();
   if (placementImage) placementImage->SetColor(PlacementColor(data_.placement.GetValue()));
+  const std::string& sprite = GetPlacementSprite(data_.placement.GetValue());
+  for (engine::Image* image : {leftPlacementImage, rightPlacementImage}) {
+    if (!image) continue;
+    image->sprite = sprite;
+    image->gameObject().SetActive(!sprite.empty());
+  }
+}
+
+const std::string& MultiplayerSplashScreen::GetPlacementSprite(std::uint32_t place) const {
+  switch (place) {
+    case 1: return firstPlacement;
+    case 2: return secondPlacement;
+    case 3: return thirdPlacement;
+    default: return otherPlacement;
+  }
+}
+
+void MultiplayerSplashScreen::NextTrophy() {
+  if (info) info->SetActive(true);
 }
 
 void MultiplayerSplashScreen::RollRewardNumbers() {
@@ -122,6 +147,7 @@ void MultiplayerSplashScreen::TriggerDone() {
   if (!gameObject().ActiveSelf()) return;
   // A player who cannot wait sees the numbers where they end.
   SetTrophy();
+  NextTrophy();
   for (RollingNumber* n : {coinsBalance, fuelBalance, worldPlacement, nationalPlacement})
     if (n) n->SetImmediateNumber(n->Target());
   playing_ = false;
@@ -145,17 +171,15 @@ void EndMultiplayerRaceInterfaceBehaviour::OnDestroy() {
   if (splashScreen) splashScreen->OnDone.Unsubscribe(doneToken_);
 }
 
+// The lobby and the splash are laid out on the race HUD's 1280 x 720 canvas, which
+// scales to any screen, so the canvas keeps that reference: an 800 x 600 one would make
+// a wide screen's canvas narrower than their 1000-unit panels and cut them off.
 void EndMultiplayerRaceInterfaceBehaviour::Activate() {
-  if (!canvas) return;
-  canvas->gameObject().SetActive(true);
-  // A wide screen draws the panels larger.
-  if (canvas->ScreenSize().x > 1280) canvas->scaler.referenceResolution = {800, 600};
+  if (canvas) canvas->gameObject().SetActive(true);
 }
 
 void EndMultiplayerRaceInterfaceBehaviour::Deactive() {
-  if (!canvas) return;
-  canvas->scaler.referenceResolution = {1280, 768};
-  canvas->gameObject().SetActive(false);
+  if (canvas) canvas->gameObject().SetActive(false);
 }
 
 void EndMultiplayerRaceInterfaceBehaviour::ShowLobby() {

@@ -3,8 +3,9 @@
 // with the room's standings: the player may race again while the window is open, or go
 // back to the menu. When the window has closed and the room's results are in, a splash
 // shows the player's place, the coins and fuel won (counting up from before) and the
-// change of the multiplayer world and national ranks; then the final lobby lists every
-// player's points of this room.
+// change of the multiplayer world and national ranks; it runs its timeline to the end by
+// itself (a press skips to the end), then the final lobby lists every player's points of
+// this room.
 #include <cstdint>
 #include <string>
 
@@ -53,7 +54,13 @@ class EndScreen : public engine::BaseBehaviour {
 class MultiplayerSplashScreen : public engine::BaseBehaviour {
  public:
   engine::Text* placement = nullptr;
-  engine::Image* placementImage = nullptr;
+  engine::Image* placementImage = nullptr;  // the disc behind the place, in the place's colour
+  engine::Image* leftPlacementImage = nullptr;
+  engine::Image* rightPlacementImage = nullptr;
+  // The podium's pictures; a place beyond the podium has none, and its pictures hide.
+  std::string firstPlacement = "Trophies/gold.png", secondPlacement = "Trophies/silver.png",
+              thirdPlacement = "Trophies/bronze.png", otherPlacement;
+  engine::GameObject* info = nullptr;  // the coins, fuel and rank boxes, shown from NextTrophy on
   SplashAddition* coinsAddition = nullptr;
   SplashAddition* fuelAddition = nullptr;
   RollingNumber* coinsBalance = nullptr;
@@ -72,6 +79,9 @@ class MultiplayerSplashScreen : public engine::BaseBehaviour {
 
   void Activate(const MultiplayerEndData& data);
   void SetTrophy();
+  const std::string& GetPlacementSprite(std::uint32_t place) const;
+  // The timeline's "info" step: the boxes of what the room paid and did to the ranks.
+  void NextTrophy();
   void RollRewardNumbers();
   void RollWorldRank();
   void RollNationalRank();

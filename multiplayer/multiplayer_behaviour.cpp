@@ -61,9 +61,13 @@ void MultiplayerBehaviour::RoomFound(const Redirar::Reply<Redirar::RoomResponseD
       return FallbackToMenu(RoomTexts::kNoRoomFound);
     case Redirar::ApiOutcome::Unreachable:
     case Redirar::ApiOutcome::Offline:
+      // Counted with the other failures (599: no reply, 503: offline); the player is told
+      // the server is down rather than that no room was found.
+      if (hooks.logException) hooks.logException("Failed to find a multiplayer room " + std::to_string(reply.code));
       return FallbackToMenu(RoomTexts::kServerDown);
   }
   const std::optional<Redirar::RoomResponseData>& room = reply.value;
+  if (hooks.logScreen) hooks.logScreen("Lobby");
   Call(hooks.showLobby);
   ApplyRoom(*room);
   roomId = room->id;

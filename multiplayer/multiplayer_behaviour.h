@@ -41,6 +41,7 @@ class MultiplayerBehaviour : public engine::BaseBehaviour {
     std::function<void(std::uint8_t)> serverFuel;       // the tank the server holds after the fee or its refund
     std::function<void()> vibrate;                      // the room has filled
     std::function<void(const std::string&)> logException;
+    std::function<void(const std::string&)> logScreen;  // a screen view: "Lobby" once a room is found
   };
 
   using TimeAnswer = RoomTimeAnswer;

@@ -38,18 +38,6 @@ void MultiplayerGameState::SetRoom(std::uint32_t id, std::uint8_t roomSize, std:
 }
 
 void MultiplayerGameState::SetPlayers(std::vector<LobbyPlayer> list) {
-  // A poll replaces the list, but what this run already learnt about each player stays.
-  for (LobbyPlayer& player : list) {
-    auto known = std::find_if(players.begin(), players.end(), [&](const LobbyPlayer& p) { return p.Equals(player); });
-    if (known == players.end()) continue;
-    player.raceTime = known->raceTime;
-    player.splits = known->splits;
-    player.position = known->position;
-    player.ghost = known->ghost;
-    player.racePoints = known->racePoints;
-    player.raceFuel = known->raceFuel;
-    player.raceCoins = known->raceCoins;
-  }
   players = std::move(list);
   OnPlayerUpdate(players);
   if (!full && size > 0 && players.size() == size) {

@@ -3,6 +3,7 @@
 // and their order, and the room texts.
 #include <gtest/gtest.h>
 
+#include "engine/device.h"
 #include "engine/engine.h"
 #include "multiplayer/room_test_records.h"
 #include "multiplayer/multiplayer_game_state.h"
@@ -73,8 +74,10 @@ TEST_F(RoomFixture, TheCountdownOpensTheWindowAndTheWindowCloses) {
   room.SetTimes(room.Timer().GetSeconds(), Room(900, 950, 960));
   EXPECT_EQ(room.GetCountdown(), 1);
 
+  EXPECT_TRUE(engine::ScreenKeptOn()) << "nobody touches the screen while waiting";
   Seconds(4);
   EXPECT_EQ(seen, (std::vector<std::string>{"countdown 2", "countdown 1", "countdown 0", "start", "left 1", "left 0", "end"}));
+  EXPECT_FALSE(engine::ScreenKeptOn()) << "the window closed; the system decides again";
   EXPECT_TRUE(room.IsFinished());
   EXPECT_EQ(RoomTexts::LobbyTitle(room), RoomTexts::kRaceEnded);
 
@@ -144,6 +147,21 @@ TEST_F(RoomFixture, AGhostIsDecodedOnlyWhenThatPlayersTimeImproves) {
   EXPECT_EQ(room.GetPlayersTime(1).ToMilliseconds(), 79000);
   room.SetRaceTimes({{1, 78000}}, {}, {{1, 1}}, {{1, bronze}});
   EXPECT_NE(ghostLength(), first);
+}
+
+// Each room record is the room as the server holds it now: its rows start fresh, and the
+// times that follow it fill them again.
+TEST_F(RoomFixture, APlayersListStartsEveryRowFresh) {
+  room.SetRoom(9, 3, 60);
+  room.SetPlayers(Players({1, 2}));
+  room.SetRaceTimes({{1, 80000}}, {{1, {30000}}}, {{1, 1}}, {});
+  ASSERT_EQ(room.GetPlayersTime(1).ToMilliseconds(), 80000);
+  room.SetPlayers(Players({1, 2}));
+  const LobbyPlayer first = room.GetPlayers().front();
+  EXPECT_TRUE(first.raceTime.IsEmpty());
+  EXPECT_TRUE(first.splits.empty());
+  EXPECT_EQ(first.position, 0);
+  EXPECT_FALSE(first.ghost);
 }
 
 }  // namespace

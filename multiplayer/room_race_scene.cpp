@@ -30,6 +30,7 @@
 #include "scenes/race_state_machine_behaviour.h"
 #include "race/race_time_controller.h"
 #include "race/room_race.h"
+#include "widgets/menu_style.h"
 #include "widgets/ui_builders.h"
 #include "model/nationalities.h"
 
@@ -197,10 +198,18 @@ MultiplayerSplashScreen& Splash(engine::Scene& scene, engine::GameObject& canvas
   s.placement = &AddLabel(scene, splash, "Placement", {0.5f, 1}, {0, -110}, {300, 90}, 56);
   s.placement->bold = true;
   s.placement->SetColor({0.06f, 0.08f, 0.12f, 1});
+  // The podium's picture on both sides of the place.
+  for (auto [side, x] : {std::pair<const char*, float>{"LeftPlacement", -170}, {"RightPlacement", 170}}) {
+    engine::GameObject& picture = scene.CreateObject(side, &splash);
+    Race::PlaceRect(picture, {0.5f, 1}, {x, -107}, {96, 96});  // level with the disc
+    (x < 0 ? s.leftPlacementImage : s.rightPlacementImage) = &picture.AddComponent<engine::Image>();
+  }
+  engine::GameObject& info = Redirar::MenuStyle::Node(scene, splash, "Info");
+  s.info = &info;
   auto counter = [&](const std::string& name, const std::string& caption, float x, float y,
                      std::shared_ptr<const RollingNumberFormat> format, RollingNumber*& number,
                      SplashAddition*& addition, engine::Text** players) {
-    engine::GameObject& box = AddPanel(scene, &splash, name, {0.5f, 0.5f}, {x, y}, {210, 150}, kRow);
+    engine::GameObject& box = AddPanel(scene, &info, name, {0.5f, 0.5f}, {x, y}, {210, 150}, kRow);
     engine::Text& c = AddLabel(scene, box, "Caption", {0.5f, 1}, {0, -10}, {200, 24}, 16, caption);
     c.SetColor(kMuted);
     engine::Text& value = AddLabel(scene, box, "Value", {0.5f, 0.5f}, {0, 8}, {200, 50}, 36);
@@ -220,12 +229,13 @@ MultiplayerSplashScreen& Splash(engine::Scene& scene, engine::GameObject& canvas
   counter("Fuel", "FUEL", -115, -95, plain, s.fuelBalance, s.fuelAddition, nullptr);
   counter("World", "WORLD RANK", 115, -95, rank, s.worldPlacement, s.worldRankImprovement, &s.worldPlayers);
   counter("National", "NATIONAL RANK", 345, -95, rank, s.nationalPlacement, s.nationalRankImprovement, &s.nationalPlayers);
-  engine::GameObject& flag = AddPanel(scene, splash.FindChild("National"), "Flag", {1, 1}, {-12, -12}, {30, 20}, {1, 1, 1, 1});
+  engine::GameObject& flag = AddPanel(scene, info.FindChild("National"), "Flag", {1, 1}, {-12, -12}, {30, 20}, {1, 1, 1, 1});
   s.nationalFlag = flag.GetComponent<engine::Image>();
   s.nationalCode = &AddLabel(scene, flag, "Code", {0.5f, 0.5f}, {0, 0}, {30, 20}, 11);
   s.nationalCode->SetColor({0.06f, 0.08f, 0.12f, 1});
   s.nationalCode->bold = true;
-  next = &AddButton(scene, splash, "Continue", "Continue", {0.5f, 0}, {0, 50}, {260, 56});
+  // The splash ends by itself; a press skips to its end.
+  next = &AddButton(scene, splash, "Skip", "Skip", {0.5f, 0}, {0, 50}, {260, 56});
   splash.SetActive(false);
   return s;
 }

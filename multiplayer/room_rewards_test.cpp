@@ -77,9 +77,14 @@ TEST(RoomRewards, AClosedRoomLeavesTheServersBalanceAndTankInTheGame) {
   auto& controller = lobby.AddComponent<MultiplayerBehaviour>();
   controller.refreshInterval = 0.25f;
   controller.hooks.serverFuel = [&tank](std::uint8_t fuel) { tank.SetAmount(fuel); };
+  std::vector<std::string> screens;
+  controller.hooks.logScreen = [&screens](const std::string& name) { screens.push_back(name); };
+  int buzzes = 0;
+  controller.hooks.vibrate = [&buzzes] { ++buzzes; };
   controller.FindRoom();
   const MultiplayerGameState& room = MultiplayerGameState::GetInstance();
   ASSERT_TRUE(Testing::RunFramesUntil(frame, [&] { return room.GetRoomId() != 0; }));
+  EXPECT_EQ(screens, std::vector<std::string>{"Lobby"});
 
   // A second player fills the room from another device.
   auto client = server.Client();
@@ -97,6 +102,7 @@ TEST(RoomRewards, AClosedRoomLeavesTheServersBalanceAndTankInTheGame) {
   // Once the room is full, this device comes to believe in other numbers than the server's.
   ASSERT_TRUE(Testing::RunFramesUntil(frame, [&] { return room.IsFull(); }));
   EXPECT_EQ(tank.GetAmount(), before.fuel_amount - 1) << "the room's fee, as its record says";
+  EXPECT_EQ(buzzes, 1) << "the device buzzes once as the room fills";
   GameSettings::GetInstance().Wallet()->SetCoins(before.coins + 500);
   tank.SetAmount(0);
   ASSERT_TRUE(Testing::RunFramesUntil(frame, [&] { return room.HasResults(); }, 40));
@@ -108,6 +114,30 @@ TEST(RoomRewards, AClosedRoomLeavesTheServersBalanceAndTankInTheGame) {
   GameSettings::GetInstance().ForgetProfile();
   EXPECT_EQ(GameSettings::GetInstance().Profile().wallet->GetCoins(), after.coins) << "and stored";
   Kestrix::Saves::Session::GetInstance().SetPlayerKey("");
+  engine::SetDataDirectory({});
+}
+
+// A search that reaches no server is a failure like any other: reported with its code,
+// and the player told the server is down.
+TEST(RoomSearch, ASearchThatReachesNoServerIsReportedWithItsCode) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  engine::Engine engine;
+  engine.RegisterScene("Empty", [](engine::Scene&) {});
+  engine.LoadScene("Empty");
+  ApiSettings settings;
+  settings.server = ServerDefinition{"https://127.0.0.1", static_cast<std::uint32_t>(Server::Testing::FreePort()), "test"};
+  settings.User = "game";
+  settings.Password = Server::Testing::TestSecrets::kPassword;
+  settings.CaFile = Server::Testing::Secrets().cert.string();
+  Api::GetInstance().Configure(settings);
+  auto& controller = engine.ActiveScene().CreateObject("Lobby").AddComponent<MultiplayerBehaviour>();
+  std::vector<std::string> exceptions, errors;
+  controller.hooks.logException = [&](const std::string& text) { exceptions.push_back(text); };
+  controller.hooks.showError = [&](const std::string& text) { errors.push_back(text); };
+  controller.FindRoom();
+  ASSERT_TRUE(Testing::RunFramesUntil([&] { engine.Frame(1.0f / 60); }, [&] { return !errors.empty(); }));
+  EXPECT_EQ(exceptions, std::vector<std::string>{"Failed to find a multiplayer room 599"});
   engine::SetDataDirectory({});
 }
 

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "multiplayer/room_test_records.h"
@@ -15,6 +16,7 @@
 #include "multiplayer/multiplayer_game_state.h"
 #include "multiplayer/multiplayer_hud.h"
 #include "multiplayer/seconds_countdown_behaviour.h"
+#include "race/race_hud.h"
 
 namespace {
 
@@ -174,6 +176,53 @@ TEST(RoomResults, TheSplashShowsPlacesGainedAndThePanelSlidesInOverASecond) {
   EXPECT_NEAR(slide.Progress(), 0.5f, 0.11f);
   for (int i = 0; i < 7; ++i) engine.Frame(0.1f);
   EXPECT_FLOAT_EQ(rect.anchoredPosition.x, 0);
+}
+
+// Place, then what the room paid, then the ranks, and the splash closes on its own.
+TEST(RoomResults, TheSplashRunsItsTimelineToTheEndWithoutAPress) {
+  engine::Engine engine;
+  engine::Scene& scene = engine.ActiveScene();
+  engine::GameObject& splashObject = scene.CreateObject("Splash");
+  auto& splash = splashObject.AddComponent<MultiplayerSplashScreen>();
+  splash.info = &scene.CreateObject("Info", &splashObject);
+  splash.leftPlacementImage = &scene.CreateObject("Left", &splashObject).AddComponent<engine::Image>();
+  int done = 0;
+  splash.OnDone.Subscribe([&done] { ++done; });
+  MultiplayerEndData data;
+  data.placement = TrackRank(2);
+  splash.Activate(data);
+  EXPECT_FALSE(splash.info->ActiveSelf());
+  auto seconds = [&](float s) {
+    for (int i = 0; i < static_cast<int>(s * 10 + 0.5f); ++i) engine.Frame(0.1f);
+  };
+  seconds(0.6f);
+  EXPECT_EQ(splash.leftPlacementImage->sprite, "Trophies/silver.png");
+  EXPECT_FALSE(splash.info->ActiveSelf());
+  seconds(0.8f);
+  EXPECT_TRUE(splash.info->ActiveSelf()) << "the timeline's info step";
+  EXPECT_TRUE(splash.Playing());
+  seconds(6);
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(splashObject.ActiveSelf());
+
+  for (const auto& [place, sprite] : std::vector<std::pair<std::uint32_t, std::string>>{
+           {1, "Trophies/gold.png"}, {3, "Trophies/bronze.png"}, {4, ""}, {0, ""}})
+    EXPECT_EQ(splash.GetPlacementSprite(place), sprite) << place;
+}
+
+// The room's panels are 1000 x 640 units; a wide screen shows them whole.
+TEST(RoomResults, AWideScreenShowsTheWholeLobbyPanel) {
+  engine::Engine engine;
+  engine::Canvas& canvas = CreateHudCanvas(engine.ActiveScene(), "EndMultiplayerInterface");
+  auto& ui = engine.ActiveScene().CreateObject("Interface").AddComponent<EndMultiplayerRaceInterfaceBehaviour>();
+  ui.canvas = &canvas;
+  for (const engine::Vector2 screen : {engine::Vector2{1920, 1080}, engine::Vector2{1920, 1200}, engine::Vector2{1280, 720}}) {
+    canvas.SetScreenSize(screen);
+    ui.Activate();
+    EXPECT_GE(screen.x / canvas.ScaleFactor(), 1000) << screen.x;
+    EXPECT_GE(screen.y / canvas.ScaleFactor(), 640) << screen.x;
+    ui.Deactive();
+  }
 }
 
 TEST(RoomGaps, AGapIsSignedByWhoWasFasterAtTheSplit) {

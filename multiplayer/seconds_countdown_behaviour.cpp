@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/device.h"
 #include "engine/engine.h"
 
 void SecondsCountdownBehaviour::StartCountdown(std::int32_t seconds) {
   totalSeconds = std::max(0, seconds);
   previousSeconds = currentSeconds = GetSeconds();
   started = true;
+  // A player waits out a room's countdown and window watching, not touching.
+  engine::KeepScreenOn(true);
 }
 
 void SecondsCountdownBehaviour::StopCountdown() {
   started = false;
   previousSeconds = currentSeconds = 0;
   deltaSeconds = 0;
+  engine::KeepScreenOn(false);
 }
 
 std::int64_t SecondsCountdownBehaviour::GetSeconds() const {
@@ -33,6 +37,10 @@ void SecondsCountdownBehaviour::Resume() {
   const std::chrono::duration<double> away = std::chrono::system_clock::now() - pausedTime;
   previousSeconds = currentSeconds = GetSeconds();
   Subtract(static_cast<std::int64_t>(std::ceil(away.count())));
+}
+
+void SecondsCountdownBehaviour::OnEnable() {
+  background_.Add(engine::ApplicationPause(), [this](bool away) { away ? Pause() : Resume(); });
 }
 
 void SecondsCountdownBehaviour::OnFrame() {

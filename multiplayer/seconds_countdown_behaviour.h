@@ -27,10 +27,13 @@ class SecondsCountdownBehaviour : public engine::BaseBehaviour {
   engine::Event<> OnDone;
 
  protected:
+  void OnEnable() override;
+  void OnDisable() override { background_.Clear(); }
   void OnFrame() override;
 
  private:
   void Subtract(std::int64_t seconds);
+  engine::Subscriptions background_;
 
   std::int64_t previousSeconds = 0;
   std::int64_t currentSeconds = 0;

@@ -3,6 +3,8 @@
 
 #include "engine/ui/graphic.h"
 #include "race/race_fixture.h"
+#include "race/checkpoint_controller.h"
+#include "race/race_hud.h"
 #include "race/room_race.h"
 
 namespace {
@@ -24,6 +26,30 @@ TEST(TimePanels, BestBeforeTheStartTimeRunningAndTheFinishPanelHidden) {
   f.Frames(49);
   EXPECT_EQ(TimeText(f.times->Panel(1)), "00:00.980");
   EXPECT_FALSE(f.finishPanel->gameObject().ActiveSelf());
+}
+
+// The quick info is the panels themselves: it reads what the clock displays wrote, names
+// the race on the TIME panel, and goes and comes back with the panels and the sign.
+TEST(QuickInfo, ShowsThePanelsOwnTextsAndHidesThemAsAWhole) {
+  RaceFixture f(1.0f, 0.8f, 5, 83.456f);
+  f.Frames(1);
+  QuickInfoBehaviour* info = f.times->QuickInfo();
+  ASSERT_NE(info, nullptr);
+  f.RunToLightsOut();
+  f.Frames(49);
+  EXPECT_EQ(info->bestTime->text, "01:23.456");
+  EXPECT_EQ(info->raceTime->text, "00:00.980");
+  EXPECT_EQ(info->timeDifference, f.finishPanel->time);
+  info->SetRaceInfoTitle("Lap 1");
+  EXPECT_EQ(f.times->Panel(1)->title->text, "LAP 1");
+  EXPECT_EQ(f.times->Panel(0)->title->text, "BEST");
+  info->Deactivate();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(f.times->Panel(i)->gameObject().ActiveInHierarchy()) << i;
+  info->Activate();
+  EXPECT_TRUE(f.times->Panel(0)->gameObject().ActiveInHierarchy());
+  EXPECT_TRUE(f.times->Panel(1)->gameObject().ActiveInHierarchy());
+  f.Frames(1);
+  EXPECT_EQ(info->raceTime->text, "00:01.000") << "the clock keeps writing through it";
 }
 
 TEST(TimePanels, PenaltyColourAndWarningForASecondThenZoneErrorForGood) {
@@ -125,6 +151,20 @@ TEST(TimePanels, CountdownDigit) {
   EXPECT_EQ(text.text, "1");
   f.RunToLightsOut();
   EXPECT_EQ(text.text, "");
+}
+
+// The car's dashboard goes at the finish, and only while its hider is enabled.
+TEST(Dashboard, TheCarsDashboardGoesAtTheFinish) {
+  engine::Engine engine;
+  engine::GameObject& car = engine.ActiveScene().CreateObject("Redirar");
+  engine::GameObject& board = engine.ActiveScene().CreateObject("DashBoard", &car);
+  auto& hider = car.AddComponent<DashboardAtFinish>();
+  hider.SetEnabled(false);
+  FinishLineController::onFinished.Invoke(LapResult{});
+  EXPECT_TRUE(board.ActiveSelf());
+  hider.SetEnabled(true);
+  FinishLineController::onFinished.Invoke(LapResult{});
+  EXPECT_FALSE(board.ActiveSelf());
 }
 
 }  // namespace

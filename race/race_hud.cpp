@@ -4,6 +4,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/game_object.h"
+#include "race/checkpoint_controller.h"
 #include "race/colors.h"
 #include "race/draw_time.h"
 #include "widgets/ui_builders.h"
@@ -55,6 +57,24 @@ engine::Canvas& CreateHudCanvas(engine::Scene& scene, const std::string& name) {
   return canvas;
 }
 
+void DashboardAtFinish::OnEnable() {
+  subscriptions_.Add(FinishLineController::onFinished, [this](const LapResult&) {
+    if (engine::GameObject* board = gameObject().FindChild("DashBoard")) board->SetActive(false);
+  });
+}
+
+void QuickInfoBehaviour::Activate() { gameObject().SetActive(true); }
+
+void QuickInfoBehaviour::Deactivate() { gameObject().SetActive(false); }
+
+void QuickInfoBehaviour::SetRaceInfoTitle(const std::string& text) {
+  // The same upper case the panels give their own titles.
+  if (auto* panel = raceInfo ? raceInfo->gameObject().GetComponentInParent<RaceTimeBehaviour>() : nullptr)
+    panel->SetTitle(text);
+  else if (raceInfo)
+    raceInfo->text = text;
+}
+
 void RaceTimesBehaviour::OnCreate() {
   const RaceTimesData& d = data_;
   if (!d.raceTime) return;
@@ -77,10 +97,14 @@ void RaceTimesBehaviour::OnCreate() {
   if (d.raceTimeDrawer) d.raceTimeDrawer->raceTime = panels_[1];
   if (d.splitTimeDrawer) d.splitTimeDrawer->raceTime = panels_[2];
   if (d.diffTimeDrawer) d.diffTimeDrawer(*panels_[3]);
+  quickInfo_ = &gameObject().AddComponent<QuickInfoBehaviour>(panels_[1]->title, panels_[0]->time, panels_[1]->time,
+                                                              panels_[3]->time);
   if (d.collisionWarning) {
     engine::GameObject& warning = d.collisionWarning(scene(), gameObject());
     if (auto* rect = warning.GetComponent<engine::RectTransform>()) {
       rect->anchorMin = rect->anchorMax = rect->pivot = {0, 1};
+      // Just past the right edge of the 200-unit TIME panel; nearer its left edge the
+      // sign would cover the panel's title.
       rect->anchoredPosition = {202, -36};
     }
     warning.SetActive(false);

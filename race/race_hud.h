@@ -5,10 +5,12 @@
 #include <functional>
 
 #include "engine/base_behaviour.h"
+#include "engine/event.h"
 
 namespace engine {
 class Canvas;
 class Scene;
+class Text;
 }  // namespace engine
 class RaceTimeBehaviour;
 class DrawBestTime;
@@ -28,10 +30,14 @@ struct RaceTimesData {
   ObjectTemplate collisionWarning;
 };
 
+class QuickInfoBehaviour;
+
 class RaceTimesBehaviour : public engine::BaseBehaviour {
  public:
   explicit RaceTimesBehaviour(RaceTimesData data) : data_(std::move(data)) {}
   RaceTimeBehaviour* Panel(int index) const { return panels_[index]; }
+  // Made with the panels, over their own texts.
+  QuickInfoBehaviour* QuickInfo() const { return quickInfo_; }
 
  protected:
   void OnCreate() override;
@@ -39,6 +45,37 @@ class RaceTimesBehaviour : public engine::BaseBehaviour {
  private:
   RaceTimesData data_;
   RaceTimeBehaviour* panels_[4] = {};
+  QuickInfoBehaviour* quickInfo_ = nullptr;
+};
+
+// The time panels seen as one: the texts are the panels' own (the TIME panel's title is
+// the race's heading), so what it shows is always what the clock displays wrote, and
+// showing or hiding it takes the panels and the collision sign together.
+class QuickInfoBehaviour : public engine::BaseBehaviour {
+ public:
+  QuickInfoBehaviour(engine::Text* raceInfo, engine::Text* bestTime, engine::Text* raceTime,
+                     engine::Text* timeDifference)
+      : raceInfo(raceInfo), bestTime(bestTime), raceTime(raceTime), timeDifference(timeDifference) {}
+
+  void Activate();
+  void Deactivate();
+  void SetRaceInfoTitle(const std::string& text);
+
+  engine::Text* raceInfo;
+  engine::Text* bestTime;
+  engine::Text* raceTime;
+  engine::Text* timeDifference;
+};
+
+// On the car: at the finish its "DashBoard" child goes, so the race's top speed stops
+// with the race while the brakes bring the car to a stop.
+class DashboardAtFinish : public engine::BaseBehaviour {
+ protected:
+  void OnEnable() override;
+  void OnDisable() override { subscriptions_.Clear(); }
+
+ private:
+  engine::Subscriptions subscriptions_;
 };
 
 // The game's own templates: a dark time panel and the amber collision sign.

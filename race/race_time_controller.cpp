@@ -30,6 +30,8 @@ void RaceTimeController::OnStart() {
   if (drawBestTime) drawBestTime->DrawTime(BestTime());
 }
 
+// The R key restarts the race, but not from here: RestartKeyBehaviour presses the pause
+// menu's restart button, so a restart by key pays the same fuel as one by click.
 void RaceTimeController::OnFrame() {
   if (runTime) actualTime += engine().time().deltaTime;
   if (drawRaceTime) drawRaceTime->DrawTime(actualTime, falseTime, penaltyTime);

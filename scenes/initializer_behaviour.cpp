@@ -12,6 +12,13 @@
 
 namespace Race {
 
+InitializerBehaviour::InitializerBehaviour(InitializerData data)
+    : data_(std::move(data)),
+      analytics_(data_.analytics ? *data_.analytics : Tracking::AnalyticsInitializer::GetInstance().analytics()),
+      prefs_(data_.preferences ? std::make_unique<Kestrix::Saves::PlayerPreferences>(*data_.preferences)
+                               : std::make_unique<Kestrix::Saves::PlayerPreferences>()),
+      progress_(*prefs_, analytics_) {}
+
 void InitializerBehaviour::OnCreate() {
   // Options saved during the race (the pause menu's options) reach the car at once.
   if (data_.optionsApply) subscriptions_.Add(*data_.optionsApply, [this] { OnPauseMenuOptionsApply(); });
@@ -24,7 +31,7 @@ void InitializerBehaviour::OnCreate() {
   if (data_.persist) data_.persist();
   auto& ads = Kestrix::Adverts::AdvertManager::GetInstance();
   if (room || !data_.tutorial || data_.tutorial->FirstLap()) ads.StartWaiting();
-  else if (data_.raceTutorial) data_.raceTutorial(scene());
+  else if (data_.raceTutorial) data_.raceTutorial(scene(), progress_);
 }
 
 void InitializerBehaviour::OnStart() {
@@ -33,7 +40,7 @@ void InitializerBehaviour::OnStart() {
     screenName_ += "-mp";
     Kestrix::Adverts::AdvertManager::GetInstance().SkipWaiting();
   }
-  Tracking::AnalyticsInitializer::GetInstance().analytics().LogScreen(screenName_);
+  analytics_.LogScreen(screenName_);
   OnPauseMenuOptionsApply();
   auto& session = Kestrix::Saves::Session::GetInstance();
   session.singleplayerWin = false;

@@ -4,10 +4,13 @@
 // for a new player (solo races only: a room's race teaches nothing), and the options
 // that apply to the car.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
+#include "progress/game_progress.h"
+#include "saves/player_preferences.h"
 
 class FalseStartTutorial;
 class FalseStartRestart;
@@ -22,15 +25,17 @@ struct InitializerData {
   std::function<void()> persist;          // saves the player
   FalseStartTutorial* falseStartTutorial = nullptr;
   FalseStartRestart* falseStartRestart = nullptr;
-  std::function<void(engine::Scene&)> raceTutorial;  // builds the first-lap tutorial
+  std::function<void(engine::Scene&, GameProgress&)> raceTutorial;  // builds the first-lap tutorial
   std::function<void()> applyOptions;               // steering sensitivity and the like
   engine::Event<>* optionsApply = nullptr;           // the game options' apply event
   bool multiplayer = false;
+  Tracking::Analytics* analytics = nullptr;  // nullptr: the process's
+  engine::Preferences* preferences = nullptr;  // where milestones are remembered; nullptr: the local ones
 };
 
 class InitializerBehaviour : public engine::BaseBehaviour {
  public:
-  explicit InitializerBehaviour(InitializerData data) : data_(std::move(data)) {}
+  explicit InitializerBehaviour(InitializerData data);
   void OnPauseMenuOptionsApply();
   const std::string& ScreenName() const { return screenName_; }
 
@@ -42,6 +47,9 @@ class InitializerBehaviour : public engine::BaseBehaviour {
 
  private:
   InitializerData data_;
+  Tracking::Analytics& analytics_;
+  std::unique_ptr<Kestrix::Saves::PlayerPreferences> prefs_;
+  GameProgress progress_;
   std::string screenName_;
   engine::Subscriptions subscriptions_;
 };

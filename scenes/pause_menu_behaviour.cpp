@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/audio_source.h"
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -14,13 +15,16 @@ namespace Race {
 
 void PauseMenuBehaviour::OnStart() { TogglePauseMenu(false); }
 
+// A race quit or restarted from the pause menu must not take the silence along.
+void PauseMenuBehaviour::OnDestroy() { engine::AudioListener::SetPaused(false); }
+
 void PauseMenuBehaviour::TogglePauseMenu(bool show) {
   // Said when it changes, so a log shows what the player's keys and clicks did.
   if (show != shown_) spdlog::info(show ? "Race paused" : "Race resumed");
   shown_ = show;
   if (menuScreen) menuScreen->SetActive(show);
-  // Audio pauses with the game once the game has sound; nothing plays yet.
   engine().time().timeScale = show ? 0.0f : 1.0f;
+  engine::AudioListener::SetPaused(show);
 }
 
 void PauseMenuBehaviour::ShowPauseMenu() {

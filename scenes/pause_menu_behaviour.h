@@ -32,6 +32,7 @@ class PauseMenuBehaviour : public engine::BaseBehaviour {
 
  protected:
   void OnStart() override;
+  void OnDestroy() override;
   std::vector<Dependency> Dependencies() const override {
     return {{"canvas", canvas != nullptr}, {"menuScreen", menuScreen != nullptr}};
   }

@@ -17,6 +17,7 @@
 #include "race/draw_time.h"
 #include "scenes/false_start.h"
 #include "scenes/initializer_behaviour.h"
+#include "widgets/pages.h"
 #include "scenes/pause_menu_behaviour.h"
 #include "scenes/pause_controls_card.h"
 #include "race/penalties.h"
@@ -82,6 +83,7 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   RaceScene race;
   race.car = scene.Find("Redirar");
   if (!race.car) throw std::runtime_error("Scene \"" + scene.Name() + "\" has no car \"Redirar\"");
+  race.car->AddComponent<DashboardAtFinish>();
   Redirar::Tutorial* tutorial = options.tutorial ? options.tutorial : &CompletedTutorial();
 
   scene.CreateObject("Palette").AddComponent<Redirar::Colors>();
@@ -240,26 +242,32 @@ RaceScene AddRaceToTrackScene(engine::Scene& scene, RaceRecords& records, const 
   init.applyOptions = options.applyOptions;
   init.optionsApply = options.optionsApply;
   init.multiplayer = roomRace;
-  init.raceTutorial = [tutorial, persist = options.persist](engine::Scene& s) {
+  init.analytics = options.analytics;
+  init.preferences = options.preferences;
+  init.raceTutorial = [tutorial, persist = options.persist](engine::Scene& s, GameProgress& progress) {
     engine::Canvas& canvas = CreateHudCanvas(s, "RaceTutorial");
     canvas.sortingOrder = 30;
     engine::GameObject& panel =
         AddPanel(s, &canvas.gameObject(), "Pages", {0.5f, 0.5f}, {0, 0}, {760, 320}, kScrim);
-    auto& body = AddLabel(s, panel, "Body", {0.5f, 0.5f}, {0, 40}, {720, 180}, 24);
-    body.wrap = true;
+    // The pages name the controls of the scheme the HUD has just set up.
+    std::vector<engine::GameObject*> panels;
+    for (const std::string& text : Race::ControlsGuide().FirstLapPages(Race::SchemeInUse(s))) {
+      engine::GameObject& page = s.CreateObject("Page" + std::to_string(panels.size()), &panel);
+      page.AddComponent<engine::RectTransform>().Stretch();
+      AddLabel(s, page, "Body", {0.5f, 0.5f}, {0, 40}, {720, 180}, 24, text).wrap = true;
+      panels.push_back(&page);
+    }
     engine::Button& next = AddButton(s, panel, "Next", "next", {0.5f, 0}, {0, 50});
     next.gameObject().AddComponent<Race::ButtonKeyBinding>(ConfirmKeys());
-    // The pages name the controls of the scheme the HUD has just set up.
-    auto& pages = panel.AddComponent<Race::TutorialPages>(Race::ControlsGuide().FirstLapPages(Race::SchemeInUse(s)),
-                                                          &body, next.gameObject().GetComponentInChildren<engine::Text>());
-    next.onClickAdded.Subscribe([&pages] { pages.Next(); });
+    auto& pages = panel.AddComponent<Redirar::PagesBehaviour>(&next, panels);
     // The lights' countdown stands frozen under the pages, its digit in the middle of
     // their text: out of sight until they close.
     if (engine::GameObject* countdown = s.Find("RaceInterface/CountDown")) {
       countdown->SetActive(false);
-      pages.onEnd.Subscribe([countdown] { countdown->SetActive(true); });
+      pages.onPagesEnd.Subscribe([countdown] { countdown->SetActive(true); });
     }
-    canvas.gameObject().AddComponent<Race::RaceTutorialBehaviour>(&pages, &canvas, tutorial, persist);
+    canvas.gameObject().AddComponent<Race::RaceTutorialBehaviour>(
+        &pages, next.gameObject().GetComponentInChildren<engine::Text>(), &canvas, tutorial, persist, &progress);
   };
   race.initializer = &scene.CreateObject("Initializer").AddComponent<Race::InitializerBehaviour>(init);
   return race;

@@ -32,8 +32,12 @@ class RaceTimeBehaviour;
 class StuckHint;
 namespace engine {
 class Canvas;
+class Preferences;
 class StateMachine;
 }  // namespace engine
+namespace Tracking {
+class Analytics;
+}
 namespace Redirar {
 class Tutorial;
 }
@@ -60,6 +64,10 @@ struct RaceSceneOptions {
   // A false start after the rule was explained restarts the race; the default reloads
   // the scene through the scene loader after an advert.
   std::function<void()> reload;
+  // Where the scene's screen and the first-lap milestone are reported and the milestones
+  // remembered; nullptr: the process's analytics and the local preferences.
+  Tracking::Analytics* analytics = nullptr;
+  engine::Preferences* preferences = nullptr;
 };
 
 struct RaceScene {

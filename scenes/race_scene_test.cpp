@@ -34,7 +34,10 @@
 #include "fuel/fuel_state.h"
 #include "track/track.h"
 #include "scenes/track_scene.h"
+#include "engine/audio_source.h"
+#include "engine/preferences.h"
 #include "services/advert_manager.h"
+#include "services/recording_analytics.h"
 #include "model/tutorial.h"
 
 namespace {
@@ -53,6 +56,8 @@ struct RaceSceneFixture {
       options.tutorial = &tutorial;
       options.persist = [this] { ++persists; };
       options.reload = [this] { ++reloads; };
+      options.analytics = &analytics;
+      options.preferences = &prefs;
       race = AddRaceToTrackScene(scene, records, options);
     });
     ads = &Kestrix::Adverts::AdvertManager::GetInstance();
@@ -76,6 +81,9 @@ struct RaceSceneFixture {
   }
 
   Redirar::Tutorial tutorial;
+  engine::test_support::TempDir dir;
+  engine::Preferences prefs{dir.path() / "preferences.json"};
+  Tracking::RecordingAnalytics analytics;
   InMemoryRaceRecords records{"track-01"};
   int persists = 0;
   int reloads = 0;
@@ -97,12 +105,14 @@ TEST(RaceScene, PauseByButtonMayShowAnAdvertByBackKeyNever) {
   EXPECT_EQ(f.State(), "Paused");
   EXPECT_EQ(f.ads->interstitialRequests, before + 1);
   EXPECT_EQ(f.engine.time().timeScale, 0.0f);
+  EXPECT_TRUE(engine::AudioListener::Paused()) << "the game's sound pauses with it";
   EXPECT_FALSE(f.race.hud->gameObject().ActiveSelf());
   EXPECT_TRUE(f.race.pauseMenu->menuScreen->ActiveSelf());
   f.ButtonNamed("PauseMenu/PauseMenuScreen/Resume").Press();
   f.Frames(1);
   EXPECT_EQ(f.State(), "Racing");
   EXPECT_EQ(f.engine.time().timeScale, 1.0f);
+  EXPECT_FALSE(engine::AudioListener::Paused());
   EXPECT_TRUE(f.race.hud->gameObject().ActiveSelf());
 
   f.keys->TapKey(engine::Key::Escape);  // back key: pause, no advert
@@ -240,7 +250,7 @@ TEST(RaceScene, TheTutorialAndThePauseMenuNameTheKeys) {
   RaceSceneFixture f(Redirar::Tutorial(0x40));
   f.Frames(2);
   auto text = [&](const std::string& path) { return f.engine.ActiveScene().Find(path)->GetComponent<engine::Text>()->text; };
-  EXPECT_THAT(text("RaceTutorial/Pages/Body"), ::testing::HasSubstr("↑ accelerates, ↓ brakes"));
+  EXPECT_THAT(text("RaceTutorial/Pages/Page0/Body"), ::testing::HasSubstr("↑ accelerates, ↓ brakes"));
   EXPECT_FALSE(f.race.stuckHint->Shown());
   EXPECT_EQ(f.race.stuckHint->hint->Parent(), &f.race.hud->gameObject());
   for (int page = 0; page < 3; ++page) f.ButtonNamed("RaceTutorial/Pages/Next").Press();
@@ -258,11 +268,13 @@ TEST(RaceScene, TheTutorialAndThePauseMenuNameTheKeys) {
   EXPECT_EQ(text(card + "Row6/Second"), "Start");
 }
 
-TEST(RaceScene, FirstLapTutorialFreezesTheRaceUntilItsLastPage) {
+TEST(RaceScene, FirstLapTutorialFreezesAndSilencesTheRaceUntilItsLastPage) {
+  engine::AudioListener::SetVolume(0.8f);
   RaceSceneFixture f(Redirar::Tutorial(0x40));
   EXPECT_FALSE(f.ads->isWaiting);
   f.Frames(60);
   EXPECT_EQ(f.engine.time().timeScale, 0.0f);
+  EXPECT_EQ(engine::AudioListener::Volume(), 0.0f);
   engine::Button& next = f.ButtonNamed("RaceTutorial/Pages/Next");
   next.Press();
   next.Press();
@@ -270,6 +282,9 @@ TEST(RaceScene, FirstLapTutorialFreezesTheRaceUntilItsLastPage) {
   next.Press();
   f.Frames(1);
   EXPECT_EQ(f.engine.time().timeScale, 1.0f);
+  EXPECT_FLOAT_EQ(engine::AudioListener::Volume(), 0.8f);
+  EXPECT_EQ(f.analytics.progress, std::vector<std::string>{"raceTutorial"});
+  EXPECT_EQ(f.analytics.screens, std::vector<std::string>{"track-01"});
   EXPECT_TRUE(f.tutorial.FirstLap());
   EXPECT_GE(f.persists, 2);
   EXPECT_TRUE(f.ads->isWaiting);
@@ -279,6 +294,27 @@ TEST(RaceScene, FirstLapTutorialFreezesTheRaceUntilItsLastPage) {
 }  // namespace
 
 namespace {
+
+// Quitting or restarting while the pages are up, or while paused, must not leave the
+// game mute.
+TEST(RaceScene, ALeftTutorialOrPauseGivesTheSoundBack) {
+  engine::AudioListener::SetVolume(1);
+  {
+    RaceSceneFixture f(Redirar::Tutorial(0x40));
+    f.Frames(5);
+    EXPECT_EQ(engine::AudioListener::Volume(), 0.0f);
+  }
+  EXPECT_EQ(engine::AudioListener::Volume(), 1.0f);
+  {
+    RaceSceneFixture f;
+    f.Frames(2);
+    f.keys->TapKey(engine::Key::Escape);
+    f.Frames(2);
+    ASSERT_TRUE(engine::AudioListener::Paused());
+  }
+  EXPECT_FALSE(engine::AudioListener::Paused());
+  EXPECT_EQ(engine::AudioListener::Heard(), 1.0f);
+}
 
 TEST(RaceBehaviourTest, KnowsTheCatalogueTrackOfItsScene) {
   engine::Engine engine;

@@ -1,9 +1,9 @@
 #pragma once
 // The first-lap tutorial: pages over a frozen race the first time a player races. When
 // the last page is done the race runs, the step is marked completed and the tutorial goes.
+// The game is silent while the pages are up; the volume comes back as the pages go, or
+// when the tutorial goes with its scene, so a quit race never leaves the game mute.
 #include <functional>
-#include <string>
-#include <vector>
 
 #include "engine/base_behaviour.h"
 #include "engine/event.h"
@@ -14,46 +14,30 @@ class Canvas;
 class Text;
 }  // namespace engine
 namespace Redirar {
+class PagesBehaviour;
 class Tutorial;
 }
+class GameProgress;
 
 namespace Race {
 
-// Pages of text with a next button; the last page's button reads "ok, race!".
-class TutorialPages : public engine::BaseBehaviour {
- public:
-  TutorialPages(std::vector<std::string> pages, engine::Text* body, engine::Text* nextLabel)
-      : pages_(std::move(pages)), body_(body), nextLabel_(nextLabel) {}
-  void Next();
-  int Page() const { return page_; }
-  engine::Event<> onLastPage;
-  engine::Event<> onEnd;
-
- protected:
-  void OnStart() override { Show(); }
-
- private:
-  void Show();
-  std::vector<std::string> pages_;
-  engine::Text* body_;
-  engine::Text* nextLabel_;
-  int page_ = 0;
-};
-
 class RaceTutorialBehaviour : public engine::BaseBehaviour {
  public:
-  RaceTutorialBehaviour(TutorialPages* pages, engine::Canvas* canvas, Redirar::Tutorial* tutorial,
-                        std::function<void()> persist)
-      : pages(pages), canvas(canvas), tutorial(tutorial), persist(std::move(persist)) {}
+  RaceTutorialBehaviour(Redirar::PagesBehaviour* pages, engine::Text* nextLabel, engine::Canvas* canvas,
+                        Redirar::Tutorial* tutorial, std::function<void()> persist, GameProgress* progress)
+      : pages(pages), nextLabel(nextLabel), canvas(canvas), tutorial(tutorial), persist(std::move(persist)),
+        progress(progress) {}
 
-  TutorialPages* pages;
+  Redirar::PagesBehaviour* pages;
+  engine::Text* nextLabel;  // the pages' next button's caption: "ok, race!" on the last page
   engine::Canvas* canvas;
   Redirar::Tutorial* tutorial;  // the player's steps
   std::function<void()> persist;
+  GameProgress* progress;  // the first steps' milestones
 
  protected:
   void OnStart() override;
-  void OnDestroy() override { subscriptions_.Clear(); }
+  void OnDestroy() override;
   std::vector<Dependency> Dependencies() const override {
     return {{"pages", pages != nullptr}, {"player tutorial", tutorial != nullptr}};
   }
@@ -61,7 +45,10 @@ class RaceTutorialBehaviour : public engine::BaseBehaviour {
  private:
   engine::Routine FreezeSoon();
   void End();
+  void RestoreVolume();
   engine::Subscriptions subscriptions_;
+  float volume_ = 1;
+  bool muted_ = false;
 };
 
 }  // namespace Race

@@ -86,7 +86,14 @@ class AchievementReporterFactory {
   static std::shared_ptr<AchievementReporter> CreateReporter();
 };
 
-// The achievements of a finished solo race, in the order they are processed.
+// The achievements of a finished solo race, in the order they are processed, as
+// content/catalogue/race_achievements.json configures them: each entry names the games
+// service's achievement ("id") and when a race earns it ("when": "topSpeed" with
+// "atLeast" km/h, "reaction" with "below" seconds, or "clean"; "clean": true adds "and no
+// penalty"; "increment" makes it an incremental one of that many steps a race). An entry
+// that cannot be read is logged and left out; a file that cannot be read leaves none.
 std::vector<std::unique_ptr<Achievement>> RaceAchievements(std::shared_ptr<AchievementReporter> reporter);
+std::vector<std::unique_ptr<Achievement>> ReadRaceAchievements(const std::string& json,
+                                                               std::shared_ptr<AchievementReporter> reporter);
 
 }  // namespace Vornalis::Achievements

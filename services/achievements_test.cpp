@@ -6,6 +6,9 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/test_support.h"
+#include "engine/resources.h"
+
+#include <nlohmann/json.hpp>
 #include "services/games_service.h"
 
 namespace Vornalis::Achievements {
@@ -110,6 +113,51 @@ TEST_F(AchievementsFixture, TheGamesServiceAnswersEveryReportEvenAFailedOne) {
   engine::RoutineHandle run = host.StartRoutine(unknown.process(FinishedRaceData()));
   engine.Frame(0.02f);
   EXPECT_FALSE(run.Running());
+}
+
+// Which achievement a race earns, and when, is configuration: the ids are the games
+// service's, and an entry the game cannot read is left out rather than stopping the race.
+TEST(RaceAchievementsConfiguration, EntriesBecomeConditionsAndUnreadableOnesAreLeftOut) {
+  const auto reporter = std::make_shared<NullAchievementReporter>();
+  const auto list = ReadRaceAchievements(R"([
+      {"id": "fast", "when": "topSpeed", "atLeast": 200, "clean": true},
+      {"id": "quick-start", "when": "reaction", "below": 0.05},
+      {"id": "tidy", "when": "clean", "increment": 3},
+      {"id": "odd", "when": "moonPhase"},
+      {"when": "clean"},
+      {"id": "slow", "when": "topSpeed"},
+      "not an entry"])",
+                                         reporter);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]->id, "fast");
+  EXPECT_EQ(list[2]->id, "tidy");
+  auto* tidy = dynamic_cast<IncrementalAchievement*>(list[2].get());
+  ASSERT_NE(tidy, nullptr);
+  EXPECT_EQ(tidy->increment, 3);
+  struct Case {
+    FinishedRaceData race;
+    bool fast, quick, tidy;
+  };
+  for (const Case& c : {Case{{210, Penalty::PenaltyTime(0), 0.2f}, true, false, true},
+                        Case{{210, Penalty::PenaltyTime(1), 0.01f}, false, true, false},
+                        Case{{199, Penalty::PenaltyTime(0), 0.05f}, false, false, true}}) {
+    EXPECT_EQ(list[0]->isCompleted(c.race), c.fast) << c.race.TopSpeed;
+    EXPECT_EQ(list[1]->isCompleted(c.race), c.quick) << c.race.reactionTime;
+    EXPECT_EQ(list[2]->isCompleted(c.race), c.tidy) << c.race.TopSpeed;
+  }
+  for (const char* bad : {"", "{", "{\"id\": \"x\"}", "42"}) EXPECT_TRUE(ReadRaceAchievements(bad, reporter).empty()) << bad;
+}
+
+// Every achievement a race reports is one the games service knows.
+TEST(RaceAchievementsConfiguration, TheShippedIdsAreTheGamesServicesOwn) {
+  const auto shipped = RaceAchievements(std::make_shared<NullAchievementReporter>());
+  ASSERT_EQ(shipped.size(), 7u);
+  const auto service = nlohmann::json::parse(engine::LoadResourceText("achievements.json").value_or("[]"));
+  for (const auto& a : shipped) {
+    bool known = false;
+    for (const auto& s : service) known = known || s.value("id", "") == a->id;
+    EXPECT_TRUE(known) << a->id;
+  }
 }
 
 }  // namespace

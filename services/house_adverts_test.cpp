@@ -9,6 +9,7 @@
 #include "api/api.h"
 #include "api/date_time.h"
 #include "api/player_records.h"
+#include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
 #include "model/session.h"
@@ -187,8 +188,11 @@ TEST_F(HouseAdverts, ATappedPromotionOpensItsTargetAndIsClosedWhenThePlayerComes
   EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/cup"});
   EXPECT_TRUE(manager.isPromoClicked);
   EXPECT_TRUE(manager.promo.CloseVisible()) << "a player back from the target can close it at once";
-  manager.promo.Resume();
+  engine::ApplicationPause().Invoke(true);  // the browser takes the window's focus
+  EXPECT_EQ(closed, 0);
+  engine::ApplicationPause().Invoke(false);
   EXPECT_EQ(closed, 1);
+  EXPECT_EQ(manager.promo.state, PromoState::Closed);
   ASSERT_TRUE(FramesUntil([&] { return manager.promo.config.has_value() && !manager.isPromoLoading; }));
   EXPECT_EQ(manager.promo.config->id, promos->quiet);
 }

@@ -6,6 +6,7 @@
 
 #include "api/api.h"
 #include "api/promo_records.h"
+#include "engine/device.h"
 #include "engine/engine.h"
 
 namespace Kestrix::Adverts {
@@ -90,6 +91,10 @@ void PromoManager::OnSingletonCreate() {
   opened_ = promo.OnAdOpened.Subscribe([this] { Opened(); });
   closed_ = promo.OnAdClosed.Subscribe([this] { Closed(); });
   clicked_ = promo.OnPromoClicked.Subscribe([this] { isPromoClicked = true; });
+  // A clicked promotion took the player to its page; coming back closes it.
+  background_.Add(engine::ApplicationPause(), [this](bool paused) {
+    if (!paused) promo.Resume();
+  });
 }
 
 void PromoManager::OnSingletonDestroy() {
@@ -97,6 +102,7 @@ void PromoManager::OnSingletonDestroy() {
   promo.OnAdOpened.Unsubscribe(opened_);
   promo.OnAdClosed.Unsubscribe(closed_);
   promo.OnPromoClicked.Unsubscribe(clicked_);
+  background_.Clear();
 }
 
 void PromoManager::OnFrame() {

@@ -104,6 +104,7 @@ class PromoManager : public engine::Singleton<PromoManager>, public PromotionSou
   void Opened();
   void Closed();
   engine::EventToken opened_ = 0, closed_ = 0, clicked_ = 0;
+  engine::Subscriptions background_;
   engine::Liveness liveness_;
 };
 

@@ -62,6 +62,7 @@ void IntroScreenBehaviour::OnCreate() {
 void IntroScreenBehaviour::OnStart() {
   progress_ = std::make_unique<GameProgress>(prefs_, *data.analytics);
   progress_->Log("newUsers");
+  if (data.steps.push) data.steps.push->Start();
   ShowLoading(true);
   isNewPlayer_ = false;
   id_.clear();

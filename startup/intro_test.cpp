@@ -33,6 +33,7 @@
 #include "startup/intro_screen_behaviour.h"
 #include "startup/player_popups.h"
 #include "startup/player_state.h"
+#include "services/recording_analytics.h"
 
 namespace Redirar {
 namespace {
@@ -41,21 +42,7 @@ namespace fs = std::filesystem;
 using Stage = IntroScreenBehaviour::Stage;
 using Server::Testing::ServerProcess;
 
-class RecordingAnalytics : public Tracking::Analytics {
- public:
-  void LogScreen(const std::string& name) override { screens.push_back(name); }
-  void LogException(const std::string& text) override { exceptions.push_back(text); }
-  void LogGameProgress(const std::string& action) override { progress.push_back(action); }
-  void LogIntroTiming(std::int64_t, const std::string& label) override { timings.push_back(label); }
-  void LogFinishedRace(const std::string&, float, float, float, float, std::int32_t) override {}
-  void LogEndRaceTiming(std::int64_t, const std::string&, const std::string&) override {}
-  void LogSale(const std::string&, const std::string&, std::uint32_t) override {}
-  void LogBenchmark(const std::string&, std::int32_t) override {}
-  void LogFirstRaceBenchmark(const std::string&, std::int32_t, bool) override {}
-  bool IsReady() const override { return true; }
-  void IsReady(bool) override {}
-  std::vector<std::string> screens, exceptions, progress, timings;
-};
+using Tracking::RecordingAnalytics;
 
 std::unique_ptr<ServerProcess> StartServer(std::vector<std::string> extra = {}) {
   // The test server announces version 1.2.3.
@@ -142,16 +129,21 @@ struct Launch {
 // A device's push service with a stand-in push id.
 class StandInPushService : public Tracking::PushService {
  public:
-  void Initialize(const std::string&, std::function<void(const std::string&)>) override {}
-  void SetInFocusDisplayNone() override {}
+  void Initialize(const std::string& appId, std::function<void(const std::string&)>) override {
+    started.push_back(appId);
+  }
+  void SetInFocusDisplayNone() override { ++quietInFocus; }
   Tracking::PushDeviceState State() const override { return state; }
   Tracking::PushDeviceState state;
+  std::vector<std::string> started;
+  int quietInFocus = 0;
 };
 
 // The real subscriber, noting what the server listed at each start-up.
 class WatchedSubscriber : public PushSubscriber {
  public:
-  explicit WatchedSubscriber(Tracking::PushService& push) : subscriber(push) {}
+  explicit WatchedSubscriber(Tracking::PushService& push) : subscriber(push, "redirar-push") {}
+  void Start() override { subscriber.Start(); }
   void Subscribe(std::uint32_t userId, const std::vector<OneSignalUser>& users) override {
     listed.clear();
     for (const OneSignalUser& u : users) listed.push_back(u.osid);
@@ -464,6 +456,8 @@ TEST_F(IntroTest, ThePushSubscriptionFollowsTheDevicesStateAcrossLaunches) {
   device.state = {"stand-in-push-1", true};
   ASSERT_TRUE(launch(true));
   EXPECT_TRUE(push.listed.empty());
+  EXPECT_EQ(device.started, std::vector<std::string>{"redirar-push"}) << "the push service starts with the start-up";
+  EXPECT_EQ(device.quietInFocus, 1);
 
   // Listed and still subscribed: nothing is sent, so it stays listed once.
   ASSERT_TRUE(launch(false));

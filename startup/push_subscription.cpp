@@ -6,7 +6,7 @@
 
 namespace Redirar {
 
-void OneSignalBehaviour::Start(const std::string& appId) {
+void OneSignalBehaviour::Start() {
   push_.Initialize(appId, [](const std::string&) {});
   push_.SetInFocusDisplayNone();
 }

@@ -16,9 +16,12 @@ namespace Redirar {
 
 class OneSignalBehaviour : public PushSubscriber {
  public:
-  explicit OneSignalBehaviour(Tracking::PushService& push) : push_(push) {}
-  // Starts the push service with the application id (configuration).
-  void Start(const std::string& appId);
+  explicit OneSignalBehaviour(Tracking::PushService& push, std::string appId = {})
+      : appId(std::move(appId)), push_(push) {}
+  // Starts the push service with the application id.
+  void Start() override;
+  std::string appId;  // the push service's id of this game (configuration)
+
   // `userId` is the server's; the request itself carries the id the client signed in with.
   void Subscribe(std::uint32_t userId, const std::vector<OneSignalUser>& users) override { Subscription(userId, users); }
   void Subscription(std::uint32_t userId, const std::vector<OneSignalUser>& users);

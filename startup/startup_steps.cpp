@@ -18,6 +18,7 @@ class NoSkinTextures : public CarSkinsLoader {
 
 class NoPushService : public PushSubscriber {
  public:
+  void Start() override {}
   void Subscribe(std::uint32_t, const std::vector<OneSignalUser>&) override {}
 };
 

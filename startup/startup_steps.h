@@ -40,6 +40,8 @@ class CarSkinsLoader {
 class PushSubscriber {
  public:
   virtual ~PushSubscriber() = default;
+  // The start-up scene has started: the push service starts with it.
+  virtual void Start() = 0;
   virtual void Subscribe(std::uint32_t userId, const std::vector<OneSignalUser>& subscriptions) = 0;
 };
 

@@ -33,9 +33,12 @@ class Players {
            std::to_string(port) + " REDIRAR_SERVER_NAME=127.0.0.1 REDIRAR_API_USER=game REDIRAR_API_PASSWORD_FILE='" +
            Secrets().password.string() + "' REDIRAR_CA_FILE='" + Secrets().cert.string() + "' ";
   }
-  PlayerRun Play(const std::string& name, const std::string& args) const {
+  // `gamesService`: signed in through the desktop's games service, so the account has
+  // no device id.
+  PlayerRun Play(const std::string& name, const std::string& args, bool gamesService = false) const {
     const fs::path out = dir_ / (name + ".out"), err = dir_ / (name + ".err");
-    return room_players::RunPlayer(env_ + "'" + REDIRAR_GAME_BINARY + "' room --autopilot --nickname " + name +
+    const std::string env = gamesService ? std::regex_replace(env_, std::regex("GAMES_SERVICE=off"), "GAMES_SERVICE=on") : env_;
+    return room_players::RunPlayer(env + "'" + REDIRAR_GAME_BINARY + "' room --autopilot --nickname " + name +
                                        " --data-dir '" + (dir_ / name).string() + "' --timeout 300 " + args,
                                    out, err);
   }
@@ -77,7 +80,7 @@ TEST(Rooms, PlayersOnTheirOwnMachinesShareOneRoomAndItsStandings) {
     if (room && room->status == 200 && nlohmann::json::parse(room->body)["users"].size() == 3) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  dan = players.Play("Dan", "--leave");
+  dan = players.Play("Dan", "--leave", true);
   a.join();
   b.join();
   c.join();
@@ -106,7 +109,8 @@ TEST(Rooms, PlayersOnTheirOwnMachinesShareOneRoomAndItsStandings) {
   EXPECT_NE(ana.out.find("Points: 25 (+25), coins +300, fuel +"), std::string::npos) << ana.out;
   EXPECT_NE(ben.out.find("Points: 15 (+15), coins +200, fuel +"), std::string::npos) << ben.out;
 
-  // The fourth player found room 2, not the full one, and the fee came back on leaving.
+  // The fourth player found room 2, not the full one, and the fee came back on leaving,
+  // as the server's tank of a games-service account says.
   ASSERT_EQ(dan.status, 0) << dan.out << dan.err;
   EXPECT_NE(dan.out.find("Room 2: track-01 (Harbour Oval), 1/3 players"), std::string::npos) << dan.out;
   std::smatch fuel;
