@@ -91,7 +91,9 @@ void GpuModel::Release() {
 void CarParts::Find(const GpuModel& car, const GpuModel& steeringWheel) {
   body = &car.Node("Body");
   cockpit = &car.Node("Cockpit");
+  dashboard = &car.Node("Dashboard");
   detail = &car.Node("BodyDetail");
+  suspension = &car.Node("Suspension");
   helmet = &car.Node("Helmet");
   arm = &car.Node("Arm");
   const char* names[4] = {"WheelFrontLeft", "WheelFrontRight", "WheelRearLeft", "WheelRearRight"};

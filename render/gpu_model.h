@@ -57,7 +57,8 @@ struct GpuModel {
 
 // The nodes of the car and steering wheel models that the renderer moves, found once.
 struct CarParts {
-  const GpuNode *body = nullptr, *cockpit = nullptr, *detail = nullptr, *helmet = nullptr, *arm = nullptr;
+  const GpuNode *body = nullptr, *cockpit = nullptr, *dashboard = nullptr, *detail = nullptr, *suspension = nullptr,
+                *helmet = nullptr, *arm = nullptr;
   const GpuNode* wheels[4] = {};  // front left, front right, rear left, rear right
   const GpuNode* shoulders[2] = {};
   const GpuNode *wheel = nullptr, *grips[2] = {}, *gloves[2] = {}, *shiftLights[5] = {};

@@ -37,6 +37,7 @@ namespace {
 
 constexpr Color kSky{0.55f, 0.72f, 0.90f, 1};
 constexpr Color kLand{0.30f, 0.50f, 0.24f, 1};
+constexpr float kMostSpokeTurn = 20;  // degrees a frame; the spokes are 60 apart
 
 Matrix4 BoxMatrix(const Matrix4& parent, const engine::OrientedBox& box) {
   return parent * ModelMatrix(box.center, box.rotation, box.halfExtents);
@@ -137,6 +138,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     look = orbit->gameObject().transform().Rotation();
     fov = 42;
   }
+  eye_ = eye;
   viewProjection_ = Perspective(fov, size.x / std::max(1.0f, size.y), 0.3f, 3000.0f) * ViewMatrix(eye, look);
 
   // Other drawing (the UI) binds its own programs between frames.
@@ -317,9 +319,11 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   // Blobs are for the ground: the cars and the rest draw without them.
   g.shadowed = false;
   const Kestrix::Car::CarSettings settings;
-  wheelSpin_ = std::fmod(wheelSpin_ + (cars.empty() ? 0.0f : cars.front()->DrivenWheelSpeed()) *
-                                          engine.time().deltaTime / settings.wheelRadius * 57.29578f,
-                         360.0f);
+  // Past a few turns a second the spokes would strobe backwards at 60 frames a second;
+  // a turn of at most a third of the spokes' spacing a frame still reads as rolling on.
+  const float turn = (cars.empty() ? 0.0f : cars.front()->DrivenWheelSpeed()) * engine.time().deltaTime /
+                     settings.wheelRadius * 57.29578f;
+  wheelSpin_ = std::fmod(wheelSpin_ + std::clamp(turn, -kMostSpokeTurn, kMostSpokeTurn), 360.0f);
   for (const auto* car : cars) {
     const engine::GameObject& o = car->gameObject();
     const std::optional<CockpitPose> cockpit = CockpitOf(o, engine);

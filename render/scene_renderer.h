@@ -113,6 +113,7 @@ class SceneRenderer {
   std::unique_ptr<Gpu> gpu_;
   std::shared_ptr<const Redirar::Track> track_;
   Matrix4 viewProjection_;
+  engine::Vector3 eye_;  // the camera of the frame being drawn
   float wheelSpin_ = 0;  // degrees, the player's car
 };
 
