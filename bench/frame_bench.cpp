@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "app/game_window.h"
 #include "render/gl.h"
@@ -77,7 +78,8 @@ BENCHMARK(BM_RaceFrameKeys)->Unit(benchmark::kMicrosecond);
 
 // The drawn frames per second of the last run at each preset and of glxgears, for the
 // summary line at the end.
-double lowFps = 0, highFps = 0, glxgearsFps = 0;
+double lowFps = 0, highFps = 0;
+std::vector<double> glxgearsFps;
 
 // A drawn frame at 1280 x 720 at one graphics preset: the race's frame, the scene and the
 // HUD drawn and finished on the GPU (Mesa's software renderer under Xvfb), without waiting
@@ -127,11 +129,9 @@ void DrawnFrame(benchmark::State& state, bool high) {
 }
 void BM_DrawnFrameLow(benchmark::State& state) { DrawnFrame(state, false); }
 void BM_DrawnFrameHigh(benchmark::State& state) { DrawnFrame(state, true); }
-BENCHMARK(BM_DrawnFrameLow)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DrawnFrameHigh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// glxgears at the same size on the same X server, run between the game's frames: a
-// yardstick that moves with the machine's load, so the ratio means something on a busy
+// glxgears at the same size on the same X server, run before and after the game's frames:
+// a yardstick that moves with the machine's load, so the ratio means something on a busy
 // machine. Its own count of the frames of its second five seconds (the first warm it up).
 void BM_Glxgears(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
@@ -153,12 +153,16 @@ void BM_Glxgears(benchmark::State& state) {
       state.SkipWithError("glxgears printed no frame rate");
       return;
     }
-    glxgearsFps = fps;
+    glxgearsFps.push_back(fps);
     state.SetIterationTime(1 / fps);
+    state.counters["fps"] = fps;
   }
-  state.counters["fps"] = glxgearsFps;
 }
-BENCHMARK(BM_Glxgears)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+BENCHMARK(BM_Glxgears)->Name("BM_GlxgearsBefore")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_DrawnFrameLow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawnFrameHigh)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Glxgears)->Name("BM_GlxgearsAfter")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
@@ -167,8 +171,11 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (glxgearsFps > 0 && lowFps > 0)
-    std::printf("drawn frame: low %.1f fps (%.2fx glxgears), high %.1f fps, glxgears %.1f fps\n", lowFps,
-                lowFps / glxgearsFps, highFps, glxgearsFps);
+  if (!glxgearsFps.empty() && lowFps > 0) {
+    double gears = 0;
+    for (double fps : glxgearsFps) gears += fps / static_cast<double>(glxgearsFps.size());
+    std::printf("drawn frame: low %.1f fps (%.2fx glxgears), high %.1f fps (%.2fx low), glxgears %.1f fps\n", lowFps,
+                lowFps / gears, highFps, highFps / lowFps, gears);
+  }
   return 0;
 }

@@ -25,6 +25,10 @@ struct Mesh {
 
 // A cube from -1 to 1 with a normal per face; boxes are this scaled by their half extents.
 void UploadCube(Mesh& mesh);
+// Flat ground from -1 to 1 in x and z at y = 0, facing up: a grid whose squares are
+// smallest in the middle, where the camera stands, so light and fog worked out at its
+// corners stay true near by.
+void UploadGround(Mesh& mesh);
 
 struct GpuPart {
   Mesh mesh;

@@ -26,7 +26,7 @@ struct LoosePart {
 
 // What the renderer keeps on the GPU, and the programs it draws with.
 struct SceneRenderer::Gpu : ScenePrograms {
-  Mesh cube, track;
+  Mesh cube, ground, track;
   // The car as every car is drawn, the player's cockpit and the trackside models.
   GpuModel car, steeringWheel;
   CarParts parts;

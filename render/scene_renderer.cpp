@@ -37,6 +37,7 @@ namespace {
 
 constexpr Color kSky{0.55f, 0.72f, 0.90f, 1};
 constexpr Color kLand{0.30f, 0.50f, 0.24f, 1};
+constexpr float kSkyReach = 1700;  // metres; its corners stay inside the far plane at 3000
 constexpr float kMostSpokeTurn = 20;  // degrees a frame; the spokes are 60 apart
 
 Matrix4 BoxMatrix(const Matrix4& parent, const engine::OrientedBox& box) {
@@ -63,6 +64,7 @@ SceneRenderer::SceneRenderer() : gpu_(std::make_unique<Gpu>()) {
   }
   g.CompileVertexShader();
   UploadCube(g.cube);
+  UploadGround(g.ground);
 }
 
 const CarParts& SceneRenderer::Parts() const { return gpu_->parts; }
@@ -76,6 +78,7 @@ void SceneRenderer::ReleaseModels() {
 SceneRenderer::~SceneRenderer() {
   ReleaseModels();
   gpu_->cube.Release();
+  gpu_->ground.Release();
   gpu_->track.Release();
   gpu_->scenery.Release();
   gpu_->sceneryDetail.Release();
@@ -86,6 +89,15 @@ SceneRenderer::~SceneRenderer() {
 }
 
 void SceneRenderer::DrawBox(const Matrix4& model, Color color, bool emissive, float chequer, int surface) {
+  DrawMesh(gpu_->cube, model, color, emissive, chequer, surface);
+}
+
+void SceneRenderer::DrawGround(Vector3 centre, float half, Color color, int surface) {
+  DrawMesh(gpu_->ground, ModelMatrix(centre, {}, {half, 1, half}), color, false, 0, surface);
+}
+
+void SceneRenderer::DrawMesh(const Mesh& mesh, const Matrix4& model, Color color, bool emissive, float chequer,
+                             int surface) {
   Gpu& g = *gpu_;
   g.Use(surface);
   glUniformMatrix4fv(g.model, 1, GL_FALSE, model.data());
@@ -93,8 +105,8 @@ void SceneRenderer::DrawBox(const Matrix4& model, Color color, bool emissive, fl
   glUniform4f(g.color2, 0.95f, 0.95f, 0.95f, color.a);
   glUniform1f(g.chequer, chequer);
   glUniform1i(g.emissive, emissive ? 1 : 0);
-  glBindVertexArray(g.cube.vao);
-  glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(mesh.vao);
+  glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
 }
 
 void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawList* labels, float pointsPerPixel) {
@@ -160,19 +172,16 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   f.lamps.clear();
   g.FrameChanged();
   g.textured = textured;
+  g.fine = detailed;
   g.shadowed = g.lamplit = g.painted = g.sunShadowed = g.depthOnly = false;
 
-  // The sky round the camera, behind everything; a low detail level keeps the plain
-  // haze of the clear colour and saves a pass over the whole screen.
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  if (detailed) DrawBox(ModelMatrix(eye, {}, {1000, 1000, 1000}), horizon, false, 0, 5);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
 
   // The launch measurement's load, behind the start-up screen: the sky, then ground as a
   // race at the high preset draws it (textured, under contact shadows), layer over layer.
   if (benchmarkSky) {
+    g.fine = true;
     glDisable(GL_DEPTH_TEST);
     DrawBox(ModelMatrix(eye, {}, {1000, 1000, 1000}), horizon, false, 0, 5);
     glEnable(GL_DEPTH_TEST);
@@ -186,6 +195,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     g.FrameChanged();
     g.textured = textured;
     g.shadowed = false;
+    g.fine = detailed;
   }
 
   if (track != track_) UploadTrack(track);
@@ -236,29 +246,27 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   }
   g.FrameChanged();
 
+  // The cars come first, nearest of all as a rule: the circuit's pixels behind them then
+  // fail the depth test before they are shaded. Blobs are for the ground, not for them.
+  g.shadowed = false;
+  const Kestrix::Car::CarSettings settings;
+  // Past a few turns a second the spokes would strobe backwards at 60 frames a second;
+  // a turn of at most a third of the spokes' spacing a frame still reads as rolling on.
+  const float turn = (cars.empty() ? 0.0f : cars.front()->DrivenWheelSpeed()) * engine.time().deltaTime /
+                     settings.wheelRadius * 57.29578f;
+  wheelSpin_ = std::fmod(wheelSpin_ + std::clamp(turn, -kMostSpokeTurn, kMostSpokeTurn), 360.0f);
+  for (const auto* car : cars) {
+    const engine::GameObject& o = car->gameObject();
+    const std::optional<CockpitPose> cockpit = CockpitOf(o, engine);
+    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), nullptr, 1, LookOf(&o), car->SteerAngle(),
+            wheelSpin_, detailed, cockpit ? &*cockpit : nullptr);
+  }
+  g.shadowed = !blobs.empty();
+
   if (track_) {
-    const Matrix4 identity;
     const float reach = fogStart + fogRange;
-    glBindVertexArray(g.track.vao);
-    for (std::size_t k = 0; k < track_->mesh.submeshes.size() && k < g.trackCells.size(); ++k) {
-      const Redirar::Submesh& s = track_->mesh.submeshes[k];
-      g.Use(SurfaceOf(s.material));
-      glUniformMatrix4fv(g.model, 1, GL_FALSE, identity.data());
-      glUniform1i(g.emissive, 0);
-      const Color c = MaterialColor(s.material);
-      glUniform4f(g.color, c.r, c.g, c.b, 1);
-      glUniform4f(g.color2, 0.95f, 0.95f, 0.95f, 1);
-      glUniform1f(g.chequer, s.material == "Kerb" ? 1.2f : 0.0f);
-      DrawInView(g.trackCells[k], viewProjection_, eye, reach);
-    }
-    // Land all round below the circuit, out past the far plane, fogging into the sky. It
-    // comes after the circuit, so the pixels the circuit covers fail the depth test before
-    // their grass is shaded.
-    glBindVertexArray(g.cube.vao);
-    DrawBox(ModelMatrix({eye.x, track_->landHeight - 0.05f, eye.z}, {}, {Redirar::Track::kLandHalfSize, 0.05f,
-                                                                          Redirar::Track::kLandHalfSize}),
-            kLand, false, 0, 2);
-    // Scenery within sight: the fog hides everything past its end anyway.
+    // Scenery within sight, before the ground it stands on: the fog hides everything past
+    // its end anyway.
     const Matrix4 world;
     g.Use(0);
     glUniformMatrix4fv(g.model, 1, GL_FALSE, world.data());
@@ -286,6 +294,23 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
       glBindVertexArray(p.part->mesh.vao);
       glDrawElements(GL_TRIANGLES, p.part->mesh.count, GL_UNSIGNED_INT, nullptr);
     }
+    const Matrix4 identity;
+    glBindVertexArray(g.track.vao);
+    for (std::size_t k = 0; k < track_->mesh.submeshes.size() && k < g.trackCells.size(); ++k) {
+      const Redirar::Submesh& s = track_->mesh.submeshes[k];
+      g.Use(SurfaceOf(s.material));
+      glUniformMatrix4fv(g.model, 1, GL_FALSE, identity.data());
+      glUniform1i(g.emissive, 0);
+      const Color c = MaterialColor(s.material);
+      glUniform4f(g.color, c.r, c.g, c.b, 1);
+      glUniform4f(g.color2, 0.95f, 0.95f, 0.95f, 1);
+      glUniform1f(g.chequer, s.material == "Kerb" ? 1.2f : 0.0f);
+      DrawInView(g.trackCells[k], viewProjection_, eye, reach);
+    }
+    // Land all round below the circuit, out past the far plane, fogging into the sky. It
+    // comes after the circuit, so the pixels the circuit covers fail the depth test before
+    // their grass is shaded.
+    DrawGround({eye.x, track_->landHeight, eye.z}, Redirar::Track::kLandHalfSize, kLand, 2);
   }
 
   auto pose = [](const engine::Transform& t) { return ModelMatrix(t.Position(), t.Rotation(), Vector3::One()); };
@@ -316,20 +341,6 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
 
   DrawBrakingBoards(engine, eye, look * Vector3::Forward(), fogStart + fogRange, night);
 
-  // Blobs are for the ground: the cars and the rest draw without them.
-  g.shadowed = false;
-  const Kestrix::Car::CarSettings settings;
-  // Past a few turns a second the spokes would strobe backwards at 60 frames a second;
-  // a turn of at most a third of the spokes' spacing a frame still reads as rolling on.
-  const float turn = (cars.empty() ? 0.0f : cars.front()->DrivenWheelSpeed()) * engine.time().deltaTime /
-                     settings.wheelRadius * 57.29578f;
-  wheelSpin_ = std::fmod(wheelSpin_ + std::clamp(turn, -kMostSpokeTurn, kMostSpokeTurn), 360.0f);
-  for (const auto* car : cars) {
-    const engine::GameObject& o = car->gameObject();
-    const std::optional<CockpitPose> cockpit = CockpitOf(o, engine);
-    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), nullptr, 1, LookOf(&o), car->SteerAngle(),
-            wheelSpin_, detailed, cockpit ? &*cockpit : nullptr);
-  }
   // The display car of the end of the race, in the look of the car it stands for.
   for (const DisplayCar* shown : engine.ActiveScene().FindComponents<DisplayCar>()) {
     const std::optional<CockpitPose> cockpit = shown->source ? CockpitOf(*shown->source, engine) : std::nullopt;
@@ -341,11 +352,21 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     const Matrix4 at = pose(o.transform());
     const float floor = settings.connectionHeight - settings.suspensionRestLength - settings.wheelRadius;
     // The floor runs out into the fog, so the studio has no edge.
-    DrawBox(at * ModelMatrix({0, floor - 0.55f, 0}, {}, {600, 0.5f, 600}), {0.16f, 0.18f, 0.22f, 1});
+    DrawMesh(g.ground, at * ModelMatrix({0, floor - 0.05f, 0}, {}, {600, 1, 600}), {0.16f, 0.18f, 0.22f, 1});
     for (float turn = 0; turn < 90; turn += 7.5f)  // squares turned about make a round plate
       DrawBox(at * ModelMatrix({0, floor - 0.04f, 0}, Quaternion::AngleAxis(turn, {0, 1, 0}), {2.3f, 0.04f, 2.3f}),
               {0.3f, 0.32f, 0.38f, 1});
     DrawCar(at, nullptr, 1, LookOf(&o), 0, 0, detailed);
+  }
+
+  // The sky round the camera, after everything solid, so it is shaded only where nothing
+  // stands in front of it; inside the far plane and past the end of the fog, where the
+  // land has faded into the same haze. A low detail level keeps the plain haze of the
+  // clear colour and saves the pass.
+  if (detailed) {
+    glDepthMask(GL_FALSE);
+    DrawBox(ModelMatrix(eye, {}, {kSkyReach, kSkyReach, kSkyReach}), horizon, false, 0, 5);
+    glDepthMask(GL_TRUE);
   }
 
   // What is see-through comes last, without writing depth, so it never hides what is behind it.

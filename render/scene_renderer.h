@@ -49,6 +49,7 @@ namespace render {
 
 struct GpuNode;
 struct CarParts;
+struct Mesh;
 
 // The painted parts of a car; a part without one is drawn in the plain colours.
 struct CarLook {
@@ -90,6 +91,10 @@ class SceneRenderer {
   struct Gpu;
   void UploadTrack(const std::shared_ptr<const Redirar::Track>& track);
   void DrawBox(const Matrix4& model, engine::Color color, bool emissive = false, float chequer = 0, int surface = 0);
+  void DrawMesh(const Mesh& mesh, const Matrix4& model, engine::Color color, bool emissive = false, float chequer = 0,
+                int surface = 0);
+  // Flat ground `half` metres each way round `centre`, its top at the centre's height.
+  void DrawGround(engine::Vector3 centre, float half, engine::Color color, int surface);
   // `steer` in radians, `spin` the wheels' turn about their axles in degrees. With a
   // look, body, wheels and the driver's helmet wear its paint; `body` tints a shadow car
   // (nullptr: the model's own paint).

@@ -65,11 +65,19 @@ struct Part {
   std::vector<std::uint32_t> indices;
 };
 
-// Where a corner's skin texture lies: `plan` maps it from above over the paint rect, in
-// model space (through the node's own placement); otherwise `wrap` is used as it is.
-Vector2 SkinUv(Vector3 p, Vector2 wrap, bool plan, const PaintRect& rect, Vector3 nodeAt, Quaternion nodeTurn,
-               Vector3 nodeScale) {
-  if (!plan) return wrap;
+// How a material's skin texture lies on its corners: wrapped round each shape, from above
+// over the paint rect in model space (through the node's own placement), or across the
+// face of a wheel in the node's own y and z, the texture's circle filling `radius`.
+struct UvMapping {
+  enum Kind { Wrap, Plan, Face } kind = Wrap;
+  float radius = 1;
+};
+
+Vector2 SkinUv(Vector3 p, Vector2 wrap, const UvMapping& mapping, const PaintRect& rect, Vector3 nodeAt,
+               Quaternion nodeTurn, Vector3 nodeScale) {
+  if (mapping.kind == UvMapping::Face)
+    return {0.5f - 0.5f * p.z / mapping.radius, 0.5f - 0.5f * p.y / mapping.radius};
+  if (mapping.kind == UvMapping::Wrap) return wrap;
   const Vector3 m = nodeAt + nodeTurn * p.Scale(nodeScale);
   return {(rect.nose - m.z) / (rect.nose - rect.tail), (m.x + rect.halfWidth) / (2 * rect.halfWidth)};
 }
@@ -94,8 +102,8 @@ struct Shape {
 };
 
 // The unit cube's faces through the box's placement in its node, in the game's axes; the
-// skin's texture wraps each side unless the material lies it in plan.
-void AddBox(Part& part, const Shape& s, bool plan, const PaintRect& rect, Vector3 nodeAt, Quaternion nodeTurn,
+// skin's texture wraps each side unless the material lies it otherwise.
+void AddBox(Part& part, const Shape& s, const UvMapping& plan, const PaintRect& rect, Vector3 nodeAt, Quaternion nodeTurn,
             Vector3 nodeScale) {
   const bool tapered = s.taper.x != 1 || s.taper.y != 1;
   auto corner = [&](Vector3 local) {
@@ -137,7 +145,7 @@ void AddBox(Part& part, const Shape& s, bool plan, const PaintRect& rect, Vector
 
 // A cylinder (or cone) round its y axis: a smooth side of `segments` faces and a flat cap
 // at each end that has width.
-void AddCylinder(Part& part, const Shape& s, bool plan, const PaintRect& rect, Vector3 nodeAt, Quaternion nodeTurn,
+void AddCylinder(Part& part, const Shape& s, const UvMapping& plan, const PaintRect& rect, Vector3 nodeAt, Quaternion nodeTurn,
                  Vector3 nodeScale) {
   auto add = [&](Vector3 local, Vector3 normal, Vector2 wrap) {
     const float widen = local.y > 0 ? 1.0f : 0.0f;
@@ -267,7 +275,7 @@ BuiltModel Build(const json& d) {
   m.asset.generator = "redirar-tool models";
   m.buffers.emplace_back();
   std::map<std::string, int> materials;
-  std::vector<bool> plan;
+  std::vector<UvMapping> plan;
   for (const json& mat : d.value("materials", json::array())) {
     const std::string name = mat.value("name", "");
     if (name.empty() || materials.contains(name)) Fail(file + " has a material without a name of its own");
@@ -290,8 +298,13 @@ BuiltModel Build(const json& d) {
     if (mat.value("skinColor", false)) extras["skinColor"] = tinygltf::Value(true);
     if (!extras.empty()) out.extras = tinygltf::Value(extras);
     const std::string uv = mat.value("uv", "box");
-    if (uv != "box" && uv != "plan") Fail(what + " has an unknown uv \"" + uv + "\"");
-    plan.push_back(uv == "plan");
+    if (uv != "box" && uv != "plan" && uv != "face") Fail(what + " has an unknown uv \"" + uv + "\"");
+    UvMapping mapping{uv == "plan" ? UvMapping::Plan : uv == "face" ? UvMapping::Face : UvMapping::Wrap, 1};
+    if (mapping.kind == UvMapping::Face) {
+      mapping.radius = Number(mat.value("faceRadius", json()), what + "'s faceRadius");
+      if (mapping.radius <= 0) Fail(what + "'s faceRadius is not above 0");
+    }
+    plan.push_back(mapping);
     materials[name] = static_cast<int>(m.materials.size());
     m.materials.push_back(out);
   }
@@ -332,7 +345,7 @@ BuiltModel Build(const json& d) {
         shape.segments = static_cast<int>(segments);
       }
       if (shape.half.x <= 0 || shape.half.y <= 0 || shape.half.z <= 0) Fail(what + " has a shape without size");
-      const bool planned = plan[static_cast<std::size_t>(material->second)];
+      const UvMapping& planned = plan[static_cast<std::size_t>(material->second)];
       if (shape.cylinder) AddCylinder(*part, shape, planned, rect, at, turn, scale);
       else AddBox(*part, shape, planned, rect, at, turn, scale);
     }

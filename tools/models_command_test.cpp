@@ -51,7 +51,9 @@ TEST(ModelsCommand, TheCarsWheelsStandWhereThePhysicsHasThem) {
     // Every corner but the caps' middles lies on that circle.
     for (engine::Vector3 p : wheel.primitives.at(0).positions) {
       const float r = std::hypot(p.y, p.z);
-      if (r > 0.01f) EXPECT_NEAR(r, s.wheelRadius * 0.92f, 1e-4f) << name;
+      if (r > 0.01f) {
+        EXPECT_NEAR(r, s.wheelRadius * 0.92f, 1e-4f) << name;
+      }
     }
   }
 }
