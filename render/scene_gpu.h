@@ -22,6 +22,7 @@ struct LoosePart {
   engine::Vector3 at;  // its middle, for how far off it is
   engine::Color color;
   bool detail = false;
+  int surface = 0;  // the shader's surface: a crowd has its own
 };
 
 // What the renderer keeps on the GPU, and the programs it draws with.

@@ -285,7 +285,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
       const Vector3 d = p.at - eye;
       if (d.x * d.x + d.z * d.z > reach * reach) continue;
       const engine::ModelMaterial& m = *p.part->material;
-      g.Use(0);
+      g.Use(p.surface);
       glUniformMatrix4fv(g.model, 1, GL_FALSE, p.model.data());
       glUniform4f(g.color, p.color.r, p.color.g, p.color.b, p.color.a);
       glUniform4f(g.color2, m.chequerColor.r, m.chequerColor.g, m.chequerColor.b, m.chequerColor.a);

@@ -6,7 +6,7 @@
 // A software rasteriser runs every branch of a shader for every pixel, masked, so the
 // source is compiled once per mix of features a draw needs (Variant, in
 // render/scene_programs.h), each program carrying only its own: SURFACE picks one
-// surface's texture, PAINT the car's paint, DETAIL the textures at all, SHADOWS the
+// surface's texture (7 a grandstand's crowd), PAINT the car's paint, DETAIL the textures at all, SHADOWS the
 // contact shadows, LAMPS the floodlights, SUNSHADOW the sun's shadow map; DEPTH draws
 // nothing but depth, for that map. FINE, the high detail level, layers the textures over
 // several scales and puts clouds in the sky; without it each surface takes one look at
@@ -114,10 +114,25 @@ void main() {
   fragColor = vec4(sky, 1.0);
 #else
   vec4 base = uVertexColor != 0 ? vColor : uColor;
+#if SURFACE == 7
+  // A grandstand's crowd, a seat of uChequer metres each: a head over a shirt in one of the
+  // stand's two colours or white, some seats empty, every spectator a shade of their own.
+  vec2 q = vec2(vWorld.x + vWorld.z, vWorld.y) / uChequer;
+  vec2 seat = floor(q), f = fract(q);
+  float who = hash(seat + 17.0);
+  vec3 shirt = who < 0.4 ? uColor.rgb : who < 0.75 ? uColor2.rgb : vec3(0.92);
+  shirt *= 0.75 + 0.5 * hash(seat * 1.7 + 3.0);
+  vec3 head = mix(vec3(0.85, 0.66, 0.5), vec3(0.35, 0.24, 0.16), hash(seat + 5.3));
+  vec3 seatColor = vec3(0.22, 0.22, 0.25);
+  float body = step(abs(f.x - 0.5), 0.34) * step(f.y, 0.55);
+  float face = step(length(vec2(f.x - 0.5, f.y - 0.72) * vec2(1.0, 1.2)), 0.17);
+  base.rgb = who > 0.92 ? seatColor : mix(mix(seatColor, shirt, body), head, face);
+#else
   if (uChequer > 0.0) {
     vec3 c = floor(vWorld / uChequer);
     if (mod(c.x + c.y + c.z, 2.0) >= 1.0) base = uColor2;
   }
+#endif
 #if PAINT
   if (uPaint > 0) {
     vec2 uv = vUV;
