@@ -11,6 +11,7 @@
 #include "render/scene_programs.h"
 #include "render/scene_renderer.h"
 #include "render/skin_textures.h"
+#include "render/tyre_effects.h"
 #include "track/trackside_scenery.h"
 
 namespace render {
@@ -52,6 +53,10 @@ struct SceneRenderer::Gpu : ScenePrograms {
   Multisample multisample;
   SunShadowMap sunShadowMap;
   std::vector<engine::Vector3> lampHeads;  // the floodlights on the masts
+  // The tyres' marks and puffs, and their meshes (the marks' as of marksUploaded).
+  TyreEffects tyres;
+  Mesh marks, puffs;
+  unsigned marksUploaded = 0;
 };
 
 }  // namespace render

@@ -79,6 +79,8 @@ SceneRenderer::~SceneRenderer() {
   ReleaseModels();
   gpu_->cube.Release();
   gpu_->ground.Release();
+  gpu_->marks.Release();
+  gpu_->puffs.Release();
   gpu_->track.Release();
   gpu_->scenery.Release();
   gpu_->sceneryDetail.Release();
@@ -198,7 +200,11 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     g.fine = detailed;
   }
 
-  if (track != track_) UploadTrack(track);
+  if (track != track_) {
+    UploadTrack(track);
+    g.tyres.Clear();
+  }
+  UpdateTyreEffects(engine);
 
   // Contact shadows: under the player's car and the nearest trees.
   std::vector<float> blobs;
@@ -311,6 +317,13 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     // comes after the circuit, so the pixels the circuit covers fail the depth test before
     // their grass is shaded.
     DrawGround({eye.x, track_->landHeight, eye.z}, Redirar::Track::kLandHalfSize, kLand, 2);
+    // The tyres' marks lie over the road, blended, writing no depth of their own.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawTyreMarks();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
   }
 
   auto pose = [](const engine::Transform& t) { return ModelMatrix(t.Position(), t.Rotation(), Vector3::One()); };
@@ -384,6 +397,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
       DrawBox(BoxMatrix(at, patch), {1.0f, 0.55f, 0.05f, 0.35f});
     }
   }
+  DrawPuffs(look);
   std::vector<const ShadowCar*> shadows;
   for (const ShadowCar* s : engine.ActiveScene().FindComponents<ShadowCar>())
     if (s->Enabled() && s->Rendered()) shadows.push_back(s);

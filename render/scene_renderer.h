@@ -1,7 +1,8 @@
 #pragma once
 // Draws the active scene with OpenGL 3.3: the track's render mesh, one draw per surface
 // material; the checkpoint gates; the start lamps, lit while their StartLight is on;
-// the penalty zones as faint orange patches; the braking boards; every car; and the shadow cars that are
+// the penalty zones as faint orange patches; the braking boards; every car, with the marks,
+// dust and smoke its tyres leave; and the shadow cars that are
 // shown, in their own tint and see-through by its alpha, after everything solid, with
 // their labels over them. Lighting is one sun and an ambient term with distance fog
 // that reaches the sky's colour by the far distance, under a sky that deepens towards
@@ -25,7 +26,8 @@
 // track appears, and one shader program per mix of features a draw needs (surface
 // texture, paint, shadows, floodlights), compiled on first use (scene_programs.h). Its
 // pieces: scene_renderer.cpp draws the frame, track_upload.cpp puts a track on the GPU,
-// sun_shadow.cpp draws the sun's depth map, car_drawing.cpp and cockpit_drawing.cpp the cars.
+// sun_shadow.cpp draws the sun's depth map, car_drawing.cpp and cockpit_drawing.cpp the cars,
+// tyre_effects_drawing.cpp the skid marks, dust and smoke.
 #include <memory>
 #include <optional>
 
@@ -109,6 +111,11 @@ class SceneRenderer {
   void DrawNode(const GpuNode& node, const Matrix4& at, float alpha, const CarLook& look,
                 const engine::Color* body = nullptr, const engine::Color* glow = nullptr);
   void SetPaint(const Kestrix::Customizations::SkinMaterial* material, float alpha);
+  // The tyres' marks and puffs: brought up to the frame from every car's wheels, then the
+  // marks drawn over the road and the puffs (see-through, turned to the camera's `look`).
+  void UpdateTyreEffects(engine::Engine& engine);
+  void DrawTyreMarks();
+  void DrawPuffs(engine::Quaternion look);
   void ReleaseModels();
   const CarParts& Parts() const;
   // The sun's depth map of the circuit, its scenery and the cars, for the lit pass; false
