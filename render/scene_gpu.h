@@ -2,10 +2,12 @@
 // The renderer's own state on the GPU, shared by its files (the frame in scene_renderer.cpp,
 // the track's upload, the sun's shadow map, the cars): meshes, models, the scenery baked
 // for drawing, textures, render targets and the shader programs.
+#include <chrono>
 #include <optional>
 #include <vector>
 
 #include "render/cell_culling.h"
+#include "render/dynamic_resolution.h"
 #include "render/gpu_model.h"
 #include "render/render_targets.h"
 #include "render/scene_programs.h"
@@ -51,6 +53,10 @@ struct SceneRenderer::Gpu : ScenePrograms {
   std::vector<engine::Vector3> trunks;  // the trees' feet, for their contact shadows
   SkinTextures textures;
   Multisample multisample;
+  // The low preset's late frames: the scene drawn smaller into `scaled`, then stretched.
+  Multisample scaled;
+  DynamicResolution resolution;
+  std::optional<std::chrono::steady_clock::time_point> lastDraw;
   SunShadowMap sunShadowMap;
   std::vector<engine::Vector3> lampHeads;  // the floodlights on the masts
   // The tyres' marks and puffs, and their meshes (the marks' as of marksUploaded).

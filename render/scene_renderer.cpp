@@ -86,6 +86,7 @@ SceneRenderer::~SceneRenderer() {
   gpu_->sceneryDetail.Release();
   gpu_->textures.Release();
   gpu_->multisample.Release();
+  gpu_->scaled.Release();
   gpu_->sunShadowMap.Release();
   gpu_->ReleasePrograms();
 }
@@ -126,13 +127,29 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
 
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-  const GLsizei width = static_cast<GLsizei>(size.x), height = static_cast<GLsizei>(size.y);
+  const GLsizei fullWidth = static_cast<GLsizei>(size.x), fullHeight = static_cast<GLsizei>(size.y);
   // The launch measurement's load is drawn as the high preset would draw it.
   const auto* benchmark = engine.FindComponent<BenchmarkBehaviour>();
   const BenchmarkSky* benchmarkSky = benchmark ? benchmark->SkyMaterial() : nullptr;
-  const bool multisampled = g.multisample.Bind(
-      benchmarkSky ? GameOptions::HighSettings().antialiasing : EngineOptions::Current().antialiasing, width, height);
-  glViewport(0, 0, width, height);
+  const bool multisampled =
+      g.multisample.Bind(benchmarkSky ? GameOptions::HighSettings().antialiasing : EngineOptions::Current().antialiasing,
+                         fullWidth, fullHeight);
+  // At the low preset a late frame draws the scene at a lower resolution, stretched to the
+  // window under the full-resolution HUD; the launch measurement is always drawn whole.
+  const auto now = std::chrono::steady_clock::now();
+  const float interval = g.lastDraw ? std::chrono::duration<float>(now - *g.lastDraw).count() : 0;
+  g.lastDraw = now;
+  const bool lowPreset = !detailed && !multisampled && !benchmarkSky;
+  if (!lowPreset) g.resolution.Reset();
+  const float scale = lowPreset && interval > 0 ? g.resolution.Frame(interval) : 1;
+  const GLsizei width = std::max<GLsizei>(1, static_cast<GLsizei>(static_cast<float>(fullWidth) * scale)),
+                height = std::max<GLsizei>(1, static_cast<GLsizei>(static_cast<float>(fullHeight) * scale));
+  const bool scaled = scale < 1 && g.scaled.BindSingle(width, height);
+  if (scale < 1 && !scaled) g.resolution.Reset();
+  const GLuint sceneTarget = multisampled ? g.multisample.framebuffer
+                             : scaled     ? g.scaled.framebuffer
+                                          : static_cast<GLuint>(target);
+  glViewport(0, 0, scaled ? width : fullWidth, scaled ? height : fullHeight);
   glClearColor(horizon.r, horizon.g, horizon.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_CULL_FACE);
@@ -217,8 +234,8 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   // before the lit pass, and the cars need no blob of their own.
   const bool sunShadows = castShadows && track_ && DrawSunShadowMap(engine, eye, look, detailed);
   if (sunShadows) {
-    glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? g.multisample.framebuffer : static_cast<GLuint>(target));
-    glViewport(0, 0, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
+    glViewport(0, 0, scaled ? width : fullWidth, scaled ? height : fullHeight);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, g.sunShadowMap.depth);
     glActiveTexture(GL_TEXTURE0);
@@ -406,11 +423,13 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   glDisable(GL_BLEND);
   glBindVertexArray(0);
   glUseProgram(0);
-  if (multisampled) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.multisample.framebuffer);
+  if (multisampled || scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const GLsizei w = scaled ? width : fullWidth, h = scaled ? height : fullHeight;
+    glBlitFramebuffer(0, 0, w, h, 0, 0, fullWidth, fullHeight, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, fullWidth, fullHeight);
   }
 
   if (!labels) return;
