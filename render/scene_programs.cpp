@@ -113,6 +113,15 @@ void ScenePrograms::Use(int surface) {
   }
 }
 
+void ScenePrograms::UseWorldVertexColors() {
+  const Matrix4 world;
+  Use(0);
+  glUniformMatrix4fv(model, 1, GL_FALSE, world.data());
+  glUniform1f(chequer, 0);
+  glUniform1i(emissive, 0);
+  glUniform1i(vertexColor, 1);
+}
+
 void ScenePrograms::ReleasePrograms() {
   for (auto& [key, program] : programs) glDeleteProgram(program.id);
   glDeleteShader(vertexShader);

@@ -82,6 +82,10 @@ struct ScenePrograms : Locations {
   // Binds the program for a draw of `surface` with the features above, compiling it on
   // first use, and brings it the frame's uniforms if they changed since it last had them.
   void Use(int surface);
+  // Binds the plain program for meshes placed in the world already and coloured at their
+  // corners (the baked scenery, the tyres' marks), lit as the scene is.
+  // The caller sets vertexColor back to 0 after its draws.
+  void UseWorldVertexColors();
   // After a change to `frame`: every program takes the new values when next bound.
   void FrameChanged() { ++generation; }
   void ReleasePrograms();

@@ -290,12 +290,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     const float reach = fogStart + fogRange;
     // Scenery within sight, before the ground it stands on: the fog hides everything past
     // its end anyway.
-    const Matrix4 world;
-    g.Use(0);
-    glUniformMatrix4fv(g.model, 1, GL_FALSE, world.data());
-    glUniform1f(g.chequer, 0);
-    glUniform1i(g.emissive, 0);
-    glUniform1i(g.vertexColor, 1);
+    g.UseWorldVertexColors();
     glBindVertexArray(g.scenery.vao);
     DrawInView(g.sceneryCells, viewProjection_, eye, reach);
     if (detailed) {

@@ -66,12 +66,7 @@ std::vector<WheelContact> ContactsOf(const Kestrix::Car::CarDynamics& car) {
 
 // A mesh in its corners' colours, where the world has it, lit by the scene.
 void DrawInTheirColours(ScenePrograms& g, const Mesh& mesh) {
-  const Matrix4 world;
-  g.Use(0);
-  glUniformMatrix4fv(g.model, 1, GL_FALSE, world.data());
-  glUniform1f(g.chequer, 0);
-  glUniform1i(g.emissive, 0);
-  glUniform1i(g.vertexColor, 1);
+  g.UseWorldVertexColors();
   glBindVertexArray(mesh.vao);
   glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
   glUniform1i(g.vertexColor, 0);
