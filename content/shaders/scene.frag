@@ -109,7 +109,8 @@ void main() {
   float cover = 0.65 * noise(layer) + 0.35 * noise(layer * 2.7 + 5.1);
   float cloud = smoothstep(0.52, 0.78, cover) * smoothstep(0.02, 0.25, up);
   vec3 white = min(uSunColor * 1.25 + uAmbient, vec3(1.0));
-  sky = mix(sky, white * (0.85 + 0.15 * cover), cloud * 0.85);
+  float day = clamp(dot(uSunColor, vec3(0.333)) / 0.64, 0.0, 1.0);
+  sky = mix(sky, white * (0.85 + 0.15 * cover), cloud * mix(0.2, 0.85, day));
 #endif
   fragColor = vec4(sky, 1.0);
 #else
