@@ -6,15 +6,23 @@
 // shown, in their own tint and see-through by its alpha, after everything solid, with
 // their labels over them. Lighting is one sun and an ambient term with distance fog
 // that reaches the sky's colour by the far distance, under a sky that deepens towards
-// the zenith; land all round under the circuit; surfaces carry procedural textures;
-// trees, grandstands and promotion boards stand beside the circuit. A night track is
-// dark under a moon, lit by floodlight masts along the road.
+// the zenith, with clouds at a high detail level; land all round under the circuit;
+// surfaces carry procedural textures; trees, grandstands full of spectators and promotion
+// boards stand beside the circuit. A night track is dark under a moon, lit by floodlight
+// masts along the road.
+//
+// The order saves work per pixel: the cars first (nearest as a rule), then the scenery,
+// the circuit and the land, each hiding what is behind it from the depth test, and the
+// sky last, only where nothing stands in front of it.
 //
 // The game options take effect every frame: anti-aliasing draws the scene multisampled,
 // the texture limit skips mipmap levels of the paint and turns the surface textures off
-// beyond half size, the details option adds scenery, draw distance and car detail, and
-// shadows have the sun cast soft shadows from everything through a depth map (without
-// them a high detail level keeps a contact shadow under each car).
+// beyond half size, the details option adds scenery, draw distance, car detail (near the
+// camera) and layered textures, and shadows have the sun cast soft shadows from
+// everything through a depth map (without them a high detail level keeps a contact
+// shadow under each car). A low detail level lights plain surfaces at their corners, and
+// at the low preset a run of late frames draws the scene at a lower resolution
+// (dynamic_resolution.h), stretched under the full-resolution HUD.
 //
 // The car, its steering wheel and the trackside scenery are the models under
 // content/models/ (written by `redirar-tool models`), and its shaders the files under
