@@ -6,9 +6,12 @@
 #include <imgui.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "app/game_window.h"
 #include "render/gl.h"
@@ -73,6 +76,11 @@ void BM_RaceFrameKeys(benchmark::State& state) { RaceFrame(state, app::WindowedD
 BENCHMARK(BM_RaceFrameAutopilot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaceFrameKeys)->Unit(benchmark::kMicrosecond);
 
+// The drawn frames per second of the last run at each preset and of glxgears, for the
+// summary line at the end.
+double lowFps = 0, highFps = 0;
+std::vector<double> glxgearsFps;
+
 // A drawn frame at 1280 x 720 at one graphics preset: the race's frame, the scene and the
 // HUD drawn and finished on the GPU (Mesa's software renderer under Xvfb), without waiting
 // for vsync. Skipped when no window opens.
@@ -102,6 +110,7 @@ void DrawnFrame(benchmark::State& state, bool high) {
   render::SpriteTextures pictures;
   const engine::Vector2 size = window->DrawableSize();
   for (engine::Canvas* canvas : engine.ActiveScene().FindComponents<engine::Canvas>(true)) canvas->SetScreenSize(size);
+  const auto started = std::chrono::steady_clock::now();
   for (auto _ : state) {
     engine.Frame(1.0f / 60);
     window->BeginUiFrame();
@@ -114,12 +123,59 @@ void DrawnFrame(benchmark::State& state, bool high) {
     window->Present();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (seconds > 0) (high ? highFps : lowFps) = static_cast<double>(state.iterations()) / seconds;
 }
 void BM_DrawnFrameLow(benchmark::State& state) { DrawnFrame(state, false); }
 void BM_DrawnFrameHigh(benchmark::State& state) { DrawnFrame(state, true); }
+
+// glxgears at the same size on the same X server, run before and after the game's frames:
+// a yardstick that moves with the machine's load, so the ratio means something on a busy
+// machine. Its own count of the frames of its second five seconds (the first warm it up).
+void BM_Glxgears(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  for (auto _ : state) {
+    FILE* gears = popen("vblank_mode=0 timeout 11 glxgears -geometry 1280x720 2>/dev/null", "r");
+    if (!gears) {
+      state.SkipWithError("glxgears does not start (mesa-utils)");
+      return;
+    }
+    char line[256];
+    double fps = 0;
+    while (std::fgets(line, sizeof line, gears))
+      if (const char* at = std::strstr(line, "seconds = ")) fps = std::atof(at + 10);
+    pclose(gears);
+    if (fps <= 0) {
+      state.SkipWithError("glxgears printed no frame rate");
+      return;
+    }
+    glxgearsFps.push_back(fps);
+    state.SetIterationTime(1 / fps);
+    state.counters["fps"] = fps;
+  }
+}
+
+BENCHMARK(BM_Glxgears)->Name("BM_GlxgearsBefore")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_DrawnFrameLow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawnFrameHigh)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Glxgears)->Name("BM_GlxgearsAfter")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!glxgearsFps.empty() && lowFps > 0) {
+    double gears = 0;
+    for (double fps : glxgearsFps) gears += fps / static_cast<double>(glxgearsFps.size());
+    std::printf("drawn frame: low %.1f fps (%.2fx glxgears), high %.1f fps (%.2fx low), glxgears %.1f fps\n", lowFps,
+                lowFps / gears, highFps, highFps / lowFps, gears);
+  }
+  return 0;
+}

@@ -179,6 +179,28 @@ TEST(TexturePainter, RefusesADescriptionItCannotPaint) {
                std::runtime_error);
   EXPECT_THROW(PaintTextures(R"({"size": 100000, "textures": []})"), std::runtime_error);
   EXPECT_THROW(PaintTextures("[1,"), std::runtime_error);
+  EXPECT_THROW(PaintTextures(R"({"textures": [{"path": "x", "width": 4096, "layers": []}]})"), std::runtime_error);
+  EXPECT_THROW(PaintTextures(R"({"textures": [{"path": "x", "kind": "addon", "layers": [{"shape": "box", "u0": 0,
+      "v0": 0, "u1": 1, "v1": 1, "clip": [0, 1], "rgba": [1, 1, 1, 1]}]}]})"),
+               std::runtime_error);
+}
+
+TEST(TexturePainter, APictureHasItsOwnSizeRoundCirclesAndClippedLayers) {
+  // A wide picture: a circle in the middle, its left half cut away.
+  const auto painted = PaintTextures(R"({"size": 16, "textures": [{"path": "p", "kind": "addon", "width": 200,
+      "height": 100, "layers": [{"shape": "circle", "u": 0.5, "v": 0.5, "r": 0.4, "clip": [0.5, 0, 1, 1],
+      "rgba": [1, 0, 0, 1]}]}]})");
+  ASSERT_EQ(painted.size(), 1u);
+  const Redirar::Texture& t = painted[0].texture;
+  ASSERT_EQ(t.width, 200);
+  ASSERT_EQ(t.height, 100);
+  auto alpha = [&](int x, int y) { return t.rgba[(static_cast<std::size_t>(y) * 200 + static_cast<std::size_t>(x)) * 4 + 3]; };
+  // Round: 40 pixels (0.4 of the height) from the middle both across and down, not 80 across.
+  EXPECT_EQ(alpha(100 + 30, 50), 255);
+  EXPECT_EQ(alpha(100 + 50, 50), 0);
+  EXPECT_EQ(alpha(110, 50 + 30), 255);
+  EXPECT_EQ(alpha(110, 50 + 48), 0);
+  EXPECT_EQ(alpha(100 - 20, 50), 0) << "the clipped half";
 }
 
 }  // namespace

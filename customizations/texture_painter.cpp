@@ -21,8 +21,22 @@ float Smooth(float edge, float distance) {
 
 float Fract(float x) { return x - std::floor(x); }
 
-// How much of a shape covers texel centre (u, v); 0 to 1.
-float Coverage(const json& s, float u, float v, float texel) {
+float Shape(const json& s, float u, float v, float texel, float aspect);
+
+// How much of a layer covers texel centre (u, v), 0 to 1: its shape, cut to its clip
+// rectangle [u0, v0, u1, v1] where it has one. `aspect` is the picture's width over its
+// height, so a circle stays round on a wide picture.
+float Coverage(const json& s, float u, float v, float texel, float aspect) {
+  float c = Shape(s, u, v, texel, aspect);
+  if (c > 0 && s.contains("clip")) {
+    const auto r = s.at("clip").get<std::vector<float>>();
+    if (r.size() != 4) throw std::runtime_error("A layer's clip is four numbers");
+    c *= Smooth(texel, std::max({r[0] - u, u - r[2], r[1] - v, v - r[3]}));
+  }
+  return c;
+}
+
+float Shape(const json& s, float u, float v, float texel, float aspect) {
   const std::string shape = s.at("shape").get<std::string>();
   const bool alongV = s.value("axis", "u") == "v";
   const float a = alongV ? v : u, b = alongV ? u : v;  // a: the axis the shape runs across
@@ -51,9 +65,15 @@ float Coverage(const json& s, float u, float v, float texel) {
     const int i = static_cast<int>(std::floor(a * cells)), j = static_cast<int>(std::floor(b * cells / 2));
     return ((i + j) % 2 == 0 ? 1.0f : 0.0f) * Smooth(texel, std::max(from - a, a - to));
   }
+  if (shape == "box") {
+    const float u0 = s.at("u0").get<float>(), v0 = s.at("v0").get<float>(), u1 = s.at("u1").get<float>(),
+                v1 = s.at("v1").get<float>();
+    return Smooth(texel, std::max({u0 - u, u - u1, v0 - v, v - v1}));
+  }
   if (shape == "circle") {
+    // r in units of the picture's height.
     const float cu = s.at("u").get<float>(), cv = s.at("v").get<float>(), r = s.at("r").get<float>();
-    const float d = std::hypot(u - cu, v - cv) - r;
+    const float d = std::hypot((u - cu) * aspect, v - cv) - r;
     const float ring = s.value("ring", 0.0f);
     return ring > 0 ? Smooth(texel, std::abs(d + ring / 2) - ring / 2) : Smooth(texel, d);
   }
@@ -95,17 +115,24 @@ int ChannelOf(const std::string& name) {
 
 Redirar::Texture Paint(const json& t, int size) {
   Redirar::Texture tex;
-  tex.width = tex.height = size;
+  // A picture shown larger than the textures (a trophy, a promotion) is painted at its
+  // own size.
+  tex.width = t.value("width", size);
+  tex.height = t.value("height", size);
+  if (tex.width < 8 || tex.width > 2048 || tex.height < 8 || tex.height > 2048)
+    throw std::runtime_error("Texture size must be 8 to 2048");
   const bool overlay = t.value("kind", "decal") == "addon";
   // A decal's texels start as bare main colour; an add-on starts transparent.
-  tex.rgba.assign(static_cast<std::size_t>(size) * size * 4, 0);
-  const float texel = 1.0f / static_cast<float>(size);
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      const float u = (static_cast<float>(x) + 0.5f) * texel, v = (static_cast<float>(y) + 0.5f) * texel;
+  tex.rgba.assign(static_cast<std::size_t>(tex.width) * static_cast<std::size_t>(tex.height) * 4, 0);
+  const float texel = 1.0f / static_cast<float>(std::max(tex.width, tex.height));
+  const float aspect = static_cast<float>(tex.width) / static_cast<float>(tex.height);
+  for (int y = 0; y < tex.height; ++y)
+    for (int x = 0; x < tex.width; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(tex.width),
+                  v = (static_cast<float>(y) + 0.5f) / static_cast<float>(tex.height);
       float px[4] = {0, 0, 0, overlay ? 0.0f : 1.0f};
       for (const json& layer : t.at("layers")) {
-        const float c = Coverage(layer, u, v, texel);
+        const float c = Coverage(layer, u, v, texel, aspect);
         if (c <= 0) continue;
         if (overlay) {
           const auto rgba = layer.at("rgba").get<std::vector<float>>();
@@ -120,7 +147,8 @@ Redirar::Texture Paint(const json& t, int size) {
           px[ch] += c;
         }
       }
-      std::uint8_t* out = &tex.rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+      std::uint8_t* out =
+          &tex.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(tex.width) + static_cast<std::size_t>(x)) * 4];
       for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>(std::lround(std::clamp(px[k], 0.0f, 1.0f) * 255));
     }
   return tex;

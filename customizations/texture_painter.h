@@ -10,6 +10,10 @@
 //
 // Texture space: u runs along the car from nose (0) to tail (1), v across it from left
 // (0) to right (1); a wheel's or helmet's picture is wrapped round it the same way.
+//
+// The same description paints the trophy pictures and the house promotion's picture, as
+// add-ons at the size they are shown (a texture's own width and height); any layer may be
+// cut to a clip rectangle, and a circle's radius is in units of the picture's height.
 #include <cstdint>
 #include <string>
 #include <vector>

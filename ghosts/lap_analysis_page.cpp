@@ -151,9 +151,12 @@ void DifferencePlot(Page& page, const LapComparison& c, const LapAnalysisLabels&
 }
 
 void SpeedTrace(Page& page, const std::string& name, const Plot& plot, const LapComparison& c,
-                const std::vector<float>& speed, float top, Color color) {
-  // About one point per canvas unit across the plot.
+                const std::vector<float>& raw, float top, Color color) {
+  // About one point per canvas unit across the plot, each the mean of the samples round
+  // it: a sample's jitter (a kerb, a bump) and picking every so many samples made a
+  // saw-tooth of a steady speed.
   const std::size_t every = std::max<std::size_t>(1, c.distance.size() / static_cast<std::size_t>(plot.w));
+  const std::vector<float> speed = SmoothSpeeds(raw, std::max<std::size_t>(kSmoothing, every));
   std::vector<engine::Vector2> points;
   for (std::size_t i = 0; i < c.distance.size(); i += every)
     points.push_back({(c.distance[i] - plot.from) / (plot.to - plot.from), std::clamp(speed[i] / top, 0.0f, 1.0f)});
@@ -337,6 +340,19 @@ LapAnalysisPage& BuildLapAnalysisPage(engine::Scene& scene, const CarDataCollect
                                       const CarDataCollection& reference, const Track& track,
                                       const LapAnalysisLabels& labels) {
   return BuildLapAnalysisPage(scene, CompareLaps(lap, reference, track), track, labels);
+}
+
+std::vector<float> SmoothSpeeds(const std::vector<float>& speed, std::size_t reach) {
+  std::vector<float> out(speed.size());
+  double sum = 0;
+  std::size_t from = 0, to = 0;  // the window [from, to) summed
+  for (std::size_t i = 0; i < speed.size(); ++i) {
+    const std::size_t low = i > reach ? i - reach : 0, high = std::min(speed.size(), i + reach + 1);
+    for (; to < high; ++to) sum += speed[to];
+    for (; from < low; ++from) sum -= speed[from];
+    out[i] = static_cast<float>(sum / static_cast<double>(to - from));
+  }
+  return out;
 }
 
 }  // namespace Redirar

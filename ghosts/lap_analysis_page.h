@@ -15,6 +15,7 @@
 // The results screen hosts it after its statistics and goes on when it closes.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base_behaviour.h"
 #include "model/car_data.h"
@@ -58,5 +59,10 @@ LapAnalysisPage& BuildLapAnalysisPage(engine::Scene& scene, const LapComparison&
 LapAnalysisPage& BuildLapAnalysisPage(engine::Scene& scene, const CarDataCollection& lap,
                                       const CarDataCollection& reference, const Track& track,
                                       const LapAnalysisLabels& labels = {});
+
+// The speed trace as the page draws it: each sample the mean of those up to `reach` either
+// side (fewer at the ends). The comparison itself, and the tool's CSV, keep the raw samples.
+inline constexpr std::size_t kSmoothing = 3;
+std::vector<float> SmoothSpeeds(const std::vector<float>& speed, std::size_t reach);
 
 }  // namespace Redirar

@@ -106,3 +106,29 @@ TEST_F(SlowSecondBend, AHandbrakeHeldFromTheRaceDoesNotSkipThePage) {
 
 }  // namespace
 }  // namespace Redirar
+
+namespace Redirar {
+namespace {
+
+TEST(SmoothSpeeds, FlattensJitterAndKeepsTheShape) {
+  // A steady 200 with a sample's jitter either way reads as 200; a steady speed and the
+  // ends stay as they are; a step becomes a short ramp that keeps its two levels.
+  std::vector<float> jagged;
+  for (int i = 0; i < 40; ++i) jagged.push_back(i % 2 ? 210.0f : 190.0f);
+  for (std::size_t i = 3; i + 3 < jagged.size(); ++i) EXPECT_NEAR(SmoothSpeeds(jagged, 3)[i], 200, 1.5f) << i;
+
+  const std::vector<float> steady(10, 120);
+  EXPECT_EQ(SmoothSpeeds(steady, 3), steady);
+
+  std::vector<float> step(20, 100);
+  for (std::size_t i = 10; i < step.size(); ++i) step[i] = 200;
+  const std::vector<float> ramp = SmoothSpeeds(step, 2);
+  EXPECT_FLOAT_EQ(ramp.front(), 100);
+  EXPECT_FLOAT_EQ(ramp.back(), 200);
+  for (std::size_t i = 1; i < ramp.size(); ++i) EXPECT_GE(ramp[i], ramp[i - 1]);
+
+  EXPECT_TRUE(SmoothSpeeds({}, 3).empty());
+}
+
+}  // namespace
+}  // namespace Redirar

@@ -5,6 +5,10 @@
 
 namespace render {
 
+namespace {
+constexpr float kFineCarReach = 60;  // metres from the camera
+}  // namespace
+
 using engine::Color;
 using engine::Quaternion;
 using engine::Vector3;
@@ -78,20 +82,27 @@ void SceneRenderer::SetPaint(const Kestrix::Customizations::SkinMaterial* materi
   }
 }
 
-// The car model round its centre of mass: body, cockpit, the driver's helmet turned into
-// the bend, and four wheels that turn with the road and steer at the front.
+// The car model round its centre of mass: body, cockpit and dashboard, the driver's helmet
+// turned into the bend, and four wheels that turn with the road and steer at the front.
+// Near the camera at a high detail level it has its finer parts too (suspension, halo,
+// mirrors): further off they are a few pixels each and cost a draw apiece.
 void SceneRenderer::DrawCar(const Matrix4& pose, const Color* body, float alpha, const CarLook& look, float steer, float spin,
                             bool detailed, const CockpitPose* cockpit) {
   const CarParts& p = gpu_->parts;
   auto at = [&](const GpuNode& node) { return pose * node.local; };
   DrawNode(*p.body, at(*p.body), alpha, look, body);
   DrawNode(*p.cockpit, at(*p.cockpit), alpha, look, body);
+  DrawNode(*p.dashboard, at(*p.dashboard), alpha, look, body);
   if (!cockpit || !cockpit->driverView) {
     const engine::ModelNode& h = *p.helmet->node;
     const Quaternion turn = h.rotation * Quaternion::Euler(0, cockpit ? cockpit->lean * 1.5f : 0.0f, 0);
     DrawNode(*p.helmet, pose * ModelMatrix(h.translation, turn, h.scale), alpha, look, body);
   }
-  if (detailed) DrawNode(*p.detail, at(*p.detail), alpha, look, body);
+  const Vector3 centre{pose.at(0, 3), pose.at(1, 3), pose.at(2, 3)};
+  if (detailed && (centre - eye_).Magnitude() < kFineCarReach) {
+    DrawNode(*p.detail, at(*p.detail), alpha, look, body);
+    DrawNode(*p.suspension, at(*p.suspension), alpha, look, body);
+  }
   for (int i = 0; i < 4; ++i) {
     const engine::ModelNode& w = *p.wheels[i]->node;
     const float yaw = i < 2 ? steer * 57.29578f : 0.0f;

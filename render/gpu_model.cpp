@@ -1,5 +1,7 @@
 #include "render/gpu_model.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace render {
@@ -91,7 +93,9 @@ void GpuModel::Release() {
 void CarParts::Find(const GpuModel& car, const GpuModel& steeringWheel) {
   body = &car.Node("Body");
   cockpit = &car.Node("Cockpit");
+  dashboard = &car.Node("Dashboard");
   detail = &car.Node("BodyDetail");
+  suspension = &car.Node("Suspension");
   helmet = &car.Node("Helmet");
   arm = &car.Node("Arm");
   const char* names[4] = {"WheelFrontLeft", "WheelFrontRight", "WheelRearLeft", "WheelRearRight"};
@@ -120,6 +124,28 @@ void UploadCube(Mesh& mesh) {
         n.push_back(normal);
       }
       for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + k);
+    }
+  mesh.Upload(p, n, idx);
+}
+
+void UploadGround(Mesh& mesh) {
+  constexpr int kSteps = 32;
+  std::vector<Vector3> p, n;
+  std::vector<std::uint32_t> idx;
+  for (int row = 0; row <= kSteps; ++row)
+    for (int column = 0; column <= kSteps; ++column) {
+      auto squeeze = [](int i) {
+        const float t = 2.0f * static_cast<float>(i) / kSteps - 1;
+        return t * std::abs(t);
+      };
+      p.push_back({squeeze(column), 0, squeeze(row)});
+      n.push_back({0, 1, 0});
+    }
+  for (int row = 0; row < kSteps; ++row)
+    for (int column = 0; column < kSteps; ++column) {
+      const auto at = static_cast<std::uint32_t>(row * (kSteps + 1) + column);
+      const std::uint32_t next = at + kSteps + 1;
+      for (std::uint32_t k : {at, next, at + 1, at + 1, next, next + 1}) idx.push_back(k);
     }
   mesh.Upload(p, n, idx);
 }

@@ -25,6 +25,10 @@ struct Mesh {
 
 // A cube from -1 to 1 with a normal per face; boxes are this scaled by their half extents.
 void UploadCube(Mesh& mesh);
+// Flat ground from -1 to 1 in x and z at y = 0, facing up: a grid whose squares are
+// smallest in the middle, where the camera stands, so light and fog worked out at its
+// corners stay true near by.
+void UploadGround(Mesh& mesh);
 
 struct GpuPart {
   Mesh mesh;
@@ -57,7 +61,8 @@ struct GpuModel {
 
 // The nodes of the car and steering wheel models that the renderer moves, found once.
 struct CarParts {
-  const GpuNode *body = nullptr, *cockpit = nullptr, *detail = nullptr, *helmet = nullptr, *arm = nullptr;
+  const GpuNode *body = nullptr, *cockpit = nullptr, *dashboard = nullptr, *detail = nullptr, *suspension = nullptr,
+                *helmet = nullptr, *arm = nullptr;
   const GpuNode* wheels[4] = {};  // front left, front right, rear left, rear right
   const GpuNode* shoulders[2] = {};
   const GpuNode *wheel = nullptr, *grips[2] = {}, *gloves[2] = {}, *shiftLights[5] = {};

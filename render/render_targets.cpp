@@ -19,16 +19,25 @@ bool Multisample::Bind(int wanted, int w, int h) {
   GLint most = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &most);
   wanted = std::min(wanted, static_cast<int>(most));
-  if (wanted < 2 || wanted == refused) return false;
+  if (wanted < 2) return false;
+  return Make(wanted, w, h);
+}
+
+bool Multisample::BindSingle(int w, int h) { return Make(1, w, h); }
+
+bool Multisample::Make(int wanted, int w, int h) {
+  if (wanted == refused) return false;
+  // One sample is a plain target: GL makes a sample count of 0 an ordinary renderbuffer.
+  const int stored = wanted < 2 ? 0 : wanted;
   if (framebuffer && (wanted != samples || w != width || h != height)) Release();
   if (!framebuffer) {
     glGenFramebuffers(1, &framebuffer);
     glGenRenderbuffers(1, &color);
     glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, wanted, GL_RGBA8, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, stored, GL_RGBA8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, wanted, GL_DEPTH_COMPONENT24, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, stored, GL_DEPTH_COMPONENT24, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
@@ -37,7 +46,8 @@ bool Multisample::Bind(int wanted, int w, int h) {
     width = w;
     height = h;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      spdlog::warn("No {}x anti-aliasing: the driver cannot draw into a multisampled target", wanted);
+      if (wanted > 1) spdlog::warn("No {}x anti-aliasing: the driver cannot draw into a multisampled target", wanted);
+      else spdlog::warn("No lower resolution for late frames: the driver cannot draw into a target of its own");
       Release();
       refused = wanted;
       return false;

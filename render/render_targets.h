@@ -1,6 +1,6 @@
 #pragma once
 // Where the scene is drawn besides the window's own framebuffer: the multisampled target
-// of anti-aliasing and the sun's depth map. When the driver cannot make one, the scene
+// of anti-aliasing, the smaller target of a late frame, and the sun's depth map. When the driver cannot make one, the scene
 // goes without it, with one line in the log.
 #include "render/gl.h"
 
@@ -16,6 +16,11 @@ struct Multisample {
   void Release();
   // Binds the target for `samples` at this size; false when the scene draws directly.
   bool Bind(int wanted, int w, int h);
+  // Binds a target of one sample at this size (the scene drawn smaller, then stretched).
+  bool BindSingle(int w, int h);
+
+ private:
+  bool Make(int wanted, int w, int h);
 };
 
 // The sun's depth map, made on first use.

@@ -50,13 +50,13 @@ void Locations::Find(GLuint program) {
 
 int Variant::Key() const {
   return surface | (paint ? 16 : 0) | (detail ? 32 : 0) | (shadows ? 64 : 0) | (lamps ? 128 : 0) |
-         (sunShadow ? 256 : 0) | (depth ? 512 : 0);
+         (sunShadow ? 256 : 0) | (depth ? 512 : 0) | (fine ? 1024 : 0) | (vertexLit ? 2048 : 0);
 }
 
 std::string Variant::Defines() const {
   auto flag = [](const char* name, bool on) { return std::string("#define ") + name + (on ? " 1\n" : " 0\n"); };
   return "#define SURFACE " + std::to_string(surface) + "\n" + flag("PAINT", paint) + flag("DETAIL", detail) +
-         flag("SHADOWS", shadows) + flag("LAMPS", lamps) + flag("SUNSHADOW", sunShadow) + flag("DEPTH", depth);
+         flag("SHADOWS", shadows) + flag("LAMPS", lamps) + flag("SUNSHADOW", sunShadow) + flag("DEPTH", depth) + flag("FINE", fine) + flag("VERTEX_LIT", vertexLit);
 }
 
 void ScenePrograms::ReadShaders() {
@@ -64,20 +64,27 @@ void ScenePrograms::ReadShaders() {
   fragmentSource = ReadShader("shaders/scene.frag");
 }
 
-void ScenePrograms::CompileVertexShader() { vertexShader = Compile(GL_VERTEX_SHADER, vertexSource.c_str()); }
+void ScenePrograms::CompileVertexShader() {
+  vertexShader = Compile(GL_VERTEX_SHADER, vertexSource.c_str(), "#define VERTEX_LIT 0\n");
+  vertexLitShader = Compile(GL_VERTEX_SHADER, vertexSource.c_str(), "#define VERTEX_LIT 1\n");
+}
 
 void ScenePrograms::Use(int surface) {
   // The sky takes no light, and plain surfaces (0) have no texture to turn on.
   const bool sky = surface == 5;
-  const Variant v = depthOnly ? Variant{0, false, false, false, false, false, true}
-                              : Variant{surface,          painted && surface == 0, textured && surface != 0 && !sky,
-                                        shadowed && !sky, lamplit && !sky,        sunShadowed && !sky};
+  Variant v = depthOnly ? Variant{0, false, false, false, false, false, true, false}
+                        : Variant{surface,          painted && surface == 0, textured && surface != 0 && !sky,
+                                  shadowed && !sky, lamplit && !sky,        sunShadowed && !sky,
+                                  false,            fine};
+  // Shadows fall across a face, so they stay per pixel; the rest of a plain draw at the
+  // low detail level is lit at its corners.
+  v.vertexLit = !depthOnly && !fine && !sky && !v.shadows && !v.sunShadow;
   auto [it, added] = programs.try_emplace(v.Key());
   Program& p = it->second;
   if (added) {
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource.c_str(), v.Defines());
     p.id = glCreateProgram();
-    glAttachShader(p.id, vertexShader);
+    glAttachShader(p.id, v.vertexLit ? vertexLitShader : vertexShader);
     glAttachShader(p.id, fs);
     glLinkProgram(p.id);
     glDeleteShader(fs);
@@ -106,9 +113,19 @@ void ScenePrograms::Use(int surface) {
   }
 }
 
+void ScenePrograms::UseWorldVertexColors() {
+  const Matrix4 world;
+  Use(0);
+  glUniformMatrix4fv(model, 1, GL_FALSE, world.data());
+  glUniform1f(chequer, 0);
+  glUniform1i(emissive, 0);
+  glUniform1i(vertexColor, 1);
+}
+
 void ScenePrograms::ReleasePrograms() {
   for (auto& [key, program] : programs) glDeleteProgram(program.id);
   glDeleteShader(vertexShader);
+  glDeleteShader(vertexLitShader);
 }
 
 }  // namespace render

@@ -47,6 +47,8 @@ struct FrameUniforms {
 struct Variant {
   int surface = 0;
   bool paint = false, detail = false, shadows = false, lamps = false, sunShadow = false, depth = false;
+  bool fine = false;       // the high detail level's layered textures and clouds
+  bool vertexLit = false;  // light and fog from the corners
   int Key() const;
   // The #defines that pick these features out of the fragment shader.
   std::string Defines() const;
@@ -63,21 +65,27 @@ struct Program {
 // variant is bound.
 struct ScenePrograms : Locations {
   std::string vertexSource, fragmentSource;
-  GLuint vertexShader = 0;
+  GLuint vertexShader = 0, vertexLitShader = 0;
   std::map<int, Program> programs;
   Program* current = nullptr;
   FrameUniforms frame;
   unsigned generation = 1;
   // The features the next draws need besides their surface.
   bool painted = false, textured = false, shadowed = false, lamplit = false, sunShadowed = false, depthOnly = false;
+  bool fine = false;
 
   // Reads the two sources from content/shaders/; throws ShaderError naming a missing one.
   void ReadShaders();
-  // Compiles the vertex shader every program shares; needs the GL context.
+  // Compiles the two vertex shaders the programs share (lit per pixel, lit at the
+  // corners); needs the GL context.
   void CompileVertexShader();
   // Binds the program for a draw of `surface` with the features above, compiling it on
   // first use, and brings it the frame's uniforms if they changed since it last had them.
   void Use(int surface);
+  // Binds the plain program for meshes placed in the world already and coloured at their
+  // corners (the baked scenery, the tyres' marks), lit as the scene is.
+  // The caller sets vertexColor back to 0 after its draws.
+  void UseWorldVertexColors();
   // After a change to `frame`: every program takes the new values when next bound.
   void FrameChanged() { ++generation; }
   void ReleasePrograms();

@@ -38,6 +38,8 @@ namespace {
 
 constexpr Color kSky{0.55f, 0.72f, 0.90f, 1};
 constexpr Color kLand{0.30f, 0.50f, 0.24f, 1};
+constexpr float kSkyReach = 1700;  // metres; its corners stay inside the far plane at 3000
+constexpr float kMostSpokeTurn = 20;  // degrees a frame; the spokes are 60 apart
 
 Matrix4 BoxMatrix(const Matrix4& parent, const engine::OrientedBox& box) {
   return parent * ModelMatrix(box.center, box.rotation, box.halfExtents);
@@ -63,6 +65,7 @@ SceneRenderer::SceneRenderer() : gpu_(std::make_unique<Gpu>()) {
   }
   g.CompileVertexShader();
   UploadCube(g.cube);
+  UploadGround(g.ground);
 }
 
 const CarParts& SceneRenderer::Parts() const { return gpu_->parts; }
@@ -76,16 +79,29 @@ void SceneRenderer::ReleaseModels() {
 SceneRenderer::~SceneRenderer() {
   ReleaseModels();
   gpu_->cube.Release();
+  gpu_->ground.Release();
+  gpu_->marks.Release();
+  gpu_->puffs.Release();
   gpu_->track.Release();
   gpu_->scenery.Release();
   gpu_->sceneryDetail.Release();
   gpu_->textures.Release();
   gpu_->multisample.Release();
+  gpu_->scaled.Release();
   gpu_->sunShadowMap.Release();
   gpu_->ReleasePrograms();
 }
 
 void SceneRenderer::DrawBox(const Matrix4& model, Color color, bool emissive, float chequer, int surface) {
+  DrawMesh(gpu_->cube, model, color, emissive, chequer, surface);
+}
+
+void SceneRenderer::DrawGround(Vector3 centre, float half, Color color, int surface) {
+  DrawMesh(gpu_->ground, ModelMatrix(centre, {}, {half, 1, half}), color, false, 0, surface);
+}
+
+void SceneRenderer::DrawMesh(const Mesh& mesh, const Matrix4& model, Color color, bool emissive, float chequer,
+                             int surface) {
   Gpu& g = *gpu_;
   g.Use(surface);
   glUniformMatrix4fv(g.model, 1, GL_FALSE, model.data());
@@ -93,8 +109,8 @@ void SceneRenderer::DrawBox(const Matrix4& model, Color color, bool emissive, fl
   glUniform4f(g.color2, 0.95f, 0.95f, 0.95f, color.a);
   glUniform1f(g.chequer, chequer);
   glUniform1i(g.emissive, emissive ? 1 : 0);
-  glBindVertexArray(g.cube.vao);
-  glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(mesh.vao);
+  glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
 }
 
 void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawList* labels, float pointsPerPixel) {
@@ -112,13 +128,29 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
 
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-  const GLsizei width = static_cast<GLsizei>(size.x), height = static_cast<GLsizei>(size.y);
+  const GLsizei fullWidth = static_cast<GLsizei>(size.x), fullHeight = static_cast<GLsizei>(size.y);
   // The launch measurement's load is drawn as the high preset would draw it.
   const auto* benchmark = engine.FindComponent<BenchmarkBehaviour>();
   const BenchmarkSky* benchmarkSky = benchmark ? benchmark->SkyMaterial() : nullptr;
-  const bool multisampled = g.multisample.Bind(
-      benchmarkSky ? GameOptions::HighSettings().antialiasing : EngineOptions::Current().antialiasing, width, height);
-  glViewport(0, 0, width, height);
+  const bool multisampled =
+      g.multisample.Bind(benchmarkSky ? GameOptions::HighSettings().antialiasing : EngineOptions::Current().antialiasing,
+                         fullWidth, fullHeight);
+  // At the low preset a late frame draws the scene at a lower resolution, stretched to the
+  // window under the full-resolution HUD; the launch measurement is always drawn whole.
+  const auto now = std::chrono::steady_clock::now();
+  const float interval = g.lastDraw ? std::chrono::duration<float>(now - *g.lastDraw).count() : 0;
+  g.lastDraw = now;
+  const bool lowPreset = !detailed && !multisampled && !benchmarkSky;
+  if (!lowPreset) g.resolution.Reset();
+  const float scale = lowPreset && interval > 0 ? g.resolution.Frame(interval) : 1;
+  const GLsizei width = std::max<GLsizei>(1, static_cast<GLsizei>(static_cast<float>(fullWidth) * scale)),
+                height = std::max<GLsizei>(1, static_cast<GLsizei>(static_cast<float>(fullHeight) * scale));
+  const bool scaled = scale < 1 && g.scaled.BindSingle(width, height);
+  if (scale < 1 && !scaled) g.resolution.Reset();
+  const GLuint sceneTarget = multisampled ? g.multisample.framebuffer
+                             : scaled     ? g.scaled.framebuffer
+                                          : static_cast<GLuint>(target);
+  glViewport(0, 0, scaled ? width : fullWidth, scaled ? height : fullHeight);
   glClearColor(horizon.r, horizon.g, horizon.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_CULL_FACE);
@@ -142,6 +174,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     look = replay->gameObject().transform().Rotation();
     fov = replay->fieldOfView;
   }
+  eye_ = eye;
   viewProjection_ = Perspective(fov, size.x / std::max(1.0f, size.y), 0.3f, 3000.0f) * ViewMatrix(eye, look);
 
   // Other drawing (the UI) binds its own programs between frames.
@@ -163,19 +196,16 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   f.lamps.clear();
   g.FrameChanged();
   g.textured = textured;
+  g.fine = detailed;
   g.shadowed = g.lamplit = g.painted = g.sunShadowed = g.depthOnly = false;
 
-  // The sky round the camera, behind everything; a low detail level keeps the plain
-  // haze of the clear colour and saves a pass over the whole screen.
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  if (detailed) DrawBox(ModelMatrix(eye, {}, {1000, 1000, 1000}), horizon, false, 0, 5);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
 
   // The launch measurement's load, behind the start-up screen: the sky, then ground as a
   // race at the high preset draws it (textured, under contact shadows), layer over layer.
   if (benchmarkSky) {
+    g.fine = true;
     glDisable(GL_DEPTH_TEST);
     DrawBox(ModelMatrix(eye, {}, {1000, 1000, 1000}), horizon, false, 0, 5);
     glEnable(GL_DEPTH_TEST);
@@ -189,9 +219,14 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     g.FrameChanged();
     g.textured = textured;
     g.shadowed = false;
+    g.fine = detailed;
   }
 
-  if (track != track_) UploadTrack(track);
+  if (track != track_) {
+    UploadTrack(track);
+    g.tyres.Clear();
+  }
+  UpdateTyreEffects(engine);
 
   // Contact shadows: under the player's car and the nearest trees.
   std::vector<float> blobs;
@@ -204,8 +239,8 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   // before the lit pass, and the cars need no blob of their own.
   const bool sunShadows = castShadows && track_ && DrawSunShadowMap(engine, eye, look, detailed);
   if (sunShadows) {
-    glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? g.multisample.framebuffer : static_cast<GLuint>(target));
-    glViewport(0, 0, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
+    glViewport(0, 0, scaled ? width : fullWidth, scaled ? height : fullHeight);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, g.sunShadowMap.depth);
     glActiveTexture(GL_TEXTURE0);
@@ -239,9 +274,50 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   }
   g.FrameChanged();
 
+  // The cars come first, nearest of all as a rule: the circuit's pixels behind them then
+  // fail the depth test before they are shaded. Blobs are for the ground, not for them.
+  g.shadowed = false;
+  const Kestrix::Car::CarSettings settings;
+  // Past a few turns a second the spokes would strobe backwards at 60 frames a second;
+  // a turn of at most a third of the spokes' spacing a frame still reads as rolling on.
+  const float turn = (cars.empty() ? 0.0f : cars.front()->DrivenWheelSpeed()) * engine.time().deltaTime /
+                     settings.wheelRadius * 57.29578f;
+  wheelSpin_ = std::fmod(wheelSpin_ + std::clamp(turn, -kMostSpokeTurn, kMostSpokeTurn), 360.0f);
+  for (const auto* car : cars) {
+    const engine::GameObject& o = car->gameObject();
+    const std::optional<CockpitPose> cockpit = CockpitOf(o, engine);
+    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), nullptr, 1, LookOf(&o), car->SteerAngle(),
+            wheelSpin_, detailed, cockpit ? &*cockpit : nullptr);
+  }
+  g.shadowed = !blobs.empty();
+
   if (track_) {
-    const Matrix4 identity;
     const float reach = fogStart + fogRange;
+    // Scenery within sight, before the ground it stands on: the fog hides everything past
+    // its end anyway.
+    g.UseWorldVertexColors();
+    glBindVertexArray(g.scenery.vao);
+    DrawInView(g.sceneryCells, viewProjection_, eye, reach);
+    if (detailed) {
+      glBindVertexArray(g.sceneryDetail.vao);
+      DrawInView(g.sceneryDetailCells, viewProjection_, eye, reach);
+    }
+    glUniform1i(g.vertexColor, 0);
+    for (const LoosePart& p : g.looseParts) {
+      if (p.detail && !detailed) continue;
+      const Vector3 d = p.at - eye;
+      if (d.x * d.x + d.z * d.z > reach * reach) continue;
+      const engine::ModelMaterial& m = *p.part->material;
+      g.Use(p.surface);
+      glUniformMatrix4fv(g.model, 1, GL_FALSE, p.model.data());
+      glUniform4f(g.color, p.color.r, p.color.g, p.color.b, p.color.a);
+      glUniform4f(g.color2, m.chequerColor.r, m.chequerColor.g, m.chequerColor.b, m.chequerColor.a);
+      glUniform1f(g.chequer, m.chequer);
+      glUniform1i(g.emissive, m.emissive ? 1 : 0);
+      glBindVertexArray(p.part->mesh.vao);
+      glDrawElements(GL_TRIANGLES, p.part->mesh.count, GL_UNSIGNED_INT, nullptr);
+    }
+    const Matrix4 identity;
     glBindVertexArray(g.track.vao);
     for (std::size_t k = 0; k < track_->mesh.submeshes.size() && k < g.trackCells.size(); ++k) {
       const Redirar::Submesh& s = track_->mesh.submeshes[k];
@@ -257,38 +333,14 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     // Land all round below the circuit, out past the far plane, fogging into the sky. It
     // comes after the circuit, so the pixels the circuit covers fail the depth test before
     // their grass is shaded.
-    glBindVertexArray(g.cube.vao);
-    DrawBox(ModelMatrix({eye.x, track_->landHeight - 0.05f, eye.z}, {}, {Redirar::Track::kLandHalfSize, 0.05f,
-                                                                          Redirar::Track::kLandHalfSize}),
-            kLand, false, 0, 2);
-    // Scenery within sight: the fog hides everything past its end anyway.
-    const Matrix4 world;
-    g.Use(0);
-    glUniformMatrix4fv(g.model, 1, GL_FALSE, world.data());
-    glUniform1f(g.chequer, 0);
-    glUniform1i(g.emissive, 0);
-    glUniform1i(g.vertexColor, 1);
-    glBindVertexArray(g.scenery.vao);
-    DrawInView(g.sceneryCells, viewProjection_, eye, reach);
-    if (detailed) {
-      glBindVertexArray(g.sceneryDetail.vao);
-      DrawInView(g.sceneryDetailCells, viewProjection_, eye, reach);
-    }
-    glUniform1i(g.vertexColor, 0);
-    for (const LoosePart& p : g.looseParts) {
-      if (p.detail && !detailed) continue;
-      const Vector3 d = p.at - eye;
-      if (d.x * d.x + d.z * d.z > reach * reach) continue;
-      const engine::ModelMaterial& m = *p.part->material;
-      g.Use(0);
-      glUniformMatrix4fv(g.model, 1, GL_FALSE, p.model.data());
-      glUniform4f(g.color, p.color.r, p.color.g, p.color.b, p.color.a);
-      glUniform4f(g.color2, m.chequerColor.r, m.chequerColor.g, m.chequerColor.b, m.chequerColor.a);
-      glUniform1f(g.chequer, m.chequer);
-      glUniform1i(g.emissive, m.emissive ? 1 : 0);
-      glBindVertexArray(p.part->mesh.vao);
-      glDrawElements(GL_TRIANGLES, p.part->mesh.count, GL_UNSIGNED_INT, nullptr);
-    }
+    DrawGround({eye.x, track_->landHeight, eye.z}, Redirar::Track::kLandHalfSize, kLand, 2);
+    // The tyres' marks lie over the road, blended, writing no depth of their own.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawTyreMarks();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
   }
 
   auto pose = [](const engine::Transform& t) { return ModelMatrix(t.Position(), t.Rotation(), Vector3::One()); };
@@ -319,18 +371,6 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
 
   DrawBrakingBoards(engine, eye, look * Vector3::Forward(), fogStart + fogRange, night);
 
-  // Blobs are for the ground: the cars and the rest draw without them.
-  g.shadowed = false;
-  const Kestrix::Car::CarSettings settings;
-  wheelSpin_ = std::fmod(wheelSpin_ + (cars.empty() ? 0.0f : cars.front()->DrivenWheelSpeed()) *
-                                          engine.time().deltaTime / settings.wheelRadius * 57.29578f,
-                         360.0f);
-  for (const auto* car : cars) {
-    const engine::GameObject& o = car->gameObject();
-    const std::optional<CockpitPose> cockpit = CockpitOf(o, engine);
-    DrawCar(ModelMatrix(DrawnPosition(o), DrawnRotation(o), Vector3::One()), nullptr, 1, LookOf(&o), car->SteerAngle(),
-            wheelSpin_, detailed, cockpit ? &*cockpit : nullptr);
-  }
   // The display car of the end of the race, in the look of the car it stands for.
   for (const DisplayCar* shown : engine.ActiveScene().FindComponents<DisplayCar>()) {
     const std::optional<CockpitPose> cockpit = shown->source ? CockpitOf(*shown->source, engine) : std::nullopt;
@@ -342,11 +382,21 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
     const Matrix4 at = pose(o.transform());
     const float floor = settings.connectionHeight - settings.suspensionRestLength - settings.wheelRadius;
     // The floor runs out into the fog, so the studio has no edge.
-    DrawBox(at * ModelMatrix({0, floor - 0.55f, 0}, {}, {600, 0.5f, 600}), {0.16f, 0.18f, 0.22f, 1});
+    DrawMesh(g.ground, at * ModelMatrix({0, floor - 0.05f, 0}, {}, {600, 1, 600}), {0.16f, 0.18f, 0.22f, 1});
     for (float turn = 0; turn < 90; turn += 7.5f)  // squares turned about make a round plate
       DrawBox(at * ModelMatrix({0, floor - 0.04f, 0}, Quaternion::AngleAxis(turn, {0, 1, 0}), {2.3f, 0.04f, 2.3f}),
               {0.3f, 0.32f, 0.38f, 1});
     DrawCar(at, nullptr, 1, LookOf(&o), 0, 0, detailed);
+  }
+
+  // The sky round the camera, after everything solid, so it is shaded only where nothing
+  // stands in front of it; inside the far plane and past the end of the fog, where the
+  // land has faded into the same haze. A low detail level keeps the plain haze of the
+  // clear colour and saves the pass.
+  if (detailed) {
+    glDepthMask(GL_FALSE);
+    DrawBox(ModelMatrix(eye, {}, {kSkyReach, kSkyReach, kSkyReach}), horizon, false, 0, 5);
+    glDepthMask(GL_TRUE);
   }
 
   // What is see-through comes last, without writing depth, so it never hides what is behind it.
@@ -364,6 +414,7 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
       DrawBox(BoxMatrix(at, patch), {1.0f, 0.55f, 0.05f, 0.35f});
     }
   }
+  DrawPuffs(look);
   std::vector<const ShadowCar*> shadows;
   for (const ShadowCar* s : engine.ActiveScene().FindComponents<ShadowCar>())
     if (s->Enabled() && s->Rendered()) shadows.push_back(s);
@@ -374,11 +425,13 @@ void SceneRenderer::Draw(engine::Engine& engine, engine::Vector2 size, ImDrawLis
   glDisable(GL_BLEND);
   glBindVertexArray(0);
   glUseProgram(0);
-  if (multisampled) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.multisample.framebuffer);
+  if (multisampled || scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const GLsizei w = scaled ? width : fullWidth, h = scaled ? height : fullHeight;
+    glBlitFramebuffer(0, 0, w, h, 0, 0, fullWidth, fullHeight, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, fullWidth, fullHeight);
   }
 
   if (!labels) return;

@@ -1,19 +1,28 @@
 #pragma once
 // Draws the active scene with OpenGL 3.3: the track's render mesh, one draw per surface
 // material; the checkpoint gates; the start lamps, lit while their StartLight is on;
-// the penalty zones as faint orange patches; the braking boards; every car; and the shadow cars that are
+// the penalty zones as faint orange patches; the braking boards; every car, with the marks,
+// dust and smoke its tyres leave; and the shadow cars that are
 // shown, in their own tint and see-through by its alpha, after everything solid, with
 // their labels over them. Lighting is one sun and an ambient term with distance fog
 // that reaches the sky's colour by the far distance, under a sky that deepens towards
-// the zenith; land all round under the circuit; surfaces carry procedural textures;
-// trees, grandstands and promotion boards stand beside the circuit. A night track is
-// dark under a moon, lit by floodlight masts along the road.
+// the zenith, with clouds at a high detail level; land all round under the circuit;
+// surfaces carry procedural textures; trees, grandstands full of spectators and promotion
+// boards stand beside the circuit. A night track is dark under a moon, lit by floodlight
+// masts along the road.
+//
+// The order saves work per pixel: the cars first (nearest as a rule), then the scenery,
+// the circuit and the land, each hiding what is behind it from the depth test, and the
+// sky last, only where nothing stands in front of it.
 //
 // The game options take effect every frame: anti-aliasing draws the scene multisampled,
 // the texture limit skips mipmap levels of the paint and turns the surface textures off
-// beyond half size, the details option adds scenery, draw distance and car detail, and
-// shadows have the sun cast soft shadows from everything through a depth map (without
-// them a high detail level keeps a contact shadow under each car).
+// beyond half size, the details option adds scenery, draw distance, car detail (near the
+// camera) and layered textures, and shadows have the sun cast soft shadows from
+// everything through a depth map (without them a high detail level keeps a contact
+// shadow under each car). A low detail level lights plain surfaces at their corners, and
+// at the low preset a run of late frames draws the scene at a lower resolution
+// (dynamic_resolution.h), stretched under the full-resolution HUD.
 //
 // The car, its steering wheel and the trackside scenery are the models under
 // content/models/ (written by `redirar-tool models`), and its shaders the files under
@@ -25,7 +34,8 @@
 // track appears, and one shader program per mix of features a draw needs (surface
 // texture, paint, shadows, floodlights), compiled on first use (scene_programs.h). Its
 // pieces: scene_renderer.cpp draws the frame, track_upload.cpp puts a track on the GPU,
-// sun_shadow.cpp draws the sun's depth map, car_drawing.cpp and cockpit_drawing.cpp the cars.
+// sun_shadow.cpp draws the sun's depth map, car_drawing.cpp and cockpit_drawing.cpp the cars,
+// tyre_effects_drawing.cpp the skid marks, dust and smoke.
 #include <memory>
 #include <optional>
 
@@ -49,6 +59,7 @@ namespace render {
 
 struct GpuNode;
 struct CarParts;
+struct Mesh;
 
 // The painted parts of a car; a part without one is drawn in the plain colours.
 struct CarLook {
@@ -90,6 +101,10 @@ class SceneRenderer {
   struct Gpu;
   void UploadTrack(const std::shared_ptr<const Redirar::Track>& track);
   void DrawBox(const Matrix4& model, engine::Color color, bool emissive = false, float chequer = 0, int surface = 0);
+  void DrawMesh(const Mesh& mesh, const Matrix4& model, engine::Color color, bool emissive = false, float chequer = 0,
+                int surface = 0);
+  // Flat ground `half` metres each way round `centre`, its top at the centre's height.
+  void DrawGround(engine::Vector3 centre, float half, engine::Color color, int surface);
   // `steer` in radians, `spin` the wheels' turn about their axles in degrees. With a
   // look, body, wheels and the driver's helmet wear its paint; `body` tints a shadow car
   // (nullptr: the model's own paint).
@@ -104,6 +119,11 @@ class SceneRenderer {
   void DrawNode(const GpuNode& node, const Matrix4& at, float alpha, const CarLook& look,
                 const engine::Color* body = nullptr, const engine::Color* glow = nullptr);
   void SetPaint(const Kestrix::Customizations::SkinMaterial* material, float alpha);
+  // The tyres' marks and puffs: brought up to the frame from every car's wheels, then the
+  // marks drawn over the road and the puffs (see-through, turned to the camera's `look`).
+  void UpdateTyreEffects(engine::Engine& engine);
+  void DrawTyreMarks();
+  void DrawPuffs(engine::Quaternion look);
   void ReleaseModels();
   const CarParts& Parts() const;
   // The sun's depth map of the circuit, its scenery and the cars, for the lit pass; false
@@ -113,6 +133,7 @@ class SceneRenderer {
   std::unique_ptr<Gpu> gpu_;
   std::shared_ptr<const Redirar::Track> track_;
   Matrix4 viewProjection_;
+  engine::Vector3 eye_;  // the camera of the frame being drawn
   float wheelSpin_ = 0;  // degrees, the player's car
 };
 

@@ -14,6 +14,11 @@ using engine::Vector3;
 
 namespace {
 
+// The grandstands' spectators: the material the models name for them, and the surface
+// the shader draws them as.
+constexpr const char* kCrowd = "Crowd";
+constexpr int kCrowdSurface = 7;
+
 // A part that needs a draw of its own (a chequered crowd or board, a glowing lamp).
 bool DrawnAlone(const engine::ModelMaterial* m) { return m && (m->chequer > 0 || m->emissive); }
 
@@ -77,7 +82,7 @@ void SceneRenderer::UploadTrack(const std::shared_ptr<const Redirar::Track>& tra
           const auto at = model.Apply(Centre(*part.primitive));
           g.looseParts.push_back({&part, model, {at[0], at[1], at[2]},
                                   part.material->emissive ? *part.material->emissive : prop.ColorOf(part.material),
-                                  prop.detail});
+                                  prop.detail, part.material->name == kCrowd ? kCrowdSurface : 0});
         }
   for (bool detail : {false, true}) {
     std::vector<Vector3> p, n;

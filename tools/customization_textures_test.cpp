@@ -1,5 +1,5 @@
-// `redirar-tool customizations textures` remakes the shipped customization textures
-// byte for byte from their description, and refuses a path that would leave the
+// `redirar-tool customizations textures` remakes the shipped customization textures, the
+// trophy pictures and the house promotion's picture byte for byte from their description, and refuses a path that would leave the
 // directory it writes under.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -27,13 +27,14 @@ TEST(CustomizationTextures, TheShippedPicturesAreWhatTheDescriptionPaints) {
                  dir.path().string() + "'"),
             0);
   int compared = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "Customizations")) {
+  // The customization textures, the trophies and the house promotion's picture.
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
     if (entry.path().extension() != ".png") continue;
     const fs::path shipped = content / fs::relative(entry.path(), dir.path());
     EXPECT_EQ(ReadFile(entry.path()), ReadFile(shipped)) << shipped << " differs: run redirar-tool customizations textures";
     ++compared;
   }
-  EXPECT_EQ(compared, 42);
+  EXPECT_EQ(compared, 47);
 }
 
 TEST(CustomizationTextures, APathOutsideTheOutputIsRefused) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -64,29 +65,75 @@ struct Part {
   std::vector<std::uint32_t> indices;
 };
 
-// The unit cube's faces through the box's placement in its node, in the game's axes.
-// `plan` maps the skin's texture from above over the paint rect, in model space (through
-// the node's own placement); otherwise the texture wraps each box's sides.
-void AddBox(Part& part, Vector3 at, Quaternion turn, Vector3 half, bool plan, const PaintRect& rect, Vector3 nodeAt,
-            Quaternion nodeTurn, Vector3 nodeScale) {
+// How a material's skin texture lies on its corners: wrapped round each shape, from above
+// over the paint rect in model space (through the node's own placement), or across the
+// face of a wheel in the node's own y and z, the texture's circle filling `radius`.
+struct UvMapping {
+  enum Kind { Wrap, Plan, Face } kind = Wrap;
+  float radius = 1;
+};
+
+Vector2 SkinUv(Vector3 p, Vector2 wrap, const UvMapping& mapping, const PaintRect& rect, Vector3 nodeAt,
+               Quaternion nodeTurn, Vector3 nodeScale) {
+  if (mapping.kind == UvMapping::Face)
+    return {0.5f - 0.5f * p.z / mapping.radius, 0.5f - 0.5f * p.y / mapping.radius};
+  if (mapping.kind == UvMapping::Wrap) return wrap;
+  const Vector3 m = nodeAt + nodeTurn * p.Scale(nodeScale);
+  return {(rect.nose - m.z) / (rect.nose - rect.tail), (m.x + rect.halfWidth) / (2 * rect.halfWidth)};
+}
+
+// Appends triangle (a, b, c) counter-clockwise seen from the side `outward` points to.
+void AddTriangle(Part& part, std::uint32_t a, std::uint32_t b, std::uint32_t c, Vector3 outward) {
+  const Vector3 pa = part.positions[a], pb = part.positions[b], pc = part.positions[c];
+  const Vector3 e1 = pb - pa, e2 = pc - pa;
+  const Vector3 cross{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+  if (cross.x * outward.x + cross.y * outward.y + cross.z * outward.z < 0) std::swap(b, c);
+  for (std::uint32_t k : {a, b, c}) part.indices.push_back(k);
+}
+
+// One shape of a node: a box, or a cylinder standing on its own y axis; `taper` scales
+// the top end (+y) in x and z, so a box becomes a wedge and a cylinder a cone.
+struct Shape {
+  Vector3 at, half;
+  Quaternion turn;
+  Vector2 taper{1, 1};
+  bool cylinder = false;
+  int segments = 16;
+};
+
+// The unit cube's faces through the box's placement in its node, in the game's axes; the
+// skin's texture wraps each side unless the material lies it otherwise.
+void AddBox(Part& part, const Shape& s, const UvMapping& plan, const PaintRect& rect, Vector3 nodeAt, Quaternion nodeTurn,
+            Vector3 nodeScale) {
+  const bool tapered = s.taper.x != 1 || s.taper.y != 1;
+  auto corner = [&](Vector3 local) {
+    if (local.y > 0) local = {local.x * s.taper.x, local.y, local.z * s.taper.y};
+    return s.at + s.turn * local.Scale(s.half);
+  };
   const Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (int a = 0; a < 3; ++a)
     for (float sign : {-1.0f, 1.0f}) {
       const Vector3 normal = axes[a] * sign;
       const Vector3 u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
       const auto base = static_cast<std::uint32_t>(part.positions.size());
+      Vector3 faceNormal = s.turn * normal;
+      if (tapered) {
+        // A slanted side's normal, from its own corners.
+        const Vector3 p0 = corner(normal - u - v), p1 = corner(normal + u - v), p3 = corner(normal - u + v);
+        const Vector3 e1 = p1 - p0, e2 = p3 - p0;
+        Vector3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+        if (n.Magnitude() > 1e-9f) {
+          n = n.Normalized();
+          faceNormal = n.x * faceNormal.x + n.y * faceNormal.y + n.z * faceNormal.z < 0 ? -n : n;
+        }
+      }
       for (auto [su, sv] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
         const Vector3 local = normal + u * su + v * sv;
-        const Vector3 p = at + turn * local.Scale(half);
+        const Vector3 p = corner(local);
         part.positions.push_back(p);
-        part.normals.push_back(turn * normal);
-        if (plan) {
-          const Vector3 m = nodeAt + nodeTurn * p.Scale(nodeScale);
-          part.uvs.push_back({(rect.nose - m.z) / (rect.nose - rect.tail),
-                              (m.x + rect.halfWidth) / (2 * rect.halfWidth)});
-        } else {
-          part.uvs.push_back({0.5f - 0.5f * local.z, 0.5f - 0.5f * local.y});
-        }
+        part.normals.push_back(faceNormal);
+        part.uvs.push_back(SkinUv(p, {0.5f - 0.5f * local.z, 0.5f - 0.5f * local.y}, plan, rect, nodeAt, nodeTurn,
+                                  nodeScale));
       }
       // Counter-clockwise seen from outside, whichever way the face looks.
       if (sign > 0)
@@ -94,6 +141,54 @@ void AddBox(Part& part, Vector3 at, Quaternion turn, Vector3 half, bool plan, co
       else
         for (std::uint32_t k : {0u, 2u, 1u, 0u, 3u, 2u}) part.indices.push_back(base + k);
     }
+}
+
+// A cylinder (or cone) round its y axis: a smooth side of `segments` faces and a flat cap
+// at each end that has width.
+void AddCylinder(Part& part, const Shape& s, const UvMapping& plan, const PaintRect& rect, Vector3 nodeAt, Quaternion nodeTurn,
+                 Vector3 nodeScale) {
+  auto add = [&](Vector3 local, Vector3 normal, Vector2 wrap) {
+    const float widen = local.y > 0 ? 1.0f : 0.0f;
+    const Vector3 scaled{local.x * (widen ? s.taper.x : 1.0f), local.y, local.z * (widen ? s.taper.y : 1.0f)};
+    const Vector3 p = s.at + s.turn * scaled.Scale(s.half);
+    part.positions.push_back(p);
+    part.normals.push_back((s.turn * normal).Normalized());
+    part.uvs.push_back(SkinUv(p, wrap, plan, rect, nodeAt, nodeTurn, nodeScale));
+    return static_cast<std::uint32_t>(part.positions.size() - 1);
+  };
+  const int n = std::max(3, s.segments);
+  const float pi = 3.14159265f;
+  std::vector<std::uint32_t> low, high;
+  for (int i = 0; i <= n; ++i) {
+    const float angle = 2 * pi * static_cast<float>(i) / static_cast<float>(n);
+    const float c = std::cos(angle), sn = std::sin(angle);
+    // The side's normal in the shape's own space: across its slant, through the half sizes.
+    const float slant = (1 - (s.taper.x + s.taper.y) / 2) / 2;
+    const Vector3 normal =
+        Vector3{c / s.half.x, slant * (c * c + sn * sn) / s.half.y, sn / s.half.z}.Normalized();
+    const float u = static_cast<float>(i) / static_cast<float>(n);
+    low.push_back(add({c, -1, sn}, normal, {u, 1}));
+    high.push_back(add({c, 1, sn}, normal, {u, 0}));
+  }
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const Vector3 out = s.turn * Vector3{std::cos(2 * pi * (i + 0.5f) / n), 0, std::sin(2 * pi * (i + 0.5f) / n)};
+    AddTriangle(part, low[k], low[k + 1], high[k + 1], out);
+    AddTriangle(part, low[k], high[k + 1], high[k], out);
+  }
+  for (float end : {-1.0f, 1.0f}) {
+    if (end > 0 && s.taper.x == 0 && s.taper.y == 0) continue;  // a cone's point has no cap
+    const Vector3 up{0, end, 0};
+    const std::uint32_t middle = add(up, up, {0.5f, 0.5f});
+    std::vector<std::uint32_t> ring;
+    for (int i = 0; i <= n; ++i) {
+      const float angle = 2 * pi * static_cast<float>(i) / static_cast<float>(n);
+      ring.push_back(add({std::cos(angle), end, std::sin(angle)}, up,
+                         {0.5f + 0.5f * std::cos(angle), 0.5f + 0.5f * std::sin(angle)}));
+    }
+    for (int i = 0; i < n; ++i)
+      AddTriangle(part, middle, ring[static_cast<std::size_t>(i)], ring[static_cast<std::size_t>(i) + 1], s.turn * up);
+  }
 }
 
 // Appends `bytes` to the buffer as a view of its own, four-byte aligned.
@@ -180,7 +275,7 @@ BuiltModel Build(const json& d) {
   m.asset.generator = "redirar-tool models";
   m.buffers.emplace_back();
   std::map<std::string, int> materials;
-  std::vector<bool> plan;
+  std::vector<UvMapping> plan;
   for (const json& mat : d.value("materials", json::array())) {
     const std::string name = mat.value("name", "");
     if (name.empty() || materials.contains(name)) Fail(file + " has a material without a name of its own");
@@ -203,8 +298,13 @@ BuiltModel Build(const json& d) {
     if (mat.value("skinColor", false)) extras["skinColor"] = tinygltf::Value(true);
     if (!extras.empty()) out.extras = tinygltf::Value(extras);
     const std::string uv = mat.value("uv", "box");
-    if (uv != "box" && uv != "plan") Fail(what + " has an unknown uv \"" + uv + "\"");
-    plan.push_back(uv == "plan");
+    if (uv != "box" && uv != "plan" && uv != "face") Fail(what + " has an unknown uv \"" + uv + "\"");
+    UvMapping mapping{uv == "plan" ? UvMapping::Plan : uv == "face" ? UvMapping::Face : UvMapping::Wrap, 1};
+    if (mapping.kind == UvMapping::Face) {
+      mapping.radius = Number(mat.value("faceRadius", json()), what + "'s faceRadius");
+      if (mapping.radius <= 0) Fail(what + "'s faceRadius is not above 0");
+    }
+    plan.push_back(mapping);
     materials[name] = static_cast<int>(m.materials.size());
     m.materials.push_back(out);
   }
@@ -227,8 +327,27 @@ BuiltModel Build(const json& d) {
         parts.push_back({material->second, {}, {}, {}, {}});
         part = parts.end() - 1;
       }
-      AddBox(*part, Vec3(b, "at", {}, what), Quaternion::Euler(Vec3(b, "turn", {}, what)), Vec3(b, "half", {}, what),
-             plan[static_cast<std::size_t>(material->second)], rect, at, turn, scale);
+      Shape shape;
+      shape.at = Vec3(b, "at", {}, what);
+      shape.turn = Quaternion::Euler(Vec3(b, "turn", {}, what));
+      shape.half = Vec3(b, "half", {}, what);
+      const std::string kind = b.value("shape", "box");
+      if (kind != "box" && kind != "cylinder") Fail(what + " has a shape of unknown kind \"" + kind + "\"");
+      shape.cylinder = kind == "cylinder";
+      if (b.contains("taper")) {
+        const std::vector<double> t = Numbers(b["taper"], 2, what + "'s taper");
+        shape.taper = {static_cast<float>(t[0]), static_cast<float>(t[1])};
+        if (t[0] < 0 || t[1] < 0 || t[0] > 4 || t[1] > 4) Fail(what + "'s taper is not between 0 and 4");
+      }
+      if (b.contains("segments")) {
+        const float segments = Number(b["segments"], what + "'s segments");
+        if (segments < 3 || segments > 64) Fail(what + "'s segments is not between 3 and 64");
+        shape.segments = static_cast<int>(segments);
+      }
+      if (shape.half.x <= 0 || shape.half.y <= 0 || shape.half.z <= 0) Fail(what + " has a shape without size");
+      const UvMapping& planned = plan[static_cast<std::size_t>(material->second)];
+      if (shape.cylinder) AddCylinder(*part, shape, planned, rect, at, turn, scale);
+      else AddBox(*part, shape, planned, rect, at, turn, scale);
     }
     tinygltf::Node node;
     node.name = name;

@@ -47,11 +47,14 @@ TEST(ModelsCommand, TheCarsWheelsStandWhereThePhysicsHasThem) {
     EXPECT_NEAR(wheel.translation.x, x, 1e-5f) << name;
     EXPECT_NEAR(wheel.translation.y, y, 1e-5f) << name;
     EXPECT_NEAR(wheel.translation.z, z, 1e-5f) << name;
-    // The tyre's two square sides, turned 45 degrees apart, are sized to the wheel's
-    // radius (less the tyre's squash), so the corner of one reaches radius x 0.92 x root 2.
-    float reach = 0;
-    for (engine::Vector3 p : wheel.primitives.at(0).positions) reach = std::max(reach, std::abs(p.z));
-    EXPECT_NEAR(reach, s.wheelRadius * 0.92f * std::sqrt(2.0f), 1e-4f) << name;
+    // The tyre is round about the axle, at the wheel's radius less the tyre's squash.
+    // Every corner but the caps' middles lies on that circle.
+    for (engine::Vector3 p : wheel.primitives.at(0).positions) {
+      const float r = std::hypot(p.y, p.z);
+      if (r > 0.01f) {
+        EXPECT_NEAR(r, s.wheelRadius * 0.92f, 1e-4f) << name;
+      }
+    }
   }
 }
 

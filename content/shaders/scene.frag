@@ -6,9 +6,13 @@
 // A software rasteriser runs every branch of a shader for every pixel, masked, so the
 // source is compiled once per mix of features a draw needs (Variant, in
 // render/scene_programs.h), each program carrying only its own: SURFACE picks one
-// surface's texture, PAINT the car's paint, DETAIL the textures at all, SHADOWS the
+// surface's texture (7 a grandstand's crowd), PAINT the car's paint, DETAIL the textures at all, SHADOWS the
 // contact shadows, LAMPS the floodlights, SUNSHADOW the sun's shadow map; DEPTH draws
-// nothing but depth, for that map.
+// nothing but depth, for that map. FINE, the high detail level, layers the textures over
+// several scales and puts clouds in the sky; without it each surface takes one look at
+// its noise, which is most of what a low-end machine can spare per pixel. VERTEX_LIT takes
+// the sun's light and the fog from the corners (scene.vert) instead of working them out
+// for every pixel.
 //
 // The renderer puts "#version 330 core" and these #defines (each 0 or 1, SURFACE a
 // number) before this text.
@@ -51,6 +55,10 @@ float SunLight(vec3 world) {
 }
 #endif
 in vec2 vUV;
+#if VERTEX_LIT
+in vec3 vLight;
+in float vFog;
+#endif
 // A painted part: the decal's mask channels choose between its four colours, and the
 // add-on lies over them, where the model's texture coordinates put them.
 uniform int uPaint;
@@ -73,19 +81,59 @@ float noise(vec2 p) {
   vec2 u = f * f * (3.0 - 2.0 * f);
   return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
 }
+#if LAMPS
+// The nearest floodlights' pools on a surface facing `n`.
+vec3 LampLight(vec3 n) {
+  vec3 light = vec3(0.0);
+  for (int i = 0; i < uLampCount; ++i) {
+    vec3 to = uLamps[i].xyz - vWorld;
+    float d = length(to);
+    float fall = clamp(1.0 - d / uLamps[i].w, 0.0, 1.0);
+    light += vec3(1.0, 0.86, 0.62) * fall * fall * (0.45 + 0.55 * max(dot(n, to / d), 0.0)) * 2.2;
+  }
+  return light;
+}
+#endif
 void main() {
 #if DEPTH
   fragColor = vec4(1.0);
 #elif SURFACE == 5
   // Sky: the horizon's haze up to the zenith's deeper colour.
-  float up = clamp(normalize(vWorld - uCamera).y, 0.0, 1.0);
-  fragColor = vec4(mix(uFog, uSkyTop, pow(up, 0.6)), 1.0);
+  vec3 look = normalize(vWorld - uCamera);
+  float up = clamp(look.y, 0.0, 1.0);
+  vec3 sky = mix(uFog, uSkyTop, pow(up, 0.6));
+#if FINE
+  // Clouds on a flat layer overhead, thinning into the haze towards the horizon; lit by
+  // the sun's colour by day and barely there under the moon.
+  vec2 layer = look.xz / (up + 0.08) * 2.2;
+  float cover = 0.65 * noise(layer) + 0.35 * noise(layer * 2.7 + 5.1);
+  float cloud = smoothstep(0.52, 0.78, cover) * smoothstep(0.02, 0.25, up);
+  vec3 white = min(uSunColor * 1.25 + uAmbient, vec3(1.0));
+  float day = clamp(dot(uSunColor, vec3(0.333)) / 0.64, 0.0, 1.0);
+  sky = mix(sky, white * (0.85 + 0.15 * cover), cloud * mix(0.2, 0.85, day));
+#endif
+  fragColor = vec4(sky, 1.0);
 #else
   vec4 base = uVertexColor != 0 ? vColor : uColor;
+#if SURFACE == 7
+  // A grandstand's crowd, a seat of uChequer metres each: a head over a shirt in one of the
+  // stand's two colours or white, some seats empty, every spectator a shade of their own.
+  vec2 q = vec2(vWorld.x + vWorld.z, vWorld.y) / uChequer;
+  vec2 seat = floor(q), f = fract(q);
+  float who = hash(seat + 17.0);
+  vec3 shirt = who < 0.4 ? uColor.rgb : who < 0.75 ? uColor2.rgb : vec3(0.92);
+  shirt *= 0.75 + 0.5 * hash(seat * 1.7 + 3.0);
+  vec3 head = mix(vec3(0.85, 0.66, 0.5), vec3(0.35, 0.24, 0.16), hash(seat + 5.3));
+  vec3 seatColor = vec3(0.22, 0.22, 0.25);
+  float body = step(abs(f.x - 0.5), 0.34) * step(f.y, 0.55);
+  float face = step(length(vec2(f.x - 0.5, f.y - 0.72) * vec2(1.0, 1.2)), 0.17);
+  base.rgb = who > 0.92 ? seatColor : mix(mix(seatColor, shirt, body), head, face);
+#else
   if (uChequer > 0.0) {
     vec3 c = floor(vWorld / uChequer);
     if (mod(c.x + c.y + c.z, 2.0) >= 1.0) base = uColor2;
   }
+#endif
 #if PAINT
   if (uPaint > 0) {
     vec2 uv = vUV;
@@ -105,11 +153,19 @@ void main() {
 #if DETAIL && !PAINT
   vec2 p = vWorld.xz;
 #if SURFACE == 1  // asphalt: fine grain over broad patches
+#if FINE
   float n = 0.55 * noise(p * 3.1) + 0.3 * noise(p * 0.35) + 0.15 * noise(p * 17.0);
+#else
+  float n = noise(p * 1.7);
+#endif
   base.rgb *= 0.82 + 0.36 * n;
 #elif SURFACE == 2  // grass: mown stripes and clumps
   float stripe = mod(floor((p.x + p.y) / 7.0), 2.0);
+#if FINE
   float n = 0.6 * noise(p * 0.8) + 0.4 * noise(p * 5.0);
+#else
+  float n = noise(p * 1.3);
+#endif
   base.rgb *= 0.86 + 0.12 * stripe + 0.22 * (n - 0.5);
 #elif SURFACE == 3  // gravel and sand: coarse grain
   base.rgb *= 0.8 + 0.4 * noise(p * 9.0);
@@ -123,6 +179,13 @@ void main() {
   if (fract(vWorld.y) > 0.78) base.rgb = mod(floor((vWorld.x + vWorld.z) / 3.0), 2.0) < 1.0 ? vec3(0.8, 0.1, 0.08) : vec3(0.92);
 #endif
 #endif
+#if VERTEX_LIT
+  vec3 light = vLight;
+#if LAMPS
+  if (uEmissive == 0) light += LampLight(normalize(vNormal));
+#endif
+  fragColor = vec4(mix(base.rgb * light, uFog, vFog), base.a);
+#else
   vec3 lit = base.rgb;
   if (uEmissive == 0) {
     vec3 n = normalize(vNormal);
@@ -140,17 +203,13 @@ void main() {
 #endif
     vec3 light = uAmbient * (0.55 + 0.45 * shade) + uSunColor * diffuse * shade;
 #if LAMPS
-    for (int i = 0; i < uLampCount; ++i) {
-      vec3 to = uLamps[i].xyz - vWorld;
-      float d = length(to);
-      float fall = clamp(1.0 - d / uLamps[i].w, 0.0, 1.0);
-      light += vec3(1.0, 0.86, 0.62) * fall * fall * (0.45 + 0.55 * max(dot(n, to / d), 0.0)) * 2.2;
-    }
+    light += LampLight(n);
 #endif
     lit = base.rgb * light;
   }
   // Into the sky by the far distance, so nothing far off is left as a line on the horizon.
   float fog = clamp((distance(vWorld, uCamera) - uFogStart) / uFogRange, 0.0, 1.0);
   fragColor = vec4(mix(lit, uFog, fog), base.a);
+#endif
 #endif
 }
