@@ -144,7 +144,7 @@ TEST_F(HouseAdverts, APromotionWaitsItsDelayShowsItsPictureClosesAfterItsTimeAnd
   ads.StartWaiting();
   ASSERT_TRUE(FramesUntil([&] { return ads.isReady; })) << "the promotion's picture was not loaded";
   ASSERT_TRUE(manager.promo.config->background);
-  EXPECT_EQ(manager.promo.config->background->width, 128);
+  EXPECT_EQ(manager.promo.config->background->width, 256);  // the bronze trophy as shipped
   EXPECT_TRUE(manager.promo.TitleVisible());
 
   int closed = 0;
