@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The server's HTTP layer against nginx on the same machine, in the same run, with the
 # same client (wrk) and the same TLS policy:
-#   p50 of one request on one kept-alive connection (nginx: a 50-byte file; ours: /healthz)
-#   /healthz (nginx: the file) at 16 and 64 connections
+#   p50 of one request on one kept-alive connection (nginx: a 50-byte file; ours: /healthz,
+#   on the handler pool, and /metrics, on the I/O thread)
+#   /healthz and /metrics (nginx: the file) at 16 and 64 connections
 #   a leaderboard page (20 rows) at 64 connections, and uploads of a time at 16
 #   scale-out (scripts/scaleout, PostgreSQL): a leaderboard page through nginx with 1
 #   and 2 server processes (each on cores of its own), against 1 process served directly
@@ -144,9 +145,15 @@ rows=()
 row() { rows+=("| $1 | $2 | $3 | $4 |"); }
 n1=$(measure p50 1 "$static"); o1=$(measure p50 1 "$ours/healthz")
 row "One keep-alive request, p50 (µs; ours/nginx, lower is better)" "$n1" "$o1" "$(ratio "$o1" "$n1")"
+# /healthz asks the store, so it runs on the handler pool; /metrics never does and is
+# answered on its connection's I/O thread: the two show what each path costs.
+m1=$(measure p50 1 "$ours/metrics" -H "$auth")
+row "One keep-alive /metrics request, p50 (µs)" "$n1" "$m1" "$(ratio "$m1" "$n1")"
 for c in 16 64; do
   n=$(measure rps "$c" "$static"); o=$(measure rps "$c" "$ours/healthz")
   row "/healthz at $c connections (requests/s)" "$n" "$o" "$(ratio "$o" "$n")"
+  m=$(measure rps "$c" "$ours/metrics" -H "$auth")
+  row "/metrics at $c connections (requests/s)" "$n" "$m" "$(ratio "$m" "$n")"
 done
 n=$(measure rps 64 "$static"); o=$(measure rps 64 "$ours$page" -H "$auth")
 row "A leaderboard page at 64 connections (requests/s)" "$n" "$o" "$(ratio "$o" "$n")"

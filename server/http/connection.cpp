@@ -33,6 +33,8 @@ constexpr std::size_t kLingerBytes = 8u << 20;
 constexpr std::chrono::milliseconds kLingerTime{2000};
 constexpr std::size_t kReadChunk = 16 * 1024;
 
+thread_local int awaiting_pool = 0;
+
 template <class Stream>
 class Session : public std::enable_shared_from_this<Session<Stream>> {
   static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
@@ -110,10 +112,12 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
       std::string reply = server_.Answer(PlainRequest(request), address_, port_, close, closed);
       return Write(std::move(reply), close || closed ? After::Close : After::Next);
     }
+    ++awaiting_pool;
     handlers_.Post([self = this->shared_from_this(), request = std::move(request), close]() {
       bool closed = false;
       std::string reply = self->server_.Answer(PlainRequest(request), self->address_, self->port_, close, closed);
       net::post(self->stream_.get_executor(), [self, reply = std::move(reply), last = close || closed]() mutable {
+        --awaiting_pool;
         self->Write(std::move(reply), last ? After::Close : After::Next);
       });
     });
@@ -187,6 +191,8 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 };
 
 }  // namespace
+
+int AwaitingPool() { return awaiting_pool; }
 
 void ServeConnection(ConnectionServer& server, HandlerPool& handlers, tcp::socket socket,
                      net::ssl::context* tls, std::string address, int port) {

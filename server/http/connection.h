@@ -14,6 +14,10 @@ namespace Redirar::Server::Http {
 class ConnectionServer;
 class HandlerPool;
 
+// How many requests of the calling I/O thread's connections wait for their reply
+// from the handler pool.
+int AwaitingPool();
+
 // Serves `socket` (already counted in by Admit, out again when it closes); `tls`
 // is null for plain HTTP. The connection keeps itself alive through its own steps.
 void ServeConnection(ConnectionServer& server, HandlerPool& handlers, boost::asio::ip::tcp::socket socket,

@@ -72,6 +72,18 @@ unsigned Cores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Runs `context` until it stops or runs out of work. While a reply is due from the
+// handler pool, the thread polls for a moment instead of sleeping: a store route is
+// often quicker than the two context switches of going to sleep and being woken.
+void RunIoThread(net::io_context& context) {
+  constexpr std::chrono::microseconds kSpin{50};
+  while (context.run_one() > 0) {
+    if (AwaitingPool() == 0) continue;
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (AwaitingPool() > 0 && !context.stopped() && std::chrono::steady_clock::now() < until) context.poll();
+  }
+}
+
 }  // namespace
 
 // One io_context, and one thread, per core: a connection lives on one of them for its
@@ -222,10 +234,10 @@ void ConnectionServer::Run() {
     // A context with no connection yet must not run out of work and return.
     threads.emplace_back([&io, i] {
       auto guard = net::make_work_guard(*io.contexts[i]);
-      io.contexts[i]->run();
+      RunIoThread(*io.contexts[i]);
     });
   }
-  io.contexts.front()->run();
+  RunIoThread(*io.contexts.front());
   for (auto& t : threads) t.join();
   io.handlers.Join();
 }

@@ -71,7 +71,7 @@ TEST(InlineRoutes, OnlyWhatNeverReadsTheStoreStaysOnTheIoThread) {
 
 // A ConnectionServer on loopback whose routes say which kind of thread answered:
 // /io/... is marked inline, /pool/... is not, and /pool/hold waits until released.
-class Threads : public ::testing::Test {
+class ConnectionThreads : public ::testing::Test {
  protected:
   static constexpr int kWorkers = 2;
 
@@ -169,7 +169,7 @@ class Threads : public ::testing::Test {
   bool released_ = false;
 };
 
-TEST_F(Threads, PipelinedInlineAndPooledRequestsAreAnsweredOnceInOrderByTheirOwnThreads) {
+TEST_F(ConnectionThreads, PipelinedInlineAndPooledRequestsAreAnsweredOnceInOrderByTheirOwnThreads) {
   struct Case {
     int connections;
     int requests;  // on each connection, all sent at once
@@ -194,7 +194,7 @@ TEST_F(Threads, PipelinedInlineAndPooledRequestsAreAnsweredOnceInOrderByTheirOwn
   }
 }
 
-TEST_F(Threads, PooledHandlersThatWaitHoldNoIoThreadAndNoMoreThanThePool) {
+TEST_F(ConnectionThreads, PooledHandlersThatWaitHoldNoIoThreadAndNoMoreThanThePool) {
   std::vector<int> held;
   for (int i = 0; i < kWorkers + 1; ++i) {
     if (i == kWorkers) WaitHeld(kWorkers);
