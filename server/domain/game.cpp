@@ -57,6 +57,12 @@ User Game::RequireUser(StoreTx& tx, std::int64_t id, bool lock) {
   return *u;
 }
 
+Store::StoreTx::UserOnTrack Game::RequireUserOnTrack(StoreTx& tx, std::int64_t id, std::int64_t track, bool lock) {
+  auto found = tx.UserWithBest(id, track, lock);
+  if (!found) throw Refusal(400, "no such account");
+  return std::move(*found);
+}
+
 const Track& Game::RequireTrack(std::int64_t id) {
   const Track* t = catalogue_.FindTrack(id);
   if (!t) throw Refusal(422, "unknown track " + std::to_string(id));
@@ -335,8 +341,9 @@ Reply Game::Finish(const FinishedRace& race) {
   Json splits = race.split_times;
   Json body;
   store_.Write([&](StoreTx& tx) {
-    User u = RequireUser(tx, race.user, true);
-    auto old = tx.Best(race.user, race.track);
+    auto found = RequireUserOnTrack(tx, race.user, race.track, true);
+    const User& u = found.user;
+    const std::optional<BestTime>& old = found.best;
     std::optional<BestTime> best = old;
     // Strictly faster only: an equal or repeated upload changes nothing and pays nothing.
     if (!old || race.time < old->time_ms) {
@@ -377,8 +384,9 @@ Reply Game::TrackPosition(std::int64_t user, std::int64_t track_id) {
   const Track& track = RequireTrack(track_id);
   Json body;
   store_.Read([&](StoreTx& tx) {
-    User u = RequireUser(tx, user);
-    auto best = tx.Best(user, track.id);
+    auto found = RequireUserOnTrack(tx, user, track.id);
+    const User& u = found.user;
+    const auto& best = found.best;
     // A 200 with time 0 would make the game overwrite the player's local best.
     if (!best) throw Refusal(404, "no time on this track");
     body = Json{{"user", u.id},

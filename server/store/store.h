@@ -233,6 +233,14 @@ class StoreTx {
   // Ranks and pages come from the process's rank index, brought up to date with
   // the store once per transaction; they include the times this transaction wrote.
   std::optional<BestTime> Best(std::int64_t user, std::int64_t track, bool with_ghost = false);
+  // The player's account and best time on a track (no ghost) in one statement,
+  // for requests that need both: a statement fewer for the single writer, a
+  // round trip fewer on PostgreSQL. `lock` as for UserById.
+  struct UserOnTrack {
+    User user;
+    std::optional<BestTime> best;
+  };
+  std::optional<UserOnTrack> UserWithBest(std::int64_t user, std::int64_t track, bool lock = false);
   std::int64_t ReplaceBest(const BestTime& t);  // returns the new seq
   std::vector<BestTime> BestsOfUser(std::int64_t user);
   std::int64_t WorldRank(const BestTime& t);

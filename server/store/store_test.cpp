@@ -405,6 +405,39 @@ TEST_P(StoreTest, TrophyAndPointsRankings) {
   });
 }
 
+TEST_P(StoreTest, AnAccountComesWithItsBestOnTheTrackAskedAndNoOtherTrack) {
+  auto racer = AddUser("UR", 4, 30), idle = AddUser("UI", 5);
+  SetTime(racer, 4, 1, 41000);
+  SetTime(racer, 4, 2, 52000);
+  SetTime(racer, 4, 1, 40500);
+  struct Case {
+    std::int64_t user, track;
+    bool found;
+    std::optional<std::int64_t> time_ms;
+  };
+  const Case cases[] = {{racer, 1, true, 40500}, {racer, 2, true, 52000}, {racer, 3, true, std::nullopt},
+                        {idle, 1, true, std::nullopt}, {idle + racer + 100, 1, false, std::nullopt}};
+  for (bool lock : {false, true})
+    store_->Write([&](StoreTx& tx) {
+      for (const Case& c : cases) {
+        auto got = tx.UserWithBest(c.user, c.track, lock);
+        ASSERT_EQ(got.has_value(), c.found) << "user " << c.user << " track " << c.track;
+        if (!got) continue;
+        User plain = *tx.UserById(c.user);
+        EXPECT_EQ(got->user.nickname, plain.nickname);
+        EXPECT_EQ(got->user.coins, plain.coins);
+        EXPECT_EQ(got->user.country, plain.country);
+        ASSERT_EQ(got->best.has_value(), c.time_ms.has_value()) << "user " << c.user << " track " << c.track;
+        if (!got->best) continue;
+        auto best = tx.Best(c.user, c.track);
+        EXPECT_EQ(got->best->time_ms, *c.time_ms);
+        EXPECT_EQ(got->best->seq, best->seq);
+        EXPECT_EQ(got->best->country, 4);
+        EXPECT_EQ(got->best->splits, "[]");
+      }
+    });
+}
+
 TEST_P(StoreTest, AwardsAddEachKindCoinsAndTotalAndEveryProcessRanksTheNewTotal) {
   auto rival = AddUser("AR", 1), winner = AddUser("AW", 1, 100);
   store_->Write([&](StoreTx& tx) { tx.SetTrophyTotal(rival, 3, 40); });
