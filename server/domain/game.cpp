@@ -57,6 +57,12 @@ User Game::RequireUser(StoreTx& tx, std::int64_t id, bool lock) {
   return *u;
 }
 
+Store::StoreTx::UserOnTrack Game::RequireUserOnTrack(StoreTx& tx, std::int64_t id, std::int64_t track, bool lock) {
+  auto found = tx.UserWithBest(id, track, lock);
+  if (!found) throw Refusal(400, "no such account");
+  return std::move(*found);
+}
+
 const Track& Game::RequireTrack(std::int64_t id) {
   const Track* t = catalogue_.FindTrack(id);
   if (!t) throw Refusal(422, "unknown track " + std::to_string(id));
@@ -335,33 +341,30 @@ Reply Game::Finish(const FinishedRace& race) {
   Json splits = race.split_times;
   Json body;
   store_.Write([&](StoreTx& tx) {
-    User u = RequireUser(tx, race.user, true);
-    auto old = tx.Best(race.user, race.track);
+    auto found = RequireUserOnTrack(tx, race.user, race.track, true);
+    const User& u = found.user;
+    const std::optional<BestTime>& old = found.best;
+    std::optional<BestTime> best = old;
     // Strictly faster only: an equal or repeated upload changes nothing and pays nothing.
     if (!old || race.time < old->time_ms) {
       Payout pay = PayoutFor(catalogue_, track, old ? old->time_ms : 0, race.time);
       std::int64_t now = NowMs();
-      tx.ReplaceBest({0, u.id, track.id, u.country, race.time, splits.dump(), race.ghost, now});
+      best = BestTime{0, u.id, track.id, u.country, race.time, splits.dump(), race.ghost, now};
+      best->seq = tx.ReplaceBest(*best);
       if (!pay.trophies.empty()) {
         std::int64_t added = 0;
+        for (std::int64_t n : pay.counts) added += n;
         Json names = Json::array();
-        for (std::size_t i = 0; i < 4; ++i) {
-          if (pay.counts[i] == 0) continue;
-          tx.AddTrophies(u.id, static_cast<int>(i), pay.counts[i]);
-          added += pay.counts[i];
-        }
         for (TrophyType t : pay.trophies) names.push_back(TrophyName(t));
-        tx.SetTrophyTotal(u.id, u.trophy_total + added, now);
-        tx.AddCoins(u.id, pay.total_coins);
+        tx.AwardTrophies(u.id, pay.counts, u.trophy_total + added, now, pay.total_coins);
         tx.AddLedger(u.id, pay.total_coins, "trophy",
                      Json{{"track", track.id}, {"time", race.time}, {"trophies", names}}.dump(), now / 1000);
       }
     }
-    BestTime best = *tx.Best(race.user, race.track);
-    body = Json{{"id", best.seq},
+    body = Json{{"id", best->seq},
                 {"world_record", tx.WorldRecord(track.id).value_or(0)},
                 {"national_record", tx.NationalRecord(track.id, u.country).value_or(0)},
-                {"player", PlayerOnTrack(tx, best)}};
+                {"player", PlayerOnTrack(tx, *best)}};
   });
   return {201, body};
 }
@@ -381,8 +384,9 @@ Reply Game::TrackPosition(std::int64_t user, std::int64_t track_id) {
   const Track& track = RequireTrack(track_id);
   Json body;
   store_.Read([&](StoreTx& tx) {
-    User u = RequireUser(tx, user);
-    auto best = tx.Best(user, track.id);
+    auto found = RequireUserOnTrack(tx, user, track.id);
+    const User& u = found.user;
+    const auto& best = found.best;
     // A 200 with time 0 would make the game overwrite the player's local best.
     if (!best) throw Refusal(404, "no time on this track");
     body = Json{{"user", u.id},
@@ -441,25 +445,21 @@ Reply Game::Leaderboard(std::int64_t track_id, std::int64_t offset, std::int64_t
 
 Reply Game::MultiplayerLeaderboard(std::int64_t user, std::int64_t offset, std::int64_t limit,
                                    std::optional<std::int64_t> country) {
-  Json body;
-  User u;
-  std::int64_t position = 0;
   Json rows = Json::array();
+  Json me;
   std::int64_t total = 0, in_country = 0;
   store_.Read([&](StoreTx& tx) {
-    u = RequireUser(tx, user);
+    User u = RequireUser(tx, user);
     rows = Json::array();
     std::int64_t rank = offset;
     for (const auto& r : tx.PointsLeaderboard(country, offset, limit))
       rows.push_back(Json{{"user_id", r.user}, {"player", r.nickname}, {"country", r.country}, {"rank", ++rank},
                           {"points", r.points}});
-    position = tx.PointsRank(u, country);
+    me = PublicUserJson(tx, u);
+    me["user_position"] = tx.PointsRank(u, country);
     total = tx.UserCount(std::nullopt);
     in_country = tx.UserCount(u.country);
   });
-  Json me;
-  store_.Read([&](StoreTx& tx) { me = PublicUserJson(tx, u); });
-  me["user_position"] = position;
   return {200, Json{{"leaderboard", rows}, {"user", me}, {"total_user_count", total}, {"country_user_count", in_country}}};
 }
 

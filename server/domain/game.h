@@ -210,6 +210,8 @@ class Game {
   bool PayDailyBonus(std::int64_t user);  // true when this call paid today's bonus
   Json PlayerOnTrack(Store::StoreTx& tx, const Store::BestTime& t);
   Store::User RequireUser(Store::StoreTx& tx, std::int64_t id, bool lock = false);
+  Store::StoreTx::UserOnTrack RequireUserOnTrack(Store::StoreTx& tx, std::int64_t id, std::int64_t track,
+                                                 bool lock = false);
   const Track& RequireTrack(std::int64_t id);
   Json SkinsJson(const Store::User& u);
   // Refuses (422) a lap that is not plausible on its track, or a time under the track's

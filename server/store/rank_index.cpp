@@ -50,20 +50,37 @@ std::uint32_t TrackBoard::Merge(int t, std::uint32_t left, std::uint32_t right) 
   return right;
 }
 
+// Applying a row moves one node in two treaps of up to millions of nodes,
+// whose walks from the root are cache misses: each of these walks the path
+// once, where a split-and-merge of the whole treap would walk it three times.
 void TrackBoard::Insert(int t, std::uint32_t& root, std::uint32_t n) {
-  nodes_[n].child[t][0] = nodes_[n].child[t][1] = 0;
-  Update(t, n);
+  const std::int64_t time_ms = nodes_[n].e.time_ms, seq = nodes_[n].e.seq;
+  const std::uint32_t priority = nodes_[n].priority;
+  // Down to where n's priority puts it; every node above gains n below it.
+  std::uint32_t* slot = &root;
+  while (*slot != 0 && nodes_[*slot].priority > priority) {
+    Node& above = nodes_[*slot];
+    ++above.size[t];
+    slot = &above.child[t][Before(*slot, time_ms, seq) ? 1 : 0];
+  }
   std::uint32_t left = 0, right = 0;
-  Split(t, root, nodes_[n].e.time_ms, nodes_[n].e.seq, left, right);
-  root = Merge(t, Merge(t, left, n), right);
+  Split(t, *slot, time_ms, seq, left, right);
+  nodes_[n].child[t][0] = left;
+  nodes_[n].child[t][1] = right;
+  Update(t, n);
+  *slot = n;
 }
 
 void TrackBoard::Erase(int t, std::uint32_t& root, std::uint32_t n) {
-  // Keys are distinct (seq is), so the node alone lies between its key and the next seq.
-  std::uint32_t left = 0, mid = 0, right = 0;
-  Split(t, root, nodes_[n].e.time_ms, nodes_[n].e.seq, left, mid);
-  Split(t, mid, nodes_[n].e.time_ms, nodes_[n].e.seq + 1, mid, right);
-  root = Merge(t, left, right);
+  // Keys are distinct (seq is), so the walk by n's key ends at n itself.
+  const std::int64_t time_ms = nodes_[n].e.time_ms, seq = nodes_[n].e.seq;
+  std::uint32_t* slot = &root;
+  while (*slot != n) {
+    Node& above = nodes_[*slot];
+    --above.size[t];
+    slot = &above.child[t][Before(*slot, time_ms, seq) ? 1 : 0];
+  }
+  *slot = Merge(t, nodes_[n].child[t][0], nodes_[n].child[t][1]);
 }
 
 std::uint32_t* TrackBoard::RootOf(std::optional<std::int64_t> country) {

@@ -55,17 +55,29 @@ Value TextOrNull(const std::string& s) { return s.empty() ? Value{} : Value{s}; 
 
 constexpr std::string_view kTimeColumns = "seq, user_id, track, country, time_ms, splits, set_at";
 
-BestTime TimeOf(const Row& r, bool with_ghost) {
+// The time columns from column `first` on.
+BestTime TimeOf(const Row& r, bool with_ghost, std::size_t first = 0) {
   BestTime t;
-  t.seq = r.Int(0);
-  t.user = r.Int(1);
-  t.track = r.Int(2);
-  t.country = r.Int(3);
-  t.time_ms = r.Int(4);
-  t.splits = r.Text(5);
-  t.set_at = r.Int(6);
-  if (with_ghost) t.ghost = r.Text(7);
+  t.seq = r.Int(first);
+  t.user = r.Int(first + 1);
+  t.track = r.Int(first + 2);
+  t.country = r.Int(first + 3);
+  t.time_ms = r.Int(first + 4);
+  t.splits = r.Text(first + 5);
+  t.set_at = r.Int(first + 6);
+  if (with_ghost) t.ghost = r.Text(first + 7);
   return t;
+}
+
+// "a, b" as "t.a, t.b", for a statement that joins tables with columns of the same name.
+std::string Prefixed(std::string_view columns, std::string_view table) {
+  std::string out;
+  for (std::size_t at = 0; at < columns.size();) {
+    std::size_t end = std::min(columns.find(", ", at), columns.size());
+    out += (out.empty() ? "" : ", ") + std::string(table) + "." + std::string(columns.substr(at, end - at));
+    at = end + 2;
+  }
+  return out;
 }
 
 std::optional<User> FirstUser(const Rows& rows) {
@@ -261,6 +273,19 @@ std::optional<BestTime> StoreTx::Best(std::int64_t user, std::int64_t track, boo
   Rows r = Q(with_ghost ? ghost : plain, {user, track});
   if (r.empty()) return std::nullopt;
   return TimeOf(r.front(), with_ghost);
+}
+
+std::optional<StoreTx::UserOnTrack> StoreTx::UserWithBest(std::int64_t user, std::int64_t track, bool lock) {
+  static const std::string sql = "SELECT " + Prefixed(kUserColumns, "u") + ", " + Prefixed(kTimeColumns, "t") +
+                                 " FROM users u LEFT JOIN times t ON t.user_id = u.id AND t.track = $2 WHERE u.id = $1";
+  // As in UserById, SQLite's writer holds the whole file already.
+  static const std::string locked = sql + " FOR UPDATE OF u";
+  Rows r = Q(lock && dialect_ == Dialect::PostgreSQL ? locked : sql, {user, track});
+  if (r.empty()) return std::nullopt;
+  UserOnTrack out{UserOf(r.front()), std::nullopt};
+  const auto time_first = static_cast<std::size_t>(std::count(kUserColumns.begin(), kUserColumns.end(), ',')) + 1;
+  if (!r.front().IsNull(time_first)) out.best = TimeOf(r.front(), false, time_first);
+  return out;
 }
 
 std::int64_t StoreTx::ReplaceBest(const BestTime& t) {

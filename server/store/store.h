@@ -233,6 +233,14 @@ class StoreTx {
   // Ranks and pages come from the process's rank index, brought up to date with
   // the store once per transaction; they include the times this transaction wrote.
   std::optional<BestTime> Best(std::int64_t user, std::int64_t track, bool with_ghost = false);
+  // The player's account and best time on a track (no ghost) in one statement,
+  // for requests that need both: a statement fewer for the single writer, a
+  // round trip fewer on PostgreSQL. `lock` as for UserById.
+  struct UserOnTrack {
+    User user;
+    std::optional<BestTime> best;
+  };
+  std::optional<UserOnTrack> UserWithBest(std::int64_t user, std::int64_t track, bool lock = false);
   std::int64_t ReplaceBest(const BestTime& t);  // returns the new seq
   std::vector<BestTime> BestsOfUser(std::int64_t user);
   std::int64_t WorldRank(const BestTime& t);
@@ -255,6 +263,10 @@ class StoreTx {
   void AddTrophies(std::int64_t user, int type, std::int64_t count);
   void SeenTrophies(std::int64_t user);
   void SetTrophyTotal(std::int64_t user, std::int64_t total, std::int64_t at);
+  // A paying lap in one go: `counts` more trophies of each kind (bronze ..
+  // platinum), the new total reached at `at`, and `coins` more coins.
+  void AwardTrophies(std::int64_t user, const std::array<std::int64_t, 4>& counts, std::int64_t total,
+                     std::int64_t at, std::int64_t coins);
   std::int64_t TrophyRank(const User& u, std::optional<std::int64_t> country);
   std::int64_t TrophyPlayers(std::optional<std::int64_t> country);
   std::int64_t MostTrophies(std::optional<std::int64_t> country);
@@ -297,6 +309,8 @@ class StoreTx {
   std::unordered_map<std::int64_t, Row> PlayersOf(const std::vector<RankEntry>& page);
   // Writes the player's counts to the change log, for every index to learn.
   void LogPlayerBoards(std::int64_t user);
+  // Takes a logged change (its RETURNING row) into this transaction's own rows.
+  void NoteBoardChange(const Row& logged);
   std::int64_t BoardRank(std::int64_t board, std::int64_t user, std::int64_t country_of_user, std::int64_t count,
                          std::int64_t at, std::optional<std::int64_t> country);
 

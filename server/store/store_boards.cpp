@@ -18,11 +18,15 @@ void StoreTx::LogPlayerBoards(std::int64_t user) {
              {user});
   if (r.empty()) return;
   Q("UPDATE users SET board_seq = $2 WHERE id = $1", {user, r.front().Int(6)});
+  NoteBoardChange(r.front());
+}
+
+void StoreTx::NoteBoardChange(const Row& logged) {
   std::vector<RankIndex::Row> rows;
-  AddBoardRows(r.front(), 0, rows);
+  AddBoardRows(logged, 0, rows);
   for (const RankIndex::Row& row : rows) {
     std::erase_if(written_times_,
-                  [&](const RankIndex::Row& w) { return w.track == row.track && w.entry.user == user; });
+                  [&](const RankIndex::Row& w) { return w.track == row.track && w.entry.user == row.entry.user; });
     written_times_.push_back(row);
   }
 }
@@ -35,8 +39,31 @@ void StoreTx::SetMultiplayerRecord(const User& u) {
 }
 
 void StoreTx::SetTrophyTotal(std::int64_t user, std::int64_t total, std::int64_t at) {
-  Q("UPDATE users SET trophy_total = $2, trophy_at = $3 WHERE id = $1", {user, total, at});
-  LogPlayerBoards(user);
+  AwardTrophies(user, {}, total, at, 0);
+}
+
+void StoreTx::AwardTrophies(std::int64_t user, const std::array<std::int64_t, 4>& counts, std::int64_t total,
+                            std::int64_t at, std::int64_t coins) {
+  // Every statement here runs inside the single writer's batch, so each one a
+  // paying upload saves is writer time: the kinds go in one statement, and the
+  // change log takes the new total first, so that one update of the player's
+  // row carries total, coins and the log's seq together.
+  if (std::any_of(counts.begin(), counts.end(), [](std::int64_t n) { return n != 0; }))
+    Q("INSERT INTO trophies (user_id, type, earned, pending) "
+      "SELECT $1, column1, column2, column2 FROM (VALUES (0, CAST($2 AS BIGINT)), (1, CAST($3 AS BIGINT)), "
+      "(2, CAST($4 AS BIGINT)), (3, CAST($5 AS BIGINT))) AS kinds WHERE column2 <> 0 "
+      "ON CONFLICT (user_id, type) DO UPDATE SET earned = trophies.earned + excluded.earned, "
+      "pending = trophies.pending + excluded.pending",
+      {user, counts[0], counts[1], counts[2], counts[3]});
+  SyncRanks();
+  Rows r = Q("INSERT INTO board_changes (user_id, country, trophy_total, trophy_at, points, points_at) "
+             "SELECT id, country, $2, $3, points, points_at FROM users WHERE id = $1 "
+             "RETURNING user_id, country, trophy_total, trophy_at, points, points_at, seq",
+             {user, total, at});
+  if (r.empty()) return;
+  Q("UPDATE users SET trophy_total = $2, trophy_at = $3, coins = coins + $4, board_seq = $5 WHERE id = $1",
+    {user, total, at, coins, r.front().Int(6)});
+  NoteBoardChange(r.front());
 }
 
 std::int64_t StoreTx::BoardRank(std::int64_t board, std::int64_t user, std::int64_t country_of_user,

@@ -417,6 +417,79 @@ TEST_P(StoreTest, TrophyAndPointsRankings) {
   });
 }
 
+TEST_P(StoreTest, AnAccountComesWithItsBestOnTheTrackAskedAndNoOtherTrack) {
+  auto racer = AddUser("UR", 4, 30), idle = AddUser("UI", 5);
+  SetTime(racer, 4, 1, 41000);
+  SetTime(racer, 4, 2, 52000);
+  SetTime(racer, 4, 1, 40500);
+  struct Case {
+    std::int64_t user, track;
+    bool found;
+    std::optional<std::int64_t> time_ms;
+  };
+  const Case cases[] = {{racer, 1, true, 40500}, {racer, 2, true, 52000}, {racer, 3, true, std::nullopt},
+                        {idle, 1, true, std::nullopt}, {idle + racer + 100, 1, false, std::nullopt}};
+  for (bool lock : {false, true})
+    store_->Write([&](StoreTx& tx) {
+      for (const Case& c : cases) {
+        auto got = tx.UserWithBest(c.user, c.track, lock);
+        ASSERT_EQ(got.has_value(), c.found) << "user " << c.user << " track " << c.track;
+        if (!got) continue;
+        User plain = *tx.UserById(c.user);
+        EXPECT_EQ(got->user.nickname, plain.nickname);
+        EXPECT_EQ(got->user.coins, plain.coins);
+        EXPECT_EQ(got->user.country, plain.country);
+        ASSERT_EQ(got->best.has_value(), c.time_ms.has_value()) << "user " << c.user << " track " << c.track;
+        if (!got->best) continue;
+        auto best = tx.Best(c.user, c.track);
+        EXPECT_EQ(got->best->time_ms, *c.time_ms);
+        EXPECT_EQ(got->best->seq, best->seq);
+        EXPECT_EQ(got->best->country, 4);
+        EXPECT_EQ(got->best->splits, "[]");
+      }
+    });
+}
+
+TEST_P(StoreTest, AwardsAddEachKindCoinsAndTotalAndEveryProcessRanksTheNewTotal) {
+  auto rival = AddUser("AR", 1), winner = AddUser("AW", 1, 100);
+  store_->Write([&](StoreTx& tx) { tx.SetTrophyTotal(rival, 3, 40); });
+  struct Award {
+    std::array<std::int64_t, 4> counts;
+    std::int64_t total, at, coins;
+    std::array<std::int64_t, 4> earned;  // the tally after it
+    std::int64_t rank;                   // among both players, by total then moment
+  };
+  const Award awards[] = {
+      {{1, 0, 0, 0}, 1, 10, 25, {1, 0, 0, 0}, 2},
+      {{0, 2, 0, 1}, 4, 20, 0, {1, 2, 0, 1}, 1},
+      {{0, 0, 0, 0}, 4, 30, 5, {1, 2, 0, 1}, 1},  // coins alone: no kind changes
+      {{2, 0, 1, 0}, 7, 50, 40, {3, 2, 1, 1}, 1},
+  };
+  std::int64_t coins = 100;
+  for (const Award& a : awards) {
+    store_->Write([&](StoreTx& tx) { tx.AwardTrophies(winner, a.counts, a.total, a.at, a.coins); });
+    coins += a.coins;
+    // A process that starts now loads the players' rows; the first one learns the change log.
+    auto late = Store::Open(db_->url(), 1);
+    late->SetRankStaleness(std::chrono::milliseconds(0));
+    for (Store* s : {store_.get(), late.get()})
+      s->Read([&](StoreTx& tx) {
+        User u = *tx.UserById(winner);
+        EXPECT_EQ(u.coins, coins);
+        EXPECT_EQ(u.trophy_total, a.total);
+        EXPECT_EQ(u.points, 0);
+        TrophyCounts held = tx.Trophies(winner);
+        for (std::size_t i = 0; i < 4; ++i) {
+          EXPECT_EQ(held[i].earned, a.earned[i]) << "kind " << i << " after total " << a.total;
+          EXPECT_EQ(held[i].pending, a.earned[i]);
+        }
+        EXPECT_EQ(tx.TrophyRank(u, std::nullopt), a.rank);
+        EXPECT_EQ(tx.TrophyRank(*tx.UserById(rival), 1), 3 - a.rank);
+        EXPECT_EQ(tx.MostTrophies(1), std::max<std::int64_t>(3, a.total));
+      });
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,
                          ::testing::Values(TestDatabase::Kind::SQLite, TestDatabase::Kind::PostgreSQL),
                          [](const auto& info) { return std::string(KindName(info.param)); });

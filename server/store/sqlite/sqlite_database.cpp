@@ -60,6 +60,10 @@ class Connection : public SqlTransaction {
     // The hot pages of a million-row table (its upper levels) stay in memory
     // instead of being read again through the kernel by every request.
     Exec("PRAGMA cache_size=-16384");
+    // A page of players (the multiplayer board, a leaderboard page) is one
+    // random lookup per player: mapped, the file's pages are read where they
+    // lie in the kernel's cache, not copied in by a system call each.
+    Exec("PRAGMA mmap_size=1073741824");
     // A request's savepoint keeps the pages it changes as they were, to roll
     // back to; in memory that is a few pages, in a temporary file a write of
     // every page a second time.
