@@ -293,7 +293,7 @@ TEST_F(EndRaceServerTest, AnOfflineBestIsKeptAndGoesUpAtTheNextAuthenticatedStar
   ASSERT_GT(kept, 0);
 
   Online();
-  const Ran online = gamma.Race("--track 03 --skill 0.2 --seed 4 --nickname Gamma");
+  const Ran online = gamma.Race("--track 03 --skill 0.2 --seed 4 --nickname Gemma");
   ASSERT_EQ(online.status, 0) << online.err;
   ServerView view(Settings());
   view.Player(gamma);
