@@ -22,9 +22,11 @@ nlohmann::ordered_json CarLimitsJson(const CarLimits& l) {
     for (float v : t) a.push_back(std::round(v * 1000.0) / 1000.0);
     return a;
   };
-  return {{"margin", l.margin},     {"top_speed", std::round(l.topSpeed * 1000.0) / 1000.0},
-          {"speed_step", l.speedStep}, {"forward", rounded(l.forward)},
-          {"braking", rounded(l.braking)}, {"sideways", rounded(l.sideways)}};
+  auto round = [](float v) { return std::round(v * 1000.0) / 1000.0; };
+  return {{"margin", round(l.margin)},        {"top_speed", round(l.topSpeed)},
+          {"speed_step", round(l.speedStep)}, {"boost_seconds", round(l.boostSeconds)},
+          {"forward", rounded(l.forward)},    {"boosted", rounded(l.boosted)},
+          {"braking", rounded(l.braking)},    {"sideways", rounded(l.sideways)}};
 }
 
 CarLimits ReadCarLimits(const std::filesystem::path& file) {
@@ -33,12 +35,14 @@ CarLimits ReadCarLimits(const std::filesystem::path& file) {
     l.margin = j.at("margin").get<float>();
     l.topSpeed = j.at("top_speed").get<float>();
     l.speedStep = j.at("speed_step").get<float>();
+    l.boostSeconds = j.at("boost_seconds").get<float>();
     l.forward = j.at("forward").get<std::vector<float>>();
+    l.boosted = j.at("boosted").get<std::vector<float>>();
     l.braking = j.at("braking").get<std::vector<float>>();
     l.sideways = j.at("sideways").get<std::vector<float>>();
     if (!(l.margin >= 0 && l.margin < 1)) throw std::invalid_argument("margin must be from 0 to 1");
-    if (!(l.topSpeed > 0) || !(l.speedStep > 0)) throw std::invalid_argument("top_speed and speed_step must be positive");
-    for (const auto* t : {&l.forward, &l.braking, &l.sideways}) {
+    if (!(l.topSpeed > 0) || !(l.speedStep > 0) || !(l.boostSeconds >= 0)) throw std::invalid_argument("top_speed and speed_step must be positive, boost_seconds not negative");
+    for (const auto* t : {&l.forward, &l.boosted, &l.braking, &l.sideways}) {
       if (t->empty() || t->size() != l.forward.size()) throw std::invalid_argument("the tables must be as long as each other");
       for (float v : *t)
         if (!(v > 0)) throw std::invalid_argument("every limit must be positive");

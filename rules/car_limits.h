@@ -18,13 +18,16 @@ struct CarLimits {
   float margin = 0.08f;
   float topSpeed = 0;   // m/s
   float speedStep = 2;  // m/s between two rows of the tables
-  std::vector<float> forward;   // greatest forward acceleration, boost held
+  float boostSeconds = 0;  // how long a race's boost lasts
+  std::vector<float> forward;   // greatest forward acceleration without the boost
+  std::vector<float> boosted;   // the same with the boost held
   std::vector<float> braking;   // greatest deceleration, brakes and drag together
   std::vector<float> sideways;  // greatest sideways acceleration, downforce counted
 
   // The allowed values at `speed`, margin included; between rows the greater of the two.
   float TopSpeed() const { return topSpeed * (1 + margin); }
   float ForwardAt(float speed) const { return At(forward, speed); }
+  float BoostedAt(float speed) const { return At(boosted, speed); }
   float BrakingAt(float speed) const { return At(braking, speed); }
   float SidewaysAt(float speed) const { return At(sideways, speed); }
 

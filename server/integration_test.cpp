@@ -74,9 +74,10 @@ class ServerTest : public ::testing::TestWithParam<TestDatabase::Kind> {
   }
 
   // Without a ghost given, a time under the tracks' upload limit (90 s) carries its lap, as the game's does.
-  httplib::Result Race(std::int64_t user, int track, std::int64_t ms, std::optional<std::string> given = std::nullopt) {
-    std::string ghost = given ? *given : ms < 90000 ? Ghost(ms, track) : "";
-    json splits = ms / 2 > 0 ? json{ms / 2} : json::array();
+  httplib::Result Race(std::int64_t user, int track, std::int64_t ms, std::optional<Testing::Lap> given = std::nullopt) {
+    Testing::Lap lap = given ? *given : ms < 90000 ? Testing::MakeLap(track, ms) : Testing::Lap{};
+    const std::string& ghost = lap.ghost;
+    json splits = lap.splits;
     return Post("/finishedraces", {{"user", user}, {"track", track}, {"time", ms}, {"split_times", splits},
                                    {"trophies", json::array()}, {"coins", json::array()}, {"ghost", ghost}});
   }
@@ -138,26 +139,28 @@ TEST_P(ServerTest, AccountsCreateSignInConflictAndLink) {
 
 TEST_P(ServerTest, RacesSetRecordsPayTrophiesOnceAndRankPlayers) {
   auto ana = NewPlayer("Ana", 5), bo = NewPlayer("Bo", 5), cy = NewPlayer("Cy", 7);
-  auto first = Race(ana, 1, 44000, Ghost(44000));
+  const Testing::Lap ana54 = Testing::MakeLap(1, 54000), cy52 = Testing::MakeLap(1, 52000),
+                     bo54 = Testing::MakeLap(1, 54000);
+  auto first = Race(ana, 1, 54000, ana54);
   ASSERT_EQ(first->status, 201) << first->body;
   auto up = json::parse(first->body);
-  EXPECT_EQ(up["world_record"], 44000);
-  EXPECT_EQ(up["national_record"], 44000);
+  EXPECT_EQ(up["world_record"], 54000);
+  EXPECT_EQ(up["national_record"], 54000);
   EXPECT_EQ(up["player"]["world_position"], 1);
   EXPECT_EQ(up["player"]["national_position"], 1);
   EXPECT_EQ(Coins(ana), 700);  // bronze, silver and gold
-  EXPECT_EQ(Race(ana, 1, 44000)->status, 201);  // the same time again pays nothing
+  EXPECT_EQ(Race(ana, 1, 54000)->status, 201);  // the same time again pays nothing
   EXPECT_EQ(Coins(ana), 700);
-  auto slower = json::parse(Race(ana, 1, 48000)->body);
-  EXPECT_EQ(slower["player"]["time"], 44000);
+  auto slower = json::parse(Race(ana, 1, 58000)->body);
+  EXPECT_EQ(slower["player"]["time"], 54000);
   EXPECT_EQ(Coins(ana), 700);
 
-  ASSERT_EQ(Race(cy, 1, 42000, Ghost(42000))->status, 201);
-  ASSERT_EQ(Race(bo, 1, 44000)->status, 201);  // ties Ana, later
+  ASSERT_EQ(Race(cy, 1, 52000, cy52)->status, 201);
+  ASSERT_EQ(Race(bo, 1, 54000, bo54)->status, 201);  // ties Ana, later
   auto pos = json::parse(Get("/positions/" + std::to_string(bo) + "/tracks/1")->body);
   EXPECT_EQ(pos["world_position"], 3);
   EXPECT_EQ(pos["national_position"], 2);
-  EXPECT_EQ(pos["world_record"], 42000);
+  EXPECT_EQ(pos["world_record"], 52000);
   EXPECT_EQ(pos["user_name"], "Bo");
   EXPECT_EQ(Get("/positions/" + std::to_string(bo) + "/tracks/2")->status, 404);  // no time: never a 200 with 0
 
@@ -166,9 +169,9 @@ TEST_P(ServerTest, RacesSetRecordsPayTrophiesOnceAndRankPlayers) {
   EXPECT_EQ(national[0]["player"], "Ana");
   EXPECT_EQ(national[1]["rank"], 2);
   auto ghosts = json::parse(Get("/ghosts/" + std::to_string(bo) + "/tracks/1?pb=1&wr=1&nr=1")->body);
-  EXPECT_EQ(ghosts["world"], Ghost(42000));
-  EXPECT_EQ(ghosts["national"], Ghost(44000));
-  EXPECT_EQ(ghosts["personal"], Ghost(44000));  // Bo's own lap
+  EXPECT_EQ(ghosts["world"], cy52.ghost);
+  EXPECT_EQ(ghosts["national"], ana54.ghost);
+  EXPECT_EQ(ghosts["personal"], bo54.ghost);  // Bo's own lap
 
   auto trophies = json::parse(Get("/positions/" + std::to_string(cy) + "/trophies")->body);
   EXPECT_EQ(trophies["trophies"], 3);
@@ -178,21 +181,22 @@ TEST_P(ServerTest, RacesSetRecordsPayTrophiesOnceAndRankPlayers) {
   EXPECT_EQ(Get("/trophies/" + std::to_string(cy) + "/seen")->status, 201);
   intro = json::parse(Get("/intros/" + std::to_string(cy) + "?date=2024-05-04T18%3A30%3A00%2B02%3A00")->body);
   EXPECT_EQ(intro["trophies"]["gold"]["pending"], 0);
-  EXPECT_EQ(intro["tracks"][0]["player"]["split_times"], json({21000}));
+  EXPECT_EQ(intro["tracks"][0]["player"]["split_times"], json(cy52.splits));
 }
 
 TEST_P(ServerTest, ALeaderboardPageRanks21To40) {
   std::vector<std::int64_t> players;
   for (int i = 0; i < 45; ++i) {
     auto id = NewPlayer("P" + std::to_string(i), 1 + i % 2);
-    ASSERT_EQ(Race(id, 2, 60000 + i * 10)->status, 201);
+    auto r = Race(id, 1, 70000 + i * 10);
+    ASSERT_EQ(r->status, 201) << r->body;
   }
-  auto page = json::parse(Get("/leaderboards/2?offset=20&limit=20&country=")->body);
+  auto page = json::parse(Get("/leaderboards/1?offset=20&limit=20&country=")->body);
   ASSERT_EQ(page.size(), 20u);
   EXPECT_EQ(page[0]["rank"], 21);
   EXPECT_EQ(page[0]["player"], "P20");
   EXPECT_EQ(page[19]["rank"], 40);
-  EXPECT_EQ(page[19]["time"], 60390);
+  EXPECT_EQ(page[19]["time"], 70390);
   auto multi = json::parse(Get("/leaderboard/multiplayer?user_id=1&offset=0&limit=10&country=")->body);
   EXPECT_EQ(multi["leaderboard"].size(), 10u);
   EXPECT_EQ(multi["user"]["user_position"], 1);
@@ -200,11 +204,11 @@ TEST_P(ServerTest, ALeaderboardPageRanks21To40) {
 
 TEST_P(ServerTest, ADamagedGhostOrAnImpossibleLapIsRefusedAndNothingIsStoredOrPaid) {
   auto id = NewPlayer("Dee", 2);
-  std::string ghost = Ghost(44000);
+  std::string ghost = Ghost(54000);
   std::string damaged = ghost;
   damaged[30] = damaged[30] == 'A' ? 'B' : 'A';
-  for (const std::string& bad : {damaged, std::string("@@@"), Ghost(43000)}) {
-    auto r = Race(id, 1, 44000, bad);
+  for (const std::string& bad : {damaged, std::string("@@@"), Ghost(53000)}) {
+    auto r = Race(id, 1, 54000, Testing::Lap{bad, {}});
     EXPECT_EQ(r->status, 422) << r->body;
     EXPECT_TRUE(json::parse(r->body).contains("error"));
   }
@@ -219,10 +223,11 @@ TEST_P(ServerTest, ADamagedGhostOrAnImpossibleLapIsRefusedAndNothingIsStoredOrPa
     two.AddData(d);
   }
   Kestrix::Saves::GhostFile file(two, Kestrix::Saves::GhostFileCompression::LZ4);
-  auto forged = Race(id, 1, 1, Kestrix::Saves::EncodeBase64(Kestrix::Saves::GhostFileSerializer::Default().serialize(file)));
+  auto forged =
+      Race(id, 1, 1, Testing::Lap{Kestrix::Saves::EncodeBase64(Kestrix::Saves::GhostFileSerializer::Default().serialize(file)), {}});
   EXPECT_EQ(forged->status, 422);
   EXPECT_NE(json::parse(forged->body)["error"].get<std::string>().find("grid"), std::string::npos) << forged->body;
-  auto bare = Race(id, 1, 2, std::string());
+  auto bare = Race(id, 1, 2, Testing::Lap{});
   EXPECT_EQ(bare->status, 422);
   EXPECT_EQ(json::parse(bare->body)["error"], "a time under the track's upload limit must carry its ghost");
   EXPECT_EQ(Get("/positions/" + std::to_string(id) + "/tracks/1")->status, 404);
@@ -505,7 +510,7 @@ TEST_P(ServerTest, AdminCommandsShowAPlayerGrantWithAReasonAndRunPromotions) {
 TEST_P(ServerTest, AdminGrantsTrophiesThatTheIntroAndTheTrophyRankCountAndRefusesWhatNoRaceCouldWin) {
   auto id = NewPlayer("Tia", 1);
   auto other = NewPlayer("Uma", 1);
-  ASSERT_EQ(Race(other, 1, 49000)->status, 201);  // a silver time: two trophies, a rank to pass
+  ASSERT_EQ(Race(other, 1, 59000)->status, 201);  // a silver time: two trophies, a rank to pass
   auto admin = [&](std::vector<std::string> args, std::string* out = nullptr) {
     args.insert(args.begin(), {"admin", "grant-trophies"});
     args.insert(args.end(), {"--store", db_->url(), "--content", kContent});

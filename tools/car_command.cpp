@@ -2,8 +2,9 @@
 // server checks uploaded laps against.
 //
 // The car is driven on a flat asphalt plane, as the race builds it: flat out from a
-// standstill with the boost held the whole way (the most any lap can ask of the engine),
-// then with the brakes fully on down to walking pace. Each step's change of speed is
+// standstill without the boost, again with the boost held the whole way (the most any
+// lap can ask of the engine, and only for the boost's seconds), then with the brakes
+// fully on down to walking pace. Each step's change of speed is
 // kept per row of speed, the greatest one wins. Sideways grip is not driven: the tyres'
 // friction holds the car's weight and its downforce at each speed, as Bullet's wheels
 // cap their sideways impulse at grip times load.
@@ -35,6 +36,10 @@ using Kestrix::Car::Drivetrain;
 constexpr float kStep = 0.02f;
 constexpr float kSpeedStep = 2.0f;
 constexpr float kGravity = 9.81f;
+// What the server's check measures a lap with: two differences of two steps each side,
+// and a limit broken for 0.3 s in a row.
+constexpr std::size_t kSpan = 4;
+constexpr std::size_t kHold = 15;
 
 struct PedalDriver : Kestrix::Car::ICarAI {
   float throttle = 0, brake = 0;
@@ -63,56 +68,86 @@ void FillGaps(std::vector<float>& table, std::size_t rows) {
     if (table[i] <= 0) table[i] = table[i + 1];
 }
 
-Redirar::Rules::CarLimits Measure() {
+// One car on a flat asphalt plane, driven by pedals alone.
+struct TestCar {
   engine::Engine engine;
-  engine::Scene& scene = engine.ActiveScene();
-  scene.SetPhysics(std::make_unique<engine::PhysicsWorld>());
-  auto& ground = scene.CreateObject("Ground");
-  ground.AddComponent<engine::Collider>(
-      engine::ColliderShape::Mesh({{-20000, 0, -200}, {20000, 0, -200}, {20000, 0, 200}, {-20000, 0, 200}}, {0, 2, 1, 0, 3, 2}),
-      engine::ColliderSettings{.material = "Asphalt"});
-  auto& object = scene.CreateObject("Redirar");
-  object.transform().SetPosition({-19500, 0.4f, 0});
-  object.transform().SetRotation(engine::Quaternion::Euler(0, 90, 0));
-  CarDynamics& car = Kestrix::Car::AssembleCar(object);
-  const Race::KersBehaviour boost;
-  car.drivetrain().maxPower += boost.addedPower;
-  car.drivetrain().maxTorque += boost.addedTorque;
+  CarDynamics* car = nullptr;
   PedalDriver driver;
-  driver.drivetrain = &car.drivetrain();
-  object.GetComponent<Kestrix::Car::AICarController>()->SetDriver(&driver);
-  car.SetController("ai");
-  for (int i = 0; i < 50; ++i) engine.Frame(kStep);  // settle on the springs
 
+  explicit TestCar(bool boost) {
+    engine::Scene& scene = engine.ActiveScene();
+    scene.SetPhysics(std::make_unique<engine::PhysicsWorld>());
+    auto& ground = scene.CreateObject("Ground");
+    ground.AddComponent<engine::Collider>(
+        engine::ColliderShape::Mesh({{-20000, 0, -200}, {20000, 0, -200}, {20000, 0, 200}, {-20000, 0, 200}},
+                                    {0, 2, 1, 0, 3, 2}),
+        engine::ColliderSettings{.material = "Asphalt"});
+    auto& object = scene.CreateObject("Redirar");
+    object.transform().SetPosition({-19500, 0.4f, 0});
+    object.transform().SetRotation(engine::Quaternion::Euler(0, 90, 0));
+    car = &Kestrix::Car::AssembleCar(object);
+    if (boost) {
+      const Race::KersBehaviour kers;
+      car->drivetrain().maxPower += kers.addedPower;
+      car->drivetrain().maxTorque += kers.addedTorque;
+    }
+    driver.drivetrain = &car->drivetrain();
+    object.GetComponent<Kestrix::Car::AICarController>()->SetDriver(&driver);
+    car->SetController("ai");
+    for (int i = 0; i < 50; ++i) engine.Frame(kStep);  // settle on the springs
+  }
+
+  // Speeds are kept per step and differenced over kSpan steps each side, then a row
+  // takes the least of kHold steps in a row: what the server's check measures on a lap.
+  template <class Done>
+  void Drive(std::vector<float>& table, float sign, float& top, Done done) {
+    std::vector<float> speeds{car->Speed()};
+    for (int i = 0; i < 200 / kStep && !done(speeds.back()); ++i) {
+      engine.Frame(kStep);
+      speeds.push_back(car->Speed());
+      top = std::max(top, speeds.back());
+    }
+    std::vector<float> change;
+    for (std::size_t i = kSpan; i + kSpan < speeds.size(); ++i)
+      change.push_back(sign * (speeds[i + kSpan] - speeds[i - kSpan]) / (2 * kSpan * kStep));
+    for (std::size_t i = 0; i + kHold <= change.size(); ++i) {
+      const auto from = change.begin() + static_cast<std::ptrdiff_t>(i);
+      const float held = *std::min_element(from, from + static_cast<std::ptrdiff_t>(kHold));
+      Keep(table, speeds[i + kSpan], held);
+      Keep(table, speeds[i + kSpan + kHold - 1], held);
+    }
+  }
+
+  // Flat out until the speed has stopped rising for ten seconds.
+  void FlatOut(std::vector<float>& table, float& top) {
+    driver.throttle = 1;
+    float best = 0, since = 0;
+    Drive(table, 1, top, [&](float speed) {
+      if (speed > best + 0.01f) best = speed, since = 0;
+      return (since += kStep) > 10;
+    });
+  }
+};
+
+Redirar::Rules::CarLimits Measure() {
   Redirar::Rules::CarLimits limits;
   limits.speedStep = kSpeedStep;
-  float speed = car.Speed();
-  auto drive = [&](std::vector<float>& table, float sign, auto done) {
-    for (int i = 0; i < 200 / kStep && !done(); ++i) {
-      engine.Frame(kStep);
-      const float now = car.Speed();
-      Keep(table, std::max(now, speed), sign * (now - speed) / kStep);
-      limits.topSpeed = std::max(limits.topSpeed, now);
-      speed = now;
-    }
-  };
-  driver.throttle = 1;
-  float best = 0, since = 0;
-  // Flat out until the speed has stopped rising for ten seconds.
-  drive(limits.forward, 1, [&] {
-    if (speed > best + 0.01f) best = speed, since = 0;
-    return (since += kStep) > 10;
-  });
-  driver.throttle = 0;
-  driver.brake = 1;
-  drive(limits.braking, -1, [&] { return speed < 1; });
+  limits.boostSeconds = Race::KersBehaviour().capacity;
+  float unboostedTop = 0;
+  TestCar plain(false);
+  plain.FlatOut(limits.forward, unboostedTop);
+  TestCar boosted(true);
+  boosted.FlatOut(limits.boosted, limits.topSpeed);
+  boosted.driver.throttle = 0;
+  boosted.driver.brake = 1;
+  boosted.Drive(limits.braking, -1, limits.topSpeed, [](float speed) { return speed < 1; });
 
-  const auto& s = car.Settings();
+  const auto& s = boosted.car->Settings();
   const std::size_t rows = static_cast<std::size_t>(limits.topSpeed / kSpeedStep) + 2;
-  FillGaps(limits.forward, rows);
-  FillGaps(limits.braking, rows);
-  limits.forward.resize(rows);
-  limits.braking.resize(rows);
+  for (auto* table : {&limits.forward, &limits.boosted, &limits.braking}) {
+    FillGaps(*table, rows);
+    table->resize(rows);
+  }
   for (std::size_t i = 0; i < rows; ++i) {
     const float v = static_cast<float>(i + 1) * kSpeedStep;
     limits.sideways.push_back(s.tyreGrip * (kGravity + 0.5f * s.airDensity * v * v * s.downforceArea / s.mass));
@@ -125,10 +160,11 @@ void Limits(const std::string& write) {
   const std::string text = Redirar::Rules::CarLimitsJson(limits).dump(2) + "\n";
   std::cout << fmt::format("top speed {:.1f} m/s ({:.0f} km/h); margin {:.0f} %\n", limits.topSpeed,
                            limits.topSpeed * 3.6f, limits.margin * 100);
-  std::cout << "speed m/s  forward m/s²  braking m/s²  sideways m/s²\n";
+  std::cout << fmt::format("boost for {:.1f} s a race\n", limits.boostSeconds);
+  std::cout << "speed m/s  forward m/s²  boosted m/s²  braking m/s²  sideways m/s²\n";
   for (std::size_t i = 0; i < limits.forward.size(); ++i)
-    std::cout << fmt::format("{:9.0f}  {:12.2f}  {:12.2f}  {:13.2f}\n", static_cast<float>(i) * limits.speedStep,
-                             limits.forward[i], limits.braking[i], limits.sideways[i]);
+    std::cout << fmt::format("{:9.0f}  {:12.2f}  {:12.2f}  {:12.2f}  {:13.2f}\n", static_cast<float>(i) * limits.speedStep,
+                             limits.forward[i], limits.boosted[i], limits.braking[i], limits.sideways[i]);
   if (write.empty()) return;
   std::ofstream out(write, std::ios::binary | std::ios::trunc);
   if (!(out << text)) throw tools::CommandError(fmt::format("cannot write {}", write));

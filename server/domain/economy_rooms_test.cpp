@@ -29,7 +29,7 @@ class GameTest : public ::testing::TestWithParam<TestDatabase::Kind> {
     catalogue_.LoadLayouts(Testing::TracksDirectory());
     rules_.room_size = 3;
     rules_.room_countdown = 10;
-    rules_.room_length = 60;
+    rules_.room_length = 150;  // long enough for a lap the car can drive on any of the tracks
     rules_.room_places = {{20, 300, 3}, {10, 100, 1}};
     rules_.room_dnf = {-5, 0, 0};
     game_ = std::make_unique<Game>(*store_, catalogue_, rules_, "1.0", verifier_, [this] { return now_ms_.load(); });
@@ -229,34 +229,35 @@ TEST_P(GameTest, ARoomFillsSchedulesItsWindowOnceAndFinishesOnce) {
   std::int64_t now = now_ms_ / 1000;
   EXPECT_EQ(full["users"].size(), 3u);
   EXPECT_EQ(full["race_start_time"], now + 10);
-  EXPECT_EQ(full["race_end_time"], now + 70);
+  EXPECT_EQ(full["race_end_time"], now + 160);
   EXPECT_EQ(Status([&] { return game_->LeaveRoom(room, p[1]); }), 422);  // scheduled: no leaving
   auto other = game_->FindRoom(p[3]).body["id"].get<std::int64_t>();
   EXPECT_NE(other, room);  // never beyond max_players
 
   const auto track = full["track"].get<std::int64_t>();
   auto time = [&](std::int64_t user, std::int64_t ms) {
-    return Status([&] { return game_->PostRoomTime({room, user, ms, {ms / 2}, Testing::LapGhost(track, ms)}); });
+    const Testing::Lap lap = Testing::MakeLap(track, ms);
+    return Status([&] { return game_->PostRoomTime({room, user, ms, lap.splits, lap.ghost}); });
   };
-  // Laps of 40 s or so: a car can drive any of the tracks that fast.
-  EXPECT_EQ(time(p[0], 40000), 422);  // before the window
+  // Laps of 90 s or so: a car can drive any of the tracks that fast.
+  EXPECT_EQ(time(p[0], 90000), 422);  // before the window
   Advance(10);
-  EXPECT_EQ(time(p[0], 40000), 422);  // longer than the window has been open
-  Advance(45);
-  EXPECT_EQ(time(p[0], 41000), 201);
-  EXPECT_EQ(time(p[1], 40000), 201);
-  EXPECT_EQ(time(p[0], 42000), 201);  // slower: not kept
-  EXPECT_EQ(time(p[3], 40000), 422);  // not in this room
+  EXPECT_EQ(time(p[0], 90000), 422);  // longer than the window has been open
+  Advance(100);
+  EXPECT_EQ(time(p[0], 91000), 201);
+  EXPECT_EQ(time(p[1], 90000), 201);
+  EXPECT_EQ(time(p[0], 92000), 201);  // slower: not kept
+  EXPECT_EQ(time(p[3], 90000), 422);  // not in this room
   // A lap no car can drive, or a time without its lap, wins nothing.
   EXPECT_EQ(time(p[2], 3000), 422);
-  EXPECT_EQ(Status([&] { return game_->PostRoomTime({room, p[2], 39000, {}, ""}); }), 422);
+  EXPECT_EQ(Status([&] { return game_->PostRoomTime({room, p[2], 89000, {}, ""}); }), 422);
   auto times = game_->RoomTimes(room).body;
   ASSERT_EQ(times.size(), 2u);
   EXPECT_EQ(times[0]["user"]["id"], p[1]);
-  EXPECT_EQ(times[1]["time"], 41000);
+  EXPECT_EQ(times[1]["time"], 91000);
   EXPECT_EQ(Status([&] { return game_->FinishRoom(room, p[0]); }), 422);  // window still open
-  Advance(20);
-  EXPECT_EQ(time(p[2], 40000), 422);  // closed
+  Advance(60);
+  EXPECT_EQ(time(p[2], 90000), 422);  // closed
 
   auto coins_before = User(p[1]).coins;
   auto result = game_->FinishRoom(room, p[1]);
@@ -296,12 +297,13 @@ TEST_P(GameTest, RoomsFinishWhenNobodyAsks) {
   std::int64_t room = 0;
   for (auto id : p) room = game_->FindRoom(id).body["id"].get<std::int64_t>();
   EXPECT_EQ(game_->FinishDueRooms(), 0);
-  Advance(70);
+  Advance(160);
   EXPECT_EQ(game_->FinishDueRooms(), 1);
   EXPECT_EQ(game_->FinishDueRooms(), 0);
   // A time that arrives once the room is closed is late, whoever closed it.
   const auto track = game_->GetRoom(room).body["track"].get<std::int64_t>();
-  EXPECT_EQ(Refused([&] { return game_->PostRoomTime({room, p[1], 40000, {20000}, Testing::LapGhost(track, 40000)}); }),
+  const Testing::Lap lap = Testing::MakeLap(track, 90000);
+  EXPECT_EQ(Refused([&] { return game_->PostRoomTime({room, p[1], 90000, lap.splits, lap.ghost}); }),
             "the race window is not open");
   EXPECT_EQ(game_->FinishRoom(room, p[0]).status, 200);
   EXPECT_EQ(User(p[0]).races, 1);

@@ -49,7 +49,10 @@ Game::Game(Store::Store& store, const Catalogue& catalogue, Rules rules, std::st
       rules_(std::move(rules)),
       verifier_(verifier),
       game_version_(std::move(game_version)),
-      clock_(clock ? std::move(clock) : Clock(WallClockMs)) {}
+      clock_(clock ? std::move(clock) : Clock(WallClockMs)) {
+  // Laps are checked only against tracks the server has the files of; so are copies.
+  if (!catalogue_.shadowsDirectory().empty()) copies_.LoadShipped(catalogue_, catalogue_.shadowsDirectory());
+}
 
 User Game::RequireUser(StoreTx& tx, std::int64_t id, bool lock) {
   auto u = tx.UserById(id, lock);
@@ -331,7 +334,8 @@ Reply Game::Intro(std::int64_t user) {
 
 Reply Game::Finish(const FinishedRace& race) {
   const Track& track = RequireTrack(race.track);
-  CheckLap(track, race.time, race.ghost);
+  const auto print = CheckLap(track, race.time, race.split_times, race.ghost);
+  CheckRaceOwned(track, race.user, print);
   Json splits = race.split_times;
   Json body;
   store_.Write([&](StoreTx& tx) {
@@ -342,6 +346,7 @@ Reply Game::Finish(const FinishedRace& race) {
       Payout pay = PayoutFor(catalogue_, track, old ? old->time_ms : 0, race.time);
       std::int64_t now = NowMs();
       tx.ReplaceBest({0, u.id, track.id, u.country, race.time, splits.dump(), race.ghost, now});
+      if (print) copies_.Remember(tx, track.id, u.id, *print);
       if (!pay.trophies.empty()) {
         std::int64_t added = 0;
         Json names = Json::array();
@@ -366,15 +371,28 @@ Reply Game::Finish(const FinishedRace& race) {
   return {201, body};
 }
 
-void Game::CheckLap(const Track& track, std::int64_t time_ms, const std::string& ghost) {
+std::optional<LapFingerprint> Game::CheckLap(const Track& track, std::int64_t time_ms,
+                                             const std::vector<std::int64_t>& splits, const std::string& ghost) {
   if (ghost.empty()) {
     // The game sends the ghost of every time under the limit, so a time without one is not a real race.
     if (static_cast<double>(time_ms) < static_cast<double>(track.requiredTimeForUpload) * 1000.0)
       throw Refusal(422, "a time under the track's upload limit must carry its ghost");
-    return;
+    return std::nullopt;
   }
   if (!track.layout) throw Refusal(422, "the server has no track file for " + track.scene + " to check the lap on");
-  if (auto bad = checks_.CheckGhost(ghost, time_ms, *track.layout)) throw Refusal(422, "ghost: " + *bad);
+  CarDataCollection lap;
+  if (auto bad = checks_.CheckGhost(ghost, time_ms, *track.layout, splits, &lap)) throw Refusal(422, "ghost: " + *bad);
+  return FingerprintOf(lap);
+}
+
+void Game::CheckRaceOwned(const Track& track, std::int64_t user, const std::optional<LapFingerprint>& print) {
+  store_.Read([&](StoreTx& tx) {
+    RequireUser(tx, user);
+    // As the game's own rules refuse a race on a locked track.
+    if (!track.unlocked && !tx.Owns(user, "track", track.id))
+      throw Refusal(422, "the player has not unlocked track " + std::to_string(track.id));
+    if (print && copies_.IsCopy(tx, track.id, user, *print)) throw Refusal(422, "ghost: copies a lap already on the board");
+  });
 }
 
 Reply Game::TrackPosition(std::int64_t user, std::int64_t track_id) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "domain/catalogue.h"
+#include "domain/copy_index.h"
 #include "domain/purchase_verifier.h"
 #include "domain/upload_checks.h"
 #include "store/store.h"
@@ -206,13 +207,19 @@ class Game {
   const Track& RequireTrack(std::int64_t id);
   Json SkinsJson(const Store::User& u);
   // Refuses (422) a lap that is not plausible on its track, or a time under the track's
-  // upload limit that comes without its ghost.
-  void CheckLap(const Track& track, std::int64_t time_ms, const std::string& ghost);
+  // upload limit that comes without its ghost. The fingerprint of the lap, when it came
+  // with one.
+  std::optional<LapFingerprint> CheckLap(const Track& track, std::int64_t time_ms,
+                                         const std::vector<std::int64_t>& splits, const std::string& ghost);
+  // Refuses (422) a race on a track the player has not unlocked, or whose lap copies one
+  // already on the board.
+  void CheckRaceOwned(const Track& track, std::int64_t user, const std::optional<LapFingerprint>& print);
   Json UnlockedJson(Store::StoreTx& tx, std::int64_t user);
 
   Store::Store& store_;
   const Catalogue& catalogue_;
   UploadChecks checks_;
+  CopyIndex copies_;
   Rules rules_;
   const PurchaseVerifier& verifier_;
   std::string game_version_;

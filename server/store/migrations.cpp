@@ -203,6 +203,18 @@ CREATE INDEX times_xid ON times (xid);
 DROP INDEX IF EXISTS times_world;
 DROP INDEX IF EXISTS times_national;
 )sql"},
+    // The fingerprints of the laps on the boards, each filed under a few keys, so an
+    // upload that copies one of them is found by key, not by reading every ghost.
+    {R"sql(
+CREATE TABLE lap_prints (
+  id ID_PK,
+  track BIGINT NOT NULL,
+  print_key TEXT NOT NULL,
+  user_id BIGINT NOT NULL REFERENCES users (id),
+  line TEXT NOT NULL
+);
+CREATE INDEX lap_prints_key ON lap_prints (track, print_key);
+)sql"},
 };
 
 std::string ForDialect(std::string_view script, Dialect d) {

@@ -503,6 +503,22 @@ std::vector<std::string> StoreTx::PlayerKeyDigests(std::int64_t user) {
   return out;
 }
 
+void StoreTx::AddLapPrint(std::int64_t track, const std::vector<std::string>& keys, std::int64_t user,
+                          const std::string& line) {
+  for (const std::string& key : keys)
+    Q("INSERT INTO lap_prints (track, print_key, user_id, line) VALUES ($1, $2, $3, $4)", {track, key, user, line});
+}
+
+std::vector<std::pair<std::int64_t, std::string>> StoreTx::LapPrints(std::int64_t track,
+                                                                     const std::vector<std::string>& keys) {
+  std::vector<std::pair<std::int64_t, std::string>> out;
+  // One indexed look-up per key: a handful of keys, each with a handful of rows.
+  for (const std::string& key : keys)
+    for (const Row& r : Q("SELECT user_id, line FROM lap_prints WHERE track = $1 AND print_key = $2", {track, key}))
+      out.emplace_back(r.Int(0), r.Text(1));
+  return out;
+}
+
 std::optional<std::int64_t> StoreTx::BookedValue(std::int64_t user, const std::string& type, const std::string& data) {
   Rows r = Q("SELECT value FROM ledger WHERE user_id = $1 AND type = $2 AND data = $3 ORDER BY id DESC LIMIT 1",
              {user, type, data});

@@ -256,6 +256,11 @@ class StoreTx {
   void AddPlayerKey(std::int64_t user, const std::string& digest, std::int64_t now, int keep);
   std::vector<std::string> PlayerKeyDigests(std::int64_t user);
 
+  // Lap fingerprints (domain/lap_fingerprint.h): AddLapPrint files one line under each of
+  // `keys`; LapPrints returns the player and line of every one filed under any of `keys`.
+  void AddLapPrint(std::int64_t track, const std::vector<std::string>& keys, std::int64_t user, const std::string& line);
+  std::vector<std::pair<std::int64_t, std::string>> LapPrints(std::int64_t track, const std::vector<std::string>& keys);
+
   // The coins the newest ledger booking of `type` with exactly `data` moved; nothing when none.
   std::optional<std::int64_t> BookedValue(std::int64_t user, const std::string& type, const std::string& data);
 
