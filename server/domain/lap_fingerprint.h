@@ -4,7 +4,8 @@
 // lap, counted as shares of the lap's samples, so a copy slowed down or sped up lines up
 // with its original. Two laps are the same lap when those places lie on average within
 // kSameLap of each other: two players never drive that close, and the game's own
-// autopilot, driving a lap again at the same skill, does.
+// autopilot, driving a lap again at the same skill, does (within 0.31 m on every shipped
+// track, where a skill 0.02 apart already strays 0.58 m).
 //
 // A lap is filed under five keys, each the cells, kCell metres square, of two of its
 // places half a lap apart, no place used twice. A place within half a cell of another
@@ -24,8 +25,8 @@
 namespace Redirar::Server::Domain {
 
 inline constexpr std::size_t kFingerprintPoints = 32;
-inline constexpr float kSameLap = 0.3f;  // metres, on average
-inline constexpr float kCell = 4.0f;     // metres
+inline constexpr float kSameLap = 0.45f;  // metres, on average
+inline constexpr float kCell = 6.0f;      // metres
 
 struct LapFingerprint {
   std::array<float, 2 * kFingerprintPoints> line{};  // x, z of each place

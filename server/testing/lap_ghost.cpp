@@ -20,8 +20,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 // The lanes lie this far apart, more than the server lets a copy stray from its original.
-constexpr float kLaneSpacing = 0.35f;
-constexpr int kLanes = 29;  // 4.9 m either side of the centre line
+constexpr float kLaneSpacing = 0.5f;
+constexpr int kLanes = 21;  // 5 m either side of the centre line
 constexpr int kWeaves = 8;
 constexpr float kWeaveWidth = 1.0f;
 constexpr float kLaneRamp = 60.0f;  // metres from the grid slot into the lane
