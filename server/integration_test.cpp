@@ -666,27 +666,70 @@ TEST_P(PlayerKeyTest, EveryRequestThatActsForAPlayerNeedsThatPlayersKey) {
 TEST_P(PlayerKeyTest, KeysComeOnlyWithProofOfTheDeviceOrGamesServiceId) {
   Player ana = Create("Ana", 5);
   EXPECT_EQ(ana.key.size(), 43u);
-  // A repeated creation after a lost reply and each look-up issue a working key.
+  const std::string seen = "/trophies/" + std::to_string(ana.id) + "/seen";
+  auto works = [&](const std::string& key) { return Send("GET", seen, nullptr, key)->status == 201; };
+  auto withProof = [&](const std::string& path, const std::string& proof) {
+    return server_->Client()->Get(path.c_str(), httplib::Headers{{"X-Games-Service-Proof", proof}});
+  };
+  // A repeated creation after a lost reply signs the same device in again: its new key
+  // replaces the one it had.
   auto again = Post("/users/devices", {{"gid", ""}, {"device_id", "dev-Ana"}, {"nickname", "Ana"}, {"country", "5"},
                                        {"profile", ""}, {"unlocked_tracks", json::array()}});
   ASSERT_EQ(again->status, 200);
-  std::vector<std::string> keys{ana.key, json::parse(again->body)["key"]};
-  auto linked = Send("POST", "/users/" + std::to_string(ana.id) + "/links", {{"gid", "g-ana"}}, ana.key);
-  ASSERT_EQ(linked->status, 201);
-  EXPECT_FALSE(json::parse(linked->body).contains("key"));  // never for a player id
-  keys.push_back(json::parse(Get("/users/g-ana/googleplay")->body)["key"]);
-  keys.push_back(json::parse(Get("/users/dev-Ana/device")->body)["key"]);
-  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 4u);
-  const std::string seen = "/trophies/" + std::to_string(ana.id) + "/seen";
-  for (const auto& k : keys) EXPECT_EQ(Send("GET", seen, nullptr, k)->status, 201);
-  // A fifth sign-in retires the oldest key.
-  keys.push_back(json::parse(Get("/users/dev-Ana/device")->body)["key"]);
-  EXPECT_EQ(Send("GET", seen, nullptr, keys[0])->status, 401);
-  for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_EQ(Send("GET", seen, nullptr, keys[i])->status, 201);
+  const std::string device = json::parse(again->body)["key"];
+  EXPECT_NE(device, ana.key);
+  EXPECT_FALSE(works(ana.key));
+  EXPECT_TRUE(works(device));
+
+  // Linking registers the games service's proof; the reply carries no key.
+  auto c = server_->Client();
+  auto linked = c->Post(("/users/" + std::to_string(ana.id) + "/links").c_str(),
+                        httplib::Headers{{"X-Player-Key", device}, {"X-Games-Service-Proof", "proof-of-ana"}},
+                        json{{"gid", "g-ana"}}.dump(), "application/json");
+  ASSERT_EQ(linked->status, 201) << linked->body;
+  EXPECT_FALSE(json::parse(linked->body).contains("key"));
+  // A games-service id is a name anyone may know: without the proof, or with another,
+  // its look-up and a repeated creation answer the account and no key, as often as asked.
+  for (int i = 0; i < 4; ++i) {
+    for (const std::string& proof : {std::string(), std::string("proof-of-ana!")}) {
+      auto r = proof.empty() ? Get("/users/g-ana/googleplay") : withProof("/users/g-ana/googleplay", proof);
+      ASSERT_EQ(r->status, 200);
+      EXPECT_EQ(json::parse(r->body)["id"], ana.id);
+      EXPECT_FALSE(json::parse(r->body).contains("key"));
+    }
+    auto created = Post("/users", {{"gid", "g-ana"}, {"device_id", ""}, {"nickname", "Thief"}, {"country", "5"},
+                                   {"profile", ""}, {"unlocked_tracks", json::array()}});
+    EXPECT_FALSE(json::parse(created->body).contains("key")) << created->body;
+  }
+  EXPECT_TRUE(works(device)) << "nobody's look-up took the device's key";
+  // With the proof, the look-up issues the games service its own key; the device keeps its.
+  const std::string service = json::parse(withProof("/users/g-ana/googleplay", "proof-of-ana")->body)["key"];
+  EXPECT_TRUE(works(service));
+  EXPECT_TRUE(works(device));
+  // Each holder's next look-up replaces only its own key.
+  const std::string device2 = json::parse(Get("/users/dev-Ana/device")->body)["key"];
+  EXPECT_FALSE(works(device));
+  EXPECT_TRUE(works(device2));
+  EXPECT_TRUE(works(service));
+  const std::string service2 = json::parse(withProof("/users/g-ana/googleplay", "proof-of-ana")->body)["key"];
+  EXPECT_FALSE(works(service));
+  EXPECT_TRUE(works(service2));
+  EXPECT_TRUE(works(device2));
+
+  // A games-service account created with its proof signs in with it, and only with it.
+  auto cy = c->Post("/users", httplib::Headers{{"X-Games-Service-Proof", "proof-of-cy"}},
+                    json{{"gid", "g-cy"}, {"device_id", ""}, {"nickname", "Cy"}, {"country", "5"}, {"profile", ""},
+                         {"unlocked_tracks", json::array()}}
+                        .dump(),
+                    "application/json");
+  ASSERT_EQ(cy->status, 201) << cy->body;
+  EXPECT_TRUE(json::parse(cy->body).contains("key"));
+  EXPECT_TRUE(json::parse(withProof("/users/g-cy/googleplay", "proof-of-cy")->body).contains("key"));
+  EXPECT_FALSE(json::parse(Get("/users/g-cy/googleplay")->body).contains("key"));
 
   // Records other players see carry neither the ids that sign in nor the save nor a key.
   Player bo = Create("Bo", 5);
-  for (const Player& p : {Player{ana.id, keys.back()}, bo}) {
+  for (const Player& p : {Player{ana.id, device2}, bo}) {
     EXPECT_EQ(Send("POST", "/fuels/inits", {{"user", p.id}}, p.key)->status, 201);
     EXPECT_EQ(Send("GET", "/rooms/find?user_id=" + std::to_string(p.id), nullptr, p.key)->status / 100, 2);
   }

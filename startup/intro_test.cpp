@@ -408,8 +408,8 @@ TEST_F(IntroTest, AWipedDataDirectoryGetsItsRecordsBackOnTheFirstSync) {
     store.save(Statistic("track-02"));  // never raced: not in the save file
 
     // A lap the server's lap check accepts: an even run along track 1.
-    const std::string ghost = Server::Testing::LapGhost(1, 61500);
-    ASSERT_EQ(view.Ask([&](auto cb) { view.api.FinishedRace(1, 61500, {20250, 41000}, {}, ghost, cb); }).code, 201);
+    const auto lap = Server::Testing::MakeLap(1, 61500);
+    ASSERT_EQ(view.Ask([&](auto cb) { view.api.FinishedRace(1, 61500, lap.splits, {}, lap.ghost, cb); }).code, 201);
 
     const auto tracks = Kestrix::Saves::ShippedSaveTracks();
     const Kestrix::Saves::SaveFile save = Kestrix::Saves::FromLocalFiles(store, tracks);

@@ -38,7 +38,7 @@ class GameTest : public ::testing::TestWithParam<TestDatabase::Kind> {
   void Advance(std::int64_t seconds) { now_ms_ += seconds * 1000; }
 
   std::int64_t Player(const std::string& nickname, int country = 1) {
-    return game_->Create({"", "dev-" + nickname, nickname, country, ""}).body["id"].get<std::int64_t>();
+    return game_->Create({"", "dev-" + nickname, nickname, country, "", ""}).body["id"].get<std::int64_t>();
   }
 
   Store::User User(std::int64_t id) {

@@ -98,9 +98,9 @@ Json Game::PublicUserJson(StoreTx& tx, const User& u) {
   return j;
 }
 
-Json Game::KeyedUserJson(StoreTx& tx, const User& u) {
+Json Game::KeyedUserJson(StoreTx& tx, const User& u, const std::string& holder) {
   std::string key = NewPlayerKey();
-  tx.AddPlayerKey(u.id, PlayerKeyDigest(key), Now(), kPlayerKeysKept);
+  tx.AddPlayerKey(u.id, PlayerKeyDigest(key), Now(), holder);
   Json j = UserJson(tx, u);
   j["key"] = key;
   return j;
@@ -128,12 +128,17 @@ std::int64_t Game::SubscriptionOwner(std::int64_t id) {
   return *owner;
 }
 
-Reply Game::GooglePlayUser(const std::string& gid) {
+Json Game::GamesServiceUserJson(StoreTx& tx, const User& u, const std::string& proof) {
+  if (ProofMatches(proof, tx.GamesServiceProof(u.id))) return KeyedUserJson(tx, u, ProofHolder());
+  return UserJson(tx, u);
+}
+
+Reply Game::GooglePlayUser(const std::string& gid, const std::string& proof) {
   Json body;
   store_.Write([&](StoreTx& tx) {
     auto u = tx.UserByGid(gid);
     if (!u) throw Refusal(400, "no account for this games-service id");
-    body = KeyedUserJson(tx, *u);
+    body = GamesServiceUserJson(tx, *u, proof);
   });
   return {200, body};
 }
@@ -143,7 +148,7 @@ Reply Game::DeviceUser(const std::string& device_id) {
   store_.Write([&](StoreTx& tx) {
     auto u = tx.UserByDevice(device_id);
     if (!u) throw Refusal(400, "no account for this device");
-    body = KeyedUserJson(tx, *u);
+    body = KeyedUserJson(tx, *u, DeviceHolder());
   });
   return {200, body};
 }
@@ -151,6 +156,10 @@ Reply Game::DeviceUser(const std::string& device_id) {
 Reply Game::Create(const CreateUser& req) {
   if (auto bad = checks_.CheckSave(req.profile)) throw Refusal(422, "profile: " + *bad);
   auto existing = [&](StoreTx& tx) { return req.gid.empty() ? tx.UserByDevice(req.device_id) : tx.UserByGid(req.gid); };
+  // A repeated creation signs in as a look-up by the same id would.
+  auto signIn = [&](StoreTx& tx, const User& u) {
+    return req.gid.empty() ? KeyedUserJson(tx, u, DeviceHolder()) : GamesServiceUserJson(tx, u, req.proof);
+  };
   std::optional<User> found;
   bool created = false;
   Json body;
@@ -160,7 +169,7 @@ Reply Game::Create(const CreateUser& req) {
       found = existing(tx);
       // A repeated request after a lost reply signs in to the same account.
       if (found) {
-        body = KeyedUserJson(tx, *found);
+        body = signIn(tx, *found);
         return;
       }
       Store::NewUser n;
@@ -175,7 +184,8 @@ Reply Game::Create(const CreateUser& req) {
       // The fuel ledger starts with the first tank, so replaying it gives the tank.
       tx.AddFuelLedger(id, n.fuel, catalogue_.fuel().sources.newPlayer, R"({"reason":"new account"})", n.registered);
       found = tx.UserById(id);
-      body = KeyedUserJson(tx, *found);
+      if (!req.gid.empty() && !req.proof.empty()) tx.SetGamesServiceProof(id, PlayerKeyDigest(req.proof));
+      body = KeyedUserJson(tx, *found, req.gid.empty() ? DeviceHolder() : ProofHolder());
       created = true;
     });
   } catch (const Store::StoreError& e) {
@@ -183,23 +193,26 @@ Reply Game::Create(const CreateUser& req) {
     // Either the nickname is taken or the same account was created a moment ago.
     store_.Write([&](StoreTx& tx) {
       found = existing(tx);
-      if (found) body = KeyedUserJson(tx, *found);
+      if (found) body = signIn(tx, *found);
     });
     if (!found) throw Refusal(409, "nickname taken");
   }
   return {created ? 201 : 200, body};
 }
 
-Reply Game::Link(std::int64_t user, const std::string& gid) {
+Reply Game::Link(std::int64_t user, const std::string& gid, const std::string& proof) {
   User linked;
   try {
     store_.Write([&](StoreTx& tx) {
       linked = RequireUser(tx, user, true);
-      if (linked.gid == gid) return;
-      if (!linked.gid.empty()) throw Refusal(409, "account is already linked to another games-service id");
-      if (tx.UserByGid(gid)) throw Refusal(409, "games-service id already has an account");
-      tx.SetGid(user, gid);
-      linked.gid = gid;
+      if (linked.gid != gid) {
+        if (!linked.gid.empty()) throw Refusal(409, "account is already linked to another games-service id");
+        if (tx.UserByGid(gid)) throw Refusal(409, "games-service id already has an account");
+        tx.SetGid(user, gid);
+        linked.gid = gid;
+      }
+      // The request carries the player's key, so the proof it brings becomes the account's.
+      if (!proof.empty()) tx.SetGamesServiceProof(user, PlayerKeyDigest(proof));
     });
   } catch (const Store::StoreError& e) {
     if (e.kind() != Store::StoreError::Kind::Unique) throw;

@@ -69,6 +69,7 @@ struct CreateUser {
   std::string nickname;
   std::int64_t country = 0;
   std::string profile;
+  std::string proof;  // the games service's proof of the player, when it has one
 };
 
 struct FinishedRace {
@@ -131,12 +132,14 @@ class Game {
   // The player whose push subscription this is; Refusal 404 when there is none.
   std::int64_t SubscriptionOwner(std::int64_t id);
 
-  // The look-ups and the creation prove possession of the device or games-service
-  // id, so their account record carries a newly issued key.
-  Reply GooglePlayUser(const std::string& gid);
+  // The device look-up and a device account's creation prove possession of the device
+  // id, so their account record carries a newly issued key. A games-service id proves
+  // nothing by itself: its look-up carries a key only with the proof the account
+  // registered at creation or linking (player_keys.h).
+  Reply GooglePlayUser(const std::string& gid, const std::string& proof = {});
   Reply DeviceUser(const std::string& device_id);
   Reply Create(const CreateUser& req);
-  Reply Link(std::int64_t user, const std::string& gid);
+  Reply Link(std::int64_t user, const std::string& gid, const std::string& proof = {});
   Reply UpdateProfile(std::int64_t user, const std::string& profile);
   Reply Intro(std::int64_t user);
   Reply Finish(const FinishedRace& race);
@@ -193,8 +196,11 @@ class Game {
   // The record as other players see it (rooms, boards): without the ids that sign in
   // to the account and without its save.
   Json PublicUserJson(Store::StoreTx& tx, const Store::User& u);
-  // The record with a newly issued key, for whoever proved possession of the account.
-  Json KeyedUserJson(Store::StoreTx& tx, const Store::User& u);
+  // The record with a newly issued key, for whoever proved possession of the account;
+  // it replaces the key `holder` had before.
+  Json KeyedUserJson(Store::StoreTx& tx, const Store::User& u, const std::string& holder);
+  // The record for a games-service sign-in: keyed only with the registered proof.
+  Json GamesServiceUserJson(Store::StoreTx& tx, const Store::User& u, const std::string& proof);
   Json RoomJson(Store::StoreTx& tx, const Store::Room& r);
   Json FuelReply(Store::StoreTx& tx, std::int64_t user, std::int64_t ledger_id, std::int64_t source,
                  std::int64_t amount);

@@ -81,6 +81,14 @@ std::optional<std::int64_t> OptionalCountry(const Request& req) {
 
 bool Flag(const Request& req, const char* name) { return IntValue(Query(req, name), name, 0, 1) == 1; }
 
+// The games-service proof a request carries; empty for none. It is a secret of the
+// player's, checked like a key, so its size is bounded and it is never logged.
+std::string Proof(const Request& req) {
+  std::string proof = req.has_header(kGamesServiceProofHeader) ? req.get_header_value(kGamesServiceProofHeader) : "";
+  if (proof.size() > 256) throw Refusal(400, "the games-service proof is too long");
+  return proof;
+}
+
 Domain::CreateUser ReadCreateUser(const std::string& body, bool device) {
   Json j = ParseObject(body);
   Domain::CreateUser u;
@@ -153,13 +161,19 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
     return user;
   };
   s.Get(R"(/users/([^/]+)/googleplay)", Named("GET /users/{}/googleplay", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.GooglePlayUser(IdValue(req.matches[1], "games-service id"))); });
+    Serve(res, [&] {
+      Send(res, game.GooglePlayUser(IdValue(req.matches[1], "games-service id"), Proof(req)));
+    });
   }));
   s.Get(R"(/users/([^/]+)/device)", Named("GET /users/{}/device", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.DeviceUser(IdValue(req.matches[1], "device id"))); });
   }));
   s.Post("/users", Named("POST /users", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.Create(ReadCreateUser(req.body, false))); });
+    Serve(res, [&] {
+      Domain::CreateUser u = ReadCreateUser(req.body, false);
+      u.proof = Proof(req);
+      Send(res, game.Create(u));
+    });
   }));
   s.Post("/users/devices", Named("POST /users/devices", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.Create(ReadCreateUser(req.body, true))); });
@@ -169,7 +183,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       auto user = PathPlayer(req, 1);
       Json j = ParseObject(req.body);
       std::string gid = IdValue(TextField(j, "gid", 128, false), "gid");
-      Send(res, game.Link(acting(req, user), gid));
+      Send(res, game.Link(acting(req, user), gid, Proof(req)));
     });
   }));
   s.Post(R"(/users/([^/]+))", Named("POST /users/{}", [&, acting](const Request& req, Response& res) {

@@ -215,6 +215,18 @@ CREATE TABLE lap_prints (
 );
 CREATE INDEX lap_prints_key ON lap_prints (track, print_key);
 )sql"},
+    // A key belongs to whoever it was issued to: a device id, or the games-service proof
+    // an account registered. Each holder has one key, replaced only by its own next
+    // look-up. Keys from before have no holder and stay valid until the account's
+    // holders replace them.
+    {R"sql(
+ALTER TABLE player_keys ADD COLUMN holder TEXT NOT NULL DEFAULT '';
+CREATE INDEX player_keys_holder ON player_keys (user_id, holder);
+CREATE TABLE games_service_proofs (
+  user_id BIGINT PRIMARY KEY REFERENCES users (id),
+  digest TEXT NOT NULL
+);
+)sql"},
 };
 
 std::string ForDialect(std::string_view script, Dialect d) {

@@ -490,11 +490,19 @@ std::int64_t StoreTx::UserCount(std::optional<std::int64_t> country) {
   return Count("SELECT COUNT(*) FROM users", {});
 }
 
-void StoreTx::AddPlayerKey(std::int64_t user, const std::string& digest, std::int64_t now, int keep) {
-  Q("INSERT INTO player_keys (user_id, digest, created_at) VALUES ($1, $2, $3)", {user, digest, now});
-  Q("DELETE FROM player_keys WHERE user_id = $1 AND id NOT IN "
-    "(SELECT id FROM player_keys WHERE user_id = $1 ORDER BY id DESC LIMIT $2)",
-    {user, std::int64_t{keep}});
+void StoreTx::AddPlayerKey(std::int64_t user, const std::string& digest, std::int64_t now, const std::string& holder) {
+  Q("DELETE FROM player_keys WHERE user_id = $1 AND holder = $2", {user, holder});
+  Q("INSERT INTO player_keys (user_id, digest, created_at, holder) VALUES ($1, $2, $3, $4)", {user, digest, now, holder});
+}
+
+std::string StoreTx::GamesServiceProof(std::int64_t user) {
+  Rows r = Q("SELECT digest FROM games_service_proofs WHERE user_id = $1", {user});
+  return r.empty() ? std::string() : r.front().Text(0);
+}
+
+void StoreTx::SetGamesServiceProof(std::int64_t user, const std::string& digest) {
+  Q("DELETE FROM games_service_proofs WHERE user_id = $1", {user});
+  Q("INSERT INTO games_service_proofs (user_id, digest) VALUES ($1, $2)", {user, digest});
 }
 
 std::vector<std::string> StoreTx::PlayerKeyDigests(std::int64_t user) {

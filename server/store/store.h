@@ -252,8 +252,12 @@ class StoreTx {
                                            std::int64_t limit);
   std::int64_t UserCount(std::optional<std::int64_t> country);
 
-  // Player keys, as digests. AddPlayerKey keeps the newest `keep` of the player's keys.
-  void AddPlayerKey(std::int64_t user, const std::string& digest, std::int64_t now, int keep);
+  // Player keys, as digests. AddPlayerKey replaces the key `holder` had (a device id or a
+  // games-service proof, see the migration) and leaves every other holder's key alone.
+  void AddPlayerKey(std::int64_t user, const std::string& digest, std::int64_t now, const std::string& holder);
+  // The digest of the games-service proof the account registered; empty when none.
+  std::string GamesServiceProof(std::int64_t user);
+  void SetGamesServiceProof(std::int64_t user, const std::string& digest);
   std::vector<std::string> PlayerKeyDigests(std::int64_t user);
 
   // Lap fingerprints (domain/lap_fingerprint.h): AddLapPrint files one line under each of

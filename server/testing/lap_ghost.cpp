@@ -23,7 +23,8 @@ constexpr float kPi = 3.14159265f;
 constexpr float kLaneSpacing = 0.5f;
 constexpr int kLanes = 21;  // 5 m either side of the centre line
 constexpr int kWeaves = 8;
-constexpr float kWeaveWidth = 1.0f;
+constexpr int kWeaveWidths = 3;  // 0.9 m, 1.8 m and 2.7 m either way
+constexpr float kWeaveWidth = 0.9f;
 constexpr float kLaneRamp = 60.0f;  // metres from the grid slot into the lane
 
 std::shared_ptr<const ::Redirar::Track> ShippedTrack(std::int64_t track) {
@@ -53,12 +54,13 @@ Lap MakeLap(std::int64_t track, std::int64_t ms) {
   const float lane = static_cast<float>(n % kLanes - kLanes / 2) * kLaneSpacing;
   const float weaves = static_cast<float>(n / kLanes % kWeaves + 1);
   const float side = (n / (kLanes * kWeaves)) % 2 ? -1.0f : 1.0f;
+  const auto width = static_cast<float>(n / (kLanes * kWeaves * 2) % kWeaveWidths + 1) * kWeaveWidth;
   const auto t = ShippedTrack(track);
   const float grid = t->definition.gridDistance;
   const float distance = t->RaceDistance() + 1.0f;  // just over the line
   auto place = [&](float along) {
     const float lateral = std::min(1.0f, along / kLaneRamp) *
-                          (lane + side * kWeaveWidth * std::sin(2 * kPi * weaves * along / distance));
+                          (lane + side * width * std::sin(2 * kPi * weaves * along / distance));
     const engine::Vector3 p = t->RoadPoint(t->line.Wrap(grid + along), lateral);
     return CarPosition{p.x, p.y + 0.5f, p.z};
   };
