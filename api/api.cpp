@@ -144,7 +144,10 @@ void Api::Send(Method method, std::string_view endpoint, std::optional<std::stri
   HttpRequest request;
   request.method = method;
   request.url = GetUrl(endpoint);
-  request.headers = who == For::Player ? GetPlayerHeaders() : GetHeaders();
+  const bool player = who == For::Player || who == For::PlayerAndGamesService;
+  request.headers = player ? GetPlayerHeaders() : GetHeaders();
+  if ((who == For::GamesService || who == For::PlayerAndGamesService) && !gamesServiceProof_.empty())
+    request.headers.emplace_back("X-Games-Service-Proof", gamesServiceProof_);
   request.body = std::move(body);
   const bool isDelete = method == Method::Delete;
   transport_->Start(std::move(request), [done = std::move(done), isDelete, what](HttpResult result) {
@@ -184,7 +187,7 @@ void Api::DeleteRequest(std::string_view endpoint, Callback callback) {
 // --- accounts ---
 
 void Api::GetGooglePlayPlayer(std::string_view id, ReplyCallback<CreateUserResponseData> callback) {
-  Get(Paths::GooglePlayPlayer(id), Reading(std::move(callback)));
+  Get(Paths::GooglePlayPlayer(id), Reading(std::move(callback)), For::GamesService);
 }
 
 void Api::GetDevicePlayer(std::string_view id, ReplyCallback<CreateUserResponseData> callback) {
@@ -198,7 +201,7 @@ void Api::CreateUser(std::string id, std::string nickname, std::uint32_t country
   data.nickname = std::move(nickname);
   data.country = std::to_string(country);
   data.unlocked_tracks = std::move(unlockedTracks);
-  Post(Paths::kUsers, data, Reading(std::move(callback)), For::Anyone);
+  Post(Paths::kUsers, data, Reading(std::move(callback)), For::GamesService);
 }
 
 void Api::CreateDeviceUser(std::string id, std::string nickname, std::uint32_t country,
@@ -212,7 +215,8 @@ void Api::CreateDeviceUser(std::string id, std::string nickname, std::uint32_t c
 }
 
 void Api::LinkAccounts(std::int32_t id, std::string gid, ReplyCallback<CreateUserResponseData> callback) {
-  Post(Paths::LinkAccounts(id), LinkAccountsRequestData{std::move(gid)}, Reading(std::move(callback)));
+  Post(Paths::LinkAccounts(id), LinkAccountsRequestData{std::move(gid)}, Reading(std::move(callback)),
+       For::PlayerAndGamesService);
 }
 
 void Api::UserIntro(std::int32_t id, std::string_view date, ReplyCallback<UserIntroResponseData> callback) {

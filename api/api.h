@@ -128,6 +128,9 @@ class Api : public engine::Singleton<Api> {
   void SetExternalId(std::string id) { externalId_ = std::move(id); }
   const std::string& GetExternalNickname() const { return externalNickname_; }
   void SetExternalNickname(std::string nickname) { externalNickname_ = std::move(nickname); }
+  // The games service's proof of its player, sent with the look-up, creation and link by
+  // games-service id so the server hands that road a key; empty when it can prove nothing.
+  void SetGamesServiceProof(std::string proof) { gamesServiceProof_ = std::move(proof); }
 
   // --- accounts ---
   void GetGooglePlayPlayer(std::string_view id, ReplyCallback<CreateUserResponseData> callback);
@@ -201,7 +204,9 @@ class Api : public engine::Singleton<Api> {
   void OnFrame() override { Pump(); }
 
  private:
-  enum class For { Anyone, Player };
+  // GamesService: a sign-in by games-service id, which carries the service's proof;
+  // PlayerAndGamesService: the link, which acts for the player and registers the proof.
+  enum class For { Anyone, Player, GamesService, PlayerAndGamesService };
   // What a request does once it is classified; empty when its caller gave no callback.
   using Done = std::function<void(Response)>;
   static Done Plain(Callback callback);
@@ -227,6 +232,7 @@ class Api : public engine::Singleton<Api> {
   bool authenticated_ = false;
   std::string externalId_;
   std::string externalNickname_;
+  std::string gamesServiceProof_;
 };
 
 }  // namespace Redirar

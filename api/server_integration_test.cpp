@@ -118,13 +118,21 @@ TEST_F(ServerFixture, AccountsAndIntro) {
   Kestrix::Saves::Session::GetInstance().SetPlayerKey(ana.key);
   EXPECT_EQ(ana.country, 5);
 
-  EXPECT_EQ(Ask([&](auto cb) { api.GetDevicePlayer("dev-ana", cb); }).code, 200);
+  // The device's next sign-in replaces the key it had, as start-up uses the newest.
+  const Response again = Ask([&](auto cb) { api.GetDevicePlayer("dev-ana", cb); });
+  ASSERT_EQ(again.code, 200);
+  Kestrix::Saves::Session::GetInstance().SetPlayerKey(Read<CreateUserResponseData>(again).key);
   EXPECT_EQ(Ask([&](auto cb) { api.GetGooglePlayPlayer("g-77", cb); }).code, 400);
   EXPECT_EQ(Ask([&](auto cb) { api.CreateUser("g-1", "ANA", 3, {}, cb); }).code, 409);
+  // The link registers the games service's proof; a look-up by the id alone gets no key.
+  api.SetGamesServiceProof("installation-secret");
   EXPECT_EQ(Ask([&](auto cb) { api.LinkAccounts(ana.id, "g-77", cb); }).code, 201);
   const Response linked = Ask([&](auto cb) { api.GetGooglePlayPlayer("g-77", cb); });
   ASSERT_EQ(linked.code, 200);
   EXPECT_EQ(Read<CreateUserResponseData>(linked).id, ana.id);
+  EXPECT_EQ(Read<CreateUserResponseData>(linked).key.size(), 43u);
+  api.SetGamesServiceProof("");
+  EXPECT_TRUE(Read<CreateUserResponseData>(Ask([&](auto cb) { api.GetGooglePlayPlayer("g-77", cb); })).key.empty());
 
   const Response intro = Ask([&](auto cb) { api.UserIntro(ana.id, LocalDateTimeNow(), cb); });
   ASSERT_EQ(intro.code, 200) << intro.body;

@@ -101,7 +101,9 @@ Lap MakeLap(std::int64_t track, std::int64_t ms) {
     for (std::size_t i = 1; i < metres; ++i) clock[i] = clock[i - 1] + 2.0 / std::max(0.5, double(v[i - 1]) + v[i]);
     return clock[metres - 1];
   };
-  const double want = static_cast<double>(ms) / 1000.0;
+  // The samples are a physics step apart; the race clock of the last one reads `ms`.
+  const auto steps = static_cast<int>(ms / 20);
+  const double want = steps * 0.02;
   float low = 0.05f, high = kCaution;
   if (drive(high) < want) {
     for (int i = 0; i < 24; ++i) {
@@ -135,10 +137,8 @@ Lap MakeLap(std::int64_t track, std::int64_t ms) {
     if (t->line.Closed() && run <= 0) run += t->line.Length();
     gates.push_back(run);
   }
-  const auto steps = static_cast<int>(ms / 20);
   for (int i = 1; i <= steps; ++i) {
-    const double seconds = i == steps ? static_cast<double>(ms) / 1000.0 : i * 0.02;
-    auto [d, along] = pose(seconds);
+    auto [d, along] = pose(i * 0.02);
     d.raceTime = i == steps ? static_cast<float>(ms) / 1000.0f : static_cast<float>(i) * 0.02f;
     lap.AddData(d);
     // The race stamps a split when the car's nose reaches the gate, a few metres early.
