@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include "domain/game.h"
@@ -36,6 +37,17 @@ class GameTest : public ::testing::TestWithParam<TestDatabase::Kind> {
   }
 
   void Advance(std::int64_t seconds) { now_ms_ += seconds * 1000; }
+
+  // The view token of a rewarded advert of `length_ms` the player began to watch now.
+  std::string Token(std::int64_t user, std::int64_t length_ms = 0) {
+    Store::Promo p;
+    p.title = p.body = p.target = "Night cup";
+    p.duration_ms = length_ms;
+    p.ends_at = std::numeric_limits<std::int32_t>::max();
+    std::int64_t promo = 0;
+    store_->Write([&](Store::StoreTx& tx) { promo = tx.InsertPromo(p); });
+    return game_->AdvertToken(promo, user).body["token"].get<std::string>();
+  }
 
   std::int64_t Player(const std::string& nickname, int country = 1) {
     return game_->Create({"", "dev-" + nickname, nickname, country, "", ""}).body["id"].get<std::int64_t>();
@@ -105,7 +117,8 @@ TEST_P(GameTest, FuelTakesOnlyTheGamesSourcesAndStaysWithinTheTank) {
       {7, -1, 201, 9},    // restart unit
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Status([&] { return game_->Fuel({id, c.source, c.amount}); }), c.want) << c.source << " " << c.amount;
+    const std::optional<std::string> token = c.source == 2 ? std::optional(Token(id)) : std::nullopt;
+    EXPECT_EQ(Status([&] { return game_->Fuel({id, c.source, c.amount}, token); }), c.want) << c.source << " " << c.amount;
     EXPECT_EQ(User(id).fuel, c.tank) << c.source << " " << c.amount;
   }
   auto canister = game_->Fuel({id, 3, 3});
@@ -129,17 +142,49 @@ TEST_P(GameTest, FuelTakesOnlyTheGamesSourcesAndStaysWithinTheTank) {
   ExpectLedgersMatch(id);
 }
 
+// A watched advert's fuel and free coins are paid once, against a token the server
+// issued at least the advert's length before; older games' claims without one only
+// with the operator's setting.
+TEST_P(GameTest, RewardedAdvertsPayOnlyAgainstAViewTokenPlayedToItsEnd) {
+  auto id = Player("Vi"), other = Player("Wu");
+  for (int i = 0; i < 3; ++i) game_->Fuel({id, 6, -1});
+  auto fuel = [&](const std::optional<std::string>& token) { return Status([&] { return game_->Fuel({id, 2, 2}, token); }); };
+  EXPECT_EQ(fuel(std::nullopt), 422) << "no token";
+  EXPECT_EQ(fuel("made-up"), 422);
+  EXPECT_EQ(fuel(Token(other)), 422) << "another player's token";
+  const std::string early = Token(id, 30000);
+  Advance(29);
+  EXPECT_EQ(fuel(early), 422) << "redeemed before the advert's 30 s";
+  const std::string watched = Token(id, 30000);
+  Advance(30);
+  EXPECT_EQ(fuel(watched), 201);
+  EXPECT_EQ(fuel(watched), 422) << "used twice";
+  EXPECT_EQ(User(id).fuel, 7);
+  auto coins = [&](const std::optional<std::string>& token) { return Status([&] { return game_->FreeCoins(id, token); }); };
+  EXPECT_EQ(coins(std::nullopt), 422);
+  EXPECT_EQ(coins(watched), 422);
+  EXPECT_EQ(coins(Token(id)), 201);
+  EXPECT_EQ(User(id).coins, 100);  // the one claim paid
+  ExpectLedgersMatch(id);
+
+  Rules lenient = rules_;
+  lenient.accept_unverified_advert_rewards = true;
+  Game older(*store_, catalogue_, lenient, "1.0", verifier_, [this] { return now_ms_.load(); });
+  EXPECT_EQ(older.Fuel({id, 2, 2}).status, 201);
+  EXPECT_EQ(Status([&] { return older.Fuel({id, 2, 2}, std::string("made-up")); }), 422) << "a bad token is refused all the same";
+}
+
 TEST_P(GameTest, FreeCoinsFollowTheServersTimer) {
   auto id = Player("Bo");
-  auto claimed = game_->FreeCoins(id);
+  auto claimed = game_->FreeCoins(id, Token(id));
   EXPECT_EQ(claimed.body["free_coins_after"], 14400);
   EXPECT_EQ(claimed.body["coins"], User(id).coins) << "the balance after the claim";
-  EXPECT_EQ(Status([&] { return game_->FreeCoins(id); }), 422);
+  EXPECT_EQ(Status([&] { return game_->FreeCoins(id, Token(id)); }), 422);
   EXPECT_EQ(game_->Intro(id).body["free_coins_after"], 14400);
   Advance(14399);
-  EXPECT_EQ(Status([&] { return game_->FreeCoins(id); }), 422);
+  EXPECT_EQ(Status([&] { return game_->FreeCoins(id, Token(id)); }), 422);
   Advance(1);
-  EXPECT_EQ(Status([&] { return game_->FreeCoins(id); }), 201);
+  EXPECT_EQ(Status([&] { return game_->FreeCoins(id, Token(id)); }), 201);
   EXPECT_EQ(User(id).coins, 200 + 100);  // two claims and the first day's bonus
   ExpectLedgersMatch(id);
 }

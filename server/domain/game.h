@@ -61,6 +61,9 @@ struct Rules {
   int room_fuel_cost = 2;
   std::vector<RoomPlace> room_places{{25, 300, 3}, {15, 200, 2}, {5, 100, 1}, {-5, 50, 0}};
   RoomPlace room_dnf{-10, 0, 0};
+  // Pay a rewarded advert's fuel or free coins without a view token, as games from
+  // before tokens ask; off, such a claim is refused.
+  bool accept_unverified_advert_rewards = false;
 };
 
 struct CreateUser {
@@ -160,12 +163,15 @@ class Game {
   // The picture's bytes as hex and its media type; Refusal 404 when none.
   std::pair<std::string, std::string> PromoBackground(std::int64_t promo);
   Reply PromoView(std::int64_t promo, std::int64_t user, std::int64_t views, std::int64_t clicks);
+  // A view token for the promotion the player's game begins to show as a rewarded video.
+  Reply AdvertToken(std::int64_t promo, std::int64_t user);
 
   // Fuel.
-  Reply Fuel(const FuelChange& change);
+  // `token`: the advert's view token, for the rewarded-video source.
+  Reply Fuel(const FuelChange& change, const std::optional<std::string>& token = std::nullopt);
   Reply InitFuel(std::int64_t user);
   // Free coins and coin packs.
-  Reply FreeCoins(std::int64_t user);
+  Reply FreeCoins(std::int64_t user, const std::optional<std::string>& token = std::nullopt);
   Reply PurchaseCoins(const CoinPurchase& p);
   // Multiplayer rooms.
   Reply FindRoom(std::int64_t user);
@@ -208,6 +214,10 @@ class Game {
   // Hands out a closed room's results once; false when it was finished before.
   bool CloseRoom(Store::StoreTx& tx, const Store::Room& room);
   bool PayDailyBonus(std::int64_t user);  // true when this call paid today's bonus
+  // Redeems the view token of a watched advert, or refuses (422) the reward: no token
+  // (unless older games are let in), not the player's, used before, or redeemed before
+  // the promotion could have played to its end.
+  void RedeemAdvertToken(Store::StoreTx& tx, std::int64_t user, const std::optional<std::string>& token);
   Json PlayerOnTrack(Store::StoreTx& tx, const Store::BestTime& t);
   Store::User RequireUser(Store::StoreTx& tx, std::int64_t id, bool lock = false);
   const Track& RequireTrack(std::int64_t id);

@@ -89,6 +89,12 @@ std::string Proof(const Request& req) {
   return proof;
 }
 
+// The optional "token" of a rewarded advert's claim.
+std::optional<std::string> AdvertTokenField(const Json& j) {
+  if (!j.contains("token")) return std::nullopt;
+  return TextField(j, "token", 64, false);
+}
+
 Domain::CreateUser ReadCreateUser(const std::string& body, bool device) {
   Json j = ParseObject(body);
   Domain::CreateUser u;
@@ -298,7 +304,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       acting(req, user);
       // Kept for support questions only; the server's clock decides.
       spdlog::info(R"({{"event":"free coins claim","player":{},"device_time":"{}"}})", user, datetime);
-      Send(res, game.FreeCoins(user));
+      Send(res, game.FreeCoins(user, AdvertTokenField(j)));
     });
   }));
   s.Post("/fuels/inits", Named("POST /fuels/inits", [&, acting](const Request& req, Response& res) {
@@ -312,7 +318,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       c.source = IntField(j, "source", 0, 4294967295LL);
       c.amount = IntField(j, "amount", -kMaxInt32 - 1, kMaxInt32);
       acting(req, c.user);
-      Send(res, game.Fuel(c));
+      Send(res, game.Fuel(c, AdvertTokenField(j)));
     });
   }));
   s.Get("/rooms/find", Named("GET /rooms/find", [&, acting](const Request& req, Response& res) {
@@ -409,6 +415,12 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       auto views = IntField(j, "views", 1, 1);
       auto clicks = IntField(j, "clicks", 0, 1);
       Send(res, game.PromoView(promo, acting(req, user), views, clicks));
+    });
+  }));
+  s.Post(R"(/promos/([^/]+)/tokens)", Named("POST /promos/{}/tokens", [&, acting](const Request& req, Response& res) {
+    Serve(res, [&] {
+      auto promo = IntValue(req.matches[1], "promo", 1, kMaxInt32);
+      Send(res, game.AdvertToken(promo, acting(req, BodyPlayer(ParseObject(req.body)))));
     });
   }));
 }

@@ -227,6 +227,17 @@ CREATE TABLE games_service_proofs (
   digest TEXT NOT NULL
 );
 )sql"},
+    // A rewarded advert pays only against a view token the server issued when the
+    // advert began, redeemed once (by its digest; the token itself is not kept).
+    {R"sql(
+CREATE TABLE advert_tokens (
+  digest TEXT PRIMARY KEY,
+  user_id BIGINT NOT NULL REFERENCES users (id),
+  promo BIGINT NOT NULL,
+  issued_ms BIGINT NOT NULL,
+  used BIGINT NOT NULL DEFAULT 0
+);
+)sql"},
 };
 
 std::string ForDialect(std::string_view script, Dialect d) {

@@ -495,6 +495,18 @@ void StoreTx::AddPlayerKey(std::int64_t user, const std::string& digest, std::in
   Q("INSERT INTO player_keys (user_id, digest, created_at, holder) VALUES ($1, $2, $3, $4)", {user, digest, now, holder});
 }
 
+void StoreTx::IssueAdvertToken(const std::string& digest, std::int64_t user, std::int64_t promo, std::int64_t now_ms) {
+  Q("INSERT INTO advert_tokens (digest, user_id, promo, issued_ms) VALUES ($1, $2, $3, $4)", {digest, user, promo, now_ms});
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> StoreTx::UseAdvertToken(const std::string& digest,
+                                                                           std::int64_t user) {
+  Rows r = Q("UPDATE advert_tokens SET used = 1 WHERE digest = $1 AND user_id = $2 AND used = 0 RETURNING issued_ms, promo",
+             {digest, user});
+  if (r.empty()) return std::nullopt;
+  return std::pair{r.front().Int(0), r.front().Int(1)};
+}
+
 std::string StoreTx::GamesServiceProof(std::int64_t user) {
   Rows r = Q("SELECT digest FROM games_service_proofs WHERE user_id = $1", {user});
   return r.empty() ? std::string() : r.front().Text(0);

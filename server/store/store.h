@@ -255,6 +255,12 @@ class StoreTx {
   // Player keys, as digests. AddPlayerKey replaces the key `holder` had (a device id or a
   // games-service proof, see the migration) and leaves every other holder's key alone.
   void AddPlayerKey(std::int64_t user, const std::string& digest, std::int64_t now, const std::string& holder);
+  // Advert view tokens, by digest. UseAdvertToken marks the player's unused token used
+  // and returns when it was issued and for which promotion; nothing for a token that is
+  // not the player's or was used before.
+  void IssueAdvertToken(const std::string& digest, std::int64_t user, std::int64_t promo, std::int64_t now_ms);
+  std::optional<std::pair<std::int64_t, std::int64_t>> UseAdvertToken(const std::string& digest, std::int64_t user);
+
   // The digest of the games-service proof the account registered; empty when none.
   std::string GamesServiceProof(std::int64_t user);
   void SetGamesServiceProof(std::int64_t user, const std::string& digest);
