@@ -329,13 +329,23 @@ void Api::PurchaseCoins(std::string productId, std::int32_t coins, std::string t
 }
 
 void Api::RewardFreeCoins(std::string datetime, ReplyCallback<FreeCoinsRewarded> callback) {
-  Post(Paths::kFreeCoins, FreeCoinsRequestData{Unsigned(userId_), std::move(datetime)}, Reading(std::move(callback)));
+  // Free coins follow a watched advert: its token goes with the claim.
+  std::string token = TakeAdvertToken();
+  if (token.empty())
+    return Post(Paths::kFreeCoins, FreeCoinsRequestData{Unsigned(userId_), std::move(datetime)},
+                Reading(std::move(callback)));
+  Post(Paths::kFreeCoins, AdvertFreeCoinsRequestData{Unsigned(userId_), std::move(datetime), std::move(token)},
+       Reading(std::move(callback)));
 }
 
 // --- fuel ---
 
-void Api::Fuel(std::int32_t amount, std::uint32_t source, ReplyCallback<RefuelResponseData> callback) {
-  Post(Paths::kFuels, FuelRequestData{Unsigned(userId_), source, amount}, Reading(std::move(callback)));
+void Api::Fuel(std::int32_t amount, std::uint32_t source, ReplyCallback<RefuelResponseData> callback,
+               std::string advertToken) {
+  if (advertToken.empty())
+    return Post(Paths::kFuels, FuelRequestData{Unsigned(userId_), source, amount}, Reading(std::move(callback)));
+  Post(Paths::kFuels, AdvertFuelRequestData{Unsigned(userId_), source, amount, std::move(advertToken)},
+       Reading(std::move(callback)));
 }
 
 void Api::InitFuel(ReplyCallback<RefuelResponseData> callback) {
@@ -402,6 +412,14 @@ void Api::NextPromo(ReplyCallback<NextPromoResponseData> callback) {
 
 void Api::PromoBackground(std::uint32_t promoId, TextureCallback callback) {
   MakeTexRequest(Paths::PromoBackground(promoId), std::move(callback));
+}
+
+void Api::RequestAdvertToken(std::int64_t promoId) {
+  advertToken_.clear();
+  Post(Paths::AdvertToken(promoId), AdvertTokenRequestData{Unsigned(userId_)},
+       Reading(ReplyCallback<AdvertTokenResponseData>([this](const Reply<AdvertTokenResponseData>& reply) {
+         if (reply.ok()) advertToken_ = reply->token;
+       })));
 }
 
 void Api::PromoView(std::int32_t promoId, bool clicked, Callback callback) {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -174,7 +175,9 @@ class Api : public engine::Singleton<Api> {
   void RewardFreeCoins(std::string datetime, ReplyCallback<FreeCoinsRewarded> callback);
 
   // --- fuel ---
-  void Fuel(std::int32_t amount, std::uint32_t source, ReplyCallback<RefuelResponseData> callback);
+  // `advertToken`: the view token of the advert watched for this fuel, when it was one.
+  void Fuel(std::int32_t amount, std::uint32_t source, ReplyCallback<RefuelResponseData> callback,
+            std::string advertToken = {});
   // Created: fuel set up now; ok but not created: it was set up already.
   void InitFuel(ReplyCallback<RefuelResponseData> callback);
 
@@ -198,6 +201,11 @@ class Api : public engine::Singleton<Api> {
   void NextPromo(ReplyCallback<NextPromoResponseData> callback);
   void PromoBackground(std::uint32_t promoId, TextureCallback callback);
   void PromoView(std::int32_t promoId, bool clicked, Callback callback);
+  // Asks for the view token of the promotion that starts playing as a rewarded video and
+  // keeps it for the reward's claim; TakeAdvertToken hands it over once (empty for none).
+  void RequestAdvertToken(std::int64_t promoId);
+  std::string TakeAdvertToken() { return std::exchange(advertToken_, std::string()); }
+  bool HoldsAdvertToken() const { return !advertToken_.empty(); }
 
  protected:
   void OnSingletonCreate() override;
@@ -233,6 +241,7 @@ class Api : public engine::Singleton<Api> {
   std::string externalId_;
   std::string externalNickname_;
   std::string gamesServiceProof_;
+  std::string advertToken_;
 };
 
 }  // namespace Redirar
