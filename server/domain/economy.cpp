@@ -68,12 +68,21 @@ Reply Game::Fuel(const FuelChange& change, const std::optional<std::string>& tok
   if (change.amount != expected)
     throw Refusal(422, fmt::format("fuel source {} changes the tank by {}", change.source, expected));
   Json body;
+  bool refused = false;
   store_.Write([&](StoreTx& tx) {
+    refused = false;
     User u = RequireUser(tx, change.user, true);
     std::int64_t now = Now();
     std::int64_t applied = change.amount;
+    const bool entry = change.source == src.raceStartup;
     if (applied < 0) {
-      if (!tx.SpendFuel(u.id, -applied)) throw Refusal(412, "not enough fuel");
+      // A race whose entry fee is refused is kept on record, so its time is not paid.
+      if (!tx.SpendFuel(u.id, -applied)) {
+        if (entry) tx.SetEntryFeeRefused(u.id, true, now);
+        refused = true;
+        return;
+      }
+      if (entry) tx.SetEntryFeeRefused(u.id, false, now);
     } else {
       if (u.fuel >= rules.capacity) throw Refusal(422, "the tank is full");
       if (change.source == src.rewardedVideo) RedeemAdvertToken(tx, u.id, token);
@@ -87,6 +96,7 @@ Reply Game::Fuel(const FuelChange& change, const std::optional<std::string>& tok
     auto id = tx.AddFuelLedger(u.id, applied, change.source, "{}", now);
     body = FuelReply(tx, u.id, id, change.source, applied);
   });
+  if (refused) throw Refusal(412, "not enough fuel");
   return {201, body};
 }
 

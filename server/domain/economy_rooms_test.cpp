@@ -174,6 +174,23 @@ TEST_P(GameTest, RewardedAdvertsPayOnlyAgainstAViewTokenPlayedToItsEnd) {
   EXPECT_EQ(Status([&] { return older.Fuel({id, 2, 2}, std::string("made-up")); }), 422) << "a bad token is refused all the same";
 }
 
+// A race whose entry fee the server refused for an empty tank is not paid, nor stored;
+// the next race whose fee is paid is.
+TEST_P(GameTest, ARaceWhoseEntryFeeWasRefusedIsNotPaid) {
+  auto id = Player("Xu");
+  while (User(id).fuel > 0) game_->Fuel({id, 6, -1});
+  EXPECT_EQ(Status([&] { return game_->Fuel({id, 6, -1}); }), 412);
+  const Testing::Lap lap = Testing::MakeLap(1, 60000);
+  EXPECT_EQ(Refused([&] { return game_->Finish({id, 1, 60000, lap.splits, lap.ghost}); }),
+            "the server refused this race's entry fee, so its time is not taken");
+  EXPECT_EQ(User(id).coins, 0);
+  EXPECT_EQ(Status([&] { return game_->Fuel({id, 2, 2}, Token(id)); }), 201);
+  EXPECT_EQ(Status([&] { return game_->Fuel({id, 6, -1}); }), 201);
+  EXPECT_EQ(game_->Finish({id, 1, 60000, lap.splits, lap.ghost}).status, 201);
+  EXPECT_GT(User(id).coins, 0);
+  ExpectLedgersMatch(id);
+}
+
 TEST_P(GameTest, FreeCoinsFollowTheServersTimer) {
   auto id = Player("Bo");
   auto claimed = game_->FreeCoins(id, Token(id));

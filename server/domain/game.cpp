@@ -404,6 +404,7 @@ void Game::CheckRaceOwned(const Track& track, std::int64_t user, const std::opti
     // As the game's own rules refuse a race on a locked track.
     if (!track.unlocked && !tx.Owns(user, "track", track.id))
       throw Refusal(422, "the player has not unlocked track " + std::to_string(track.id));
+    if (tx.EntryFeeRefused(user)) throw Refusal(422, "the server refused this race's entry fee, so its time is not taken");
     if (print && copies_.IsCopy(tx, track.id, user, *print)) throw Refusal(422, "ghost: copies a lap already on the board");
   });
 }

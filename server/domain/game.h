@@ -227,8 +227,8 @@ class Game {
   // with one.
   std::optional<LapFingerprint> CheckLap(const Track& track, std::int64_t time_ms,
                                          const std::vector<std::int64_t>& splits, const std::string& ghost);
-  // Refuses (422) a race on a track the player has not unlocked, or whose lap copies one
-  // already on the board.
+  // Refuses (422) a race on a track the player has not unlocked, one whose entry fee the
+  // server refused, or one whose lap copies one already on the board.
   void CheckRaceOwned(const Track& track, std::int64_t user, const std::optional<LapFingerprint>& print);
   Json UnlockedJson(Store::StoreTx& tx, std::int64_t user);
 

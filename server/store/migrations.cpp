@@ -238,6 +238,13 @@ CREATE TABLE advert_tokens (
   used BIGINT NOT NULL DEFAULT 0
 );
 )sql"},
+    // Players whose last race's entry fee the server refused: that race's time is not paid.
+    {R"sql(
+CREATE TABLE refused_entry_fees (
+  user_id BIGINT PRIMARY KEY REFERENCES users (id),
+  refused_at BIGINT NOT NULL
+);
+)sql"},
 };
 
 std::string ForDialect(std::string_view script, Dialect d) {

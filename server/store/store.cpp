@@ -507,6 +507,15 @@ std::optional<std::pair<std::int64_t, std::int64_t>> StoreTx::UseAdvertToken(con
   return std::pair{r.front().Int(0), r.front().Int(1)};
 }
 
+bool StoreTx::EntryFeeRefused(std::int64_t user) {
+  return !Q("SELECT 1 FROM refused_entry_fees WHERE user_id = $1", {user}).empty();
+}
+
+void StoreTx::SetEntryFeeRefused(std::int64_t user, bool refused, std::int64_t now) {
+  Q("DELETE FROM refused_entry_fees WHERE user_id = $1", {user});
+  if (refused) Q("INSERT INTO refused_entry_fees (user_id, refused_at) VALUES ($1, $2)", {user, now});
+}
+
 std::string StoreTx::GamesServiceProof(std::int64_t user) {
   Rows r = Q("SELECT digest FROM games_service_proofs WHERE user_id = $1", {user});
   return r.empty() ? std::string() : r.front().Text(0);

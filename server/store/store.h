@@ -261,6 +261,10 @@ class StoreTx {
   void IssueAdvertToken(const std::string& digest, std::int64_t user, std::int64_t promo, std::int64_t now_ms);
   std::optional<std::pair<std::int64_t, std::int64_t>> UseAdvertToken(const std::string& digest, std::int64_t user);
 
+  // Whether the player's last entry fee was refused; set by a refusal, cleared by a fee paid.
+  bool EntryFeeRefused(std::int64_t user);
+  void SetEntryFeeRefused(std::int64_t user, bool refused, std::int64_t now);
+
   // The digest of the games-service proof the account registered; empty when none.
   std::string GamesServiceProof(std::int64_t user);
   void SetGamesServiceProof(std::int64_t user, const std::string& digest);
