@@ -23,6 +23,7 @@
 #include "saves/byte_files.h"
 #include "saves/object_record.h"
 #include "model/session.h"
+#include "server/store/store.h"
 #include "server/testing/server_process.h"
 #include "services/games_service.h"
 
@@ -358,6 +359,27 @@ TEST_F(EndRaceServerTest, AnOfflineTimeTheDeviceCannotKeepIsNotPromised) {
   EXPECT_NE(faster.out.find(std::string(kTimeLostText) + "\n"), std::string::npos) << faster.out;
   EXPECT_EQ(faster.out.find(kTimeKeptText), std::string::npos) << faster.out;
   EXPECT_EQ(faster.out.find("Trophies"), std::string::npos) << faster.out;
+}
+
+// With the tank emptied at the server, a signed-in player's headless race does not start,
+// as the menus' gate would not start it: nothing is raced, uploaded or paid.
+TEST_F(EndRaceServerTest, AnEmptyTankAtTheServerStopsTheHeadlessRaceBeforeTheLights) {
+  Device zeta(dir.path() / "zeta");
+  ASSERT_EQ(zeta.Race("--track 01 --skill 0.55 --seed 1 --nickname Zeta").status, 0);
+  ServerView view(Settings());
+  const auto account = view.Player(zeta);
+  const std::uint32_t coins = Coins(view.Intro(account));
+  auto store = Redirar::Server::Store::Store::Open("sqlite:" + (Redirar::Server::Testing::Secrets().dir / "endrace.db").string(), 1);
+  store->Write([&](Redirar::Server::Store::StoreTx& tx) { tx.SetFuel(account.id, 0); });
+
+  const Ran dry = zeta.Race("--track 02 --skill 0.7 --seed 3");
+  EXPECT_NE(dry.status, 0);
+  EXPECT_NE(dry.out.find("Out of fuel"), std::string::npos) << dry.out;
+  for (const char* line : {"Race time", "Uploaded", "Coins credited"}) EXPECT_EQ(dry.out.find(line), std::string::npos) << dry.out;
+  const auto intro = view.Intro(view.Player(zeta));
+  EXPECT_EQ(Coins(intro), coins);
+  EXPECT_EQ(intro.fuel_amount, 0u) << "no fee taken from an empty tank";
+  EXPECT_FALSE(view.Position(2));
 }
 
 TEST_F(EndRaceServerTest, TwoPlayersSeeEachOtherInTheRanksAndGetEachOthersGhost) {
