@@ -19,19 +19,13 @@
 #include "store/store.h"
 #include "store/test_database.h"
 #include "testing/lap_ghost.h"
+#include "testing/shipped_catalogue.h"
 
 namespace {
 
 using namespace Redirar::Server;
 
-const Domain::Catalogue& Shipped() {
-  static const Domain::Catalogue c = [] {
-    Domain::Catalogue c = Domain::Catalogue::Load(REDIRAR_CONTENT_DIR);
-    c.LoadLayouts(Testing::TracksDirectory());
-    return c;
-  }();
-  return c;
-}
+const Domain::Catalogue& Shipped() { return Testing::ShippedCatalogue(); }
 
 // A minute on track 1, as a player's lap arrives.
 const Testing::Lap& Upload() {

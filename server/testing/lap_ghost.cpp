@@ -152,4 +152,27 @@ Lap MakeLap(std::int64_t track, std::int64_t ms) {
 
 std::string LapGhost(std::int64_t track, std::int64_t ms) { return MakeLap(track, ms).ghost; }
 
+CarDataCollection Resampled(const CarDataCollection& lap, float factor) {
+  CarDataCollection out = lap;
+  out.list.clear();
+  const auto& s = lap.list;
+  for (float j = 0; j / factor <= static_cast<float>(s.size() - 1); ++j) {
+    const float u = j / factor;
+    const auto i = static_cast<std::size_t>(u);
+    const std::size_t k = std::min(s.size() - 1, i + 1);
+    const float f = u - static_cast<float>(i);
+    auto mix = [f](float a, float b) { return a + (b - a) * f; };
+    CarData d;
+    d.raceTime = mix(s[i].raceTime, s[k].raceTime) * factor;
+    d.position = {mix(s[i].position.x, s[k].position.x), mix(s[i].position.y, s[k].position.y),
+                  mix(s[i].position.z, s[k].position.z)};
+    CarRotation q{mix(s[i].rotation.x, s[k].rotation.x), mix(s[i].rotation.y, s[k].rotation.y),
+                  mix(s[i].rotation.z, s[k].rotation.z), mix(s[i].rotation.w, s[k].rotation.w)};
+    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    d.rotation = {q.x / n, q.y / n, q.z / n, q.w / n};
+    out.list.push_back(d);
+  }
+  return out;
+}
+
 }  // namespace Redirar::Server::Testing

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "model/car_data.h"
+
 namespace Redirar::Server::Testing {
 
 struct Lap {
@@ -25,6 +27,10 @@ struct Lap {
 Lap MakeLap(std::int64_t track, std::int64_t ms);
 // The ghost of MakeLap alone.
 std::string LapGhost(std::int64_t track, std::int64_t ms);
+
+// The lap driven `factor` times as long (below 1: faster), sampled again once per
+// physics step: how a forger speeds up a real lap.
+CarDataCollection Resampled(const CarDataCollection& lap, float factor);
 
 // The shipped track files.
 std::string TracksDirectory();
