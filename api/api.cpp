@@ -149,7 +149,10 @@ void Api::Send(Method method, std::string_view endpoint, std::optional<std::stri
   HttpRequest request;
   request.method = method;
   request.url = GetUrl(endpoint);
-  request.headers = who == For::Player ? GetPlayerHeaders() : GetHeaders();
+  const bool player = who == For::Player || who == For::PlayerAndGamesService;
+  request.headers = player ? GetPlayerHeaders() : GetHeaders();
+  if ((who == For::GamesService || who == For::PlayerAndGamesService) && !gamesServiceProof_.empty())
+    request.headers.emplace_back("X-Games-Service-Proof", gamesServiceProof_);
   request.body = std::move(body);
   const bool isDelete = method == Method::Delete;
   transport_->Start(std::move(request), [done = std::move(done), isDelete, what](HttpResult result) {
@@ -189,7 +192,7 @@ void Api::DeleteRequest(std::string_view endpoint, Callback callback) {
 // --- accounts ---
 
 void Api::GetGooglePlayPlayer(std::string_view id, ReplyCallback<CreateUserResponseData> callback) {
-  Get(Paths::GooglePlayPlayer(id), Reading(std::move(callback)));
+  Get(Paths::GooglePlayPlayer(id), Reading(std::move(callback)), For::GamesService);
 }
 
 void Api::GetDevicePlayer(std::string_view id, ReplyCallback<CreateUserResponseData> callback) {
@@ -203,7 +206,7 @@ void Api::CreateUser(std::string id, std::string nickname, std::uint32_t country
   data.nickname = std::move(nickname);
   data.country = std::to_string(country);
   data.unlocked_tracks = std::move(unlockedTracks);
-  Post(Paths::kUsers, data, Reading(std::move(callback)), For::Anyone);
+  Post(Paths::kUsers, data, Reading(std::move(callback)), For::GamesService);
 }
 
 void Api::CreateDeviceUser(std::string id, std::string nickname, std::uint32_t country,
@@ -217,7 +220,8 @@ void Api::CreateDeviceUser(std::string id, std::string nickname, std::uint32_t c
 }
 
 void Api::LinkAccounts(std::int32_t id, std::string gid, ReplyCallback<CreateUserResponseData> callback) {
-  Post(Paths::LinkAccounts(id), LinkAccountsRequestData{std::move(gid)}, Reading(std::move(callback)));
+  Post(Paths::LinkAccounts(id), LinkAccountsRequestData{std::move(gid)}, Reading(std::move(callback)),
+       For::PlayerAndGamesService);
 }
 
 void Api::UserIntro(std::int32_t id, std::string_view date, ReplyCallback<UserIntroResponseData> callback) {
@@ -335,13 +339,23 @@ void Api::PurchaseCoins(std::string productId, std::int32_t coins, std::string t
 }
 
 void Api::RewardFreeCoins(std::string datetime, ReplyCallback<FreeCoinsRewarded> callback) {
-  Post(Paths::kFreeCoins, FreeCoinsRequestData{Unsigned(userId_), std::move(datetime)}, Reading(std::move(callback)));
+  // Free coins follow a watched advert: its token goes with the claim.
+  std::string token = TakeAdvertToken();
+  if (token.empty())
+    return Post(Paths::kFreeCoins, FreeCoinsRequestData{Unsigned(userId_), std::move(datetime)},
+                Reading(std::move(callback)));
+  Post(Paths::kFreeCoins, AdvertFreeCoinsRequestData{Unsigned(userId_), std::move(datetime), std::move(token)},
+       Reading(std::move(callback)));
 }
 
 // --- fuel ---
 
-void Api::Fuel(std::int32_t amount, std::uint32_t source, ReplyCallback<RefuelResponseData> callback) {
-  Post(Paths::kFuels, FuelRequestData{Unsigned(userId_), source, amount}, Reading(std::move(callback)));
+void Api::Fuel(std::int32_t amount, std::uint32_t source, ReplyCallback<RefuelResponseData> callback,
+               std::string advertToken) {
+  if (advertToken.empty())
+    return Post(Paths::kFuels, FuelRequestData{Unsigned(userId_), source, amount}, Reading(std::move(callback)));
+  Post(Paths::kFuels, AdvertFuelRequestData{Unsigned(userId_), source, amount, std::move(advertToken)},
+       Reading(std::move(callback)));
 }
 
 void Api::InitFuel(ReplyCallback<RefuelResponseData> callback) {
@@ -408,6 +422,14 @@ void Api::NextPromo(ReplyCallback<NextPromoResponseData> callback) {
 
 void Api::PromoBackground(std::uint32_t promoId, TextureCallback callback) {
   MakeTexRequest(Paths::PromoBackground(promoId), std::move(callback));
+}
+
+void Api::RequestAdvertToken(std::int64_t promoId) {
+  advertToken_.clear();
+  Post(Paths::AdvertToken(promoId), AdvertTokenRequestData{Unsigned(userId_)},
+       Reading(ReplyCallback<AdvertTokenResponseData>([this](const Reply<AdvertTokenResponseData>& reply) {
+         if (reply.ok()) advertToken_ = reply->token;
+       })));
 }
 
 void Api::PromoView(std::int32_t promoId, bool clicked, Callback callback) {

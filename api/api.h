@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -128,6 +129,9 @@ class Api : public engine::Singleton<Api> {
   void SetExternalId(std::string id) { externalId_ = std::move(id); }
   const std::string& GetExternalNickname() const { return externalNickname_; }
   void SetExternalNickname(std::string nickname) { externalNickname_ = std::move(nickname); }
+  // The games service's proof of its player, sent with the look-up, creation and link by
+  // games-service id so the server hands that road a key; empty when it can prove nothing.
+  void SetGamesServiceProof(std::string proof) { gamesServiceProof_ = std::move(proof); }
 
   // --- accounts ---
   void GetGooglePlayPlayer(std::string_view id, ReplyCallback<CreateUserResponseData> callback);
@@ -174,7 +178,9 @@ class Api : public engine::Singleton<Api> {
   void RewardFreeCoins(std::string datetime, ReplyCallback<FreeCoinsRewarded> callback);
 
   // --- fuel ---
-  void Fuel(std::int32_t amount, std::uint32_t source, ReplyCallback<RefuelResponseData> callback);
+  // `advertToken`: the view token of the advert watched for this fuel, when it was one.
+  void Fuel(std::int32_t amount, std::uint32_t source, ReplyCallback<RefuelResponseData> callback,
+            std::string advertToken = {});
   // Created: fuel set up now; ok but not created: it was set up already.
   void InitFuel(ReplyCallback<RefuelResponseData> callback);
 
@@ -198,13 +204,20 @@ class Api : public engine::Singleton<Api> {
   void NextPromo(ReplyCallback<NextPromoResponseData> callback);
   void PromoBackground(std::uint32_t promoId, TextureCallback callback);
   void PromoView(std::int32_t promoId, bool clicked, Callback callback);
+  // Asks for the view token of the promotion that starts playing as a rewarded video and
+  // keeps it for the reward's claim; TakeAdvertToken hands it over once (empty for none).
+  void RequestAdvertToken(std::int64_t promoId);
+  std::string TakeAdvertToken() { return std::exchange(advertToken_, std::string()); }
+  bool HoldsAdvertToken() const { return !advertToken_.empty(); }
 
  protected:
   void OnSingletonCreate() override;
   void OnFrame() override { Pump(); }
 
  private:
-  enum class For { Anyone, Player };
+  // GamesService: a sign-in by games-service id, which carries the service's proof;
+  // PlayerAndGamesService: the link, which acts for the player and registers the proof.
+  enum class For { Anyone, Player, GamesService, PlayerAndGamesService };
   // What a request does once it is classified; empty when its caller gave no callback.
   using Done = std::function<void(Response)>;
   static Done Plain(Callback callback);
@@ -230,6 +243,8 @@ class Api : public engine::Singleton<Api> {
   bool authenticated_ = false;
   std::string externalId_;
   std::string externalNickname_;
+  std::string gamesServiceProof_;
+  std::string advertToken_;
 };
 
 }  // namespace Redirar

@@ -22,6 +22,20 @@ struct FuelRequestData {
   }
 };
 
+// The same for a watched advert's fuel, with the view token the server issued for it.
+struct AdvertFuelRequestData {
+  std::uint32_t user = 0;
+  std::uint32_t source = 0;
+  std::int32_t amount = 0;
+  std::string token;
+
+  static constexpr auto Fields() {
+    using R = AdvertFuelRequestData;
+    return std::make_tuple(Json::field("user", &R::user), Json::field("source", &R::source),
+                           Json::field("amount", &R::amount), Json::field("token", &R::token));
+  }
+};
+
 // Body of "fuels/inits".
 struct InitFuelRequestData {
   std::uint32_t user = 0;

@@ -124,4 +124,6 @@ std::string NextPromo(std::int32_t userId) { return fmt::format("promos/{0}/next
 
 std::string PromoBackground(std::uint32_t promoId) { return fmt::format("promos/{0}/background", promoId); }
 
+std::string AdvertToken(std::int64_t promoId) { return fmt::format("promos/{0}/tokens", promoId); }
+
 }  // namespace Redirar::Paths

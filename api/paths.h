@@ -55,6 +55,7 @@ inline constexpr const char* kOneSignalUsers = "onesignalusers";
 std::string OneSignalUser(std::uint32_t subscriptionId);       // onesignalusers/{0}
 std::string NextPromo(std::int32_t userId);                    // promos/{0}/next
 std::string PromoBackground(std::uint32_t promoId);            // promos/{0}/background
+std::string AdvertToken(std::int64_t promoId);                 // promos/{0}/tokens
 inline constexpr const char* kPromos = "promos";
 
 }  // namespace Redirar::Paths

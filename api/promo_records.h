@@ -56,4 +56,15 @@ struct PromoViewData {
   }
 };
 
+// Body of "promos/{id}/tokens", sent as a promotion starts playing as a rewarded video,
+// and its reply: the view token its reward is claimed with.
+struct AdvertTokenRequestData {
+  std::uint32_t user = 0;
+  static constexpr auto Fields() { return std::make_tuple(Json::field("user", &AdvertTokenRequestData::user)); }
+};
+struct AdvertTokenResponseData {
+  std::string token;
+  static constexpr auto Fields() { return std::make_tuple(Json::field("token", &AdvertTokenResponseData::token)); }
+};
+
 }  // namespace Redirar

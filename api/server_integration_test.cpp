@@ -73,8 +73,8 @@ class ServerProcess {
   pid_t pid_ = 0;
 };
 
-// A ghost file of a lap of track 1 that ends at `ms`, one the server accepts.
-std::string Ghost(std::int64_t ms) { return Server::Testing::LapGhost(1, ms); }
+// A lap of track 1 that ends at `ms`, one the server accepts.
+Server::Testing::Lap Lap(std::int64_t ms) { return Server::Testing::MakeLap(1, ms); }
 
 struct ServerFixture : ::testing::Test {
   ServerProcess process;
@@ -118,13 +118,21 @@ TEST_F(ServerFixture, AccountsAndIntro) {
   Kestrix::Saves::Session::GetInstance().SetPlayerKey(ana.key);
   EXPECT_EQ(ana.country, 5);
 
-  EXPECT_EQ(Ask([&](auto cb) { api.GetDevicePlayer("dev-ana", cb); }).code, 200);
+  // The device's next sign-in replaces the key it had, as start-up uses the newest.
+  const Response again = Ask([&](auto cb) { api.GetDevicePlayer("dev-ana", cb); });
+  ASSERT_EQ(again.code, 200);
+  Kestrix::Saves::Session::GetInstance().SetPlayerKey(Read<CreateUserResponseData>(again).key);
   EXPECT_EQ(Ask([&](auto cb) { api.GetGooglePlayPlayer("g-77", cb); }).code, 400);
   EXPECT_EQ(Ask([&](auto cb) { api.CreateUser("g-1", "ANA", 3, {}, cb); }).code, 409);
+  // The link registers the games service's proof; a look-up by the id alone gets no key.
+  api.SetGamesServiceProof("installation-secret");
   EXPECT_EQ(Ask([&](auto cb) { api.LinkAccounts(ana.id, "g-77", cb); }).code, 201);
   const Response linked = Ask([&](auto cb) { api.GetGooglePlayPlayer("g-77", cb); });
   ASSERT_EQ(linked.code, 200);
   EXPECT_EQ(Read<CreateUserResponseData>(linked).id, ana.id);
+  EXPECT_EQ(Read<CreateUserResponseData>(linked).key.size(), 43u);
+  api.SetGamesServiceProof("");
+  EXPECT_TRUE(Read<CreateUserResponseData>(Ask([&](auto cb) { api.GetGooglePlayPlayer("g-77", cb); })).key.empty());
 
   const Response intro = Ask([&](auto cb) { api.UserIntro(ana.id, LocalDateTimeNow(), cb); });
   ASSERT_EQ(intro.code, 200) << intro.body;
@@ -143,16 +151,17 @@ TEST_F(ServerFixture, RacesRanksLeaderboardsGhostsAndTrophies) {
   Kestrix::Saves::Session::GetInstance().SetPlayerKey(ana.key);
   Ask([&](auto cb) { api.UserIntro(ana.id, LocalDateTimeNow(), cb); });
 
+  const auto lap = Lap(54000);
   const Response upload = Ask([&](auto cb) {
-    api.FinishedRace(1, 44000, {22000}, {{"Bronze", 100}, {"Silver", 200}, {"Gold", 400}}, Ghost(44000), cb);
+    api.FinishedRace(1, 54000, lap.splits, {{"Bronze", 100}, {"Silver", 200}, {"Gold", 400}}, lap.ghost, cb);
   });
   ASSERT_EQ(upload.code, 201) << upload.body;
   const auto ranks = Read<UploadTimeResponseData>(upload);
-  EXPECT_EQ(ranks.world_record, 44000);
+  EXPECT_EQ(ranks.world_record, 54000);
   EXPECT_EQ(ranks.player.world_position, 1u);
 
   const auto position = Read<PositionResponseData>(Ask([&](auto cb) { api.TrackPosition(1, cb); }));
-  EXPECT_EQ(position.time, 44000);
+  EXPECT_EQ(position.time, 54000);
   EXPECT_EQ(position.user_name, "Ana");
 
   const Response board = Ask([&](auto cb) { api.Leaderboards(1, 0, 20, std::nullopt, cb); });
@@ -170,8 +179,8 @@ TEST_F(ServerFixture, RacesRanksLeaderboardsGhostsAndTrophies) {
   const Response ghosts = Ask([&](auto cb) { api.Ghosts(1, true, true, false, cb); });
   ASSERT_EQ(ghosts.code, 200);
   const auto sent = Read<GhostsResponseData>(ghosts);
-  EXPECT_EQ(sent.personal, Ghost(44000));
-  EXPECT_EQ(sent.world, Ghost(44000));
+  EXPECT_EQ(sent.personal, lap.ghost);
+  EXPECT_EQ(sent.world, lap.ghost);
 
   const Response trophies = Ask([&](auto cb) { api.TrophiesPosition(cb); });
   ASSERT_EQ(trophies.code, 200);
@@ -186,7 +195,8 @@ TEST_F(ServerFixture, CoinsCustomizationsPushAndPromotions) {
 
   EXPECT_EQ(Ask([&](auto cb) { api.UnlockTrack(2, 500, cb); }).code, 402);  // no coins yet
   // Gold on track 1 pays bronze, silver and gold.
-  ASSERT_EQ(Ask([&](auto cb) { api.FinishedRace(1, 44000, {22000}, {}, Ghost(44000), cb); }).code, 201);
+  const auto lap = Lap(54000);
+  ASSERT_EQ(Ask([&](auto cb) { api.FinishedRace(1, 54000, lap.splits, {}, lap.ghost, cb); }).code, 201);
   EXPECT_EQ(Ask([&](auto cb) { api.UnlockTrack(2, 500, cb); }).code, 201);
   EXPECT_EQ(Ask([&](auto cb) { api.UnlockDecal(8, 100, cb); }).code, 201);
   EXPECT_EQ(Ask([&](auto cb) { api.UnlockColor(5, 50, cb); }).code, 201);

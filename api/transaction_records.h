@@ -178,6 +178,19 @@ struct FreeCoinsRequestData {
   }
 };
 
+// The same with the view token of the advert watched for the coins.
+struct AdvertFreeCoinsRequestData {
+  std::uint32_t user = 0;
+  std::string datetime;
+  std::string token;
+
+  static constexpr auto Fields() {
+    using R = AdvertFreeCoinsRequestData;
+    return std::make_tuple(Json::field("user", &R::user), Json::field("datetime", &R::datetime),
+                           Json::field("token", &R::token));
+  }
+};
+
 // Reply 201 of "transactions/freecoins" (the free-coins behaviour's record).
 struct FreeCoinsRewarded {
   std::uint16_t free_coins_amount = 0;

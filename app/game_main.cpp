@@ -67,6 +67,7 @@ int HeadlessRace(HeadlessRaceOptions race, const std::string& ghostOut = {},
       else std::cout << "Offline: " << player->note << "\n";
     }
     PrintRaceResult(result, std::cout);
+    if (result.outOfFuel) return 1;
     if (!ghostOut.empty()) WriteRaceGhost(result, ghostOut);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";

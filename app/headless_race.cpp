@@ -1,4 +1,6 @@
 #include "app/headless_race.h"
+
+#include "fuel/fuel_gate.h"
 #include "app/sign_in.h"
 #include "app/track_loading.h"
 
@@ -134,6 +136,13 @@ HeadlessRaceResult RunHeadlessRace(const HeadlessRaceOptions& options) {
     RegisterTrackLoading(engine, track->SceneName());
     result.player = SignInHeadless(engine, *options.signIn, kLoadingScene, track->SceneName());
     sceneOpen = engine.ActiveScene().Name() == track->SceneName();
+    // The gate every road to a solo race passes: a signed-in player pays the entry fee.
+    if (Redirar::Api::GetInstance().authenticated() && !Kestrix::FuelGateBehaviour::HasFuelToStart()) {
+      result.track = track->SceneName();
+      result.end.signedIn = true;
+      result.outOfFuel = true;
+      return result;
+    }
   }
   result.end.signedIn = Redirar::Api::GetInstance().authenticated();
   result.track = track->SceneName();
@@ -231,6 +240,10 @@ bool HeadlessRaceResult::NewBest() const {
 
 void PrintRaceResult(const HeadlessRaceResult& r, std::ostream& out) {
   out << "Track: " << r.track << "\n";
+  if (r.outOfFuel) {
+    out << "Out of fuel: the tank holds less than the race's entry fee; refuel, then race\n";
+    return;
+  }
   if (r.falseStart) out << "False start: the race was restarted\n";
   if (!r.finished)
     out << "Did not finish: given up after " << TrackTime(r.gaveUpAfter).ToString() << " without reaching the finish\n";

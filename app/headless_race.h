@@ -51,6 +51,9 @@ struct HeadlessRaceResult {
   std::string track;  // scene name
   bool finished = false;
   bool falseStart = false;  // the first attempt jumped the lights and was restarted
+  // Signed in with less fuel than the entry fee: the race never started, as the menus'
+  // gate would not start it.
+  bool outOfFuel = false;
   float raceTime = 0;  // whole milliseconds when finished
   std::vector<std::pair<int, float>> splits;     // position, seconds
   std::vector<float> bestSplits;                 // stored best at each split, -1 for none

@@ -110,7 +110,7 @@ void Upload(benchmark::State& state, Store::TestDatabase::Kind kind, bool ghost,
   constexpr int kPlayers = 200;
   std::vector<std::int64_t> users;
   for (int i = 0; i < kPlayers; ++i)
-    users.push_back(game.Create({"", "dev-" + std::to_string(i), "P" + std::to_string(i), 1, ""}).body["id"].get<std::int64_t>());
+    users.push_back(game.Create({"", "dev-" + std::to_string(i), "P" + std::to_string(i), 1, "", ""}).body["id"].get<std::int64_t>());
   // Each round every player sets a new best, 10 ms faster than the round before.
   std::vector<std::string> laps;
   std::int64_t base = ghost ? 60000 : 95000;

@@ -23,6 +23,7 @@
 #include "saves/byte_files.h"
 #include "saves/object_record.h"
 #include "model/session.h"
+#include "server/store/store.h"
 #include "server/testing/server_process.h"
 #include "services/games_service.h"
 
@@ -89,7 +90,8 @@ struct ServerView {
     }
     return reply;
   }
-  // Signs in as the device's player; their account record.
+  // Signs in as the device's player; their account record. The game on the same device
+  // signing in since replaces the key this got, so each check after a race signs in anew.
   Redirar::CreateUserResponseData Player(const Device& device) {
     const auto r = Ask([&](auto cb) { api.GetDevicePlayer(device.DeviceId(), cb); });
     EXPECT_EQ(r.code, 200) << r.body;
@@ -205,7 +207,7 @@ TEST_F(EndRaceServerTest, EveryBranchOfTheSoloRoadStoresWhatTheServerAnswered) {
   EXPECT_EQ(same.out.find("New best time!"), std::string::npos) << same.out;
   EXPECT_EQ(same.out.find("Uploaded"), std::string::npos) << same.out;
   EXPECT_EQ(Printed(same.out, "Coins credited"), 0);
-  EXPECT_EQ(Coins(view.Intro(account)), balance);
+  EXPECT_EQ(Coins(view.Intro(view.Player(alpha))), balance);
   EXPECT_EQ(view.Position(kTrack)->time, atServer->time);
 
   // An invalid race (through a penalty zone) counts nothing, however fast.
@@ -224,7 +226,7 @@ TEST_F(EndRaceServerTest, EveryBranchOfTheSoloRoadStoresWhatTheServerAnswered) {
   atServer = view.Position(kTrack);
   EXPECT_LT(atServer->time, TrackTime(stored.RoundTime).ToMilliseconds());
   EXPECT_EQ(TrackTime(alpha.Stored("track-01").RoundTime).ToMilliseconds(), atServer->time);
-  EXPECT_EQ(Coins(view.Intro(account)), BalanceAfter(better.out));
+  EXPECT_EQ(Coins(view.Intro(view.Player(alpha))), BalanceAfter(better.out));
   EXPECT_EQ(BalanceAfter(better.out), balance + Printed(better.out, "Coins credited"));
 }
 
@@ -233,7 +235,7 @@ TEST_F(EndRaceServerTest, EveryBranchOfTheSoloRoadStoresWhatTheServerAnswered) {
 TEST_F(EndRaceServerTest, ANewValidTimeIsAlsoAScoreOnTheGamesServiceBoard) {
   setenv("REDIRAR_GAMES_SERVICE", "on", 1);
   Device gamma(dir.path() / "gamma");
-  const Ran first = gamma.Race("--track 01 --skill 0.6 --seed 7 --nickname Gamma");
+  const Ran first = gamma.Race("--track 01 --skill 0.65 --seed 7 --nickname Gamma");
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_NE(first.out.find("Uploaded to the server\n"), std::string::npos) << first.out;
   const std::int64_t best = TrackTime(gamma.Stored("track-01").RoundTime).ToMilliseconds();
@@ -267,7 +269,7 @@ TEST_F(EndRaceServerTest, AFailedUploadIsRetriedAndKeptUntilTheServerTakesIt) {
   EXPECT_NE(failed.out.find(std::string(kTimeKeptText) + "\n"), std::string::npos) << failed.out;
   EXPECT_EQ(failed.out.find("Coins credited"), std::string::npos) << "nothing shown as paid that the server did not pay";
   EXPECT_EQ(view.Position(2)->time, before->time);
-  EXPECT_EQ(Coins(view.Intro(account)), coins);
+  EXPECT_EQ(Coins(view.Intro(view.Player(beta))), coins);
   const std::int64_t kept = TrackTime(beta.Stored("track-02").RoundTime).ToMilliseconds();
   EXPECT_LT(kept, before->time) << "the device keeps the new best";
   EXPECT_TRUE(beta.Find("pendingUploads.dat"));
@@ -277,7 +279,7 @@ TEST_F(EndRaceServerTest, AFailedUploadIsRetriedAndKeptUntilTheServerTakesIt) {
   const Ran next = beta.Race("--track 02 --skill 0.3 --seed 3");
   ASSERT_EQ(next.status, 0) << next.err;
   EXPECT_EQ(view.Position(2)->time, kept);
-  EXPECT_GT(Coins(view.Intro(account)), coins) << "the kept race's trophies were paid";
+  EXPECT_GT(Coins(view.Intro(view.Player(beta))), coins) << "the kept race's trophies were paid";
   EXPECT_FALSE(beta.Find("pendingUploads.dat"));
   EXPECT_EQ(TrackTime(beta.Stored("track-02").RoundTime).ToMilliseconds(), kept);
 }
@@ -285,23 +287,23 @@ TEST_F(EndRaceServerTest, AFailedUploadIsRetriedAndKeptUntilTheServerTakesIt) {
 TEST_F(EndRaceServerTest, AnOfflineBestIsKeptAndGoesUpAtTheNextAuthenticatedStart) {
   Device gamma(dir.path() / "gamma");
   Offline();
-  const Ran offline = gamma.Race("--track 03 --skill 0.8 --seed 4");
+  const Ran offline = gamma.Race("--track 02 --skill 0.8 --seed 4");
   ASSERT_EQ(offline.status, 0) << offline.err;
   EXPECT_EQ(offline.out.find("Signed in"), std::string::npos) << offline.out;
   EXPECT_NE(offline.out.find(kTimeKeptText), std::string::npos) << offline.out;
-  const std::int64_t kept = TrackTime(gamma.Stored("track-03").RoundTime).ToMilliseconds();
+  const std::int64_t kept = TrackTime(gamma.Stored("track-02").RoundTime).ToMilliseconds();
   ASSERT_GT(kept, 0);
 
   Online();
-  const Ran online = gamma.Race("--track 03 --skill 0.2 --seed 4 --nickname Gemma");
+  const Ran online = gamma.Race("--track 02 --skill 0.2 --seed 4 --nickname Gemma");
   ASSERT_EQ(online.status, 0) << online.err;
   ServerView view(Settings());
   view.Player(gamma);
   view.Intro(view.Player(gamma));
-  const auto atServer = view.Position(3);
+  const auto atServer = view.Position(2);
   ASSERT_TRUE(atServer) << online.out << online.err;
   EXPECT_EQ(atServer->time, kept);
-  EXPECT_EQ(TrackTime(gamma.Stored("track-03").RoundTime).ToMilliseconds(), kept);
+  EXPECT_EQ(TrackTime(gamma.Stored("track-02").RoundTime).ToMilliseconds(), kept);
 }
 
 // The server goes down after a player's first race, so the next race cannot reach it.
@@ -311,14 +313,14 @@ TEST_F(EndRaceServerTest, AnOfflineBestIsKeptAndGoesUpAtTheNextAuthenticatedStar
 TEST_F(EndRaceServerTest, WithTheServerDownTheResultSaysTheTimeIsKeptAndTheNextStartSendsIt) {
   Device delta(dir.path() / "delta");
   ServerView view(Settings());
-  ASSERT_EQ(delta.Race("--track 05 --skill 0.2 --seed 6 --nickname Delta").status, 0);
+  ASSERT_EQ(delta.Race("--track 01 --skill 0.2 --seed 6 --nickname Delta").status, 0);
   const auto account = view.Player(delta);
   const std::uint32_t coins = Coins(view.Intro(account));
-  const auto before = view.Position(5);
+  const auto before = view.Position(1);
   ASSERT_TRUE(before);
 
   server->Kill();
-  const Ran down = delta.Race("--track 05 --skill 0.9 --seed 6");
+  const Ran down = delta.Race("--track 01 --skill 0.85 --seed 6");
   server->Restart();
   ASSERT_EQ(down.status, 0) << down.err;
   EXPECT_NE(down.out.find("New best time!"), std::string::npos) << down.out;
@@ -329,15 +331,15 @@ TEST_F(EndRaceServerTest, WithTheServerDownTheResultSaysTheTimeIsKeptAndTheNextS
   std::smatch beaten;
   ASSERT_TRUE(std::regex_search(down.out, beaten,
                                 std::regex("Trophies beaten: .+, worth (\\d+) coins, paid when the server takes the time\n")))
-      << "a lap at 0.9 after one at 0.2 beats trophies:\n" << down.out;
-  const std::int64_t kept = TrackTime(delta.Stored("track-05").RoundTime).ToMilliseconds();
+      << "a lap at 0.85 after one at 0.2 beats trophies:\n" << down.out;
+  const std::int64_t kept = TrackTime(delta.Stored("track-01").RoundTime).ToMilliseconds();
   EXPECT_LT(kept, before->time);
   EXPECT_TRUE(delta.Find("pendingUploads.dat"));
 
-  const Ran next = delta.Race("--track 05 --skill 0.2 --seed 6");
+  const Ran next = delta.Race("--track 01 --skill 0.2 --seed 6");
   ASSERT_EQ(next.status, 0) << next.err;
-  EXPECT_EQ(view.Position(5)->time, kept);
-  EXPECT_EQ(Coins(view.Intro(account)), coins + std::stoul(beaten[1])) << "the server paid what the result promised";
+  EXPECT_EQ(view.Position(1)->time, kept);
+  EXPECT_EQ(Coins(view.Intro(view.Player(delta))), coins + std::stoul(beaten[1])) << "the server paid what the result promised";
   EXPECT_FALSE(delta.Find("pendingUploads.dat"));
 }
 
@@ -346,12 +348,12 @@ TEST_F(EndRaceServerTest, WithTheServerDownTheResultSaysTheTimeIsKeptAndTheNextS
 TEST_F(EndRaceServerTest, AnOfflineTimeTheDeviceCannotKeepIsNotPromised) {
   Device epsilon(dir.path() / "epsilon");
   Offline();
-  ASSERT_EQ(epsilon.Race("--track 06 --skill 0.2 --seed 2").status, 0);
+  ASSERT_EQ(epsilon.Race("--track 01 --skill 0.3 --seed 2").status, 0);
   const auto pending = epsilon.Find("pendingUploads.dat");
   ASSERT_TRUE(pending);
   fs::remove(*pending);
   fs::create_directory(*pending);
-  const Ran faster = epsilon.Race("--track 06 --skill 0.9 --seed 2");
+  const Ran faster = epsilon.Race("--track 01 --skill 0.9 --seed 2");
   ASSERT_EQ(faster.status, 0) << faster.err;
   EXPECT_NE(faster.out.find("New best time!"), std::string::npos) << faster.out;
   EXPECT_NE(faster.out.find(std::string(kTimeLostText) + "\n"), std::string::npos) << faster.out;
@@ -359,32 +361,53 @@ TEST_F(EndRaceServerTest, AnOfflineTimeTheDeviceCannotKeepIsNotPromised) {
   EXPECT_EQ(faster.out.find("Trophies"), std::string::npos) << faster.out;
 }
 
+// With the tank emptied at the server, a signed-in player's headless race does not start,
+// as the menus' gate would not start it: nothing is raced, uploaded or paid.
+TEST_F(EndRaceServerTest, AnEmptyTankAtTheServerStopsTheHeadlessRaceBeforeTheLights) {
+  Device zeta(dir.path() / "zeta");
+  ASSERT_EQ(zeta.Race("--track 01 --skill 0.55 --seed 1 --nickname Zeta").status, 0);
+  ServerView view(Settings());
+  const auto account = view.Player(zeta);
+  const std::uint32_t coins = Coins(view.Intro(account));
+  auto store = Redirar::Server::Store::Store::Open("sqlite:" + (Redirar::Server::Testing::Secrets().dir / "endrace.db").string(), 1);
+  store->Write([&](Redirar::Server::Store::StoreTx& tx) { tx.SetFuel(account.id, 0); });
+
+  const Ran dry = zeta.Race("--track 02 --skill 0.7 --seed 3");
+  EXPECT_NE(dry.status, 0);
+  EXPECT_NE(dry.out.find("Out of fuel"), std::string::npos) << dry.out;
+  for (const char* line : {"Race time", "Uploaded", "Coins credited"}) EXPECT_EQ(dry.out.find(line), std::string::npos) << dry.out;
+  const auto intro = view.Intro(view.Player(zeta));
+  EXPECT_EQ(Coins(intro), coins);
+  EXPECT_EQ(intro.fuel_amount, 0u) << "no fee taken from an empty tank";
+  EXPECT_FALSE(view.Position(2));
+}
+
 TEST_F(EndRaceServerTest, TwoPlayersSeeEachOtherInTheRanksAndGetEachOthersGhost) {
   Device one(dir.path() / "one"), two(dir.path() / "two");
-  const Ran a = one.Race("--track 04 --skill 0.5 --seed 9 --nickname Uno");
+  const Ran a = one.Race("--track 02 --skill 0.45 --seed 9 --nickname Uno");
   ASSERT_EQ(a.status, 0) << a.err;
   EXPECT_NE(a.out.find("World rank: --- -> 1st\n"), std::string::npos) << a.out;
-  const Ran b = two.Race("--track 04 --skill 0.9 --seed 9 --nickname Dos");
+  const Ran b = two.Race("--track 02 --skill 0.95 --seed 9 --nickname Dos");
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_NE(b.out.find("World rank: --- -> 1st\n"), std::string::npos) << b.out;
   EXPECT_NE(b.out.find("National rank: --- -> 1st\n"), std::string::npos) << b.out;
   // The second player raced with the first one's lap as the world best.
-  EXPECT_TRUE(two.Find("track-04-worldBest.dat")) << b.err;
+  EXPECT_TRUE(two.Find("track-02-worldBest.dat")) << b.err;
 
   ServerView view(Settings());
   view.Intro(view.Player(one));
-  const auto uno = view.Position(4);
+  const auto uno = view.Position(2);
   ASSERT_TRUE(uno);
   EXPECT_EQ(uno->world_position, 2u);
   EXPECT_EQ(uno->national_position, 2u);
   // The world best ghost the first player gets now is the second one's upload.
-  const auto ghosts = view.Ghosts(4);
+  const auto ghosts = view.Ghosts(2);
   EXPECT_FALSE(ghosts.world.empty());
   EXPECT_NE(ghosts.world, ghosts.personal);
 
   // The board page as the leaderboard screen loads it: both, the faster first, and the
   // player's own row.
-  ApiLeaderboardProvider provider(view.api, 4);
+  ApiLeaderboardProvider provider(view.api, 2);
   auto page = provider.loadRange(1, 10, std::nullopt);
   for (int i = 0; i < 1000 && page->isLoading; ++i) {
     view.api.Pump();
@@ -397,8 +420,8 @@ TEST_F(EndRaceServerTest, TwoPlayersSeeEachOtherInTheRanksAndGetEachOthersGhost)
   ASSERT_TRUE(page->GetPlayerRow());
   EXPECT_EQ(page->GetPlayerRow()->placement.rank, 2u);
   // The next run of the first player shows the new order from the server's sync.
-  const Ran again = one.Race("--track 04 --skill 0.5 --seed 9");
-  EXPECT_EQ(one.Stored("track-04").WorldRank, 2u) << again.out;
+  const Ran again = one.Race("--track 02 --skill 0.45 --seed 9");
+  EXPECT_EQ(one.Stored("track-02").WorldRank, 2u) << again.out;
 }
 
 }  // namespace

@@ -61,10 +61,13 @@ ServerRefuelingBehaviour::ServerRefuelingBehaviour() : server(&Redirar::Api::Get
 
 void ServerRefuelingBehaviour::RefuelTimer(std::int8_t amount) { Refuel(amount, Sources().timer); }
 
-void ServerRefuelingBehaviour::RefuelRewardedVideo(std::int8_t amount) { Refuel(amount, Sources().rewardedVideo); }
+void ServerRefuelingBehaviour::RefuelRewardedVideo(std::int8_t amount) {
+  // The server pays a watched advert only against the view token it issued as it began.
+  Refuel(amount, Sources().rewardedVideo, server->TakeAdvertToken());
+}
 
-void ServerRefuelingBehaviour::Refuel(std::int8_t amount, std::uint32_t source) {
-  server->Fuel(amount, source, liveness_.Guard([this](const auto& reply) { Refueled(reply); }));
+void ServerRefuelingBehaviour::Refuel(std::int8_t amount, std::uint32_t source, std::string advertToken) {
+  server->Fuel(amount, source, liveness_.Guard([this](const auto& reply) { Refueled(reply); }), std::move(advertToken));
 }
 
 void ServerRefuelingBehaviour::Refueled(const Redirar::Reply<Redirar::RefuelResponseData>& reply) {

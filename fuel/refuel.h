@@ -82,7 +82,7 @@ class ServerRefuelingBehaviour : public engine::BaseBehaviour {
   ServerRefuelingBehaviour();
   void RefuelTimer(std::int8_t amount);
   void RefuelRewardedVideo(std::int8_t amount);
-  void Refuel(std::int8_t amount, std::uint32_t source);
+  void Refuel(std::int8_t amount, std::uint32_t source, std::string advertToken = {});
   void Refueled(const Redirar::Reply<Redirar::RefuelResponseData>& reply);
 
   const FuelSourceListBehaviour* fuelSourceList = nullptr;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
+
+#include <chrono>
 #include <regex>
 
 #include "api/test_support.h"
@@ -143,6 +146,14 @@ class AdvertRewards : public ::testing::Test {
       ASSERT_EQ(Ask([](auto cb) { Api::GetInstance().Fuel(-1, ShippedFuelSources().raceStartup, cb); }).code, 201);
     FuelState::GetInstance()->AddAmount(static_cast<std::int8_t>(-units));
   }
+  // These tests run the game's time faster than the wall clock, which the server times an
+  // advert's view token by: a reward claimed sooner than the promotion's 1.5 s after its
+  // start would be refused, so the wall clock is let catch up with a watched advert.
+  void WatchOnTheWallClock() {
+    ASSERT_TRUE(RunUntil([] { return Api::GetInstance().HoldsAdvertToken(); })) << "the advert's start has its token";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+  }
+
   Response Ask(const std::function<void(Api::Callback)>& send) {
     return Redirar::Testing::AskWhileRunning([this] { Frames(1); }, send);
   }
@@ -248,6 +259,7 @@ TEST_F(AdvertRewards, AnAdvertSkippedEarnsNoFuelAndOneWatchedToTheEndFillsTheTan
 
   ASSERT_TRUE(RunUntil([&] { return ButtonAt(watch).IsInteractable(); })) << "the next advert is loaded";
   ASSERT_TRUE(ButtonAt(watch).Press());
+  WatchOnTheWallClock();
   Seconds(9.5f);
   EXPECT_EQ(FuelState::GetInstance()->GetAmount(), 5);
   ASSERT_TRUE(RunUntil([&] { return FuelState::GetInstance()->GetAmount() == 7; }));
@@ -265,6 +277,7 @@ TEST_F(AdvertRewards, FreeCoinsAfterAWatchedAdvertThenTheTimerAndTheServerRefuse
   ASSERT_TRUE(RunUntil([&] { return ButtonAt(slot + "ClaimFreeCoins").IsInteractable(); }));
   EXPECT_EQ(TextAt(slot + "ClaimFreeCoins/Text"), "Free coins");
   ASSERT_TRUE(ButtonAt(slot + "ClaimFreeCoins").Press());
+  WatchOnTheWallClock();
   ASSERT_TRUE(RunUntil([&] { return Shown(slot + "FreeCoinsTimer"); }));
   EXPECT_FALSE(Shown("Adverts/RewardedVideoOverlay"));
   EXPECT_EQ(Intro().coins, before + 100);
@@ -292,7 +305,9 @@ TEST_F(AdvertRewards, AClaimLeavesTheServersBalanceWhateverTheDeviceBelievedAndT
   // say, which the server did not take).
   GameSettings::GetInstance().Wallet()->SetCoins(before + 300);
   EXPECT_EQ(TextAt(header), std::to_string(before + 300)) << "the header follows the wallet, no refresh asked";
-  // The claim a watched advert makes.
+  // The claim a watched advert makes, with the view token the advert's start was given.
+  Api::GetInstance().RequestAdvertToken(1);
+  WatchOnTheWallClock();
   auto& request = *Find("MainMenuCanvas/Header/FreeCoinsSlot/FreeCoins").GetComponent<FreeCoins::ServerFreeCoinsBehaviour>();
   request.RewardFreeCoins();
   ASSERT_TRUE(RunUntil([&] { return Shown("MainMenuCanvas/Header/FreeCoinsSlot/FreeCoins/FreeCoinsTimer"); }));

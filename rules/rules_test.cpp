@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/test_support.h"
+#include "rules/car_limits.h"
 #include "rules/coin_packs.h"
 #include "rules/customization_rows.h"
 #include "rules/fuel_catalogue.h"
@@ -268,6 +269,35 @@ TEST(CustomizationCatalogue, ItemsNameAPartAndADecalTakesOneToFourColours) {
                             R"({"id": 3, "price": 5, "part": "None"})", R"({"id": 3, "price": 5, "part": 1})",
                             R"({"id": 3, "price": -5, "part": "CarBody"})", R"({"id": 3, "part": "CarBody"})"})
     EXPECT_TRUE(FaultOf(with(decal), ReadCustomizationRows)) << decal;
+}
+
+// The car's limits as the tool writes them read back the same; a file that would let a
+// lap through unchecked (no table, a zero, tables of different lengths) is refused.
+TEST(CarLimits, WrittenLimitsReadBackAndABadFileIsRefused) {
+  CarLimits limits;
+  limits.topSpeed = 85;
+  limits.boostSeconds = 6;
+  limits.forward = {17, 16};
+  limits.boosted = {19, 18};
+  limits.braking = {22, 23};
+  limits.sideways = {16.7f, 17};
+  ASSERT_FALSE(FaultOf(CarLimitsJson(limits).dump(), ReadCarLimits));
+  engine::test_support::TempDir dir;
+  engine::test_support::WriteFile(dir / "limits.json", CarLimitsJson(limits).dump());
+  const CarLimits read = ReadCarLimits(dir / "limits.json");
+  EXPECT_FLOAT_EQ(read.TopSpeed(), 85 * 1.08f);
+  EXPECT_FLOAT_EQ(read.ForwardAt(1), 17 * 1.08f) << "between rows, the greater";
+  EXPECT_FLOAT_EQ(read.BoostedAt(50), 18 * 1.08f) << "beyond the last row, the last";
+  EXPECT_FLOAT_EQ(read.BrakingAt(0), 23 * 1.08f);
+  auto with = [&](const char* key, nlohmann::ordered_json value) {
+    auto j = CarLimitsJson(limits);
+    j[key] = std::move(value);
+    return j.dump();
+  };
+  for (const std::string& bad : {with("forward", nlohmann::ordered_json::array()), with("braking", {22, 0}),
+                                 with("sideways", {16}), with("margin", 1.5), with("top_speed", -1),
+                                 std::string(R"({"margin": 0.08})")})
+    EXPECT_TRUE(FaultOf(bad, ReadCarLimits)) << bad;
 }
 
 TEST(ShippedCatalogue, EveryFileReadsWithTheSharedReaders) {

@@ -74,9 +74,10 @@ class ServerTest : public ::testing::TestWithParam<TestDatabase::Kind> {
   }
 
   // Without a ghost given, a time under the tracks' upload limit (90 s) carries its lap, as the game's does.
-  httplib::Result Race(std::int64_t user, int track, std::int64_t ms, std::optional<std::string> given = std::nullopt) {
-    std::string ghost = given ? *given : ms < 90000 ? Ghost(ms, track) : "";
-    json splits = ms / 2 > 0 ? json{ms / 2} : json::array();
+  httplib::Result Race(std::int64_t user, int track, std::int64_t ms, std::optional<Testing::Lap> given = std::nullopt) {
+    Testing::Lap lap = given ? *given : ms < 90000 ? Testing::MakeLap(track, ms) : Testing::Lap{};
+    const std::string& ghost = lap.ghost;
+    json splits = lap.splits;
     return Post("/finishedraces", {{"user", user}, {"track", track}, {"time", ms}, {"split_times", splits},
                                    {"trophies", json::array()}, {"coins", json::array()}, {"ghost", ghost}});
   }
@@ -138,26 +139,28 @@ TEST_P(ServerTest, AccountsCreateSignInConflictAndLink) {
 
 TEST_P(ServerTest, RacesSetRecordsPayTrophiesOnceAndRankPlayers) {
   auto ana = NewPlayer("Ana", 5), bo = NewPlayer("Bo", 5), cy = NewPlayer("Cy", 7);
-  auto first = Race(ana, 1, 44000, Ghost(44000));
+  const Testing::Lap ana54 = Testing::MakeLap(1, 54000), cy52 = Testing::MakeLap(1, 52000),
+                     bo54 = Testing::MakeLap(1, 54000);
+  auto first = Race(ana, 1, 54000, ana54);
   ASSERT_EQ(first->status, 201) << first->body;
   auto up = json::parse(first->body);
-  EXPECT_EQ(up["world_record"], 44000);
-  EXPECT_EQ(up["national_record"], 44000);
+  EXPECT_EQ(up["world_record"], 54000);
+  EXPECT_EQ(up["national_record"], 54000);
   EXPECT_EQ(up["player"]["world_position"], 1);
   EXPECT_EQ(up["player"]["national_position"], 1);
   EXPECT_EQ(Coins(ana), 700);  // bronze, silver and gold
-  EXPECT_EQ(Race(ana, 1, 44000)->status, 201);  // the same time again pays nothing
+  EXPECT_EQ(Race(ana, 1, 54000)->status, 201);  // the same time again pays nothing
   EXPECT_EQ(Coins(ana), 700);
-  auto slower = json::parse(Race(ana, 1, 48000)->body);
-  EXPECT_EQ(slower["player"]["time"], 44000);
+  auto slower = json::parse(Race(ana, 1, 58000)->body);
+  EXPECT_EQ(slower["player"]["time"], 54000);
   EXPECT_EQ(Coins(ana), 700);
 
-  ASSERT_EQ(Race(cy, 1, 42000, Ghost(42000))->status, 201);
-  ASSERT_EQ(Race(bo, 1, 44000)->status, 201);  // ties Ana, later
+  ASSERT_EQ(Race(cy, 1, 52000, cy52)->status, 201);
+  ASSERT_EQ(Race(bo, 1, 54000, bo54)->status, 201);  // ties Ana, later
   auto pos = json::parse(Get("/positions/" + std::to_string(bo) + "/tracks/1")->body);
   EXPECT_EQ(pos["world_position"], 3);
   EXPECT_EQ(pos["national_position"], 2);
-  EXPECT_EQ(pos["world_record"], 42000);
+  EXPECT_EQ(pos["world_record"], 52000);
   EXPECT_EQ(pos["user_name"], "Bo");
   EXPECT_EQ(Get("/positions/" + std::to_string(bo) + "/tracks/2")->status, 404);  // no time: never a 200 with 0
 
@@ -166,9 +169,9 @@ TEST_P(ServerTest, RacesSetRecordsPayTrophiesOnceAndRankPlayers) {
   EXPECT_EQ(national[0]["player"], "Ana");
   EXPECT_EQ(national[1]["rank"], 2);
   auto ghosts = json::parse(Get("/ghosts/" + std::to_string(bo) + "/tracks/1?pb=1&wr=1&nr=1")->body);
-  EXPECT_EQ(ghosts["world"], Ghost(42000));
-  EXPECT_EQ(ghosts["national"], Ghost(44000));
-  EXPECT_EQ(ghosts["personal"], Ghost(44000));  // Bo's own lap
+  EXPECT_EQ(ghosts["world"], cy52.ghost);
+  EXPECT_EQ(ghosts["national"], ana54.ghost);
+  EXPECT_EQ(ghosts["personal"], bo54.ghost);  // Bo's own lap
   EXPECT_EQ(ghosts["world_skins"], json::parse(Get("/customizations/" + std::to_string(cy))->body));
 
   // Any row of a board comes with the look its owner races in: Ana paints her body.
@@ -182,8 +185,8 @@ TEST_P(ServerTest, RacesSetRecordsPayTrophiesOnceAndRankPlayers) {
     std::string player;
     std::int64_t time;
   } rivals[] = {
-      {"rank=2", 200, "Ana", 44000},        {"rank=3", 200, "Bo", 44000},  {"rank=2&country=5", 200, "Bo", 44000},
-      {"rank=1&country=7", 200, "Cy", 42000}, {"rank=4", 404, "", 0},      {"rank=2&country=7", 404, "", 0},
+      {"rank=2", 200, "Ana", 54000},        {"rank=3", 200, "Bo", 54000},  {"rank=2&country=5", 200, "Bo", 54000},
+      {"rank=1&country=7", 200, "Cy", 52000}, {"rank=4", 404, "", 0},      {"rank=2&country=7", 404, "", 0},
       {"rank=0", 400, "", 0},               {"rank=x", 400, "", 0},
   };
   for (const auto& r : rivals) {
@@ -196,7 +199,7 @@ TEST_P(ServerTest, RacesSetRecordsPayTrophiesOnceAndRankPlayers) {
     EXPECT_EQ(g["rival_rank"], std::stoi(r.query.substr(5))) << r.query;
     EXPECT_EQ(g["world"], "");  // only what was asked for
     if (r.player == "Ana") {
-      EXPECT_EQ(g["rival"], Ghost(44000));
+      EXPECT_EQ(g["rival"], ana54.ghost);
       EXPECT_EQ(g["rival_skins"], look);
     }
   }
@@ -209,21 +212,22 @@ TEST_P(ServerTest, RacesSetRecordsPayTrophiesOnceAndRankPlayers) {
   EXPECT_EQ(Get("/trophies/" + std::to_string(cy) + "/seen")->status, 201);
   intro = json::parse(Get("/intros/" + std::to_string(cy) + "?date=2024-05-04T18%3A30%3A00%2B02%3A00")->body);
   EXPECT_EQ(intro["trophies"]["gold"]["pending"], 0);
-  EXPECT_EQ(intro["tracks"][0]["player"]["split_times"], json({21000}));
+  EXPECT_EQ(intro["tracks"][0]["player"]["split_times"], json(cy52.splits));
 }
 
 TEST_P(ServerTest, ALeaderboardPageRanks21To40) {
   std::vector<std::int64_t> players;
   for (int i = 0; i < 45; ++i) {
     auto id = NewPlayer("P" + std::to_string(i), 1 + i % 2);
-    ASSERT_EQ(Race(id, 2, 60000 + i * 10)->status, 201);
+    auto r = Race(id, 1, 70000 + i * 10);
+    ASSERT_EQ(r->status, 201) << r->body;
   }
-  auto page = json::parse(Get("/leaderboards/2?offset=20&limit=20&country=")->body);
+  auto page = json::parse(Get("/leaderboards/1?offset=20&limit=20&country=")->body);
   ASSERT_EQ(page.size(), 20u);
   EXPECT_EQ(page[0]["rank"], 21);
   EXPECT_EQ(page[0]["player"], "P20");
   EXPECT_EQ(page[19]["rank"], 40);
-  EXPECT_EQ(page[19]["time"], 60390);
+  EXPECT_EQ(page[19]["time"], 70390);
   auto multi = json::parse(Get("/leaderboard/multiplayer?user_id=1&offset=0&limit=10&country=")->body);
   EXPECT_EQ(multi["leaderboard"].size(), 10u);
   EXPECT_EQ(multi["user"]["user_position"], 1);
@@ -231,11 +235,11 @@ TEST_P(ServerTest, ALeaderboardPageRanks21To40) {
 
 TEST_P(ServerTest, ADamagedGhostOrAnImpossibleLapIsRefusedAndNothingIsStoredOrPaid) {
   auto id = NewPlayer("Dee", 2);
-  std::string ghost = Ghost(44000);
+  std::string ghost = Ghost(54000);
   std::string damaged = ghost;
   damaged[30] = damaged[30] == 'A' ? 'B' : 'A';
-  for (const std::string& bad : {damaged, std::string("@@@"), Ghost(43000)}) {
-    auto r = Race(id, 1, 44000, bad);
+  for (const std::string& bad : {damaged, std::string("@@@"), Ghost(53000)}) {
+    auto r = Race(id, 1, 54000, Testing::Lap{bad, {}});
     EXPECT_EQ(r->status, 422) << r->body;
     EXPECT_TRUE(json::parse(r->body).contains("error"));
   }
@@ -250,10 +254,11 @@ TEST_P(ServerTest, ADamagedGhostOrAnImpossibleLapIsRefusedAndNothingIsStoredOrPa
     two.AddData(d);
   }
   Kestrix::Saves::GhostFile file(two, Kestrix::Saves::GhostFileCompression::LZ4);
-  auto forged = Race(id, 1, 1, Kestrix::Saves::EncodeBase64(Kestrix::Saves::GhostFileSerializer::Default().serialize(file)));
+  auto forged =
+      Race(id, 1, 1, Testing::Lap{Kestrix::Saves::EncodeBase64(Kestrix::Saves::GhostFileSerializer::Default().serialize(file)), {}});
   EXPECT_EQ(forged->status, 422);
   EXPECT_NE(json::parse(forged->body)["error"].get<std::string>().find("grid"), std::string::npos) << forged->body;
-  auto bare = Race(id, 1, 2, std::string());
+  auto bare = Race(id, 1, 2, Testing::Lap{});
   EXPECT_EQ(bare->status, 422);
   EXPECT_EQ(json::parse(bare->body)["error"], "a time under the track's upload limit must carry its ghost");
   EXPECT_EQ(Get("/positions/" + std::to_string(id) + "/tracks/1")->status, 404);
@@ -536,7 +541,7 @@ TEST_P(ServerTest, AdminCommandsShowAPlayerGrantWithAReasonAndRunPromotions) {
 TEST_P(ServerTest, AdminGrantsTrophiesThatTheIntroAndTheTrophyRankCountAndRefusesWhatNoRaceCouldWin) {
   auto id = NewPlayer("Tia", 1);
   auto other = NewPlayer("Uma", 1);
-  ASSERT_EQ(Race(other, 1, 49000)->status, 201);  // a silver time: two trophies, a rank to pass
+  ASSERT_EQ(Race(other, 1, 59000)->status, 201);  // a silver time: two trophies, a rank to pass
   auto admin = [&](std::vector<std::string> args, std::string* out = nullptr) {
     args.insert(args.begin(), {"admin", "grant-trophies"});
     args.insert(args.end(), {"--store", db_->url(), "--content", kContent});
@@ -693,27 +698,70 @@ TEST_P(PlayerKeyTest, EveryRequestThatActsForAPlayerNeedsThatPlayersKey) {
 TEST_P(PlayerKeyTest, KeysComeOnlyWithProofOfTheDeviceOrGamesServiceId) {
   Player ana = Create("Ana", 5);
   EXPECT_EQ(ana.key.size(), 43u);
-  // A repeated creation after a lost reply and each look-up issue a working key.
+  const std::string seen = "/trophies/" + std::to_string(ana.id) + "/seen";
+  auto works = [&](const std::string& key) { return Send("GET", seen, nullptr, key)->status == 201; };
+  auto withProof = [&](const std::string& path, const std::string& proof) {
+    return server_->Client()->Get(path.c_str(), httplib::Headers{{"X-Games-Service-Proof", proof}});
+  };
+  // A repeated creation after a lost reply signs the same device in again: its new key
+  // replaces the one it had.
   auto again = Post("/users/devices", {{"gid", ""}, {"device_id", "dev-Ana"}, {"nickname", "Ana"}, {"country", "5"},
                                        {"profile", ""}, {"unlocked_tracks", json::array()}});
   ASSERT_EQ(again->status, 200);
-  std::vector<std::string> keys{ana.key, json::parse(again->body)["key"]};
-  auto linked = Send("POST", "/users/" + std::to_string(ana.id) + "/links", {{"gid", "g-ana"}}, ana.key);
-  ASSERT_EQ(linked->status, 201);
-  EXPECT_FALSE(json::parse(linked->body).contains("key"));  // never for a player id
-  keys.push_back(json::parse(Get("/users/g-ana/googleplay")->body)["key"]);
-  keys.push_back(json::parse(Get("/users/dev-Ana/device")->body)["key"]);
-  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 4u);
-  const std::string seen = "/trophies/" + std::to_string(ana.id) + "/seen";
-  for (const auto& k : keys) EXPECT_EQ(Send("GET", seen, nullptr, k)->status, 201);
-  // A fifth sign-in retires the oldest key.
-  keys.push_back(json::parse(Get("/users/dev-Ana/device")->body)["key"]);
-  EXPECT_EQ(Send("GET", seen, nullptr, keys[0])->status, 401);
-  for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_EQ(Send("GET", seen, nullptr, keys[i])->status, 201);
+  const std::string device = json::parse(again->body)["key"];
+  EXPECT_NE(device, ana.key);
+  EXPECT_FALSE(works(ana.key));
+  EXPECT_TRUE(works(device));
+
+  // Linking registers the games service's proof; the reply carries no key.
+  auto c = server_->Client();
+  auto linked = c->Post(("/users/" + std::to_string(ana.id) + "/links").c_str(),
+                        httplib::Headers{{"X-Player-Key", device}, {"X-Games-Service-Proof", "proof-of-ana"}},
+                        json{{"gid", "g-ana"}}.dump(), "application/json");
+  ASSERT_EQ(linked->status, 201) << linked->body;
+  EXPECT_FALSE(json::parse(linked->body).contains("key"));
+  // A games-service id is a name anyone may know: without the proof, or with another,
+  // its look-up and a repeated creation answer the account and no key, as often as asked.
+  for (int i = 0; i < 4; ++i) {
+    for (const std::string& proof : {std::string(), std::string("proof-of-ana!")}) {
+      auto r = proof.empty() ? Get("/users/g-ana/googleplay") : withProof("/users/g-ana/googleplay", proof);
+      ASSERT_EQ(r->status, 200);
+      EXPECT_EQ(json::parse(r->body)["id"], ana.id);
+      EXPECT_FALSE(json::parse(r->body).contains("key"));
+    }
+    auto created = Post("/users", {{"gid", "g-ana"}, {"device_id", ""}, {"nickname", "Thief"}, {"country", "5"},
+                                   {"profile", ""}, {"unlocked_tracks", json::array()}});
+    EXPECT_FALSE(json::parse(created->body).contains("key")) << created->body;
+  }
+  EXPECT_TRUE(works(device)) << "nobody's look-up took the device's key";
+  // With the proof, the look-up issues the games service its own key; the device keeps its.
+  const std::string service = json::parse(withProof("/users/g-ana/googleplay", "proof-of-ana")->body)["key"];
+  EXPECT_TRUE(works(service));
+  EXPECT_TRUE(works(device));
+  // Each holder's next look-up replaces only its own key.
+  const std::string device2 = json::parse(Get("/users/dev-Ana/device")->body)["key"];
+  EXPECT_FALSE(works(device));
+  EXPECT_TRUE(works(device2));
+  EXPECT_TRUE(works(service));
+  const std::string service2 = json::parse(withProof("/users/g-ana/googleplay", "proof-of-ana")->body)["key"];
+  EXPECT_FALSE(works(service));
+  EXPECT_TRUE(works(service2));
+  EXPECT_TRUE(works(device2));
+
+  // A games-service account created with its proof signs in with it, and only with it.
+  auto cy = c->Post("/users", httplib::Headers{{"X-Games-Service-Proof", "proof-of-cy"}},
+                    json{{"gid", "g-cy"}, {"device_id", ""}, {"nickname", "Cy"}, {"country", "5"}, {"profile", ""},
+                         {"unlocked_tracks", json::array()}}
+                        .dump(),
+                    "application/json");
+  ASSERT_EQ(cy->status, 201) << cy->body;
+  EXPECT_TRUE(json::parse(cy->body).contains("key"));
+  EXPECT_TRUE(json::parse(withProof("/users/g-cy/googleplay", "proof-of-cy")->body).contains("key"));
+  EXPECT_FALSE(json::parse(Get("/users/g-cy/googleplay")->body).contains("key"));
 
   // Records other players see carry neither the ids that sign in nor the save nor a key.
   Player bo = Create("Bo", 5);
-  for (const Player& p : {Player{ana.id, keys.back()}, bo}) {
+  for (const Player& p : {Player{ana.id, device2}, bo}) {
     EXPECT_EQ(Send("POST", "/fuels/inits", {{"user", p.id}}, p.key)->status, 201);
     EXPECT_EQ(Send("GET", "/rooms/find?user_id=" + std::to_string(p.id), nullptr, p.key)->status / 100, 2);
   }

@@ -40,12 +40,11 @@ bool WriteState(const std::filesystem::path& file, const nlohmann::json& state) 
   }
 }
 
-std::string RandomPlayerId() {
+std::string RandomHex(std::string prefix, int digits) {
   std::random_device random;
   static const char* hex = "0123456789abcdef";
-  std::string id = "local-";
-  for (int i = 0; i < 32; ++i) id += hex[random() % 16];
-  return id;
+  for (int i = 0; i < digits; ++i) prefix += hex[random() % 16];
+  return prefix;
 }
 
 }  // namespace
@@ -57,14 +56,18 @@ void LocalGamesService::Authenticate(const std::function<void(std::optional<Game
     done(std::nullopt);
     return;
   }
-  if (!state->contains("playerId")) {
-    (*state)["playerId"] = RandomPlayerId();
-    if (!WriteState(File(), *state)) {
-      done(std::nullopt);
-      return;
-    }
+  // The id is a name other players may see; the secret beside it, made with it and never
+  // shown, is what proves to the game server that this installation is that player. An
+  // installation from before secrets gets one now, which the server learns at the next link.
+  const bool fresh = !state->contains("playerId") || !state->contains("playerSecret");
+  if (!state->contains("playerId")) (*state)["playerId"] = RandomHex("local-", 32);
+  if (!state->contains("playerSecret")) (*state)["playerSecret"] = RandomHex("", 64);
+  if (fresh && !WriteState(File(), *state)) {
+    done(std::nullopt);
+    return;
   }
-  user_ = GamesServiceUser{(*state)["playerId"].get<std::string>(), OperatingSystemUserName()};
+  user_ = GamesServiceUser{(*state)["playerId"].get<std::string>(), OperatingSystemUserName(),
+                           (*state)["playerSecret"].get<std::string>()};
   done(user_);
 }
 

@@ -27,6 +27,9 @@ struct AchievementProgress {
 struct GamesServiceUser {
   std::string id;
   std::string userName;
+  // What proves to the game server that this is the player of `id`; empty for a service
+  // that can prove nothing, whose players sign in by their device instead.
+  std::string proof;
 };
 
 // One score of a games-service leaderboard as the service ranks it.

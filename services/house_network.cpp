@@ -48,6 +48,8 @@ void HouseRewardedVideo::Show() {
   if (!IsReady()) return;
   playing_ = true;
   time_ = 0;
+  // The server's record that this advert began, which its reward is claimed with.
+  if (server && promo_) server->RequestAdvertToken(promo_->id);
   OnAdStarted();
 }
 

@@ -111,6 +111,7 @@ void IntroScreenBehaviour::InitializeGooglePlay(bool retry) {
   StartTiming(timing);
   data.gamesService->Authenticate(liveness_.Guard([this, retry, timing](std::optional<GamesServiceUser> user) {
     if (user) {
+      server_->SetGamesServiceProof(user->proof);
       GooglePlaySignedIn(user->id, user->userName);
     } else {
       stage_ = Stage::SignInFailed;
@@ -149,7 +150,9 @@ void IntroScreenBehaviour::GooglePlayAccount() {
   StartTiming("AuthPlayer");
   server_->GetGooglePlayPlayer(id_, liveness_.Guard([this](const Reply<CreateUserResponseData>& reply) {
     if (reply.maintenance) return ShowMaintenance();  // the sequence ends here, untimed
-    if (reply.ok()) InitPlayer(reply);
+    // Without a key the service proved nothing the server knows: the device signs in instead.
+    if (reply.ok() && reply.value->key.empty()) DeviceAccount();
+    else if (reply.ok()) InitPlayer(reply);
     else if (reply.refusal == Refusal::NoSuchAccount) CheckDeviceAccountToLink();
     else RequestFailed("Failed to authorize player ", reply);
     LogTiming("AuthPlayer");

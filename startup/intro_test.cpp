@@ -378,6 +378,7 @@ TEST_F(IntroTest, ANewerGameVersionAsksForTheUpdate) {
 TEST_F(IntroTest, AWipedDataDirectoryGetsItsRecordsBackOnTheFirstSync) {
   engine::test_support::TempDir first;
   const std::string deviceId = DeviceIdOf(first.path());
+  std::vector<std::int64_t> splits;
   {
     // The first install: a race on track-01 stored locally, uploaded, and its save file
     // sent to the cloud the way the end of a race does.
@@ -394,14 +395,16 @@ TEST_F(IntroTest, AWipedDataDirectoryGetsItsRecordsBackOnTheFirstSync) {
     raced.RoundTime = 61.5f;
     raced.TopSpeed(212);
     raced.StartReaction = 0.321f;
-    raced.SetGapTime(1, 20.25f);
-    raced.SetGapTime(2, 41.0f);
+    // The splits the lap below crosses, as the race would have kept them.
+    const auto lap = Server::Testing::MakeLap(1, 61500);
+    raced.SetGapTime(1, static_cast<float>(lap.splits.at(0)) / 1000.0f);
+    raced.SetGapTime(2, static_cast<float>(lap.splits.at(1)) / 1000.0f);
+    splits = lap.splits;
     store.save(raced);
     store.save(Statistic("track-02"));  // never raced: not in the save file
 
     // A lap the server's lap check accepts: an even run along track 1.
-    const std::string ghost = Server::Testing::LapGhost(1, 61500);
-    ASSERT_EQ(view.Ask([&](auto cb) { view.api.FinishedRace(1, 61500, {20250, 41000}, {}, ghost, cb); }).code, 201);
+    ASSERT_EQ(view.Ask([&](auto cb) { view.api.FinishedRace(1, 61500, lap.splits, {}, lap.ghost, cb); }).code, 201);
 
     const auto tracks = Kestrix::Saves::ShippedSaveTracks();
     const Kestrix::Saves::SaveFile save = Kestrix::Saves::FromLocalFiles(store, tracks);
@@ -429,8 +432,8 @@ TEST_F(IntroTest, AWipedDataDirectoryGetsItsRecordsBackOnTheFirstSync) {
   ASSERT_TRUE(game.ReachesNextScene());
   const Statistic restored = GameSettings::GetInstance().getTrackStatistic("track-01");
   EXPECT_FLOAT_EQ(restored.RoundTime, 61.5f);
-  EXPECT_FLOAT_EQ(restored.GetGapTime(1), 20.25f);
-  EXPECT_FLOAT_EQ(restored.GetGapTime(2), 41.0f);
+  EXPECT_FLOAT_EQ(restored.GetGapTime(1), static_cast<float>(splits.at(0)) / 1000.0f);
+  EXPECT_FLOAT_EQ(restored.GetGapTime(2), static_cast<float>(splits.at(1)) / 1000.0f);
   EXPECT_FLOAT_EQ(restored.TopSpeed(), 212);
   EXPECT_FLOAT_EQ(restored.StartReaction, 0.321f);
   EXPECT_EQ(restored.WorldRank, 1u);

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include "store/store.h"
 #include "testing/server_process.h"
 
 namespace {
@@ -85,6 +86,9 @@ TEST(Autoplay, ThreeRoundsThroughTheMenusAndRacesAgainstTheLocalServer) {
                                       "application/json");
     ASSERT_TRUE(created && created->status == 201);
     const auto account = nlohmann::json::parse(created->body);
+    // Track 03 is for sale: these drivers have bought it, as the server only takes times of tracks owned.
+    Redirar::Server::Store::Store::Open(store, 1)->Write(
+        [&](Redirar::Server::Store::StoreTx& tx) { tx.AddOwned(account["id"].get<std::int64_t>(), "track", 3); });
     // Over the track's upload limit, so no ghost is asked for.
     const auto raced = client->Post("/finishedraces", {{"X-Player-Key", account["key"].get<std::string>()}},
                                     nlohmann::json{{"user", account["id"]}, {"track", 3}, {"time", 112000 + 1000 * i},

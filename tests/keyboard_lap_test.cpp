@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@
 #include "engine/test_support.h"
 #include "engine/vehicle/car_dynamics.h"
 #include "keyboard_driver.h"
+#include "rules/car_limits.h"
+#include "server/domain/car_check.h"
+#include "server/domain/lap_check.h"
 #include "race/checkpoint_controller.h"
 #include "scenes/race_scene.h"
 #include "race/race_start_controller.h"
@@ -45,6 +49,7 @@ struct KeyboardLap {
   int recoveries = 0;    // times the driver backed away from a wall
   float topSpeed = 0;    // m/s
   double shortestHold = 1e9;  // s, of any key the driver pressed and let go
+  std::optional<std::string> refused;  // what the game server's lap check says of the lap
 };
 
 // Counts contacts with what costs time; scraping along without letting go is one.
@@ -143,6 +148,14 @@ KeyboardLap DriveLapWithKeys(const std::string& name, float timeLimit = 400) {
   lap.penalties = result.penalties;
   lap.barrierHits = hits ? hits->hits : 0;
   lap.recoveries = driver.Recoveries();
+  // The lap as its ghost would be uploaded, through the server's checks against the track
+  // and against the car.
+  if (finished) {
+    const CarDataCollection& ghost = race.collector->Collection();
+    const auto limits = Rules::ReadCarLimits(Rules::CarLimitsFile(DefaultTracksFolder()));
+    lap.refused = Server::Domain::CheckLap(*tracks.front(), ghost, TrackTime(ghost.GetRaceTime()).ToMilliseconds());
+    if (!lap.refused) lap.refused = Server::Domain::CheckAgainstCar(limits, ghost);
+  }
   engine::SetDataDirectory({});
   return lap;
 }
@@ -154,6 +167,7 @@ TEST(KeyboardLap, TheKeyboardTestDriverFinishesAValidLapOfEveryShippedTrack) {
     const KeyboardLap& lap = laps.back();
     EXPECT_TRUE(lap.finished) << "track " << track;
     EXPECT_TRUE(lap.valid) << "track " << track;
+    EXPECT_EQ(lap.refused, std::nullopt) << "track " << track << ": the server would refuse the lap";
     EXPECT_GE(lap.shortestHold, 0.1 - 1e-6) << "track " << track << ": a key let go too soon";
   }
   ASSERT_GE(laps.size(), 9u);

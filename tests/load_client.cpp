@@ -57,12 +57,13 @@ class Session {
     Call("GET /intros/{}", "GET", "/intros/" + user + "?date=2024-05-04T18%3A30%3A00%2B02%3A00");
     Call("POST /fuels/inits", "POST", "/fuels/inits", {{"user", ack.user}});
     // A slow lap, then a faster one: trophies and coins twice, the best kept.
-    for (std::int64_t ms : {58000 - n_ % 1000, 44000 - n_ % 1000}) {
+    for (std::int64_t ms : {68000 - n_ % 1000, 54000 - n_ % 1000}) {
       if (Late()) return ack;
       Fuel(ack, 6, -1);
+      const Server::Testing::Lap lap = Server::Testing::MakeLap(1, ms);
       auto r = Call("POST /finishedraces", "POST", "/finishedraces",
-                    {{"user", ack.user}, {"track", 1}, {"time", ms}, {"split_times", {ms / 2}},
-                     {"trophies", json::array()}, {"coins", json::array()}, {"ghost", GhostOf(ms, 1)}});
+                    {{"user", ack.user}, {"track", 1}, {"time", ms}, {"split_times", lap.splits},
+                     {"trophies", json::array()}, {"coins", json::array()}, {"ghost", lap.ghost}});
       if (r && r->first == 201) ack.best_ms = ack.best_ms ? std::min(ack.best_ms, ms) : ms;
     }
     auto bought = Call("POST /transactions", "POST", "/transactions",
@@ -106,9 +107,9 @@ class Session {
     // A lap as long as a real one can be, posted once it could have been driven.
     std::int64_t ms = kRoomLapMs + n_ % 2000;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms + 300));
+    const Server::Testing::Lap lap = Server::Testing::MakeLap(r["track"].get<std::int64_t>(), ms);
     Call("POST /rooms/{}/racetimes", "POST", "/rooms/" + room + "/racetimes",
-         {{"user", ack.user}, {"time", ms}, {"split_times", json::array()},
-          {"ghost", GhostOf(ms, r["track"].get<std::int64_t>())}});
+         {{"user", ack.user}, {"time", ms}, {"split_times", lap.splits}, {"ghost", lap.ghost}});
     Call("GET /rooms/{}/racetimes", "GET", "/rooms/" + room + "/racetimes");
     wait_for(r["race_end_time"].get<std::int64_t>());
     for (int i = 0; i < 20; ++i) {

@@ -15,7 +15,8 @@ namespace {
 std::vector<std::shared_ptr<const Track>> ShippedTracks() {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(engine::ContentDirectory() / "tracks"))
-    if (entry.path().extension() == ".json") files.push_back(entry.path());
+    if (entry.path().filename().string().starts_with("track-") && entry.path().extension() == ".json")
+      files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   std::vector<std::shared_ptr<const Track>> tracks;
   for (const auto& file : files) tracks.push_back(LoadTrack(file));

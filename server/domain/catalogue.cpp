@@ -16,6 +16,8 @@ void Catalogue::LoadLayouts(const std::filesystem::path& tracks_dir) {
       throw CatalogueError(fmt::format("track {}: {}", t.scene, e.what()));
     }
   }
+  carLimits_ = Redirar::Rules::ReadCarLimits(Redirar::Rules::CarLimitsFile(tracks_dir));
+  shadowsDir_ = std::filesystem::absolute(tracks_dir).lexically_normal().parent_path() / "Shadows";
 }
 
 Catalogue Catalogue::Load(const std::filesystem::path& content_dir) {

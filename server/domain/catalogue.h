@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/car_limits.h"
 #include "rules/catalogue_file.h"
 #include "rules/customization_rows.h"
 #include "rules/fuel_catalogue.h"
@@ -88,6 +89,11 @@ class Catalogue {
   static Catalogue Load(const std::filesystem::path& content_dir);
   // Reads DIR/<scene>.json for every track; throws CatalogueError when one is missing or bad.
   void LoadLayouts(const std::filesystem::path& tracks_dir);
+  // The car's limits laps are checked against, read with the layouts from the same folder;
+  // null until LoadLayouts.
+  const Redirar::Rules::CarLimits* carLimits() const { return carLimits_ ? &*carLimits_ : nullptr; }
+  // Where the shipped trophy ghosts are, beside the tracks folder; empty until LoadLayouts.
+  const std::filesystem::path& shadowsDirectory() const { return shadowsDir_; }
 
   const Track* FindTrack(std::int64_t id) const;  // enabled tracks only
   const Difficulty* FindDifficulty(std::int64_t id) const;
@@ -117,6 +123,8 @@ class Catalogue {
 
  private:
   std::vector<Track> tracks_;
+  std::optional<Redirar::Rules::CarLimits> carLimits_;
+  std::filesystem::path shadowsDir_;
   std::vector<Difficulty> difficulties_;
   std::map<std::pair<std::uint32_t, int>, Reward> rewards_;
   std::vector<Decal> decals_;

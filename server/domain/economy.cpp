@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "domain/game.h"
+#include "domain/player_keys.h"
 #include "rules/coin_packs.h"
 
 namespace Redirar::Server::Domain {
@@ -53,7 +54,7 @@ Json Game::FuelReply(StoreTx& tx, std::int64_t user, std::int64_t ledger_id, std
               {"free_fuel_after", FreeFuelAfter(u)}};
 }
 
-Reply Game::Fuel(const FuelChange& change) {
+Reply Game::Fuel(const FuelChange& change, const std::optional<std::string>& token) {
   const FuelRules& rules = catalogue_.fuel();
   const FuelSources& src = rules.sources;
   // The game may only name its own four sources, each with its fixed amount;
@@ -67,14 +68,24 @@ Reply Game::Fuel(const FuelChange& change) {
   if (change.amount != expected)
     throw Refusal(422, fmt::format("fuel source {} changes the tank by {}", change.source, expected));
   Json body;
+  bool refused = false;
   store_.Write([&](StoreTx& tx) {
+    refused = false;
     User u = RequireUser(tx, change.user, true);
     std::int64_t now = Now();
     std::int64_t applied = change.amount;
+    const bool entry = change.source == src.raceStartup;
     if (applied < 0) {
-      if (!tx.SpendFuel(u.id, -applied)) throw Refusal(412, "not enough fuel");
+      // A race whose entry fee is refused is kept on record, so its time is not paid.
+      if (!tx.SpendFuel(u.id, -applied)) {
+        if (entry) tx.SetEntryFeeRefused(u.id, true, now);
+        refused = true;
+        return;
+      }
+      if (entry) tx.SetEntryFeeRefused(u.id, false, now);
     } else {
       if (u.fuel >= rules.capacity) throw Refusal(422, "the tank is full");
+      if (change.source == src.rewardedVideo) RedeemAdvertToken(tx, u.id, token);
       if (change.source == src.timer) {
         if (u.free_fuel_at > now) throw Refusal(422, fmt::format("the free canister is ready in {} s", u.free_fuel_at - now));
         tx.SetFreeFuelAt(u.id, now + rules.freeAfter);
@@ -85,6 +96,7 @@ Reply Game::Fuel(const FuelChange& change) {
     auto id = tx.AddFuelLedger(u.id, applied, change.source, "{}", now);
     body = FuelReply(tx, u.id, id, change.source, applied);
   });
+  if (refused) throw Refusal(412, "not enough fuel");
   return {201, body};
 }
 
@@ -110,12 +122,38 @@ Reply Game::InitFuel(std::int64_t user) {
   return {status, body};
 }
 
-Reply Game::FreeCoins(std::int64_t user) {
+Reply Game::AdvertToken(std::int64_t promo, std::int64_t user) {
+  // A key's randomness and digest: the store keeps only the digest of what the game holds.
+  const std::string token = NewPlayerKey();
+  store_.Write([&](StoreTx& tx) {
+    RequireUser(tx, user, true);
+    if (!tx.PromoById(promo)) throw Refusal(422, "unknown promotion " + std::to_string(promo));
+    tx.IssueAdvertToken(PlayerKeyDigest(token), user, promo, NowMs());
+  });
+  return {201, Json{{"token", token}}};
+}
+
+void Game::RedeemAdvertToken(StoreTx& tx, std::int64_t user, const std::optional<std::string>& token) {
+  if (!token) {
+    if (rules_.accept_unverified_advert_rewards) return;
+    throw Refusal(422, "a rewarded advert pays only with the view token the server issued for it");
+  }
+  const auto issued = tx.UseAdvertToken(PlayerKeyDigest(*token), user);
+  if (!issued) throw Refusal(422, "the advert's view token is unknown or was used before");
+  const auto promo = tx.PromoById(issued->second);
+  const std::int64_t length = promo ? promo->duration_ms : 0;
+  if (NowMs() - issued->first < length)
+    throw Refusal(422, fmt::format("the advert was redeemed {} ms after it began, before its {} ms had played",
+                                   NowMs() - issued->first, length));
+}
+
+Reply Game::FreeCoins(std::int64_t user, const std::optional<std::string>& token) {
   std::int64_t balance = 0;
   store_.Write([&](StoreTx& tx) {
     User u = RequireUser(tx, user, true);
     std::int64_t now = Now();
     if (u.free_coins_at > now) throw Refusal(422, fmt::format("free coins are due in {} s", u.free_coins_at - now));
+    RedeemAdvertToken(tx, u.id, token);
     tx.AddCoins(u.id, rules_.free_coins_amount);
     tx.AddLedger(u.id, rules_.free_coins_amount, "freecoins", "{}", now);
     tx.SetFreeCoinsAt(u.id, now + rules_.free_coins_after);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include "domain/game.h"
@@ -29,7 +30,7 @@ class GameTest : public ::testing::TestWithParam<TestDatabase::Kind> {
     catalogue_.LoadLayouts(Testing::TracksDirectory());
     rules_.room_size = 3;
     rules_.room_countdown = 10;
-    rules_.room_length = 60;
+    rules_.room_length = 150;  // long enough for a lap the car can drive on any of the tracks
     rules_.room_places = {{20, 300, 3}, {10, 100, 1}};
     rules_.room_dnf = {-5, 0, 0};
     game_ = std::make_unique<Game>(*store_, catalogue_, rules_, "1.0", verifier_, [this] { return now_ms_.load(); });
@@ -37,8 +38,19 @@ class GameTest : public ::testing::TestWithParam<TestDatabase::Kind> {
 
   void Advance(std::int64_t seconds) { now_ms_ += seconds * 1000; }
 
+  // The view token of a rewarded advert of `length_ms` the player began to watch now.
+  std::string Token(std::int64_t user, std::int64_t length_ms = 0) {
+    Store::Promo p;
+    p.title = p.body = p.target = "Night cup";
+    p.duration_ms = length_ms;
+    p.ends_at = std::numeric_limits<std::int32_t>::max();
+    std::int64_t promo = 0;
+    store_->Write([&](Store::StoreTx& tx) { promo = tx.InsertPromo(p); });
+    return game_->AdvertToken(promo, user).body["token"].get<std::string>();
+  }
+
   std::int64_t Player(const std::string& nickname, int country = 1) {
-    return game_->Create({"", "dev-" + nickname, nickname, country, ""}).body["id"].get<std::int64_t>();
+    return game_->Create({"", "dev-" + nickname, nickname, country, "", ""}).body["id"].get<std::int64_t>();
   }
 
   Store::User User(std::int64_t id) {
@@ -105,7 +117,8 @@ TEST_P(GameTest, FuelTakesOnlyTheGamesSourcesAndStaysWithinTheTank) {
       {7, -1, 201, 9},    // restart unit
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Status([&] { return game_->Fuel({id, c.source, c.amount}); }), c.want) << c.source << " " << c.amount;
+    const std::optional<std::string> token = c.source == 2 ? std::optional(Token(id)) : std::nullopt;
+    EXPECT_EQ(Status([&] { return game_->Fuel({id, c.source, c.amount}, token); }), c.want) << c.source << " " << c.amount;
     EXPECT_EQ(User(id).fuel, c.tank) << c.source << " " << c.amount;
   }
   auto canister = game_->Fuel({id, 3, 3});
@@ -129,17 +142,66 @@ TEST_P(GameTest, FuelTakesOnlyTheGamesSourcesAndStaysWithinTheTank) {
   ExpectLedgersMatch(id);
 }
 
+// A watched advert's fuel and free coins are paid once, against a token the server
+// issued at least the advert's length before; older games' claims without one only
+// with the operator's setting.
+TEST_P(GameTest, RewardedAdvertsPayOnlyAgainstAViewTokenPlayedToItsEnd) {
+  auto id = Player("Vi"), other = Player("Wu");
+  for (int i = 0; i < 3; ++i) game_->Fuel({id, 6, -1});
+  auto fuel = [&](const std::optional<std::string>& token) { return Status([&] { return game_->Fuel({id, 2, 2}, token); }); };
+  EXPECT_EQ(fuel(std::nullopt), 422) << "no token";
+  EXPECT_EQ(fuel("made-up"), 422);
+  EXPECT_EQ(fuel(Token(other)), 422) << "another player's token";
+  const std::string early = Token(id, 30000);
+  Advance(29);
+  EXPECT_EQ(fuel(early), 422) << "redeemed before the advert's 30 s";
+  const std::string watched = Token(id, 30000);
+  Advance(30);
+  EXPECT_EQ(fuel(watched), 201);
+  EXPECT_EQ(fuel(watched), 422) << "used twice";
+  EXPECT_EQ(User(id).fuel, 7);
+  auto coins = [&](const std::optional<std::string>& token) { return Status([&] { return game_->FreeCoins(id, token); }); };
+  EXPECT_EQ(coins(std::nullopt), 422);
+  EXPECT_EQ(coins(watched), 422);
+  EXPECT_EQ(coins(Token(id)), 201);
+  EXPECT_EQ(User(id).coins, 100);  // the one claim paid
+  ExpectLedgersMatch(id);
+
+  Rules lenient = rules_;
+  lenient.accept_unverified_advert_rewards = true;
+  Game older(*store_, catalogue_, lenient, "1.0", verifier_, [this] { return now_ms_.load(); });
+  EXPECT_EQ(older.Fuel({id, 2, 2}).status, 201);
+  EXPECT_EQ(Status([&] { return older.Fuel({id, 2, 2}, std::string("made-up")); }), 422) << "a bad token is refused all the same";
+}
+
+// A race whose entry fee the server refused for an empty tank is not paid, nor stored;
+// the next race whose fee is paid is.
+TEST_P(GameTest, ARaceWhoseEntryFeeWasRefusedIsNotPaid) {
+  auto id = Player("Xu");
+  while (User(id).fuel > 0) game_->Fuel({id, 6, -1});
+  EXPECT_EQ(Status([&] { return game_->Fuel({id, 6, -1}); }), 412);
+  const Testing::Lap lap = Testing::MakeLap(1, 60000);
+  EXPECT_EQ(Refused([&] { return game_->Finish({id, 1, 60000, lap.splits, lap.ghost}); }),
+            "the server refused this race's entry fee, so its time is not taken");
+  EXPECT_EQ(User(id).coins, 0);
+  EXPECT_EQ(Status([&] { return game_->Fuel({id, 2, 2}, Token(id)); }), 201);
+  EXPECT_EQ(Status([&] { return game_->Fuel({id, 6, -1}); }), 201);
+  EXPECT_EQ(game_->Finish({id, 1, 60000, lap.splits, lap.ghost}).status, 201);
+  EXPECT_GT(User(id).coins, 0);
+  ExpectLedgersMatch(id);
+}
+
 TEST_P(GameTest, FreeCoinsFollowTheServersTimer) {
   auto id = Player("Bo");
-  auto claimed = game_->FreeCoins(id);
+  auto claimed = game_->FreeCoins(id, Token(id));
   EXPECT_EQ(claimed.body["free_coins_after"], 14400);
   EXPECT_EQ(claimed.body["coins"], User(id).coins) << "the balance after the claim";
-  EXPECT_EQ(Status([&] { return game_->FreeCoins(id); }), 422);
+  EXPECT_EQ(Status([&] { return game_->FreeCoins(id, Token(id)); }), 422);
   EXPECT_EQ(game_->Intro(id).body["free_coins_after"], 14400);
   Advance(14399);
-  EXPECT_EQ(Status([&] { return game_->FreeCoins(id); }), 422);
+  EXPECT_EQ(Status([&] { return game_->FreeCoins(id, Token(id)); }), 422);
   Advance(1);
-  EXPECT_EQ(Status([&] { return game_->FreeCoins(id); }), 201);
+  EXPECT_EQ(Status([&] { return game_->FreeCoins(id, Token(id)); }), 201);
   EXPECT_EQ(User(id).coins, 200 + 100);  // two claims and the first day's bonus
   ExpectLedgersMatch(id);
 }
@@ -229,34 +291,35 @@ TEST_P(GameTest, ARoomFillsSchedulesItsWindowOnceAndFinishesOnce) {
   std::int64_t now = now_ms_ / 1000;
   EXPECT_EQ(full["users"].size(), 3u);
   EXPECT_EQ(full["race_start_time"], now + 10);
-  EXPECT_EQ(full["race_end_time"], now + 70);
+  EXPECT_EQ(full["race_end_time"], now + 160);
   EXPECT_EQ(Status([&] { return game_->LeaveRoom(room, p[1]); }), 422);  // scheduled: no leaving
   auto other = game_->FindRoom(p[3]).body["id"].get<std::int64_t>();
   EXPECT_NE(other, room);  // never beyond max_players
 
   const auto track = full["track"].get<std::int64_t>();
   auto time = [&](std::int64_t user, std::int64_t ms) {
-    return Status([&] { return game_->PostRoomTime({room, user, ms, {ms / 2}, Testing::LapGhost(track, ms)}); });
+    const Testing::Lap lap = Testing::MakeLap(track, ms);
+    return Status([&] { return game_->PostRoomTime({room, user, ms, lap.splits, lap.ghost}); });
   };
-  // Laps of 40 s or so: a car can drive any of the tracks that fast.
-  EXPECT_EQ(time(p[0], 40000), 422);  // before the window
+  // Laps of 90 s or so: a car can drive any of the tracks that fast.
+  EXPECT_EQ(time(p[0], 90000), 422);  // before the window
   Advance(10);
-  EXPECT_EQ(time(p[0], 40000), 422);  // longer than the window has been open
-  Advance(45);
-  EXPECT_EQ(time(p[0], 41000), 201);
-  EXPECT_EQ(time(p[1], 40000), 201);
-  EXPECT_EQ(time(p[0], 42000), 201);  // slower: not kept
-  EXPECT_EQ(time(p[3], 40000), 422);  // not in this room
+  EXPECT_EQ(time(p[0], 90000), 422);  // longer than the window has been open
+  Advance(100);
+  EXPECT_EQ(time(p[0], 91000), 201);
+  EXPECT_EQ(time(p[1], 90000), 201);
+  EXPECT_EQ(time(p[0], 92000), 201);  // slower: not kept
+  EXPECT_EQ(time(p[3], 90000), 422);  // not in this room
   // A lap no car can drive, or a time without its lap, wins nothing.
   EXPECT_EQ(time(p[2], 3000), 422);
-  EXPECT_EQ(Status([&] { return game_->PostRoomTime({room, p[2], 39000, {}, ""}); }), 422);
+  EXPECT_EQ(Status([&] { return game_->PostRoomTime({room, p[2], 89000, {}, ""}); }), 422);
   auto times = game_->RoomTimes(room).body;
   ASSERT_EQ(times.size(), 2u);
   EXPECT_EQ(times[0]["user"]["id"], p[1]);
-  EXPECT_EQ(times[1]["time"], 41000);
+  EXPECT_EQ(times[1]["time"], 91000);
   EXPECT_EQ(Status([&] { return game_->FinishRoom(room, p[0]); }), 422);  // window still open
-  Advance(20);
-  EXPECT_EQ(time(p[2], 40000), 422);  // closed
+  Advance(60);
+  EXPECT_EQ(time(p[2], 90000), 422);  // closed
 
   auto coins_before = User(p[1]).coins;
   auto result = game_->FinishRoom(room, p[1]);
@@ -296,12 +359,13 @@ TEST_P(GameTest, RoomsFinishWhenNobodyAsks) {
   std::int64_t room = 0;
   for (auto id : p) room = game_->FindRoom(id).body["id"].get<std::int64_t>();
   EXPECT_EQ(game_->FinishDueRooms(), 0);
-  Advance(70);
+  Advance(160);
   EXPECT_EQ(game_->FinishDueRooms(), 1);
   EXPECT_EQ(game_->FinishDueRooms(), 0);
   // A time that arrives once the room is closed is late, whoever closed it.
   const auto track = game_->GetRoom(room).body["track"].get<std::int64_t>();
-  EXPECT_EQ(Refused([&] { return game_->PostRoomTime({room, p[1], 40000, {20000}, Testing::LapGhost(track, 40000)}); }),
+  const Testing::Lap lap = Testing::MakeLap(track, 90000);
+  EXPECT_EQ(Refused([&] { return game_->PostRoomTime({room, p[1], 90000, lap.splits, lap.ghost}); }),
             "the race window is not open");
   EXPECT_EQ(game_->FinishRoom(room, p[0]).status, 200);
   EXPECT_EQ(User(p[0]).races, 1);

@@ -49,7 +49,10 @@ Game::Game(Store::Store& store, const Catalogue& catalogue, Rules rules, std::st
       rules_(std::move(rules)),
       verifier_(verifier),
       game_version_(std::move(game_version)),
-      clock_(clock ? std::move(clock) : Clock(WallClockMs)) {}
+      clock_(clock ? std::move(clock) : Clock(WallClockMs)) {
+  // Laps are checked only against tracks the server has the files of; so are copies.
+  if (!catalogue_.shadowsDirectory().empty()) copies_.LoadShipped(catalogue_, catalogue_.shadowsDirectory());
+}
 
 User Game::RequireUser(StoreTx& tx, std::int64_t id, bool lock) {
   auto u = tx.UserById(id, lock);
@@ -101,9 +104,9 @@ Json Game::PublicUserJson(StoreTx& tx, const User& u) {
   return j;
 }
 
-Json Game::KeyedUserJson(StoreTx& tx, const User& u) {
+Json Game::KeyedUserJson(StoreTx& tx, const User& u, const std::string& holder) {
   std::string key = NewPlayerKey();
-  tx.AddPlayerKey(u.id, PlayerKeyDigest(key), Now(), kPlayerKeysKept);
+  tx.AddPlayerKey(u.id, PlayerKeyDigest(key), Now(), holder);
   Json j = UserJson(tx, u);
   j["key"] = key;
   return j;
@@ -131,12 +134,17 @@ std::int64_t Game::SubscriptionOwner(std::int64_t id) {
   return *owner;
 }
 
-Reply Game::GooglePlayUser(const std::string& gid) {
+Json Game::GamesServiceUserJson(StoreTx& tx, const User& u, const std::string& proof) {
+  if (ProofMatches(proof, tx.GamesServiceProof(u.id))) return KeyedUserJson(tx, u, ProofHolder());
+  return UserJson(tx, u);
+}
+
+Reply Game::GooglePlayUser(const std::string& gid, const std::string& proof) {
   Json body;
   store_.Write([&](StoreTx& tx) {
     auto u = tx.UserByGid(gid);
     if (!u) throw Refusal(400, "no account for this games-service id");
-    body = KeyedUserJson(tx, *u);
+    body = GamesServiceUserJson(tx, *u, proof);
   });
   return {200, body};
 }
@@ -146,7 +154,7 @@ Reply Game::DeviceUser(const std::string& device_id) {
   store_.Write([&](StoreTx& tx) {
     auto u = tx.UserByDevice(device_id);
     if (!u) throw Refusal(400, "no account for this device");
-    body = KeyedUserJson(tx, *u);
+    body = KeyedUserJson(tx, *u, DeviceHolder());
   });
   return {200, body};
 }
@@ -154,6 +162,10 @@ Reply Game::DeviceUser(const std::string& device_id) {
 Reply Game::Create(const CreateUser& req) {
   if (auto bad = checks_.CheckSave(req.profile)) throw Refusal(422, "profile: " + *bad);
   auto existing = [&](StoreTx& tx) { return req.gid.empty() ? tx.UserByDevice(req.device_id) : tx.UserByGid(req.gid); };
+  // A repeated creation signs in as a look-up by the same id would.
+  auto signIn = [&](StoreTx& tx, const User& u) {
+    return req.gid.empty() ? KeyedUserJson(tx, u, DeviceHolder()) : GamesServiceUserJson(tx, u, req.proof);
+  };
   std::optional<User> found;
   bool created = false;
   Json body;
@@ -163,7 +175,7 @@ Reply Game::Create(const CreateUser& req) {
       found = existing(tx);
       // A repeated request after a lost reply signs in to the same account.
       if (found) {
-        body = KeyedUserJson(tx, *found);
+        body = signIn(tx, *found);
         return;
       }
       Store::NewUser n;
@@ -178,7 +190,8 @@ Reply Game::Create(const CreateUser& req) {
       // The fuel ledger starts with the first tank, so replaying it gives the tank.
       tx.AddFuelLedger(id, n.fuel, catalogue_.fuel().sources.newPlayer, R"({"reason":"new account"})", n.registered);
       found = tx.UserById(id);
-      body = KeyedUserJson(tx, *found);
+      if (!req.gid.empty() && !req.proof.empty()) tx.SetGamesServiceProof(id, PlayerKeyDigest(req.proof));
+      body = KeyedUserJson(tx, *found, req.gid.empty() ? DeviceHolder() : ProofHolder());
       created = true;
     });
   } catch (const Store::StoreError& e) {
@@ -186,23 +199,26 @@ Reply Game::Create(const CreateUser& req) {
     // Either the nickname is taken or the same account was created a moment ago.
     store_.Write([&](StoreTx& tx) {
       found = existing(tx);
-      if (found) body = KeyedUserJson(tx, *found);
+      if (found) body = signIn(tx, *found);
     });
     if (!found) throw Refusal(409, "nickname taken");
   }
   return {created ? 201 : 200, body};
 }
 
-Reply Game::Link(std::int64_t user, const std::string& gid) {
+Reply Game::Link(std::int64_t user, const std::string& gid, const std::string& proof) {
   User linked;
   try {
     store_.Write([&](StoreTx& tx) {
       linked = RequireUser(tx, user, true);
-      if (linked.gid == gid) return;
-      if (!linked.gid.empty()) throw Refusal(409, "account is already linked to another games-service id");
-      if (tx.UserByGid(gid)) throw Refusal(409, "games-service id already has an account");
-      tx.SetGid(user, gid);
-      linked.gid = gid;
+      if (linked.gid != gid) {
+        if (!linked.gid.empty()) throw Refusal(409, "account is already linked to another games-service id");
+        if (tx.UserByGid(gid)) throw Refusal(409, "games-service id already has an account");
+        tx.SetGid(user, gid);
+        linked.gid = gid;
+      }
+      // The request carries the player's key, so the proof it brings becomes the account's.
+      if (!proof.empty()) tx.SetGamesServiceProof(user, PlayerKeyDigest(proof));
     });
   } catch (const Store::StoreError& e) {
     if (e.kind() != Store::StoreError::Kind::Unique) throw;
@@ -337,7 +353,8 @@ Reply Game::Intro(std::int64_t user) {
 
 Reply Game::Finish(const FinishedRace& race) {
   const Track& track = RequireTrack(race.track);
-  CheckLap(track, race.time, race.ghost);
+  const auto print = CheckLap(track, race.time, race.split_times, race.ghost);
+  CheckRaceOwned(track, race.user, print);
   Json splits = race.split_times;
   Json body;
   store_.Write([&](StoreTx& tx) {
@@ -351,6 +368,7 @@ Reply Game::Finish(const FinishedRace& race) {
       std::int64_t now = NowMs();
       best = BestTime{0, u.id, track.id, u.country, race.time, splits.dump(), race.ghost, now};
       best->seq = tx.ReplaceBest(*best);
+      if (print) copies_.Remember(tx, track.id, u.id, *print);
       if (!pay.trophies.empty()) {
         std::int64_t added = 0;
         for (std::int64_t n : pay.counts) added += n;
@@ -369,15 +387,29 @@ Reply Game::Finish(const FinishedRace& race) {
   return {201, body};
 }
 
-void Game::CheckLap(const Track& track, std::int64_t time_ms, const std::string& ghost) {
+std::optional<LapFingerprint> Game::CheckLap(const Track& track, std::int64_t time_ms,
+                                             const std::vector<std::int64_t>& splits, const std::string& ghost) {
   if (ghost.empty()) {
     // The game sends the ghost of every time under the limit, so a time without one is not a real race.
     if (static_cast<double>(time_ms) < static_cast<double>(track.requiredTimeForUpload) * 1000.0)
       throw Refusal(422, "a time under the track's upload limit must carry its ghost");
-    return;
+    return std::nullopt;
   }
   if (!track.layout) throw Refusal(422, "the server has no track file for " + track.scene + " to check the lap on");
-  if (auto bad = checks_.CheckGhost(ghost, time_ms, *track.layout)) throw Refusal(422, "ghost: " + *bad);
+  CarDataCollection lap;
+  if (auto bad = checks_.CheckGhost(ghost, time_ms, *track.layout, splits, &lap)) throw Refusal(422, "ghost: " + *bad);
+  return FingerprintOf(lap);
+}
+
+void Game::CheckRaceOwned(const Track& track, std::int64_t user, const std::optional<LapFingerprint>& print) {
+  store_.Read([&](StoreTx& tx) {
+    RequireUser(tx, user);
+    // As the game's own rules refuse a race on a locked track.
+    if (!track.unlocked && !tx.Owns(user, "track", track.id))
+      throw Refusal(422, "the player has not unlocked track " + std::to_string(track.id));
+    if (tx.EntryFeeRefused(user)) throw Refusal(422, "the server refused this race's entry fee, so its time is not taken");
+    if (print && copies_.IsCopy(tx, track.id, user, *print)) throw Refusal(422, "ghost: copies a lap already on the board");
+  });
 }
 
 Reply Game::TrackPosition(std::int64_t user, std::int64_t track_id) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "domain/catalogue.h"
+#include "domain/copy_index.h"
 #include "domain/purchase_verifier.h"
 #include "domain/upload_checks.h"
 #include "store/store.h"
@@ -60,6 +61,9 @@ struct Rules {
   int room_fuel_cost = 2;
   std::vector<RoomPlace> room_places{{25, 300, 3}, {15, 200, 2}, {5, 100, 1}, {-5, 50, 0}};
   RoomPlace room_dnf{-10, 0, 0};
+  // Pay a rewarded advert's fuel or free coins without a view token, as games from
+  // before tokens ask; off, such a claim is refused.
+  bool accept_unverified_advert_rewards = false;
 };
 
 struct CreateUser {
@@ -68,6 +72,7 @@ struct CreateUser {
   std::string nickname;
   std::int64_t country = 0;
   std::string profile;
+  std::string proof;  // the games service's proof of the player, when it has one
 };
 
 struct FinishedRace {
@@ -130,12 +135,14 @@ class Game {
   // The player whose push subscription this is; Refusal 404 when there is none.
   std::int64_t SubscriptionOwner(std::int64_t id);
 
-  // The look-ups and the creation prove possession of the device or games-service
-  // id, so their account record carries a newly issued key.
-  Reply GooglePlayUser(const std::string& gid);
+  // The device look-up and a device account's creation prove possession of the device
+  // id, so their account record carries a newly issued key. A games-service id proves
+  // nothing by itself: its look-up carries a key only with the proof the account
+  // registered at creation or linking (player_keys.h).
+  Reply GooglePlayUser(const std::string& gid, const std::string& proof = {});
   Reply DeviceUser(const std::string& device_id);
   Reply Create(const CreateUser& req);
-  Reply Link(std::int64_t user, const std::string& gid);
+  Reply Link(std::int64_t user, const std::string& gid, const std::string& proof = {});
   Reply UpdateProfile(std::int64_t user, const std::string& profile);
   Reply Intro(std::int64_t user);
   Reply Finish(const FinishedRace& race);
@@ -163,12 +170,15 @@ class Game {
   // The picture's bytes as hex and its media type; Refusal 404 when none.
   std::pair<std::string, std::string> PromoBackground(std::int64_t promo);
   Reply PromoView(std::int64_t promo, std::int64_t user, std::int64_t views, std::int64_t clicks);
+  // A view token for the promotion the player's game begins to show as a rewarded video.
+  Reply AdvertToken(std::int64_t promo, std::int64_t user);
 
   // Fuel.
-  Reply Fuel(const FuelChange& change);
+  // `token`: the advert's view token, for the rewarded-video source.
+  Reply Fuel(const FuelChange& change, const std::optional<std::string>& token = std::nullopt);
   Reply InitFuel(std::int64_t user);
   // Free coins and coin packs.
-  Reply FreeCoins(std::int64_t user);
+  Reply FreeCoins(std::int64_t user, const std::optional<std::string>& token = std::nullopt);
   Reply PurchaseCoins(const CoinPurchase& p);
   // Multiplayer rooms.
   Reply FindRoom(std::int64_t user);
@@ -199,8 +209,11 @@ class Game {
   // The record as other players see it (rooms, boards): without the ids that sign in
   // to the account and without its save.
   Json PublicUserJson(Store::StoreTx& tx, const Store::User& u);
-  // The record with a newly issued key, for whoever proved possession of the account.
-  Json KeyedUserJson(Store::StoreTx& tx, const Store::User& u);
+  // The record with a newly issued key, for whoever proved possession of the account;
+  // it replaces the key `holder` had before.
+  Json KeyedUserJson(Store::StoreTx& tx, const Store::User& u, const std::string& holder);
+  // The record for a games-service sign-in: keyed only with the registered proof.
+  Json GamesServiceUserJson(Store::StoreTx& tx, const Store::User& u, const std::string& proof);
   Json RoomJson(Store::StoreTx& tx, const Store::Room& r);
   Json FuelReply(Store::StoreTx& tx, std::int64_t user, std::int64_t ledger_id, std::int64_t source,
                  std::int64_t amount);
@@ -208,6 +221,10 @@ class Game {
   // Hands out a closed room's results once; false when it was finished before.
   bool CloseRoom(Store::StoreTx& tx, const Store::Room& room);
   bool PayDailyBonus(std::int64_t user);  // true when this call paid today's bonus
+  // Redeems the view token of a watched advert, or refuses (422) the reward: no token
+  // (unless older games are let in), not the player's, used before, or redeemed before
+  // the promotion could have played to its end.
+  void RedeemAdvertToken(Store::StoreTx& tx, std::int64_t user, const std::optional<std::string>& token);
   Json PlayerOnTrack(Store::StoreTx& tx, const Store::BestTime& t);
   Store::User RequireUser(Store::StoreTx& tx, std::int64_t id, bool lock = false);
   Store::StoreTx::UserOnTrack RequireUserOnTrack(Store::StoreTx& tx, std::int64_t id, std::int64_t track,
@@ -215,13 +232,19 @@ class Game {
   const Track& RequireTrack(std::int64_t id);
   Json SkinsJson(const Store::User& u);
   // Refuses (422) a lap that is not plausible on its track, or a time under the track's
-  // upload limit that comes without its ghost.
-  void CheckLap(const Track& track, std::int64_t time_ms, const std::string& ghost);
+  // upload limit that comes without its ghost. The fingerprint of the lap, when it came
+  // with one.
+  std::optional<LapFingerprint> CheckLap(const Track& track, std::int64_t time_ms,
+                                         const std::vector<std::int64_t>& splits, const std::string& ghost);
+  // Refuses (422) a race on a track the player has not unlocked, one whose entry fee the
+  // server refused, or one whose lap copies one already on the board.
+  void CheckRaceOwned(const Track& track, std::int64_t user, const std::optional<LapFingerprint>& print);
   Json UnlockedJson(Store::StoreTx& tx, std::int64_t user);
 
   Store::Store& store_;
   const Catalogue& catalogue_;
   UploadChecks checks_;
+  CopyIndex copies_;
   Rules rules_;
   const PurchaseVerifier& verifier_;
   std::string game_version_;

@@ -13,6 +13,9 @@ namespace {
 constexpr float kClockLag = 0.3f;
 // The car's body is this far behind a gate when its nose enters the trigger.
 constexpr float kGateReach = 4.0f;
+// The gate's trigger is 1.5 m deep and the car's body reaches 2.2 m ahead of its centre,
+// so the race clock stamps a split this far before the centre passes the gate.
+constexpr float kSplitReach = 2.95f;
 // How far off the grid slot the car may stand at lights out.
 constexpr float kGridSlack = 15.0f;
 // Beyond the road, the run-off and the barrier, with room for the car's own width.
@@ -27,7 +30,8 @@ engine::Vector3 At(const CarPosition& p) { return {p.x, p.y, p.z}; }
 
 }  // namespace
 
-std::optional<std::string> CheckLap(const ::Redirar::Track& track, const CarDataCollection& lap, std::int64_t time_ms) {
+std::optional<std::string> CheckLap(const ::Redirar::Track& track, const CarDataCollection& lap, std::int64_t time_ms,
+                                    std::vector<float>* crossings) {
   const auto& samples = lap.list;
   const auto& line = track.line;
   const float length = line.Length();
@@ -71,6 +75,9 @@ std::optional<std::string> CheckLap(const ::Redirar::Track& track, const CarData
   float along = onGrid.distance;  // where on the line the car is
   float run = 0;                  // how far it has come from the grid, along the line
   std::size_t next = 0;
+  std::size_t crossed = 0;  // gates the car's centre has passed
+  if (crossings) crossings->clear();
+  float lastTime = lap.StartPosition().raceTime;
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const CarPosition& p = samples[i].position;
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return fmt::format("sample {} is not a place", i);
@@ -89,8 +96,14 @@ std::optional<std::string> CheckLap(const ::Redirar::Track& track, const CarData
       if (moved > length / 2) moved -= length;
       if (moved < -length / 2) moved += length;
     }
+    const float before = run;
     run += moved;
     along = here.distance;
+    for (; crossings && crossed < gates.size() && run >= gates[crossed] - kSplitReach; ++crossed) {
+      const float f = run > before ? (gates[crossed] - kSplitReach - before) / (run - before) : 1.0f;
+      crossings->push_back(lastTime + std::clamp(f, 0.0f, 1.0f) * (samples[i].raceTime - lastTime));
+    }
+    lastTime = samples[i].raceTime;
     while (next < gates.size() && run >= gates[next] - kGateReach) ++next;
   }
   if (next < gates.size()) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/car_data.h"
 #include "track/track.h"
@@ -27,7 +28,10 @@ inline constexpr float kPhysicsStep = 0.02f;
 // add a little. Far below what a forged lap needs to gain anything.
 inline constexpr float kTopSpeed = 130.0f;  // m/s
 
-// nullopt for a plausible lap ending at `time_ms`; else what is wrong with it.
-std::optional<std::string> CheckLap(const ::Redirar::Track& track, const CarDataCollection& lap, std::int64_t time_ms);
+// nullopt for a plausible lap ending at `time_ms`; else what is wrong with it. With
+// `crossings`, also the race time at which the car's centre passed each gate, the
+// finish last, between the two samples either side of it.
+std::optional<std::string> CheckLap(const ::Redirar::Track& track, const CarDataCollection& lap, std::int64_t time_ms,
+                                    std::vector<float>* crossings = nullptr);
 
 }  // namespace Redirar::Server::Domain

@@ -13,18 +13,12 @@
 #include "engine/test_support.h"
 #include "progress/trophy_ghosts.h"
 #include "model/track_time.h"
+#include "testing/shipped_catalogue.h"
 
 namespace Redirar::Server::Domain {
 namespace {
 
-const Catalogue& Shipped() {
-  static const Catalogue c = [] {
-    Catalogue c = Catalogue::Load(REDIRAR_CONTENT_DIR);
-    c.LoadLayouts(std::string(REDIRAR_CONTENT_DIR) + "/tracks");
-    return c;
-  }();
-  return c;
-}
+const Catalogue& Shipped() { return Testing::ShippedCatalogue(); }
 
 std::int64_t Ms(const CarDataCollection& lap) { return TrackTime(lap.GetRaceTime()).ToMilliseconds(); }
 

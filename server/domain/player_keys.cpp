@@ -38,6 +38,15 @@ std::string PlayerKeyDigest(std::string_view key) {
   return out;
 }
 
+// An account has one device id and at most one games service, so one key each.
+std::string DeviceHolder() { return "device"; }
+std::string ProofHolder() { return "games-service"; }
+
+bool ProofMatches(std::string_view proof, const std::string& digest) {
+  if (proof.empty() || digest.empty()) return false;
+  return PlayerKeyMatches(proof, {digest});
+}
+
 bool PlayerKeyMatches(std::string_view key, const std::vector<std::string>& digests) {
   const std::string got = PlayerKeyDigest(key);
   bool match = false;

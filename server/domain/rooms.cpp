@@ -137,7 +137,7 @@ Reply Game::PostRoomTime(const RoomTime& t) {
   std::optional<Room> room;
   store_.Read([&](StoreTx& tx) { room = tx.RoomById(t.room); });
   if (!room) throw Refusal(404, "no such room");
-  CheckLap(RequireTrack(room->track), t.time, t.ghost);
+  CheckLap(RequireTrack(room->track), t.time, t.split_times, t.ghost);
   Json splits = t.split_times;
   bool kept = false;
   store_.Write([&](StoreTx& tx) {

@@ -2,8 +2,11 @@
 
 #include "domain/lap_check.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
+#include "domain/car_check.h"
 #include "saves/base64.h"
 #include "saves/format_errors.h"
 #include "saves/ghost_file.h"
@@ -17,14 +20,32 @@ std::int64_t MillisecondsOf(float seconds) {
   return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(seconds * 1000.0f)));
 }
 
+// The split times a race sends are its clock at each crossing, rounded to the millisecond;
+// a step is the finest the ghost can place a crossing.
+constexpr std::int64_t kSplitSlackMs = 20;
+
+std::optional<std::string> CheckSplits(const std::vector<std::int64_t>& splits, const std::vector<float>& crossings) {
+  // The finish is the last crossing; the splits are the ones before it.
+  if (splits.size() + 1 != crossings.size())
+    return fmt::format("{} split times sent for a lap of {} splits", splits.size(), crossings.size() - 1);
+  for (std::size_t i = 0; i < splits.size(); ++i) {
+    const std::int64_t own = MillisecondsOf(crossings[i]);
+    if (std::llabs(splits[i] - own) > kSplitSlackMs)
+      return fmt::format("split {} is sent as {} ms but the ghost crosses it at {} ms", i + 1, splits[i], own);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-UploadChecks::UploadChecks(const Catalogue& catalogue) {
+UploadChecks::UploadChecks(const Catalogue& catalogue) : catalogue_(catalogue) {
   for (const Track& t : catalogue.tracks()) tracks_.emplace_back(static_cast<std::int32_t>(t.id), t.scene);
 }
 
 std::optional<std::string> UploadChecks::CheckGhost(const std::string& base64, std::int64_t time_ms,
-                                                    const ::Redirar::Track& layout) const {
+                                                    const ::Redirar::Track& layout,
+                                                    const std::vector<std::int64_t>& splits,
+                                                    CarDataCollection* decoded) const {
   if (base64.size() > kMaxGhostText) return "ghost file too large";
   try {
     Kestrix::Saves::Bytes bytes = Kestrix::Saves::DecodeBase64(base64);
@@ -41,7 +62,14 @@ std::optional<std::string> UploadChecks::CheckGhost(const std::string& base64, s
     // The delta encoding stores race times to the millisecond; allow that rounding.
     if (std::llabs(MillisecondsOf(samples.back().raceTime) - time_ms) > 1)
       return "ghost ends at " + std::to_string(MillisecondsOf(samples.back().raceTime)) + " ms, not at the uploaded time";
-    return CheckLap(layout, file.ghost, time_ms);
+    std::vector<float> crossings;
+    if (auto bad = CheckLap(layout, file.ghost, time_ms, &crossings)) return bad;
+    if (auto bad = CheckSplits(splits, crossings)) return bad;
+    const Rules::CarLimits* car = catalogue_.carLimits();
+    if (!car) return std::string("the server has no car limits to check the lap against");
+    if (auto bad = CheckAgainstCar(*car, file.ghost)) return bad;
+    if (decoded) *decoded = std::move(file.ghost);
+    return std::nullopt;
   } catch (const std::exception& e) {
     return std::string(e.what());
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "domain/catalogue.h"
+#include "model/car_data.h"
 
 namespace Redirar::Server::Domain {
 
@@ -22,15 +23,19 @@ class UploadChecks {
  public:
   explicit UploadChecks(const Catalogue& catalogue);
   // nullopt when the Base64 ghost file is sound, its last sample's race time is
-  // `time_ms` (in whole milliseconds as the game rounds them) and it is a lap that
-  // could have been driven on `layout` (see lap_check.h); else the reason.
-  std::optional<std::string> CheckGhost(const std::string& base64, std::int64_t time_ms,
-                                        const ::Redirar::Track& layout) const;
+  // `time_ms` (in whole milliseconds as the game rounds them), it is a lap that could
+  // have been driven on `layout` (see lap_check.h) by the game's car (car_check.h), and
+  // `splits` are its own split crossings to the recording step; else the reason. With
+  // `decoded`, the lap read from the file.
+  std::optional<std::string> CheckGhost(const std::string& base64, std::int64_t time_ms, const ::Redirar::Track& layout,
+                                        const std::vector<std::int64_t>& splits,
+                                        CarDataCollection* decoded = nullptr) const;
   // nullopt when the Base64 save file reads; else the reason. Empty text is no save.
   std::optional<std::string> CheckSave(const std::string& base64) const;
 
  private:
   std::vector<std::pair<std::int32_t, std::string>> tracks_;
+  const Catalogue& catalogue_;
 };
 
 }  // namespace Redirar::Server::Domain

@@ -81,6 +81,20 @@ std::optional<std::int64_t> OptionalCountry(const Request& req) {
 
 bool Flag(const Request& req, const char* name) { return IntValue(Query(req, name), name, 0, 1) == 1; }
 
+// The games-service proof a request carries; empty for none. It is a secret of the
+// player's, checked like a key, so its size is bounded and it is never logged.
+std::string Proof(const Request& req) {
+  std::string proof = req.has_header(kGamesServiceProofHeader) ? req.get_header_value(kGamesServiceProofHeader) : "";
+  if (proof.size() > 256) throw Refusal(400, "the games-service proof is too long");
+  return proof;
+}
+
+// The optional "token" of a rewarded advert's claim.
+std::optional<std::string> AdvertTokenField(const Json& j) {
+  if (!j.contains("token")) return std::nullopt;
+  return TextField(j, "token", 64, false);
+}
+
 Domain::CreateUser ReadCreateUser(const std::string& body, bool device) {
   Json j = ParseObject(body);
   Domain::CreateUser u;
@@ -153,13 +167,19 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
     return user;
   };
   s.Get(R"(/users/([^/]+)/googleplay)", Named("GET /users/{}/googleplay", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.GooglePlayUser(IdValue(req.matches[1], "games-service id"))); });
+    Serve(res, [&] {
+      Send(res, game.GooglePlayUser(IdValue(req.matches[1], "games-service id"), Proof(req)));
+    });
   }));
   s.Get(R"(/users/([^/]+)/device)", Named("GET /users/{}/device", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.DeviceUser(IdValue(req.matches[1], "device id"))); });
   }));
   s.Post("/users", Named("POST /users", [&](const Request& req, Response& res) {
-    Serve(res, [&] { Send(res, game.Create(ReadCreateUser(req.body, false))); });
+    Serve(res, [&] {
+      Domain::CreateUser u = ReadCreateUser(req.body, false);
+      u.proof = Proof(req);
+      Send(res, game.Create(u));
+    });
   }));
   s.Post("/users/devices", Named("POST /users/devices", [&](const Request& req, Response& res) {
     Serve(res, [&] { Send(res, game.Create(ReadCreateUser(req.body, true))); });
@@ -169,7 +189,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       auto user = PathPlayer(req, 1);
       Json j = ParseObject(req.body);
       std::string gid = IdValue(TextField(j, "gid", 128, false), "gid");
-      Send(res, game.Link(acting(req, user), gid));
+      Send(res, game.Link(acting(req, user), gid, Proof(req)));
     });
   }));
   s.Post(R"(/users/([^/]+))", Named("POST /users/{}", [&, acting](const Request& req, Response& res) {
@@ -289,7 +309,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       acting(req, user);
       // Kept for support questions only; the server's clock decides.
       spdlog::info(R"({{"event":"free coins claim","player":{},"device_time":"{}"}})", user, datetime);
-      Send(res, game.FreeCoins(user));
+      Send(res, game.FreeCoins(user, AdvertTokenField(j)));
     });
   }));
   s.Post("/fuels/inits", Named("POST /fuels/inits", [&, acting](const Request& req, Response& res) {
@@ -303,7 +323,7 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       c.source = IntField(j, "source", 0, 4294967295LL);
       c.amount = IntField(j, "amount", -kMaxInt32 - 1, kMaxInt32);
       acting(req, c.user);
-      Send(res, game.Fuel(c));
+      Send(res, game.Fuel(c, AdvertTokenField(j)));
     });
   }));
   s.Get("/rooms/find", Named("GET /rooms/find", [&, acting](const Request& req, Response& res) {
@@ -412,6 +432,12 @@ void AddRoutes(httplib::Server& s, Game& game, RouteOptions options) {
       auto views = IntField(j, "views", 1, 1);
       auto clicks = IntField(j, "clicks", 0, 1);
       Send(res, game.PromoView(promo, acting(req, user), views, clicks));
+    });
+  }));
+  s.Post(R"(/promos/([^/]+)/tokens)", Named("POST /promos/{}/tokens", [&, acting](const Request& req, Response& res) {
+    Serve(res, [&] {
+      auto promo = IntValue(req.matches[1], "promo", 1, kMaxInt32);
+      Send(res, game.AdvertToken(promo, acting(req, BodyPlayer(ParseObject(req.body)))));
     });
   }));
 }

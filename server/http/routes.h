@@ -14,6 +14,8 @@ namespace Redirar::Server::Http {
 // Requests that act for a player carry the player's key in this header, beside the
 // game's Basic credentials; public reads (boards, positions, ghosts, rooms) do not.
 inline constexpr const char* kPlayerKeyHeader = "X-Player-Key";
+// The games service's proof of its player (the desktop's: its per-installation secret).
+inline constexpr const char* kGamesServiceProofHeader = "X-Games-Service-Proof";
 
 struct RouteOptions {
   bool accept_keyless = false;  // see Settings::accept_keyless

@@ -104,6 +104,9 @@ void AddOptions(CLI::App& app, Settings& s) {
   app.add_flag("--accept-keyless-requests", s.accept_keyless,
                "Let requests act for a player without its X-Player-Key (older games only)")
       ->envname("REDIRAR_SERVER_ACCEPT_KEYLESS_REQUESTS");
+  app.add_flag("--accept-unverified-advert-rewards", s.rules.accept_unverified_advert_rewards,
+               "Pay a rewarded advert's fuel or free coins without the view token the server issued (older games only)")
+      ->envname("REDIRAR_SERVER_ACCEPT_UNVERIFIED_ADVERT_REWARDS");
   opt("--maintenance", s.maintenance, "Answer every game request with 503", "REDIRAR_SERVER_MAINTENANCE");
   opt("--rate-limit", s.rate_limit, "Requests per second per client address (0: no limit)", "REDIRAR_SERVER_RATE_LIMIT")
       ->check(CLI::Range(0.0, 1e6));

@@ -226,6 +226,48 @@ DROP INDEX IF EXISTS users_country_points;
 ALTER TABLE board_changes ADD COLUMN xid BIGINT NOT NULL DEFAULT (pg_current_xact_id()::text::bigint);
 CREATE INDEX board_changes_xid ON board_changes (xid);
 )sql"},
+    // The fingerprints of the laps on the boards, each filed under a few keys, so an
+    // upload that copies one of them is found by key, not by reading every ghost.
+    {R"sql(
+CREATE TABLE lap_prints (
+  id ID_PK,
+  track BIGINT NOT NULL,
+  print_key TEXT NOT NULL,
+  user_id BIGINT NOT NULL REFERENCES users (id),
+  line TEXT NOT NULL
+);
+CREATE INDEX lap_prints_key ON lap_prints (track, print_key);
+)sql"},
+    // A key belongs to whoever it was issued to: a device id, or the games-service proof
+    // an account registered. Each holder has one key, replaced only by its own next
+    // look-up. Keys from before have no holder and stay valid until the account's
+    // holders replace them.
+    {R"sql(
+ALTER TABLE player_keys ADD COLUMN holder TEXT NOT NULL DEFAULT '';
+CREATE INDEX player_keys_holder ON player_keys (user_id, holder);
+CREATE TABLE games_service_proofs (
+  user_id BIGINT PRIMARY KEY REFERENCES users (id),
+  digest TEXT NOT NULL
+);
+)sql"},
+    // A rewarded advert pays only against a view token the server issued when the
+    // advert began, redeemed once (by its digest; the token itself is not kept).
+    {R"sql(
+CREATE TABLE advert_tokens (
+  digest TEXT PRIMARY KEY,
+  user_id BIGINT NOT NULL REFERENCES users (id),
+  promo BIGINT NOT NULL,
+  issued_ms BIGINT NOT NULL,
+  used BIGINT NOT NULL DEFAULT 0
+);
+)sql"},
+    // Players whose last race's entry fee the server refused: that race's time is not paid.
+    {R"sql(
+CREATE TABLE refused_entry_fees (
+  user_id BIGINT PRIMARY KEY REFERENCES users (id),
+  refused_at BIGINT NOT NULL
+);
+)sql"},
 };
 
 std::string ForDialect(std::string_view script, Dialect d) {

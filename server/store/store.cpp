@@ -477,16 +477,61 @@ void StoreTx::AddTrophies(std::int64_t user, int type, std::int64_t count) {
 
 void StoreTx::SeenTrophies(std::int64_t user) { Q("UPDATE trophies SET pending = 0 WHERE user_id = $1", {user}); }
 
-void StoreTx::AddPlayerKey(std::int64_t user, const std::string& digest, std::int64_t now, int keep) {
-  Q("INSERT INTO player_keys (user_id, digest, created_at) VALUES ($1, $2, $3)", {user, digest, now});
-  Q("DELETE FROM player_keys WHERE user_id = $1 AND id NOT IN "
-    "(SELECT id FROM player_keys WHERE user_id = $1 ORDER BY id DESC LIMIT $2)",
-    {user, std::int64_t{keep}});
+void StoreTx::AddPlayerKey(std::int64_t user, const std::string& digest, std::int64_t now, const std::string& holder) {
+  Q("DELETE FROM player_keys WHERE user_id = $1 AND holder = $2", {user, holder});
+  Q("INSERT INTO player_keys (user_id, digest, created_at, holder) VALUES ($1, $2, $3, $4)", {user, digest, now, holder});
+}
+
+void StoreTx::IssueAdvertToken(const std::string& digest, std::int64_t user, std::int64_t promo, std::int64_t now_ms) {
+  Q("INSERT INTO advert_tokens (digest, user_id, promo, issued_ms) VALUES ($1, $2, $3, $4)", {digest, user, promo, now_ms});
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> StoreTx::UseAdvertToken(const std::string& digest,
+                                                                           std::int64_t user) {
+  Rows r = Q("UPDATE advert_tokens SET used = 1 WHERE digest = $1 AND user_id = $2 AND used = 0 RETURNING issued_ms, promo",
+             {digest, user});
+  if (r.empty()) return std::nullopt;
+  return std::pair{r.front().Int(0), r.front().Int(1)};
+}
+
+bool StoreTx::EntryFeeRefused(std::int64_t user) {
+  return !Q("SELECT 1 FROM refused_entry_fees WHERE user_id = $1", {user}).empty();
+}
+
+void StoreTx::SetEntryFeeRefused(std::int64_t user, bool refused, std::int64_t now) {
+  Q("DELETE FROM refused_entry_fees WHERE user_id = $1", {user});
+  if (refused) Q("INSERT INTO refused_entry_fees (user_id, refused_at) VALUES ($1, $2)", {user, now});
+}
+
+std::string StoreTx::GamesServiceProof(std::int64_t user) {
+  Rows r = Q("SELECT digest FROM games_service_proofs WHERE user_id = $1", {user});
+  return r.empty() ? std::string() : r.front().Text(0);
+}
+
+void StoreTx::SetGamesServiceProof(std::int64_t user, const std::string& digest) {
+  Q("DELETE FROM games_service_proofs WHERE user_id = $1", {user});
+  Q("INSERT INTO games_service_proofs (user_id, digest) VALUES ($1, $2)", {user, digest});
 }
 
 std::vector<std::string> StoreTx::PlayerKeyDigests(std::int64_t user) {
   std::vector<std::string> out;
   for (const Row& r : Q("SELECT digest FROM player_keys WHERE user_id = $1", {user})) out.push_back(r.Text(0));
+  return out;
+}
+
+void StoreTx::AddLapPrint(std::int64_t track, const std::vector<std::string>& keys, std::int64_t user,
+                          const std::string& line) {
+  for (const std::string& key : keys)
+    Q("INSERT INTO lap_prints (track, print_key, user_id, line) VALUES ($1, $2, $3, $4)", {track, key, user, line});
+}
+
+std::vector<std::pair<std::int64_t, std::string>> StoreTx::LapPrints(std::int64_t track,
+                                                                     const std::vector<std::string>& keys) {
+  std::vector<std::pair<std::int64_t, std::string>> out;
+  // One indexed look-up per key: a handful of keys, each with a handful of rows.
+  for (const std::string& key : keys)
+    for (const Row& r : Q("SELECT user_id, line FROM lap_prints WHERE track = $1 AND print_key = $2", {track, key}))
+      out.emplace_back(r.Int(0), r.Text(1));
   return out;
 }
 

@@ -277,9 +277,28 @@ class StoreTx {
                                            std::int64_t limit);
   std::int64_t UserCount(std::optional<std::int64_t> country);
 
-  // Player keys, as digests. AddPlayerKey keeps the newest `keep` of the player's keys.
-  void AddPlayerKey(std::int64_t user, const std::string& digest, std::int64_t now, int keep);
+  // Player keys, as digests. AddPlayerKey replaces the key `holder` had (a device id or a
+  // games-service proof, see the migration) and leaves every other holder's key alone.
+  void AddPlayerKey(std::int64_t user, const std::string& digest, std::int64_t now, const std::string& holder);
+  // Advert view tokens, by digest. UseAdvertToken marks the player's unused token used
+  // and returns when it was issued and for which promotion; nothing for a token that is
+  // not the player's or was used before.
+  void IssueAdvertToken(const std::string& digest, std::int64_t user, std::int64_t promo, std::int64_t now_ms);
+  std::optional<std::pair<std::int64_t, std::int64_t>> UseAdvertToken(const std::string& digest, std::int64_t user);
+
+  // Whether the player's last entry fee was refused; set by a refusal, cleared by a fee paid.
+  bool EntryFeeRefused(std::int64_t user);
+  void SetEntryFeeRefused(std::int64_t user, bool refused, std::int64_t now);
+
+  // The digest of the games-service proof the account registered; empty when none.
+  std::string GamesServiceProof(std::int64_t user);
+  void SetGamesServiceProof(std::int64_t user, const std::string& digest);
   std::vector<std::string> PlayerKeyDigests(std::int64_t user);
+
+  // Lap fingerprints (domain/lap_fingerprint.h): AddLapPrint files one line under each of
+  // `keys`; LapPrints returns the player and line of every one filed under any of `keys`.
+  void AddLapPrint(std::int64_t track, const std::vector<std::string>& keys, std::int64_t user, const std::string& line);
+  std::vector<std::pair<std::int64_t, std::string>> LapPrints(std::int64_t track, const std::vector<std::string>& keys);
 
   // The coins the newest ledger booking of `type` with exactly `data` moved; nothing when none.
   std::optional<std::int64_t> BookedValue(std::int64_t user, const std::string& type, const std::string& data);

@@ -60,7 +60,8 @@ std::int64_t LapMs(const CarDataCollection& lap) { return TrackTime(lap.list.bac
 class Server : public Testing::ServerProcess {
  public:
   explicit Server(const std::string& store_url, std::vector<std::string> extra = {})
-      : Testing::ServerProcess(REDIRAR_SERVER_BINARY, store_url, kContent.string(), std::move(extra)) {}
+      : Testing::ServerProcess(REDIRAR_SERVER_BINARY, store_url, kContent.string(), std::move(extra)),
+        store_url_(store_url) {}
 
   // A browser's view: no credentials at all.
   httplib::Result Page(const std::string& path) const {
@@ -86,18 +87,26 @@ class Server : public Testing::ServerProcess {
                                     {"country", std::to_string(country)}, {"profile", ""}, {"unlocked_tracks", {1}}});
     EXPECT_EQ(r->status, 201) << r->body;
     auto j = json::parse(r->body);
-    return {j.at("id").get<std::int64_t>(), j.at("key").get<std::string>()};
+    return Owning({j.at("id").get<std::int64_t>(), j.at("key").get<std::string>()});
   }
-  void Race(const Player& p, std::int64_t ms, std::optional<std::string> given = std::nullopt) const {
-    const std::string ghost = given ? *given : ms < kUploadLimitMs ? Testing::LapGhost(kTrack, ms) : "";
-    auto r = Api("/finishedraces", {{"user", p.id}, {"track", kTrack}, {"time", ms}, {"split_times", {ms / 2}},
-                                    {"trophies", json::array()}, {"coins", json::array()}, {"ghost", ghost}},
+  // The player, having bought the track the board is of.
+  Player Owning(Player p) const {
+    Store::Store::Open(store_url_, 1)->Write([&](Store::StoreTx& tx) { tx.AddOwned(p.id, "track", kTrack); });
+    return p;
+  }
+  void Race(const Player& p, std::int64_t ms) const {
+    const Testing::Lap lap = ms < kUploadLimitMs ? Testing::MakeLap(kTrack, ms) : Testing::Lap{};
+    auto r = Api("/finishedraces", {{"user", p.id}, {"track", kTrack}, {"time", ms}, {"split_times", lap.splits},
+                                    {"trophies", json::array()}, {"coins", json::array()}, {"ghost", lap.ghost}},
                  p.key);
     EXPECT_EQ(r->status, 201) << r->body;
   }
+
+ private:
+  std::string store_url_;
 };
 
-// The hostile nickname holds the record with the shipped gold lap; 30 others follow in
+// The hostile nickname holds the record with a lap as fast as the shipped gold one; 30 others follow in
 // countries 5 and 7, uploaded out of order; one account is a games-service account.
 // Returns the players' keys.
 std::vector<std::string> FillBoard(const Server& s) {
@@ -112,13 +121,13 @@ std::vector<std::string> FillBoard(const Server& s) {
     keys.push_back(p.key);
   }
   auto hostile = s.NewPlayer(kHostile, 5, "device-secret-hostile");
-  s.Race(hostile, record, GhostText(lap));
+  s.Race(hostile, record);
   keys.push_back(hostile.key);
   auto g = s.Api("/users", {{"gid", "games-secret-1"}, {"device_id", ""}, {"nickname", "Linked"}, {"country", "7"},
                             {"profile", ""}, {"unlocked_tracks", {1}}});
   EXPECT_EQ(g->status, 201) << g->body;
   auto linked = json::parse(g->body);
-  Server::Player p{linked.at("id").get<std::int64_t>(), linked.at("key").get<std::string>()};
+  Server::Player p = s.Owning({linked.at("id").get<std::int64_t>(), linked.at("key").get<std::string>()});
   s.Race(p, record + 100000);
   keys.push_back(p.key);
   return keys;
