@@ -31,7 +31,10 @@ struct CustomizationServer : ::testing::Test {
                        "sqlite:" + (Redirar::Server::Testing::Secrets().dir /
                                     ("custom-" + std::to_string(Redirar::Server::Testing::FreePort()) + ".db"))
                                        .string(),
-                       engine::ContentDirectory().string()};
+                       engine::ContentDirectory().string(),
+                       // The coins to buy with come from an advert's free coins, claimed
+                       // without a view token: buying is what is tried here.
+                       {"--accept-unverified-advert-rewards"}};
   Api api{[&] {
     Redirar::ApiSettings s;
     s.server = {"https://127.0.0.1", static_cast<std::uint32_t>(server.port()), "test"};

@@ -329,7 +329,8 @@ void AddRival(const std::function<Response(const std::function<void(Api::Callbac
   const Response intro = ask([&](auto cb) { api.UserIntro(account.id, LocalDateTimeNow(), cb); });
   ASSERT_EQ(intro.code, 200);
   const auto skins = Json::Read<UserIntroResponseData>(intro.body).value().skins;
-  ASSERT_EQ(ask([](auto cb) { Api::GetInstance().FinishedRace(1, 60000, {}, {}, Server::Testing::LapGhost(1, 60000), cb); }).code, 201);
+  const auto lap = Server::Testing::MakeLap(1, 60000);
+  ASSERT_EQ(ask([&](auto cb) { Api::GetInstance().FinishedRace(1, 60000, lap.splits, {}, lap.ghost, cb); }).code, 201);
   ASSERT_EQ(ask([&](auto cb) { api.Skins({9, {13, 14, 14}, 1}, skins.wheels, skins.helmet, cb); }).code, 200);
   Kestrix::Saves::Session::GetInstance().SetPlayerKey(myKey);
 }

@@ -20,9 +20,12 @@ std::int64_t MillisecondsOf(float seconds) {
   return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(seconds * 1000.0f)));
 }
 
-// The split times a race sends are its clock at each crossing, rounded to the millisecond;
-// a step is the finest the ghost can place a crossing.
-constexpr std::int64_t kSplitSlackMs = 20;
+// The split times a race sends are its clock at each crossing, rounded to the millisecond.
+// The ghost places a crossing only to its 20 ms step, and from the car's centre, while the
+// game's trigger fires on the car's nose wherever on the road it crosses: a windowed lap
+// taken off the racing line was seen 24 ms apart. Three steps keep every driven lap and
+// still refuse a split moved by a tenth.
+constexpr std::int64_t kSplitSlackMs = 60;
 
 std::optional<std::string> CheckSplits(const std::vector<std::int64_t>& splits, const std::vector<float>& crossings) {
   // The finish is the last crossing; the splits are the ones before it.

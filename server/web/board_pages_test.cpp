@@ -94,6 +94,14 @@ class Server : public Testing::ServerProcess {
     Store::Store::Open(store_url_, 1)->Write([&](Store::StoreTx& tx) { tx.AddOwned(p.id, "track", kTrack); });
     return p;
   }
+  // A lap put on the board without an upload: the shipped trophy laps are real laps, but an
+  // upload refuses them as copies, so they go straight into the store as laps already held.
+  void Seed(const Player& p, int country, std::int64_t ms, const std::string& ghost) const {
+    const json splits = {ms / 2};
+    Store::Store::Open(store_url_, 1)->Write([&](Store::StoreTx& tx) {
+      tx.ReplaceBest({0, p.id, kTrack, country, ms, splits.dump(), ghost, 1});
+    });
+  }
   void Race(const Player& p, std::int64_t ms) const {
     const Testing::Lap lap = ms < kUploadLimitMs ? Testing::MakeLap(kTrack, ms) : Testing::Lap{};
     auto r = Api("/finishedraces", {{"user", p.id}, {"track", kTrack}, {"time", ms}, {"split_times", lap.splits},
@@ -407,8 +415,10 @@ std::vector<std::string> RaceRealLaps(const Server& s) {
     const CarDataCollection real = TrophyLap("track-03", medal);
     ghosts.push_back(GhostText(real));
     auto p = s.NewPlayer(nickname, 5, "device-secret-real-" + std::to_string(n++));
-    s.Race(p, LapMs(real), ghosts.back());
+    s.Seed(p, 5, LapMs(real), ghosts.back());
   }
+  // Past the bound within which the server's ranks learn of another process's writes.
+  std::this_thread::sleep_for(Store::Store::kRankStaleness * 4);
   return ghosts;
 }
 
