@@ -99,6 +99,7 @@ void Engine::TearDownDestroyed() {
       GameObject& owner = *c->gameObject_;
       if (c->enableCalled_) {
         c->enableCalled_ = false;
+        owner.scene_->Disabled(c);
         c->OnDisable();
       }
       if (c->created_) c->OnDestroy();

@@ -70,7 +70,6 @@ void InputField::Backspace() {
 }
 
 void InputField::OnFrame() {
-  Selectable::OnFrame();
   const Input* input = Input::Current();
   if (!focused_ || !input) return;
   if (!input->TypedText().empty()) Type(input->TypedText());
