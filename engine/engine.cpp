@@ -123,11 +123,11 @@ void Engine::TearDownDestroyed() {
     for (GameObject* o : tops) {
       Scene* scene = o->scene_;
       o->DetachFromOwner();  // the returned owner deletes the subtree here
-      std::erase(scene->components_, nullptr);
+      scene->CompactComponents();
     }
   }
-  std::erase(process_->components_, nullptr);
-  std::erase(active_->components_, nullptr);
+  process_->CompactComponents();
+  active_->CompactComponents();
 }
 
 GameObject* Engine::Find(const std::string& nameOrPath) const {

@@ -1,3 +1,6 @@
+#include <array>
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -66,14 +69,22 @@ TEST(Lifecycle, InactiveObjectCreatesButStartsOnlyWhenActivated) {
   EXPECT_THAT(log, ElementsAre("c:create", "c:enable", "c:start", "c:frame", "c:late"));
 }
 
+// Recorders on objects of their own, in the active scene, past their first frame.
+std::array<std::reference_wrapper<Recorder>, 3> StartedRecorders(Engine& engine, std::vector<std::string>& log,
+                                                                 const std::array<std::string, 3>& labels) {
+  Scene& scene = engine.ActiveScene();
+  auto& a = scene.CreateObject(labels[0]).AddComponent<Recorder>(labels[0], log);
+  auto& b = scene.CreateObject(labels[1]).AddComponent<Recorder>(labels[1], log);
+  auto& c = scene.CreateObject(labels[2]).AddComponent<Recorder>(labels[2], log);
+  engine.Frame(0);
+  return {a, b, c};
+}
+
 TEST(Lifecycle, ChangesDuringAnUpdateTakeEffectSafely) {
   std::vector<std::string> log;  // outlives the engine, which logs as it tears down
   Engine engine;
-  Scene& scene = engine.ActiveScene();
-  auto& first = scene.CreateObject("first").AddComponent<Recorder>("1", log);
-  auto& second = scene.CreateObject("second").AddComponent<Recorder>("2", log);
-  auto& third = scene.CreateObject("third").AddComponent<Recorder>("3", log);
-  engine.Frame(0);
+  const auto started = StartedRecorders(engine, log, {"1", "2", "3"});
+  Recorder &first = started[0], &second = started[1], &third = started[2];
   log.clear();
   // During one frame: 1 disables 2, destroys 3 and adds a fourth component.
   first.onFrame = [&](Recorder&) {
@@ -309,11 +320,8 @@ TEST(FrameWalk, StartsExactlyOnceHoweverOftenEnabled) {
 TEST(FrameWalk, ComponentsEnabledDuringAWalkAreCalledOnlyIfNotYetPassed) {
   std::vector<std::string> log;  // outlives the engine, which logs as it tears down
   Engine engine;
-  Scene& scene = engine.ActiveScene();
-  auto& x = scene.CreateObject("x").AddComponent<Recorder>("x", log);
-  auto& y = scene.CreateObject("y").AddComponent<Recorder>("y", log);
-  auto& z = scene.CreateObject("z").AddComponent<Recorder>("z", log);
-  engine.Frame(0);
+  const auto started = StartedRecorders(engine, log, {"x", "y", "z"});
+  Recorder &x = started[0], &y = started[1], &z = started[2];
   x.SetEnabled(false);
   z.SetEnabled(false);
   y.onFrame = [&](Recorder& self) {

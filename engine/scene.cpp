@@ -110,11 +110,20 @@ void Scene::Unregister(Component* component) {
   // Destroyed slots are nulled, not erased, so tearing down a subtree does not shift the
   // list once per component; Engine compacts after tearing objects down.
   auto it = std::find(components_.rbegin(), components_.rend(), component);
-  if (it != components_.rend()) *it = nullptr;
+  if (it != components_.rend()) {
+    *it = nullptr;
+    holes_ = true;
+  }
   std::erase(unstarted_, component);
   physicsStepWalk_.Remove(component);
   frameWalk_.Remove(component);
   lateFrameWalk_.Remove(component);
+}
+
+void Scene::CompactComponents() {
+  if (!holes_) return;
+  std::erase(components_, nullptr);
+  holes_ = false;
 }
 
 void Scene::Enabled(Component* component) {
@@ -183,6 +192,7 @@ void Scene::DestroyAll() {
   // Objects go before the physics world: their bodies leave it as they are destroyed.
   roots_.clear();
   components_.clear();
+  holes_ = false;
   unstarted_.clear();
   physicsStepWalk_.Clear();
   frameWalk_.Clear();

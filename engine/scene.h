@@ -65,6 +65,8 @@ class Scene {
   // Called as a component's OnEnable is delivered and as it is matched by OnDisable.
   void Enabled(Component* component);
   void Disabled(Component* component);
+  // Drops the slots of destroyed components, when there are any.
+  void CompactComponents();
   void AdoptRoot(std::unique_ptr<GameObject> root);
   void MakeLive();
   void StartPending();
@@ -78,6 +80,7 @@ class Scene {
   bool live_ = false;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> components_;
+  bool holes_ = false;  // components_ holds destroyed slots
   unsigned long long nextOrder_ = 0;
   std::vector<Component*> unstarted_;  // enabled, not yet started; may hold one twice
   ComponentWalk physicsStepWalk_{Component::kPhysicsStepHook};
