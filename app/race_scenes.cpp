@@ -11,6 +11,7 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
+#include <optional>
 
 #include "car/car_controls_setup.h"
 #include "car/control_set_templates.h"
@@ -118,26 +119,27 @@ EndOfRaceOptions EndOfRaceFor(engine::Scene& scene, const std::shared_ptr<const 
   end.setCamera = options.setCamera;
   end.toMenu = options.toMenu;
   // The lap is compared with the best the player had when the scene started (the end
-  // of the race may store this lap in its place), or else with the next trophy's ghost.
+  // of the race may store this lap in its place), or else with the next trophy's ghost,
+  // which is read only when the page is shown: most races never show it.
   GameSettings& settings = GameSettings::GetInstance();
-  CarDataCollection reference = settings.getTrackGhost(scene.Name(), ShadowType::PlayerBest);
-  std::string label = "Your best";
-  if (reference.GetLength() < 2) {
-    const TrackTime best(settings.Stats().RoundTime);
+  CarDataCollection best = settings.getTrackGhost(scene.Name(), ShadowType::PlayerBest);
+  std::optional<TrophyType> trophy;
+  if (best.GetLength() < 2) {
+    const TrackTime bestTime(settings.Stats().RoundTime);
     TrophyType next = TrophyType::Bronze;
     try {
-      next = tracks.getTrackByScene(scene.Name()).trophyTimes.nextTrophy(best).type();
+      next = tracks.getTrackByScene(scene.Name()).trophyTimes.nextTrophy(bestTime).type();
     } catch (const std::exception&) {
     }
-    if (next == TrophyType::Empty) next = TrophyType::Platinum;
-    reference = LoadShippedTrophyGhost(scene.Name(), TrophyShadow(next)).value_or(CarDataCollection());
-    label = TrophyName(next) + " trophy";
+    trophy = next == TrophyType::Empty ? TrophyType::Platinum : next;
   }
   CarDataCollector* collector = made.collector;
-  end.lapAnalysis = [&scene, track, collector, reference, label](std::function<void()> closed) {
+  end.lapAnalysis = [&scene, track, collector, best = std::move(best), trophy](std::function<void()> closed) {
     try {
-      LapAnalysisPage& page =
-          BuildLapAnalysisPage(scene, collector->Collection(), reference, *track, LapAnalysisLabels{"This lap", label});
+      const LapAnalysisLabels labels{"This lap", trophy ? TrophyName(*trophy) + " trophy" : "Your best"};
+      const CarDataCollection reference =
+          trophy ? LoadShippedTrophyGhost(scene.Name(), TrophyShadow(*trophy)).value_or(CarDataCollection()) : best;
+      LapAnalysisPage& page = BuildLapAnalysisPage(scene, collector->Collection(), reference, *track, labels);
       page.onContinue = std::move(closed);
       return true;
     } catch (const std::invalid_argument& e) {

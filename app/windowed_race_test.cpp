@@ -352,6 +352,32 @@ TEST(WindowedRaceScene, EverySceneKnowsItsTrackHidesCloseShadowsOffersTheGhostCh
   EXPECT_LT(std::abs(dynamics->Speed()), 0.5f) << "the brakes did not take over at the finish";
 }
 
+// A new player has no best lap to compare with: the results' lap analysis draws the
+// lap against the ghost of the next trophy, read from the shipped ghosts when asked for.
+TEST(WindowedRaceScene, TheLapAnalysisOfANewPlayerComparesWithTheNextTrophysGhost) {
+  engine::test_support::TempDir dir;
+  engine::SetDataDirectory(dir.path());
+  KeyboardRace race(WindowedDriver::Autopilot);
+  bool finished = false;
+  engine::EventToken token = FinishLineController::onFinished.Subscribe([&](const LapResult&) { finished = true; });
+  for (int i = 0; i < 20000 && !finished; ++i) race.Frames(1);
+  FinishLineController::onFinished.Unsubscribe(token);
+  ASSERT_TRUE(finished);
+  engine::GameObject* analysis = nullptr;
+  for (int i = 0; i < 3000 && !analysis; ++i) {
+    race.Frames(1);
+    for (engine::Button* button : race.engine.ActiveScene().FindComponents<engine::Button>())
+      if (button->gameObject().Name() == "Continue") button->Press();
+    analysis = race.engine.ActiveScene().Find("Analysis");
+  }
+  ASSERT_NE(analysis, nullptr) << "the results never offered the lap analysis";
+  analysis->GetComponent<engine::Button>()->Press();
+  race.Frames(1);
+  engine::GameObject* key = race.engine.ActiveScene().Find("ReferenceKeyLabel");
+  ASSERT_NE(key, nullptr) << "the lap analysis did not open";
+  EXPECT_EQ(key->GetComponent<engine::Text>()->text, "Bronze trophy");
+}
+
 }  // namespace
 }  // namespace app
 

@@ -59,9 +59,6 @@ class Component {
   virtual void OnCreate() {}
   virtual void OnEnable() {}
   virtual void OnStart() {}
-  virtual void OnPhysicsStep() {}
-  virtual void OnFrame() {}
-  virtual void OnLateFrame() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   // How the start event is delivered; BaseBehaviour checks its references first.
@@ -71,6 +68,18 @@ class Component {
   friend class GameObject;
   friend class Scene;
   friend class Engine;
+  friend class ComponentWalk;
+
+  // The per-frame hooks. Reaching one of these defaults tells the scene the component
+  // has no such hook, so its walk drops it: most components have none of the three.
+  // They are private so that no override can call one as a base and be dropped.
+  virtual void OnPhysicsStep() { lacks_ |= kPhysicsStepHook; }
+  virtual void OnFrame() { lacks_ |= kFrameHook; }
+  virtual void OnLateFrame() { lacks_ |= kLateFrameHook; }
+
+  static constexpr unsigned kPhysicsStepHook = 1, kFrameHook = 2, kLateFrameHook = 4;
+  // Running: started, enabled on an active object and not destroyed; what the walks call.
+  bool Running() const { return started_ && enableCalled_ && !destroyed_; }
 
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
@@ -79,6 +88,8 @@ class Component {
   bool enableCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
   bool destroyed_ = false;
   bool pendingDestroy_ = false;
+  unsigned lacks_ = 0;           // the per-frame hooks found to be the empty defaults
+  unsigned long long order_ = 0;  // its place in its scene's creation order
 };
 
 std::string ShortTypeName(const std::type_info& type);

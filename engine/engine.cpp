@@ -99,6 +99,7 @@ void Engine::TearDownDestroyed() {
       GameObject& owner = *c->gameObject_;
       if (c->enableCalled_) {
         c->enableCalled_ = false;
+        owner.scene_->Disabled(c);
         c->OnDisable();
       }
       if (c->created_) c->OnDestroy();
@@ -122,11 +123,11 @@ void Engine::TearDownDestroyed() {
     for (GameObject* o : tops) {
       Scene* scene = o->scene_;
       o->DetachFromOwner();  // the returned owner deletes the subtree here
-      std::erase(scene->components_, nullptr);
+      scene->CompactComponents();
     }
   }
-  std::erase(process_->components_, nullptr);
-  std::erase(active_->components_, nullptr);
+  process_->CompactComponents();
+  active_->CompactComponents();
 }
 
 GameObject* Engine::Find(const std::string& nameOrPath) const {

@@ -37,9 +37,11 @@ void GameObject::RefreshActivation() {
     const bool shouldRun = active && c.enabled_ && !c.pendingDestroy_ && !c.destroyed_;
     if (shouldRun && !c.enableCalled_) {
       c.enableCalled_ = true;
+      scene_->Enabled(&c);
       c.OnEnable();
     } else if (!shouldRun && c.enableCalled_) {
       c.enableCalled_ = false;
+      scene_->Disabled(&c);
       c.OnDisable();
     }
     if (!active) scene_->engine().routines().StopAll(&c);
@@ -60,6 +62,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   const bool shouldRun = ActiveInHierarchy() && c->enabled_ && !c->pendingDestroy_;
   if (shouldRun && !c->enableCalled_) {
     c->enableCalled_ = true;
+    scene_->Enabled(c);
     c->OnEnable();
   }
 }
@@ -162,6 +165,7 @@ void GameObject::DestroyNow() {
     if (c.destroyed_) continue;
     if (c.enableCalled_) {
       c.enableCalled_ = false;
+      scene_->Disabled(&c);
       c.OnDisable();
     }
     if (c.created_) c.OnDestroy();

@@ -1,3 +1,6 @@
+#include <array>
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -66,14 +69,22 @@ TEST(Lifecycle, InactiveObjectCreatesButStartsOnlyWhenActivated) {
   EXPECT_THAT(log, ElementsAre("c:create", "c:enable", "c:start", "c:frame", "c:late"));
 }
 
+// Recorders on objects of their own, in the active scene, past their first frame.
+std::array<std::reference_wrapper<Recorder>, 3> StartedRecorders(Engine& engine, std::vector<std::string>& log,
+                                                                 const std::array<std::string, 3>& labels) {
+  Scene& scene = engine.ActiveScene();
+  auto& a = scene.CreateObject(labels[0]).AddComponent<Recorder>(labels[0], log);
+  auto& b = scene.CreateObject(labels[1]).AddComponent<Recorder>(labels[1], log);
+  auto& c = scene.CreateObject(labels[2]).AddComponent<Recorder>(labels[2], log);
+  engine.Frame(0);
+  return {a, b, c};
+}
+
 TEST(Lifecycle, ChangesDuringAnUpdateTakeEffectSafely) {
   std::vector<std::string> log;  // outlives the engine, which logs as it tears down
   Engine engine;
-  Scene& scene = engine.ActiveScene();
-  auto& first = scene.CreateObject("first").AddComponent<Recorder>("1", log);
-  auto& second = scene.CreateObject("second").AddComponent<Recorder>("2", log);
-  auto& third = scene.CreateObject("third").AddComponent<Recorder>("3", log);
-  engine.Frame(0);
+  const auto started = StartedRecorders(engine, log, {"1", "2", "3"});
+  Recorder &first = started[0], &second = started[1], &third = started[2];
   log.clear();
   // During one frame: 1 disables 2, destroys 3 and adds a fourth component.
   first.onFrame = [&](Recorder&) {
@@ -234,6 +245,127 @@ TEST(SceneLoading, AFailingBuildKeepsTheCurrentScene) {
   EXPECT_TRUE(load->isDone);
   EXPECT_EQ(load->error, "bad track file");
   EXPECT_NE(engine.ActiveScene().Find("Here"), nullptr);
+}
+
+// Frames only through a hook it inherits, and one with no per-frame hook of its own.
+class InheritsFrame : public Recorder {
+ public:
+  using Recorder::Recorder;
+};
+class LateOnly : public Component {
+ public:
+  explicit LateOnly(std::vector<std::string>& log) : log_(log) {}
+
+ protected:
+  void OnStart() override { log_.push_back("late-only:start"); }
+  void OnLateFrame() override { log_.push_back("late-only:late"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+std::vector<std::string> Only(const std::vector<std::string>& log, const std::string& suffix) {
+  std::vector<std::string> out;
+  for (const auto& line : log)
+    if (line.ends_with(suffix)) out.push_back(line);
+  return out;
+}
+
+TEST(FrameWalk, CreationOrderSurvivesDisablingAndLateActivation) {
+  std::vector<std::string> log;  // outlives the engine, which logs as it tears down
+  Engine engine;
+  Scene& scene = engine.ActiveScene();
+  auto& a = scene.CreateObject("a").AddComponent<Recorder>("a", log);
+  GameObject& later = scene.CreateObject("b");
+  later.SetActive(false);
+  later.AddComponent<Recorder>("b", log);
+  scene.CreateObject("c").AddComponent<InheritsFrame>("c", log);
+  auto& lateOnly = scene.CreateObject("d").AddComponent<LateOnly>(log);
+  scene.CreateObject("e").AddComponent<Component>();  // no hooks at all
+  engine.Frame(0);
+  a.SetEnabled(false);
+  lateOnly.SetEnabled(false);
+  engine.Frame(0);
+  log.clear();
+  // Back in its place, not at the end; the one activated late starts, then takes its turn.
+  a.SetEnabled(true);
+  lateOnly.SetEnabled(true);
+  later.SetActive(true);
+  engine.Frame(0);
+  EXPECT_THAT(log, ElementsAre("a:enable", "b:enable", "b:start", "a:frame", "b:frame", "c:frame", "a:late", "b:late",
+                               "c:late", "late-only:late"));
+}
+
+TEST(FrameWalk, StartsExactlyOnceHoweverOftenEnabled) {
+  std::vector<std::string> log;  // outlives the engine, which logs as it tears down
+  Engine engine;
+  GameObject& parent = engine.ActiveScene().CreateObject("parent");
+  auto& r = engine.ActiveScene().CreateObject("child", &parent).AddComponent<Recorder>("r", log);
+  for (int i = 0; i < 3; ++i) {
+    r.SetEnabled(false);
+    r.SetEnabled(true);
+    parent.SetActive(false);
+    parent.SetActive(true);
+  }
+  engine.Frame(0.02f);
+  r.SetEnabled(false);
+  engine.Frame(0.02f);
+  r.SetEnabled(true);
+  engine.Frame(0.02f);
+  EXPECT_THAT(Only(log, ":start"), ElementsAre("r:start"));
+  EXPECT_EQ(Only(log, ":frame").size(), 2u);
+  EXPECT_EQ(r.physicsSteps, 2);
+}
+
+TEST(FrameWalk, ComponentsEnabledDuringAWalkAreCalledOnlyIfNotYetPassed) {
+  std::vector<std::string> log;  // outlives the engine, which logs as it tears down
+  Engine engine;
+  const auto started = StartedRecorders(engine, log, {"x", "y", "z"});
+  Recorder &x = started[0], &y = started[1], &z = started[2];
+  x.SetEnabled(false);
+  z.SetEnabled(false);
+  y.onFrame = [&](Recorder& self) {
+    x.SetEnabled(true);
+    z.SetEnabled(true);
+    self.SetEnabled(false);
+    self.SetEnabled(true);
+    self.onFrame = nullptr;
+  };
+  log.clear();
+  engine.Frame(0);
+  EXPECT_THAT(log, ElementsAre("y:frame", "x:enable", "z:enable", "y:disable", "y:enable", "z:frame", "x:late",
+                               "y:late", "z:late"));
+  log.clear();
+  engine.Frame(0);
+  EXPECT_THAT(Only(log, ":frame"), ElementsAre("x:frame", "y:frame", "z:frame"));
+}
+
+TEST(FrameWalk, AnObjectMovedToTheProcessSceneDuringAWalkRunsOnceAFrameThere) {
+  std::vector<std::string> log;  // outlives the engine, which logs as it tears down
+  Engine engine;
+  engine.RegisterScene("next", [](Scene& s) { s.CreateObject("Road"); });
+  Scene& scene = engine.ActiveScene();
+  auto& mover = scene.CreateObject("mover").AddComponent<Recorder>("m", log);
+  auto& kept = scene.CreateObject("kept").AddComponent<Recorder>("k", log);
+  engine.Frame(0);
+  mover.onFrame = [&](Recorder& self) {
+    engine.KeepAcrossLoads(kept.gameObject());
+    engine.KeepAcrossLoads(self.gameObject().scene().CreateObject("made"));
+    engine.Find("made")->AddComponent<Recorder>("n", log);
+    self.onFrame = nullptr;
+  };
+  engine.Frame(0);
+  log.clear();
+  engine.Frame(0);
+  engine.LoadScene("next");
+  engine.Frame(0);
+  EXPECT_THAT(Only(log, ":frame"), ElementsAre("k:frame", "n:frame", "m:frame", "k:frame", "n:frame"));
+  engine.Destroy(kept.gameObject());
+  engine.Destroy(*engine.Find("made"));
+  engine.Frame(0);
+  log.clear();
+  engine.Frame(0);
+  EXPECT_TRUE(log.empty());
 }
 
 }  // namespace

@@ -100,11 +100,47 @@ std::vector<GameObject*> Scene::FindAllWithTag(const std::string& tag) const {
   return out;
 }
 
+void Scene::Register(Component* component) {
+  components_.push_back(component);
+  component->order_ = nextOrder_++;
+  if (component->enableCalled_) Enabled(component);  // moved here from another scene
+}
+
 void Scene::Unregister(Component* component) {
-  // Destroyed slots are nulled, not erased, so a frame walking a copy stays valid;
-  // Engine compacts after tearing objects down.
+  // Destroyed slots are nulled, not erased, so tearing down a subtree does not shift the
+  // list once per component; Engine compacts after tearing objects down.
   auto it = std::find(components_.rbegin(), components_.rend(), component);
-  if (it != components_.rend()) *it = nullptr;
+  if (it != components_.rend()) {
+    *it = nullptr;
+    holes_ = true;
+  }
+  std::erase(unstarted_, component);
+  physicsStepWalk_.Remove(component);
+  frameWalk_.Remove(component);
+  lateFrameWalk_.Remove(component);
+}
+
+void Scene::CompactComponents() {
+  if (!holes_) return;
+  std::erase(components_, nullptr);
+  holes_ = false;
+}
+
+void Scene::Enabled(Component* component) {
+  if (component->destroyed_) return;
+  if (!component->started_) {
+    unstarted_.push_back(component);
+    return;
+  }
+  physicsStepWalk_.Add(component);
+  frameWalk_.Add(component);
+  lateFrameWalk_.Add(component);
+}
+
+void Scene::Disabled(Component* component) {
+  physicsStepWalk_.Remove(component);
+  frameWalk_.Remove(component);
+  lateFrameWalk_.Remove(component);
 }
 
 void Scene::AdoptRoot(std::unique_ptr<GameObject> root) {
@@ -120,31 +156,32 @@ void Scene::MakeLive() {
 }
 
 void Scene::StartPending() {
-  const std::vector<Component*> snapshot = components_;
-  for (Component* c : snapshot) {
-    if (!c || c->destroyed_ || c->started_ || !c->enableCalled_ || c->pendingDestroy_) continue;
+  if (unstarted_.empty()) return;
+  // What a start enables waits for the next call, as it always has.
+  std::vector<Component*> batch;
+  batch.swap(unstarted_);
+  std::sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+  batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
+  for (Component* c : batch) {
+    if (c->destroyed_ || c->started_ || !c->enableCalled_ || c->pendingDestroy_) continue;
     c->started_ = true;
+    // Its scene, not necessarily this one: an earlier start may have moved it.
+    c->gameObject_->scene_->Enabled(c);
     Guarded(*c, "OnStart", [c] { c->RunStart(); });
   }
 }
 
 void Scene::PhysicsStep(float fixedDeltaTime) {
-  const std::vector<Component*> snapshot = components_;
-  for (Component* c : snapshot)
-    if (c && c->started_ && c->enableCalled_ && !c->destroyed_) Guarded(*c, "OnPhysicsStep", [c] { c->OnPhysicsStep(); });
+  physicsStepWalk_.Walk([](Component& c) { Guarded(c, "OnPhysicsStep", [&c] { c.OnPhysicsStep(); }); });
   if (physics_) physics_->Simulate(fixedDeltaTime);
 }
 
 void Scene::FrameUpdate() {
-  const std::vector<Component*> snapshot = components_;
-  for (Component* c : snapshot)
-    if (c && c->started_ && c->enableCalled_ && !c->destroyed_) Guarded(*c, "OnFrame", [c] { c->OnFrame(); });
+  frameWalk_.Walk([](Component& c) { Guarded(c, "OnFrame", [&c] { c.OnFrame(); }); });
 }
 
 void Scene::LateUpdate() {
-  const std::vector<Component*> snapshot = components_;
-  for (Component* c : snapshot)
-    if (c && c->started_ && c->enableCalled_ && !c->destroyed_) Guarded(*c, "OnLateFrame", [c] { c->OnLateFrame(); });
+  lateFrameWalk_.Walk([](Component& c) { Guarded(c, "OnLateFrame", [&c] { c.OnLateFrame(); }); });
 }
 
 void Scene::DestroyAll() {
@@ -155,6 +192,11 @@ void Scene::DestroyAll() {
   // Objects go before the physics world: their bodies leave it as they are destroyed.
   roots_.clear();
   components_.clear();
+  holes_ = false;
+  unstarted_.clear();
+  physicsStepWalk_.Clear();
+  frameWalk_.Clear();
+  lateFrameWalk_.Clear();
   physics_.reset();
   live_ = false;
 }

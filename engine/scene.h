@@ -2,10 +2,13 @@
 // A scene owns its root objects and keeps every component of its objects in creation
 // order, which is the order the frame loop calls them in. A scene being built in the
 // background is not live: its objects get no life events until it is activated.
+// Beside the full list it keeps the components enabled but not yet started, and one walk
+// per per-frame hook, so a frame touches only the components it has something to call on.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/component_walk.h"
 #include "engine/game_object.h"
 #include "engine/physics_simulation.h"
 
@@ -57,8 +60,13 @@ class Scene {
   friend class Engine;
   friend class GameObject;
 
-  void Register(Component* component) { components_.push_back(component); }
+  void Register(Component* component);
   void Unregister(Component* component);
+  // Called as a component's OnEnable is delivered and as it is matched by OnDisable.
+  void Enabled(Component* component);
+  void Disabled(Component* component);
+  // Drops the slots of destroyed components, when there are any.
+  void CompactComponents();
   void AdoptRoot(std::unique_ptr<GameObject> root);
   void MakeLive();
   void StartPending();
@@ -72,6 +80,12 @@ class Scene {
   bool live_ = false;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> components_;
+  bool holes_ = false;  // components_ holds destroyed slots
+  unsigned long long nextOrder_ = 0;
+  std::vector<Component*> unstarted_;  // enabled, not yet started; may hold one twice
+  ComponentWalk physicsStepWalk_{Component::kPhysicsStepHook};
+  ComponentWalk frameWalk_{Component::kFrameHook};
+  ComponentWalk lateFrameWalk_{Component::kLateFrameHook};
   std::unique_ptr<PhysicsSimulation> physics_;
 };
 

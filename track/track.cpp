@@ -148,10 +148,19 @@ struct MeshParts {
     std::vector<std::uint32_t> indices;
   };
   std::map<std::string, Part> parts;
+  // Room made in each part as it is first used: the most quads one material can take,
+  // so that no part is copied as it grows (only the pages written are ever touched).
+  std::size_t quadsPerPart = 0;
 
   // A quad a-b-c-d, counter-clockwise seen from the side it faces.
   void Quad(const std::string& material, Vector3 a, Vector3 b, Vector3 c, Vector3 d) {
-    Part& part = parts[material];
+    auto [at, added] = parts.try_emplace(material);
+    Part& part = at->second;
+    if (added) {
+      part.vertices.reserve(quadsPerPart * 4);
+      part.normals.reserve(quadsPerPart * 4);
+      part.indices.reserve(quadsPerPart * 6);
+    }
     const Vector3 normal = (b - a).Cross(d - a).Normalized();
     const auto base = static_cast<std::uint32_t>(part.vertices.size());
     for (Vector3 v : {a, b, c, d}) {
@@ -162,6 +171,14 @@ struct MeshParts {
   }
   TrackMesh Finish() {
     TrackMesh mesh;
+    std::size_t vertices = 0, indices = 0;
+    for (const auto& [material, part] : parts) {
+      vertices += part.vertices.size();
+      indices += part.indices.size();
+    }
+    mesh.vertices.reserve(vertices);
+    mesh.normals.reserve(vertices);
+    mesh.indices.reserve(indices);
     for (auto& [material, part] : parts) {
       Submesh s;
       s.material = material;
@@ -281,6 +298,8 @@ std::shared_ptr<const Track> BuildTrack(TrackDefinition d) {
   MeshParts parts;
   const std::size_t n = points.size();
   const std::size_t quads = d.closed ? n : n - 1;
+  // A material may be the asphalt, or every side's run-off and barrier (three faces) at once.
+  parts.quadsPerPart = quads * 8;
   auto edges = [&](std::size_t i, int side) {
     // Road edge, kerb edge, barrier foot; side 0 is left (negative lateral).
     const auto& p = points[i];

@@ -83,7 +83,6 @@ void InputField::Backspace() {
 }
 
 void InputField::OnFrame() {
-  Selectable::OnFrame();
   if (CaretOn() != caretShown_) Show();
   const Input* input = Input::Current();
   if (!focused_ || !input) return;
