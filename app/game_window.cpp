@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "render/gl.h"
@@ -39,8 +40,15 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings& settings) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
-                                settings.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // A window asked bigger than the screen would open with its edges off the screen, where
+  // no player can reach them; the layout follows whatever size it gets.
+  int width = settings.width, height = settings.height;
+  if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    width = std::min(width, usable.w);
+    height = std::min(height, usable.h);
+  }
+  w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w->window_) {
     spdlog::warn("No window: SDL could not open one ({})", SDL_GetError());
     return nullptr;
@@ -56,7 +64,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings& settings) {
   if (settings.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!settings.vsync) SDL_GL_SetSwapInterval(0);
   w->renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  spdlog::info("Window {}x{} ({}) on {} (OpenGL {}), {} Hz", settings.width, settings.height, driver, w->renderer_,
+  spdlog::info("Window {}x{} ({}) on {} (OpenGL {}), {} Hz", width, height, driver, w->renderer_,
                reinterpret_cast<const char*>(glGetString(GL_VERSION)), w->RefreshRate());
 
   IMGUI_CHECKVERSION();

@@ -25,6 +25,9 @@ class LeaderboardRow {
       : placement(placement), nickname(std::move(nickname)), nationality(nationality) {}
   virtual ~LeaderboardRow() = default;
   virtual std::string GetValue() const { return {}; }
+  // Whether the row has won anything yet: a points board of nobody but 0s says how
+  // points are won, as an empty one does.
+  virtual bool Scored() const { return true; }
   // "{placement}. {nickname} {value}"
   std::string ToString() const;
   virtual int CompareTo(const LeaderboardRow& other) const { return placement.CompareTo(other.placement); }
@@ -49,6 +52,7 @@ class PointsLeaderboardRow : public LeaderboardRow {
   PointsLeaderboardRow(TrackRank placement, std::string nickname, std::uint32_t nationality, std::uint32_t points)
       : LeaderboardRow(placement, std::move(nickname), nationality), points(points) {}
   std::string GetValue() const override { return std::to_string(points); }
+  bool Scored() const override { return points > 0; }
   std::uint32_t points;
 };
 

@@ -223,10 +223,16 @@ void LeaderboardBehaviour::RefreshStatistic(const LeaderboardScores& page, bool 
 }
 
 void LeaderboardBehaviour::ShowMessage(const LeaderboardScores& page) {
-  const bool empty = page.getRows().empty();
+  const auto& rows = page.getRows();
+  const bool empty = rows.empty();
+  const bool noneScored = std::none_of(rows.begin(), rows.end(), [](const auto& r) { return r && r->Scored(); });
+  // The line sits across the middle of the list: over a board of nobody but 0s it shows
+  // only while the rows end well above it.
+  const bool clearOfRows = scrollRect && scrollRect->viewport &&
+                           rowHeight * static_cast<float>(rows.size()) < scrollRect->viewport->Size().y / 2 - 2 * rowHeight;
   if (message) {
     message->text = page.failed ? failedText : emptyText;
-    message->gameObject().SetActive(empty);
+    message->gameObject().SetActive(empty || (noneScored && clearOfRows && !page.failed));
   }
   if (retry) retry->SetActive(empty && page.failed);
 }

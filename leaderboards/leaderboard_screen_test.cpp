@@ -263,7 +263,7 @@ TEST_F(LeaderboardScreenOnServer, ThePointsTabsRankPointsAndAnEmptyBoardSaysHowT
   ASSERT_EQ(board->RowsShown(), 20u);
   EXPECT_EQ(Row(0).substr(0, 3), "1. ");
   EXPECT_EQ(Row(0).substr(Row(0).size() - 2), " 0") << Row(0);
-  EXPECT_FALSE(board->message->gameObject().ActiveSelf());
+  EXPECT_FALSE(board->message->gameObject().ActiveSelf()) << "no line across a full page of rows";
 
   Named("National").Press();
   Frames(2);

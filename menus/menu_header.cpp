@@ -4,6 +4,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "widgets/menu_style.h"
+#include "widgets/shrink_to_fit.h"
 
 namespace Redirar {
 
@@ -27,7 +28,9 @@ MenuHeader BuildMenuHeader(engine::Scene& scene, engine::GameObject& header) {
   engine::Image& card = Panel(scene, header, "PlayerCard", kCard, 16);
   Place(card.gameObject(), {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-40, 0}, {430, 96});
   nickname = &Label(scene, card.gameObject(), "Nickname", "Driver", 24, kText, TextAnchor::MiddleLeft, true);
-  Place(nickname->gameObject(), {0, 1}, {1, 1}, {0, 1}, {62, -10}, {-82, 36});
+  // Up to the trophies button, not under it; a long name shrinks to the room it has.
+  Place(nickname->gameObject(), {0, 1}, {1, 1}, {0, 1}, {62, -10}, {-234, 36});
+  KeepToItsBox(*nickname, 14);
   built.flag = &Panel(scene, card.gameObject(), "Flag", engine::Color::White(), 2);
   built.flag->raycastTarget = false;
   Place(built.flag->gameObject(), {0, 1}, {0, 1}, {0, 0.5f}, {20, -28}, {33, 22});
