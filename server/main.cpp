@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   }
   try {
     auto store = Store::Store::Open(settings.store, settings.store_connections);
+    store->SetRankStaleness(std::chrono::milliseconds(settings.rank_staleness_ms));
     int version = store->Migrate();
     spdlog::info("store schema at version {}", version);
     if (version > Store::LatestSchemaVersion()) spdlog::warn("the store is newer than this server");

@@ -99,6 +99,10 @@ void AddOptions(CLI::App& app, Settings& s) {
       ->check(CLI::Range(1, 10000000));
   opt("--store-connections", s.store_connections, "Database connections", "REDIRAR_SERVER_STORE_CONNECTIONS")
       ->check(CLI::Range(1, 256));
+  opt("--rank-staleness-ms", s.rank_staleness_ms,
+      "PostgreSQL: how old another process's times may be when a read ranks (0: every read catches up first)",
+      "REDIRAR_SERVER_RANK_STALENESS_MS")
+      ->check(CLI::Range(0, 60000));
   opt("--fail-uploads-while", s.fail_uploads_while,
       "Failure drill: answer POST /finishedraces with 500 while this file exists", "REDIRAR_SERVER_FAIL_UPLOADS_WHILE");
   app.add_flag("--accept-keyless-requests", s.accept_keyless,

@@ -54,6 +54,9 @@ struct Settings {
   int max_connections_per_address = 32;  // 0: no cap (behind a proxy that limits clients itself)
   int max_connections = 10000;
   int store_connections = 8;
+  // How old, at most, the ranks a PostgreSQL read gives may be, in milliseconds: other
+  // processes' times reach this one's index within it (0: every read catches up first).
+  int rank_staleness_ms = 50;
   bool maintenance = false;  // answer 503 whatever the store's switch says
   // Accept requests that act for a player without the player's key, for games
   // released before keys; a wrong key is refused all the same.
