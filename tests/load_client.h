@@ -38,6 +38,7 @@ struct Acknowledged {
   int free_coins = 0;        // free-coins claims booked
   int fuel_changes = 0;      // "fuels" replies 201
   std::int64_t room = 0;     // room whose results came back
+  bool room_time = false;    // the server took the time raced in it
 };
 
 struct LoadOptions {

@@ -142,7 +142,12 @@ TEST_P(Reliability, LoadOfSeveralHundredPlayersLeavesEveryLedgerBalanced) {
   EXPECT_EQ(stats.server_errors.load(), 0);
   EXPECT_EQ(stats.no_reply.load(), 0);
   int in_rooms = 0;
-  for (const auto& ack : acks) in_rooms += ack.room != 0;
+  for (const auto& ack : acks) {
+    in_rooms += ack.room != 0;
+    if (ack.room) {
+      EXPECT_TRUE(ack.room_time) << "player " << ack.user << "'s room lap is one the car can drive";
+    }
+  }
   EXPECT_GT(in_rooms, 0);
   CheckStore(acks);
 }
