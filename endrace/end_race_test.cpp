@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "saves/byte_files.h"
 #include "saves/object_record.h"
 #include "model/session.h"
+#include "progress/profile.h"
 #include "server/store/store.h"
 #include "server/testing/server_process.h"
 #include "services/games_service.h"
@@ -65,6 +67,22 @@ struct Device {
     for (const auto& e : fs::recursive_directory_iterator(dir))
       if (e.path().filename() == file) return e.path();
     return std::nullopt;
+  }
+  Profile StoredProfile() const {
+    auto file = Find("playerProfile.dat");
+    if (!file) return Profile(DeviceId());
+    return Kestrix::Saves::ReadObjectRecord<Profile>(Kestrix::Saves::ReadBytesFile(file->string()));
+  }
+  // Buys `track` as the tracks screen does while the game is offline: the device's own
+  // balance pays and its profile lists the track, with no request made.
+  void UnlockOffline(std::int32_t track, std::uint32_t price) const {
+    auto file = Find("playerProfile.dat");
+    ASSERT_TRUE(file) << "a player who has raced has a profile";
+    Profile profile = StoredProfile();
+    ASSERT_GE(profile.wallet->GetCoins(), price) << "the tracks screen offers only what the balance covers";
+    profile.wallet->PayCoins(price);
+    profile.unlockedTracks->push_back(track);
+    Kestrix::Saves::WriteBytesFileAtomically(file->string(), Kestrix::Saves::WriteObjectRecord(profile));
   }
   Statistic Stored(const std::string& scene) const {
     auto file = Find("playerStats-" + scene + ".dat");
@@ -422,6 +440,75 @@ TEST_F(EndRaceServerTest, TwoPlayersSeeEachOtherInTheRanksAndGetEachOthersGhost)
   // The next run of the first player shows the new order from the server's sync.
   const Ran again = one.Race("--track 02 --skill 0.45 --seed 9");
   EXPECT_EQ(one.Stored("track-02").WorldRank, 2u) << again.out;
+}
+
+// A track bought offline goes to the server as a purchase at the next online start,
+// before the race kept on it: with the server's coins covering the price the server
+// sells it and takes the time; with them spent elsewhere it refuses, the track stays
+// locked, and the race stays on the device rather than being thrown away.
+TEST_F(EndRaceServerTest, ATrackBoughtOfflineIsSoldByTheServerBeforeItsKeptRaceGoesUp) {
+  constexpr std::int32_t kBought = 3;
+  constexpr std::uint32_t kPrice = 300;  // the first level's track price
+  struct Case {
+    const char* device;
+    bool coinsSpentElsewhere;
+    const char* skill;  // the autopilot is deterministic: a lap another player drove is a copy
+  };
+  for (const Case c : {Case{"eta", false, "0.85"}, Case{"theta", true, "0.8"}}) {
+    SCOPED_TRACE(c.device);
+    Online();
+    Device device(dir.path() / c.device);
+    ServerView view(Settings());
+    const Ran first = device.Race(std::string("--track 01 --seed 8 --skill ") + c.skill + " --nickname " + c.device);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto account = view.Player(device);
+    std::uint32_t coins = Coins(view.Intro(account));
+    ASSERT_GE(coins, kPrice) << first.out << first.err;
+    if (c.coinsSpentElsewhere) {
+      auto store =
+          Redirar::Server::Store::Store::Open("sqlite:" + (Redirar::Server::Testing::Secrets().dir / "endrace.db").string(), 1);
+      store->Write([&](Redirar::Server::Store::StoreTx& tx) { ASSERT_TRUE(tx.SpendCoins(account.id, coins)); });
+      coins = 0;
+    }
+
+    Offline();
+    device.UnlockOffline(kBought, kPrice);
+    const Ran offline = device.Race(std::string("--track 03 --seed 8 --skill ") + c.skill);
+    ASSERT_EQ(offline.status, 0) << offline.err;
+    EXPECT_NE(offline.out.find(kTimeKeptText), std::string::npos) << offline.out;
+    const std::int64_t kept = TrackTime(device.Stored("track-03").RoundTime).ToMilliseconds();
+    ASSERT_GT(kept, 0);
+    std::smatch beaten;
+    const std::uint32_t worth =
+        std::regex_search(offline.out, beaten, std::regex("Trophies beaten: .+, worth (\\d+) coins"))
+            ? static_cast<std::uint32_t>(std::stoul(beaten[1]))
+            : 0;
+
+    Online();
+    const Ran online = device.Race("--track 01 --skill 0.2 --seed 8");
+    ASSERT_EQ(online.status, 0) << online.err;
+    const auto intro = view.Intro(view.Player(device));
+    const auto row = std::find_if(intro.tracks.begin(), intro.tracks.end(),
+                                  [&](const Redirar::UserIntroTracksResponseData& t) { return t.id == kBought; });
+    ASSERT_NE(row, intro.tracks.end());
+    const auto unlocked = *device.StoredProfile().unlockedTracks;
+    const bool listed = std::find(unlocked.begin(), unlocked.end(), kBought) != unlocked.end();
+    if (!c.coinsSpentElsewhere) {
+      EXPECT_TRUE(row->unlocked) << online.out << online.err;
+      EXPECT_TRUE(listed);
+      ASSERT_TRUE(view.Position(kBought)) << online.out << online.err;
+      EXPECT_EQ(view.Position(kBought)->time, kept) << "the kept race is on the board";
+      EXPECT_EQ(Coins(intro), coins - kPrice + worth) << "the server charged its own coins, once";
+      EXPECT_FALSE(device.Find("pendingUploads.dat"));
+    } else {
+      EXPECT_FALSE(row->unlocked) << "no coins at the server, no track";
+      EXPECT_FALSE(listed) << "the device takes the server's word";
+      EXPECT_FALSE(view.Position(kBought));
+      EXPECT_EQ(Coins(intro), 0u);
+      EXPECT_TRUE(device.Find("pendingUploads.dat")) << "the race waits on the device";
+      EXPECT_EQ(TrackTime(device.Stored("track-03").RoundTime).ToMilliseconds(), kept);
+    }
+  }
 }
 
 }  // namespace

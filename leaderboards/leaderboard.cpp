@@ -123,10 +123,19 @@ struct PendingSender : std::enable_shared_from_this<PendingSender> {
   std::size_t next = 0;
   PendingUploads kept;
 
-  PendingSender(Redirar::Api& api, GameSettings& settings, std::function<void()> done)
-      : api(api), settings(settings), done(std::move(done)) {}
+  std::vector<std::int32_t> owned;
+
+  PendingSender(Redirar::Api& api, GameSettings& settings, std::vector<std::int32_t> owned, std::function<void()> done)
+      : api(api), settings(settings), done(std::move(done)), owned(std::move(owned)) {}
 
   void Next() {
+    // The server refuses the time of a track it has not sold the player; it waits on the
+    // device until the track is bought.
+    while (next < pending.uploads.size() &&
+           std::find(owned.begin(), owned.end(), pending.uploads[next].track.id) == owned.end()) {
+      spdlog::info("The race kept on {} waits until the server has the track unlocked", pending.uploads[next].track.scene);
+      kept.uploads.push_back(pending.uploads[next++]);
+    }
     if (next >= pending.uploads.size()) return Finish();
     const TimeUploader& u = pending.uploads[next];
     api.FinishedRace(u.track.id, u.totalMilliseconds, u.splits, Earned(u.rewards), u.ghost,
@@ -166,8 +175,9 @@ struct PendingSender : std::enable_shared_from_this<PendingSender> {
 
 }  // namespace
 
-void SendPendingUploads(Redirar::Api& api, GameSettings& settings, std::function<void()> done) {
-  auto sender = std::make_shared<PendingSender>(api, settings, std::move(done));
+void SendPendingUploads(Redirar::Api& api, GameSettings& settings, std::vector<std::int32_t> ownedAtServer,
+                        std::function<void()> done) {
+  auto sender = std::make_shared<PendingSender>(api, settings, std::move(ownedAtServer), std::move(done));
   sender->pending = settings.load<PendingUploads>("pendingUploads").value_or(PendingUploads{});
   sender->Next();
 }

@@ -85,8 +85,10 @@ struct PendingUploads : ISaveable {
 
 // Sends every pending upload to the server, one after the other; an upload the server
 // took (201) or refused for good (a 4xx) leaves the list, the others stay for the next
-// start. Calls `done` when every reply is in.
-void SendPendingUploads(Redirar::Api& api, GameSettings& settings, std::function<void()> done);
+// start. An upload for a track outside `ownedAtServer` is not sent and stays too.
+// Calls `done` when every reply is in.
+void SendPendingUploads(Redirar::Api& api, GameSettings& settings, std::vector<std::int32_t> ownedAtServer,
+                        std::function<void()> done);
 
 template <>
 struct Kestrix::Saves::ObjectRecord<PendingUploads> {

@@ -30,6 +30,7 @@ class BenchmarkStep : public engine::Component, public BenchmarkRunner {
 void BuildIntro(engine::Scene& scene, const IntroSceneOptions& options) {
   engine::GameObject& catalogue = scene.CreateObject("Catalogue");
   auto& tracks = catalogue.AddComponent<TracksListBehaviour>(ShippedTracks());
+  auto& difficulties = catalogue.AddComponent<DifficultiesBehaviour>(ShippedDifficulties());
   NationalitiesCatalogue n = ShippedNationalities();
   auto& nations =
       catalogue.AddComponent<NationalitiesListBehaviour>(n.nationalities, n.defaultNationalityId, n.blankNationalityFlag);
@@ -55,6 +56,7 @@ void BuildIntro(engine::Scene& scene, const IntroSceneOptions& options) {
   IntroScreenData data;
   data.levelAfterIntro = options.levelAfterIntro;
   data.tracksList = &tracks;
+  data.difficultiesList = &difficulties;
   data.popups = &popups;
   data.countrySelector = &country;
   data.nicknameSelector = &nickname;

@@ -18,6 +18,7 @@
 #include "model/session.h"
 #include "services/games_service.h"
 #include "startup/player_popups.h"
+#include "startup/offline_unlocks.h"
 #include "startup/player_state.h"
 #include "startup/scene_loader.h"
 
@@ -47,7 +48,8 @@ IntroScreenBehaviour::IntroScreenBehaviour(IntroScreenData d)
 IntroScreenBehaviour::~IntroScreenBehaviour() = default;
 
 std::vector<engine::BaseBehaviour::Dependency> IntroScreenBehaviour::Dependencies() const {
-  return {{"tracksList", data.tracksList != nullptr},         {"popups", data.popups != nullptr},
+  return {{"tracksList", data.tracksList != nullptr},         {"difficultiesList", data.difficultiesList != nullptr},
+          {"popups", data.popups != nullptr},
           {"countrySelector", data.countrySelector != nullptr}, {"nicknameSelector", data.nicknameSelector != nullptr},
           {"googlePlayFailed", data.googlePlayFailed != nullptr}, {"linkAccountOffer", data.linkAccountOffer != nullptr},
           {"serverMaintenance", data.serverMaintenance != nullptr}, {"analytics", data.analytics != nullptr}};
@@ -326,6 +328,7 @@ void IntroScreenBehaviour::SyncLocalFiles(const Reply<UserIntroResponseData>& re
 
   const Trophies trophies = Trophies::CreateFromServer(intro->trophies);
   Profile& profile = settings.Profile();
+  const std::vector<std::int32_t> unlockedOnDevice = profile.unlockedTracks.value_or(std::vector<std::int32_t>{});
   profile.wallet->SetCoins(intro->coins);
   profile.unlockedTracks = unlocked;
   profile.showAdverts = intro->show_adverts;
@@ -351,9 +354,30 @@ void IntroScreenBehaviour::SyncLocalFiles(const Reply<UserIntroResponseData>& re
   LogTiming("SyncLocalFiles");
   data.steps.push->Subscribe(intro->user_id, intro->onesignal);
   const bool fuelDue = trophies.total() >= 2 && !intro->fuel_init;
+  std::vector<OfflineUnlock> offline;
+  if (data.difficultiesList) offline = OfflineUnlocks(unlockedOnDevice, unlocked, *data.tracksList, *data.difficultiesList);
+  SendOfflineUnlocks(*server_, std::move(offline), liveness_.Guard([this, fuelDue](const OfflineUnlocksSent& sent) {
+                       SendKeptRaces(sent, fuelDue);
+                     }));
+}
+
+void IntroScreenBehaviour::SendKeptRaces(const OfflineUnlocksSent& sent, bool fuelDue) {
+  GameSettings& settings = GameSettings::GetInstance();
+  Profile& profile = settings.Profile();
+  std::vector<std::int32_t> owned = profile.unlockedTracks.value_or(std::vector<std::int32_t>{});
+  owned.insert(owned.end(), sent.bought.begin(), sent.bought.end());
+  // An unlock that could not reach the server stays on the device for the next start,
+  // but its races wait with it.
+  std::vector<std::int32_t> onDevice = owned;
+  onDevice.insert(onDevice.end(), sent.unsent.begin(), sent.unsent.end());
+  if (!sent.bought.empty() || !sent.unsent.empty()) {
+    profile.unlockedTracks = onDevice;
+    if (sent.coins) profile.wallet->SetCoins(static_cast<std::uint32_t>(*sent.coins));
+    settings.SaveProfile();
+  }
   // The races finished without the server go up now; what they pay comes with the
   // next start's balance.
-  SendPendingUploads(*server_, settings, liveness_.Guard([this, fuelDue] { FinishSync(fuelDue); }));
+  SendPendingUploads(*server_, settings, std::move(owned), liveness_.Guard([this, fuelDue] { FinishSync(fuelDue); }));
 }
 
 void IntroScreenBehaviour::FinishSync(bool fuelDue) {

@@ -39,12 +39,15 @@
 #include "startup/startup_steps.h"
 
 class TracksListBehaviour;
+class DifficultiesBehaviour;
 
 namespace engine {
 class GameObject;
 }
 
 namespace Redirar {
+
+struct OfflineUnlocksSent;
 
 class ConfirmPopupBehaviour;
 class ErrorPopupBehaviour;
@@ -57,6 +60,7 @@ class PopupsBehaviour;
 struct IntroScreenData {
   std::string levelAfterIntro;
   TracksListBehaviour* tracksList = nullptr;
+  DifficultiesBehaviour* difficultiesList = nullptr;  // prices the tracks bought offline
   PopupsBehaviour* popups = nullptr;
   NationalityPopupBehaviour* countrySelector = nullptr;
   NicknamePopupBehaviour* nicknameSelector = nullptr;
@@ -123,6 +127,9 @@ class IntroScreenBehaviour : public engine::BaseBehaviour {
   void NicknameSelected(const std::string& nickname);
   void InitPlayer(const Reply<CreateUserResponseData>& reply);
   void SyncLocalFiles(const Reply<UserIntroResponseData>& reply);
+  // After the tracks bought offline went to the server: the device's unlocks and the
+  // kept races that may now go up.
+  void SendKeptRaces(const OfflineUnlocksSent& sent, bool fuelDue);
   void FinishSync(bool fuelDue);
   void RunMigrations();
   void CreateStates(const UserIntroResponseData& intro, const Trophies& trophies);

@@ -108,8 +108,9 @@ class Session {
     std::int64_t ms = kRoomLapMs + n_ % 2000;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms + 300));
     const Server::Testing::Lap lap = Server::Testing::MakeLap(r["track"].get<std::int64_t>(), ms);
-    Call("POST /rooms/{}/racetimes", "POST", "/rooms/" + room + "/racetimes",
-         {{"user", ack.user}, {"time", ms}, {"split_times", lap.splits}, {"ghost", lap.ghost}});
+    auto posted = Call("POST /rooms/{}/racetimes", "POST", "/rooms/" + room + "/racetimes",
+                       {{"user", ack.user}, {"time", ms}, {"split_times", lap.splits}, {"ghost", lap.ghost}});
+    ack.room_time = posted && posted->first / 100 == 2;
     Call("GET /rooms/{}/racetimes", "GET", "/rooms/" + room + "/racetimes");
     wait_for(r["race_end_time"].get<std::int64_t>());
     for (int i = 0; i < 20; ++i) {

@@ -38,6 +38,7 @@ struct Acknowledged {
   int free_coins = 0;        // free-coins claims booked
   int fuel_changes = 0;      // "fuels" replies 201
   std::int64_t room = 0;     // room whose results came back
+  bool room_time = false;    // the server took the time raced in it
 };
 
 struct LoadOptions {
@@ -55,7 +56,8 @@ Acknowledged PlaySession(int n, const LoadOptions& options, LoadStats& stats);
 // A ghost file of a lap that ends at `ms`, as Base64.
 // A lap of `ms` on the track with this id that the server accepts.
 std::string GhostOf(std::int64_t ms, std::int64_t track);
-// The shortest room lap the load drives: one a car can drive on any of the tracks.
-inline constexpr std::int64_t kRoomLapMs = 36000;
+// The shortest room lap the load drives: one a car can drive on any of the tracks the
+// server's test catalogue opens, the slowest of which (track 3) has its platinum at 73.3 s.
+inline constexpr std::int64_t kRoomLapMs = 75000;
 
 }  // namespace Redirar::Tests

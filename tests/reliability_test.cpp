@@ -35,8 +35,9 @@ int EnvInt(const char* name, int fallback) {
 }
 
 // Rooms whose window holds one lap as long as a real one (the server checks laps), so
-// that sessions reach their results within the load.
-std::vector<std::string> RoomArgs() { return {"--room-size", "4", "--room-countdown", "1", "--room-length", "40"}; }
+// that sessions reach their results within the load: the longest lap, kRoomLapMs and
+// two seconds of spread, and the time it takes to post.
+std::vector<std::string> RoomArgs() { return {"--room-size", "4", "--room-countdown", "1", "--room-length", "85"}; }
 
 std::vector<std::string> LoadArgs() {
   // Hundreds of players on one address: neither the rate nor the connection cap per address applies.
@@ -141,7 +142,12 @@ TEST_P(Reliability, LoadOfSeveralHundredPlayersLeavesEveryLedgerBalanced) {
   EXPECT_EQ(stats.server_errors.load(), 0);
   EXPECT_EQ(stats.no_reply.load(), 0);
   int in_rooms = 0;
-  for (const auto& ack : acks) in_rooms += ack.room != 0;
+  for (const auto& ack : acks) {
+    in_rooms += ack.room != 0;
+    if (ack.room) {
+      EXPECT_TRUE(ack.room_time) << "player " << ack.user << "'s room lap is one the car can drive";
+    }
+  }
   EXPECT_GT(in_rooms, 0);
   CheckStore(acks);
 }
@@ -161,7 +167,7 @@ TEST_P(Reliability, AProcessKilledMidLoadLosesNoAcknowledgedWrite) {
     // Sessions spend whole seconds waiting on room windows: stay down until a player has
     // actually met the dead process, so the restart always follows lost connections.
     // Room laps are as long as real ones, so that can be most of a window.
-    const auto until = Clock::now() + std::chrono::seconds(60);
+    const auto until = Clock::now() + std::chrono::seconds(90);
     while (stats.no_reply.load() == 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     a->Restart();
